@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/app/service_registry.h"
+#include "core/storage/secret_store.h"
+
+#include <QString>
+
+#include <memory>
+
+
+// What differs between the real application and a test or tool run.
+struct AppServicesOptions {
+    QString apiBaseUrl;                          // empty: the built-in kApiBaseUrl
+    std::unique_ptr<SecretStore> secretStore;    // null: the desktop secret service
+};
+
+// Builds the tree of shared objects: the start-up objects in their fixed order (token store,
+// API client with its own HTTP client, authentication repository, session, the expiry callback),
+// the desktop seams, and the clinic-side repositories and state objects made on first look-up.
+std::unique_ptr<ServiceRegistry> createAppServices(AppServicesOptions options = {});

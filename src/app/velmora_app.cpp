@@ -1,0 +1,32 @@
+#include "app/velmora_app.h"
+
+#include "core/app/async.h"
+#include "core/app/service_registry.h"
+#include "core/navigation/navigator.h"
+#include "features/auth/presentation/auth_provider.h"
+
+#include <QLabel>
+
+VelmoraApp::VelmoraApp(std::unique_ptr<ServiceRegistry> services, RootFactory rootFactory, QWidget* parent)
+    : QMainWindow(parent), services_(std::move(services)) {
+    setWindowTitle(QStringLiteral("Velmora"));
+    setObjectName(QStringLiteral("velmoraApp"));
+    resize(1280, 820);
+    setMinimumSize(360, 560);
+    navigator_ = new Navigator(this);
+    setCentralWidget(navigator_);
+    QWidget* root = rootFactory ? rootFactory(*services_) : nullptr;
+    if (!root) {
+        auto* placeholder = new QLabel(QStringLiteral("Velmora"));
+        placeholder->setAlignment(Qt::AlignCenter);
+        root = placeholder;
+    }
+    navigator_->setRoot(root);
+}
+
+VelmoraApp::~VelmoraApp() {
+    // Screens go before the shared objects they use.
+    delete takeCentralWidget();
+}
+
+void VelmoraApp::start() { fireAndForget(services_->get<AuthProvider>().checkExistingSession()); }

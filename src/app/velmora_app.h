@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class Navigator;
+class ServiceRegistry;
+
+// The application root: owns the tree of shared objects and the main window with its navigation
+// stack. The root page is the router; it decides the first screen from the session.
+class VelmoraApp : public QMainWindow {
+    Q_OBJECT
+public:
+    using RootFactory = std::function<QWidget*(ServiceRegistry&)>;
+
+    explicit VelmoraApp(std::unique_ptr<ServiceRegistry> services, RootFactory rootFactory = {},
+                        QWidget* parent = nullptr);
+    ~VelmoraApp() override;
+
+    ServiceRegistry& services() { return *services_; }
+    Navigator& navigator() { return *navigator_; }
+
+    // Starts the check of the stored session without waiting for it.
+    void start();
+
+private:
+    std::unique_ptr<ServiceRegistry> services_;
+    Navigator* navigator_ = nullptr;
+};

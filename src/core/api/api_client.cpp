@@ -1,0 +1,462 @@
+#include "core/api/api_client.h"
+
+#include "core/storage/token_storage.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+
+#include <memory>
+
+// Shares one token refresh among every request that is answered 401 while it runs.
+class RefreshFlight : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void finished(bool ok);
+};
+
+namespace {
+
+const QByteArray kJsonType = QByteArrayLiteral("application/json");
+
+bool containsAny(const QString& lowered, std::initializer_list<const char*> needles) {
+    for (const char* n : needles) {
+        if (lowered.contains(QLatin1String(n))) return true;
+    }
+    return false;
+}
+
+QByteArray charsetOf(const QByteArray& contentType) {
+    for (const QByteArray& part : contentType.split(';')) {
+        const QByteArray p = part.trimmed();
+        if (p.toLower().startsWith("charset=")) {
+            QByteArray value = p.mid(8).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) value = value.mid(1, value.size() - 2);
+            return value.toLower();
+        }
+    }
+    return {};
+}
+
+// Names in a Content-Disposition header must not break out of their quotes or the header line.
+QString headerSafe(QString name) {
+    name.remove(QLatin1Char('\r'));
+    name.remove(QLatin1Char('\n'));
+    name.remove(QLatin1Char('"'));
+    return name;
+}
+
+}  // namespace
+
+bool isTransientNetworkFailure(QNetworkReply::NetworkError code, const QString& text) {
+    switch (code) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::SslHandshakeFailedError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProtocolFailure:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyTimeoutError:
+            return true;
+        default:
+            break;
+    }
+    return containsAny(text.toLower(),
+                       {"connection abort", "connection reset", "connection closed", "broken pipe", "errno = 103",
+                        "errno = 104", "errno = 110", "failed host lookup", "software caused connection abort",
+                        "network is unreachable", "connection refused", "os error:"});
+}
+
+bool failedBeforeSending(QNetworkReply::NetworkError code, const QString& text) {
+    switch (code) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyNotFoundError:
+            return true;
+        default:
+            break;
+    }
+    return containsAny(text.toLower(), {"connection refused", "failed host lookup", "network is unreachable"});
+}
+
+ApiClient::ApiClient(TokenStorage& tokens, QString baseUrl, QObject* parent)
+    : QObject(parent),
+      tokens_(tokens),
+      baseUrl_(AppConfig::withoutTrailingSlashes(std::move(baseUrl))),
+      baseUrlParsed_(baseUrl_) {}
+
+ApiClient::~ApiClient() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Connection pools
+
+QNetworkAccessManager* ApiClient::acquireManager() {
+    if (!manager_) {
+        manager_ = new QNetworkAccessManager(this);
+        // A redirect is an error reply like any other: following it could carry the bearer
+        // header somewhere else.
+        manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    inFlight_[manager_] += 1;
+    return manager_;
+}
+
+void ApiClient::releaseManager(QNetworkAccessManager* manager) {
+    auto it = inFlight_.find(manager);
+    if (it == inFlight_.end()) return;
+    if (--it.value() > 0) return;
+    inFlight_.erase(it);
+    if (retired_.removeOne(manager)) manager->deleteLater();
+}
+
+void ApiClient::retireManager(QNetworkAccessManager* manager) {
+    if (manager != manager_) return;  // another failed request already replaced it
+    manager_ = nullptr;
+    if (inFlight_.value(manager, 0) == 0) {
+        inFlight_.remove(manager);
+        manager->deleteLater();
+    } else {
+        retired_.append(manager);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Addresses and headers
+
+QUrl ApiClient::urlFor(const QString& path) const {
+    if (!path.startsWith(QLatin1Char('/'))) throw PlainError(QStringLiteral("Invalid API path: ") + path);
+    QUrl url(baseUrl_ + path, QUrl::StrictMode);
+    if (!url.isValid()) throw PlainError(QStringLiteral("Invalid API path: ") + path);
+    return url;
+}
+
+bool ApiClient::sameOrigin(const QUrl& url) const {
+    return url.scheme() == baseUrlParsed_.scheme() && url.host() == baseUrlParsed_.host() &&
+           url.port(url.scheme() == QLatin1String("https") ? 443 : 80) ==
+               baseUrlParsed_.port(baseUrlParsed_.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+QCoro::Task<std::optional<QString>> ApiClient::bearerFor(const QUrl& url, bool auth) {
+    if (!auth || !sameOrigin(url)) co_return std::nullopt;
+    auto token = co_await tokens_.getAccessToken();
+    if (!token || token->isEmpty()) co_return std::nullopt;
+    co_return token;
+}
+
+QCoro::Task<std::optional<QString>> ApiClient::getToken() { co_return co_await tokens_.getAccessToken(); }
+
+// ---------------------------------------------------------------------------------------------
+// Sending
+
+QCoro::Task<ApiClient::RawReply> ApiClient::sendOnce(const Outgoing& request) {
+    const QUrl url = urlFor(request.path);
+    QNetworkRequest req(url);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, kJsonType);
+    // The token is read afresh for every attempt: a refresh in between must be seen.
+    if (const auto token = co_await bearerFor(url, request.auth)) {
+        req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    }
+
+    QNetworkAccessManager* manager = acquireManager();
+    QNetworkReply* reply = request.body ? manager->sendCustomRequest(req, request.method, *request.body)
+                                        : manager->sendCustomRequest(req, request.method);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    QPointer<ApiClient> self(this);
+    co_await reply;
+    if (self) releaseManager(manager);
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() > 0) {
+        co_return RawReply{status.toInt(), reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
+    }
+    const auto code = reply->error();
+    const QString text = reply->errorString();
+    const bool transient = isTransientNetworkFailure(code, text);
+    if (transient && self) retireManager(manager);
+    throw NetworkError(text, static_cast<int>(code), transient, failedBeforeSending(code, text));
+}
+
+QCoro::Task<ApiClient::RawReply> ApiClient::sendWithRetry(const Outgoing& request) {
+    QPointer<ApiClient> self(this);
+    for (int failures = 0;; ++failures) {
+        std::optional<std::chrono::milliseconds> wait;
+        try {
+            co_return co_await sendOnce(request);
+        } catch (const NetworkError& e) {
+            // A write repeated after the server may have seen it could be applied twice, so only
+            // reads retry every dropped connection.
+            const bool retryable = request.retry == Retry::Transient ? e.isTransient()
+                                                                      : e.isTransient() && e.failedBeforeSending();
+            if (!retryable || failures >= 2 || !self) throw;
+            wait = failures == 0 ? retryDelays_.first : retryDelays_.second;
+        }
+        co_await QCoro::sleepFor(*wait);
+        if (!self) throw PlainError(QStringLiteral("The request was cancelled."));
+    }
+}
+
+QCoro::Task<ApiClient::RawReply> ApiClient::send(Outgoing request) {
+    QPointer<ApiClient> self(this);
+    RawReply reply = co_await sendWithRetry(request);
+    if (!request.auth || reply.status != 401 || !self) co_return reply;
+
+    const bool refreshed = co_await refreshToken();
+    if (!self) co_return reply;
+    if (refreshed) reply = co_await sendWithRetry(request);
+    if (!self) co_return reply;
+    if (!refreshed || reply.status == 401) co_await endSession();
+    co_return reply;
+}
+
+QCoro::Task<void> ApiClient::endSession() {
+    QPointer<ApiClient> self(this);
+    try {
+        co_await tokens_.clear();
+    } catch (const std::exception&) {
+        // The session ends either way; the expired flag sends the user to sign in again.
+    }
+    if (self && onSessionExpired_) onSessionExpired_();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Token refresh
+
+QCoro::Task<bool> ApiClient::refreshToken() {
+    if (pendingRefresh_) {
+        QPointer<RefreshFlight> flight(pendingRefresh_);
+        const bool ok = co_await qCoro(flight.data(), &RefreshFlight::finished);
+        co_return ok;
+    }
+    auto* flight = new RefreshFlight(this);
+    pendingRefresh_ = flight;
+    QPointer<ApiClient> self(this);
+    const bool ok = co_await runRefresh();
+    if (self && pendingRefresh_ == flight) pendingRefresh_ = nullptr;
+    Q_EMIT flight->finished(ok);
+    flight->deleteLater();
+    co_return ok;
+}
+
+QCoro::Task<bool> ApiClient::runRefresh() {
+    try {
+        const auto refresh = co_await tokens_.getRefreshToken();
+        if (!refresh || refresh->isEmpty()) co_return false;
+
+        Json body = Json::object();
+        body["refresh_token"] = json::toStd(*refresh);
+        const QUrl url = urlFor(QStringLiteral("/auth/refresh"));
+        QNetworkRequest req(url);
+        req.setHeader(QNetworkRequest::ContentTypeHeader, kJsonType);
+        QNetworkAccessManager* manager = acquireManager();
+        QNetworkReply* reply = manager->post(req, json::dump(body));
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+        QPointer<ApiClient> self(this);
+        co_await reply;
+        if (!self) co_return false;
+        releaseManager(manager);
+
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status > 299) co_return false;
+        const auto parsed = json::parse(reply->readAll());
+        if (!parsed || !parsed->is_object()) co_return false;
+        // A success without a new access token cannot be used; keep the old refresh token when
+        // the server did not rotate it.
+        const auto access = json::optStr(*parsed, "access_token");
+        if (!access || access->isEmpty()) co_return false;
+        QString newRefresh = json::str(*parsed, "refresh_token");
+        if (!json::has(*parsed, "refresh_token")) newRefresh = *refresh;
+        co_await tokens_.saveTokens(*access, newRefresh);
+        co_return true;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replies
+
+QString ApiClient::decodeBody(const QByteArray& body, const QByteArray& contentType) {
+    QByteArray charset = charsetOf(contentType);
+    if (charset.isEmpty()) {
+        const QByteArray mime = contentType.split(';').value(0).trimmed().toLower();
+        charset = (mime == kJsonType || mime.endsWith("+json")) ? QByteArrayLiteral("utf-8") : QByteArrayLiteral("latin1");
+    }
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid()) decoder = QStringDecoder(QStringDecoder::Utf8);
+    return decoder.decode(body);
+}
+
+Json ApiClient::handleReply(const RawReply& reply) {
+    if (reply.status < 200 || reply.status > 299) {
+        QString message = QStringLiteral("Something went wrong (%1).").arg(reply.status);
+        if (const auto parsed = json::parse(decodeBody(reply.body, reply.contentType).toUtf8())) {
+            if (parsed->is_object() && json::has(*parsed, "detail")) message = json::text(json::at(*parsed, "detail"));
+        }
+        throw ApiException(message, reply.status);
+    }
+    const QString text = decodeBody(reply.body, reply.contentType);
+    if (text.isEmpty()) return Json();
+    auto parsed = json::parse(text.toUtf8());
+    if (!parsed) throw FormatError(QStringLiteral("The server's reply is not valid JSON."));
+    return std::move(*parsed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Verbs
+
+QCoro::Task<Json> ApiClient::get(QString path, bool auth) {
+    const RawReply reply = co_await send({"GET", path, std::nullopt, auth, Retry::Transient});
+    co_return handleReply(reply);
+}
+
+QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, bool auth) {
+    std::optional<QByteArray> encoded;
+    if (body) encoded = json::dump(*body);
+    const RawReply reply = co_await send({"POST", path, encoded, auth, Retry::BeforeSendingOnly});
+    co_return handleReply(reply);
+}
+
+QCoro::Task<Json> ApiClient::put(QString path, Json body) {
+    const RawReply reply = co_await send({"PUT", path, json::dump(body), true, Retry::BeforeSendingOnly});
+    co_return handleReply(reply);
+}
+
+QCoro::Task<Json> ApiClient::patch(QString path, Json body) {
+    const RawReply reply = co_await send({"PATCH", path, json::dump(body), true, Retry::BeforeSendingOnly});
+    co_return handleReply(reply);
+}
+
+QCoro::Task<void> ApiClient::del(QString path) {
+    const RawReply reply = co_await send({"DELETE", path, std::nullopt, true, Retry::BeforeSendingOnly});
+    handleReply(reply);
+}
+
+QCoro::Task<QByteArray> ApiClient::getBytes(QString path) {
+    const RawReply reply = co_await send({"GET", path, std::nullopt, true, Retry::Transient});
+    if (reply.status < 200 || reply.status > 299) {
+        throw PlainError(QStringLiteral("Failed to download: %1").arg(reply.status));
+    }
+    co_return reply.body;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Uploads
+
+QString ApiClient::mediaTypeFor(const QByteArray& bytes, const QString& fileName, const QString& contentType) {
+    if (bytes.size() >= 4) {
+        const auto b = reinterpret_cast<const unsigned char*>(bytes.constData());
+        if (b[0] == 0x25 && b[1] == 0x50 && b[2] == 0x44 && b[3] == 0x46) return QStringLiteral("application/pdf");
+        if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return QStringLiteral("image/jpeg");
+        if (b[0] == 0x89 && b[1] == 0x50 && b[2] == 0x4E && b[3] == 0x47) return QStringLiteral("image/png");
+    }
+    if (contentType.contains(QLatin1Char('/'))) {
+        const QString base = contentType.section(QLatin1Char(';'), 0, 0).trimmed();
+        const QStringList parts = base.split(QLatin1Char('/'));
+        if (parts.size() == 2 && !parts[0].isEmpty() && !parts[1].isEmpty()) return parts[0] + QLatin1Char('/') + parts[1];
+    }
+    if (fileName.contains(QLatin1Char('.'))) {
+        const QString ext = fileName.section(QLatin1Char('.'), -1).toLower();
+        if (ext == QLatin1String("pdf")) return QStringLiteral("application/pdf");
+        if (ext == QLatin1String("png")) return QStringLiteral("image/png");
+        if (ext == QLatin1String("webp")) return QStringLiteral("image/webp");
+    }
+    return QStringLiteral("image/jpeg");
+}
+
+QString ApiClient::fileNameFor(const QString& fileName, const QString& mediaType) {
+    if (fileName.contains(QLatin1Char('.'))) return fileName;
+    QString base = fileName.trimmed();
+    if (base.isEmpty()) base = QStringLiteral("upload_document");
+    const QString subtype = mediaType.section(QLatin1Char('/'), 1).toLower();
+    if (subtype == QLatin1String("pdf")) return base + QStringLiteral(".pdf");
+    if (subtype == QLatin1String("png")) return base + QStringLiteral(".png");
+    if (subtype == QLatin1String("webp")) return base + QStringLiteral(".webp");
+    return base + QStringLiteral(".jpg");
+}
+
+QCoro::Task<ApiClient::RawReply> ApiClient::sendUpload(QString path, QMap<QString, QString> fields,
+                                                       QList<MultipartFile> files, bool auth) {
+    const QUrl url = urlFor(path);
+    QPointer<ApiClient> self(this);
+    for (int failures = 0;; ++failures) {
+        QNetworkRequest req(url);
+        if (const auto token = co_await bearerFor(url, auth)) {
+            req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+        }
+        if (!self) throw PlainError(QStringLiteral("The request was cancelled."));
+        auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"").arg(headerSafe(it.key())).toUtf8());
+            part.setBody(it.value().toUtf8());
+            multipart->append(part);
+        }
+        for (const MultipartFile& file : files) {
+            if (!file.bytes) continue;
+            const QString type = mediaTypeFor(*file.bytes, file.fileName, file.contentType);
+            const QString name = headerSafe(fileNameFor(file.fileName, type));
+            const QString field = file.field.isEmpty() ? QStringLiteral("file") : file.field;
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentTypeHeader, type.toUtf8());
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(headerSafe(field), name).toUtf8());
+            part.setBody(*file.bytes);
+            multipart->append(part);
+        }
+
+        // Each upload goes on a connection of its own.
+        QNetworkAccessManager manager;
+        manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply* reply = manager.post(req, multipart);
+        multipart->setParent(reply);
+        std::unique_ptr<QNetworkReply> guard(reply);
+        co_await reply;
+
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && status.toInt() > 0) {
+            co_return RawReply{status.toInt(), reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
+        }
+        const auto code = reply->error();
+        const QString text = reply->errorString();
+        // An upload is never repeated once the server may have received it.
+        if (!failedBeforeSending(code, text) || failures >= 2) {
+            throw NetworkError(text, static_cast<int>(code), isTransientNetworkFailure(code, text), failedBeforeSending(code, text));
+        }
+        guard.reset();
+        co_await QCoro::sleepFor(failures == 0 ? retryDelays_.first : retryDelays_.second);
+        if (!self) throw PlainError(QStringLiteral("The request was cancelled."));
+    }
+}
+
+QCoro::Task<Json> ApiClient::postMultipart(QString path, QMap<QString, QString> fields, std::optional<MultipartFile> file) {
+    QList<MultipartFile> files;
+    if (file && file->bytes && !file->field.isEmpty()) files.append(*file);
+    QPointer<ApiClient> self(this);
+    RawReply reply = co_await sendUpload(path, fields, files, true);
+    if (reply.status == 401 && self) {
+        const bool refreshed = co_await refreshToken();
+        if (self && refreshed) reply = co_await sendUpload(path, fields, files, true);
+        if (self && (!refreshed || reply.status == 401)) co_await endSession();
+    }
+    co_return handleReply(reply);
+}
+
+QCoro::Task<Json> ApiClient::postMultipartMulti(QString path, QMap<QString, QString> fields, QList<MultipartFile> files,
+                                                bool auth) {
+    const RawReply reply = co_await sendUpload(path, fields, files, auth);
+    co_return handleReply(reply);
+}
+
+#include "api_client.moc"

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/api/api_errors.h"
+#include "core/config/app_config.h"
+#include "core/json/json_util.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class TokenStorage;
+
+// One file of a multipart upload. A description without bytes is skipped.
+struct MultipartFile {
+    std::optional<QByteArray> bytes;
+    QString fileName;                       // optional
+    QString field = QStringLiteral("file"); // form field name
+    QString contentType;                    // optional, e.g. "image/png"
+};
+
+// The one client of the platform API. Adds the bearer token, decodes JSON replies, retries a
+// dropped connection, refreshes the token once on a 401 and ends the session when that fails.
+class ApiClient : public QObject {
+    Q_OBJECT
+public:
+    explicit ApiClient(TokenStorage& tokens, QString baseUrl = kApiBaseUrl(), QObject* parent = nullptr);
+    ~ApiClient() override;
+
+    const QString& baseUrl() const { return baseUrl_; }
+
+    // Run when a 401 cannot be cured; safe to run more than once.
+    void setOnSessionExpired(std::function<void()> callback) { onSessionExpired_ = std::move(callback); }
+
+    // JSON verbs. A null Json result means the reply had no body.
+    QCoro::Task<Json> get(QString path, bool auth = true);
+    QCoro::Task<Json> post(QString path, std::optional<Json> body = std::nullopt, bool auth = true);
+    QCoro::Task<Json> put(QString path, Json body);
+    QCoro::Task<Json> patch(QString path, Json body);
+    // DELETE; the reply is checked and dropped.
+    QCoro::Task<void> del(QString path);
+    QCoro::Task<QByteArray> getBytes(QString path);
+
+    QCoro::Task<Json> postMultipart(QString path, QMap<QString, QString> fields,
+                                    std::optional<MultipartFile> file = std::nullopt);
+    QCoro::Task<Json> postMultipartMulti(QString path, QMap<QString, QString> fields, QList<MultipartFile> files,
+                                         bool auth = true);
+
+    QCoro::Task<std::optional<QString>> getToken();
+
+    // Waits before the second and third attempt of a dropped request. Tests shorten them.
+    void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds second) {
+        retryDelays_ = {first, second};
+    }
+
+    // Upload helpers, public for tests and for screens that preview an upload.
+    static QString mediaTypeFor(const QByteArray& bytes, const QString& fileName, const QString& contentType);
+    static QString fileNameFor(const QString& fileName, const QString& mediaType);
+
+    struct RawReply {
+        int status = 0;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    // Turns a reply into decoded JSON or an ApiException.
+    static Json handleReply(const RawReply& reply);
+    // Decodes a body in the character set its content type names.
+    static QString decodeBody(const QByteArray& body, const QByteArray& contentType);
+
+private:
+    enum class Retry { Transient, BeforeSendingOnly };
+    struct Outgoing {
+        QByteArray method;
+        QString path;
+        std::optional<QByteArray> body;
+        bool auth = true;
+        Retry retry = Retry::Transient;
+    };
+
+    QCoro::Task<RawReply> send(Outgoing request);
+    QCoro::Task<RawReply> sendWithRetry(const Outgoing& request);
+    QCoro::Task<RawReply> sendOnce(const Outgoing& request);
+    QCoro::Task<RawReply> sendUpload(QString path, QMap<QString, QString> fields, QList<MultipartFile> files,
+                                     bool auth);
+    QCoro::Task<bool> refreshToken();
+    QCoro::Task<bool> runRefresh();
+    QCoro::Task<void> endSession();
+
+    QUrl urlFor(const QString& path) const;
+    bool sameOrigin(const QUrl& url) const;
+    QCoro::Task<std::optional<QString>> bearerFor(const QUrl& url, bool auth);
+
+    // Connection pools: a pool that saw a dropped connection is retired, not torn down, so that
+    // requests still running on it finish.
+    QNetworkAccessManager* acquireManager();
+    void releaseManager(QNetworkAccessManager* manager);
+    void retireManager(QNetworkAccessManager* manager);
+
+    TokenStorage& tokens_;
+    QString baseUrl_;
+    QUrl baseUrlParsed_;
+    std::function<void()> onSessionExpired_;
+    QNetworkAccessManager* manager_ = nullptr;
+    QHash<QNetworkAccessManager*, int> inFlight_;
+    QList<QNetworkAccessManager*> retired_;
+    class RefreshFlight* pendingRefresh_ = nullptr;
+    std::pair<std::chrono::milliseconds, std::chrono::milliseconds> retryDelays_{std::chrono::milliseconds(250),
+                                                                                 std::chrono::milliseconds(500)};
+};
+
+// Whether a failure of the HTTP client counts as a dropped connection worth retrying.
+bool isTransientNetworkFailure(QNetworkReply::NetworkError code, const QString& text);
+// Whether a failure certainly happened before any byte of the request reached the server.
+bool failedBeforeSending(QNetworkReply::NetworkError code, const QString& text);

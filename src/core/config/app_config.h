@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Built-in settings, fixed when the program is configured (CMake cache values VELMORA_*).
+// Screens read outside addresses from here, never from literals of their own.
+namespace AppConfig {
+
+// The API base URL with every trailing "/" removed.
+const QString& apiBaseUrl();
+QString webAppBaseUrl();
+QString websiteUrl();
+QString downloadsUrl();
+QString iosBetaUrl();
+QString supportEmail();
+QString supportWhatsApp();
+QString whatsAppShareUrl();
+
+// Removes every "/" at the end of an address.
+QString withoutTrailingSlashes(QString url);
+
+}  // namespace AppConfig
+
+// The base URL of the platform API, read by the API client and by screens that build links to
+// pages and files on the API host.
+inline const QString& kApiBaseUrl() { return AppConfig::apiBaseUrl(); }

@@ -1,0 +1,97 @@
+#include "core/navigation/navigator.h"
+
+#include <QCoroSignal>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent), stack_(new QStackedWidget(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack_);
+}
+
+Navigator::~Navigator() {
+    // Wake every caller still waiting for a page so that its coroutine can finish.
+    while (!entries_.isEmpty()) {
+        Entry e = entries_.takeLast();
+        if (e.result) {
+            Q_EMIT e.result->done(QVariant());
+            delete e.result.data();
+        }
+    }
+}
+
+Navigator* Navigator::of(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* nav = qobject_cast<Navigator*>(const_cast<QWidget*>(w))) return nav;
+    }
+    return nullptr;
+}
+
+void Navigator::setRoot(QWidget* root) {
+    if (root_ == root) return;
+    if (root_) {
+        stack_->removeWidget(root_);
+        root_->deleteLater();
+    }
+    root_ = root;
+    if (root) {
+        stack_->insertWidget(0, root);
+        if (entries_.isEmpty()) stack_->setCurrentWidget(root);
+    }
+    Q_EMIT currentPageChanged(currentPage());
+}
+
+QCoro::Task<QVariant> Navigator::push(QWidget* page, const QString& routeName) {
+    QPointer<PageResult> result = new PageResult(this);
+    entries_.append(Entry{page, routeName, result});
+    stack_->addWidget(page);
+    stack_->setCurrentWidget(page);
+    page->setFocus();
+    Q_EMIT currentPageChanged(page);
+    const QVariant value = co_await qCoro(result.data(), &PageResult::done);
+    co_return value;
+}
+
+void Navigator::finishTop(const QVariant& result) {
+    Entry e = entries_.takeLast();
+    if (e.page) {
+        stack_->removeWidget(e.page);
+        e.page->hide();
+        e.page->deleteLater();
+    }
+    QWidget* now = currentPage();
+    if (now) stack_->setCurrentWidget(now);
+    Q_EMIT currentPageChanged(now);
+    if (e.result) {
+        Q_EMIT e.result->done(result);
+        e.result->deleteLater();
+    }
+}
+
+void Navigator::pop(const QVariant& result) {
+    if (!entries_.isEmpty()) finishTop(result);
+}
+
+void Navigator::popPage(QWidget* page, const QVariant& result) {
+    for (qsizetype i = entries_.size() - 1; i >= 0; --i) {
+        if (entries_[i].page == page) {
+            while (entries_.size() > i + 1) finishTop(QVariant());
+            finishTop(result);
+            return;
+        }
+    }
+}
+
+void Navigator::popToRoot() {
+    while (!entries_.isEmpty()) finishTop(QVariant());
+}
+
+QWidget* Navigator::currentPage() const {
+    if (!entries_.isEmpty()) return entries_.last().page;
+    return root_;
+}
+
+QString Navigator::currentRouteName() const {
+    return entries_.isEmpty() ? QStringLiteral("/") : entries_.last().routeName;
+}

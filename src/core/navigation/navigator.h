@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+class QStackedWidget;
+
+// Signals the end of one pushed page with its result.
+class PageResult : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void done(const QVariant& result);
+};
+
+// The stack of full-window pages. The root page stays at the bottom; pages pushed above it are
+// owned by the navigator and deleted when popped. A caller can co_await the result of the page it
+// pushed; after that co_await it must check that its own screen still exists.
+class Navigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    // The navigator that shows the given widget (a page or anything inside one), or nullptr.
+    static Navigator* of(const QWidget* widget);
+
+    // Replaces the root page (the router); the navigator takes ownership.
+    void setRoot(QWidget* root);
+    QWidget* root() const { return root_; }
+
+    // Shows page above the current one and completes with the value given to pop().
+    QCoro::Task<QVariant> push(QWidget* page, const QString& routeName = {});
+    // Closes the top page with a result; does nothing when only the root is shown.
+    void pop(const QVariant& result = {});
+    // Closes the given page (and everything above it) with a result.
+    void popPage(QWidget* page, const QVariant& result = {});
+    bool canPop() const { return !entries_.isEmpty(); }
+    // Removes every pushed page so that the root shows.
+    void popToRoot();
+
+    QWidget* currentPage() const;
+    int depth() const { return static_cast<int>(entries_.size()); }
+    QString currentRouteName() const;
+
+Q_SIGNALS:
+    void currentPageChanged(QWidget* page);
+
+private:
+    struct Entry {
+        QPointer<QWidget> page;
+        QString routeName;
+        QPointer<PageResult> result;
+    };
+    void finishTop(const QVariant& result);
+
+    QStackedWidget* stack_ = nullptr;
+    QPointer<QWidget> root_;
+    QList<Entry> entries_;
+};

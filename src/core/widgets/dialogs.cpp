@@ -1,0 +1,81 @@
+#include "core/widgets/dialogs.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QCoro::Task<int> openDialog(QDialog* dialog) {
+    QPointer<QDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    co_return guard ? result : static_cast<int>(QDialog::Rejected);
+}
+
+namespace {
+class AlertDialog : public QDialog {
+public:
+    AlertDialog(QWidget* parent, bool dismissible) : QDialog(parent), dismissible_(dismissible) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!dismissible_ && e->key() == Qt::Key_Escape) return;
+        QDialog::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (!dismissible_ && !closingByButton) {
+            e->ignore();
+            return;
+        }
+        QDialog::closeEvent(e);
+    }
+
+public:
+    bool closingByButton = false;
+
+private:
+    bool dismissible_;
+};
+}  // namespace
+
+QCoro::Task<int> showAlert(QWidget* parent, const QString& title, const QString& text, QList<AlertButton> buttons,
+                           bool barrierDismissible, QDialog** created) {
+    auto* dialog = new AlertDialog(parent, barrierDismissible);
+    dialog->setObjectName(QStringLiteral("alertDialog"));
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(16);
+    auto* titleLabel = new QLabel(title, dialog);
+    titleLabel->setObjectName(QStringLiteral("dialogTitle"));
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setStyleSheet(QStringLiteral("font-size: 21px; font-weight: 700;"));
+    layout->addWidget(titleLabel);
+    auto* textLabel = new QLabel(text, dialog);
+    textLabel->setObjectName(QStringLiteral("dialogText"));
+    textLabel->setTextFormat(Qt::PlainText);
+    textLabel->setWordWrap(true);
+    layout->addWidget(textLabel);
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    for (int i = 0; i < buttons.size(); ++i) {
+        auto* b = new QPushButton(buttons[i].label, dialog);
+        b->setProperty("variant", buttons[i].filled ? "filled" : "text");
+        QObject::connect(b, &QPushButton::clicked, dialog, [dialog, i] {
+            dialog->closingByButton = true;
+            dialog->done(i + 1);
+        });
+        row->addWidget(b);
+    }
+    layout->addLayout(row);
+    if (created) *created = dialog;
+    QPointer<QDialog> guard(dialog);
+    const int code = co_await openDialog(dialog);
+    if (guard) guard->deleteLater();
+    co_return code >= 1 ? code - 1 : -1;
+}

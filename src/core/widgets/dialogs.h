@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+// Opens a dialog window-modally with open() and completes with its result code when it closes.
+// The caller keeps ownership (a QPointer guards against the dialog's parent going away).
+QCoro::Task<int> openDialog(QDialog* dialog);
+
+struct AlertButton {
+    QString label;
+    bool filled = false;   // the main action
+};
+
+// A modal alert with a title, a plain-text message and buttons; completes with the index of the
+// pressed button, or -1 when dismissed. barrierDismissible false ignores Escape.
+QCoro::Task<int> showAlert(QWidget* parent, const QString& title, const QString& text, QList<AlertButton> buttons,
+                           bool barrierDismissible = true, QDialog** created = nullptr);

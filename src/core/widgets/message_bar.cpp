@@ -1,0 +1,99 @@
+#include "core/widgets/message_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+const char* const kBarProperty = "velmoraMessageBar";
+const QColor kErrorBackground(0xFFC62828);
+}  // namespace
+
+MessageBar* MessageBar::current(QWidget* anyWidgetInWindow) {
+    if (!anyWidgetInWindow) return nullptr;
+    QWidget* window = anyWidgetInWindow->window();
+    return qobject_cast<MessageBar*>(window->property(kBarProperty).value<QObject*>());
+}
+
+MessageBar* MessageBar::show(QWidget* anyWidgetInWindow, const QString& text, MessageOptions options) {
+    if (!anyWidgetInWindow) return nullptr;
+    QWidget* window = anyWidgetInWindow->window();
+    if (MessageBar* old = current(window)) old->dismiss();
+    auto* bar = new MessageBar(window, text, std::move(options));
+    window->setProperty(kBarProperty, QVariant::fromValue<QObject*>(bar));
+    bar->QWidget::show();
+    bar->raise();
+    return bar;
+}
+
+MessageBar::MessageBar(QWidget* window, const QString& text, MessageOptions options)
+    : QFrame(window), kind_(options.kind) {
+    setObjectName(QStringLiteral("messageBar"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    QColor background(0xFF102A43);
+    QColor foreground(Qt::white);
+    if (options.kind == MessageKind::error) {
+        background = kErrorBackground;
+        foreground = Qt::white;
+    }
+    if (options.background) {
+        background = *options.background;
+        foreground = Qt::white;
+    }
+    setStyleSheet(QStringLiteral("QFrame#messageBar { background: %1; border-radius: 12px; }"
+                                 "QLabel { color: %2; font-size: 14px; background: transparent; }"
+                                 "QPushButton { color: %2; background: transparent; border: none; font-weight: 600;"
+                                 " padding: 6px 10px; min-height: 0px; }")
+                      .arg(background.name(QColor::HexArgb), foreground.name(QColor::HexArgb)));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 8, 12);
+    label_ = new QLabel(text, this);
+    label_->setTextFormat(Qt::PlainText);  // server texts are never rich text
+    label_->setWordWrap(true);
+    layout->addWidget(label_, 1);
+    if (!options.actionLabel.isEmpty()) {
+        action_ = new QPushButton(options.actionLabel, this);
+        action_->setCursor(Qt::PointingHandCursor);
+        auto callback = options.action;
+        connect(action_, &QPushButton::clicked, this, [this, callback] {
+            if (callback) callback();
+            dismiss();
+        });
+        layout->addWidget(action_);
+    }
+
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &MessageBar::dismiss);
+    timer_->start(options.durationMs);
+    window->installEventFilter(this);
+    place();
+}
+
+QString MessageBar::text() const { return label_->text(); }
+
+void MessageBar::dismiss() {
+    if (QWidget* window = parentWidget()) {
+        if (window->property(kBarProperty).value<QObject*>() == this) window->setProperty(kBarProperty, QVariant());
+        window->removeEventFilter(this);
+    }
+    hide();
+    deleteLater();
+}
+
+bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void MessageBar::place() {
+    QWidget* window = parentWidget();
+    if (!window) return;
+    const int width = std::min(560, std::max(200, window->width() - 32));
+    setFixedWidth(width);
+    adjustSize();
+    move((window->width() - width) / 2, window->height() - height() - 24);
+}
