@@ -8,7 +8,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
 
-    VelmoraApp window(createAppServices());
+    AppServicesOptions options;
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1) options.startAddress = StartAddress::fromArgument(args.at(1));
+    VelmoraApp window(createAppServices(std::move(options)));
     window.show();
     window.start();
     return QApplication::exec();

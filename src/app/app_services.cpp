@@ -29,5 +29,6 @@ std::unique_ptr<ServiceRegistry> createAppServices(AppServicesOptions options) {
     r.provide<Clipboard>(std::make_unique<SystemClipboard>());
     r.provide<Clock>(std::make_unique<SystemClock>());
     r.provide(std::make_unique<TimerIntervals>());
+    r.provide(std::make_unique<StartAddress>(options.startAddress));
     return registry;
 }

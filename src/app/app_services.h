@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/start_address.h"
 #include "core/app/service_registry.h"
 #include "core/storage/secret_store.h"
 
@@ -12,6 +13,7 @@
 struct AppServicesOptions {
     QString apiBaseUrl;                          // empty: the built-in kApiBaseUrl
     std::unique_ptr<SecretStore> secretStore;    // null: the desktop secret service
+    StartAddress startAddress;                   // the entry link the program was started with
 };
 
 // Builds the tree of shared objects: the start-up objects in their fixed order (token store,

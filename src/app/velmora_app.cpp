@@ -8,7 +8,16 @@
 #include <QLabel>
 
 VelmoraApp::VelmoraApp(std::unique_ptr<ServiceRegistry> services, RootFactory rootFactory, QWidget* parent)
-    : QMainWindow(parent), services_(std::move(services)) {
+    : QMainWindow(parent), owned_(std::move(services)), services_(owned_.get()) {
+    build(rootFactory);
+}
+
+VelmoraApp::VelmoraApp(ServiceRegistry& services, RootFactory rootFactory, QWidget* parent)
+    : QMainWindow(parent), services_(&services) {
+    build(rootFactory);
+}
+
+void VelmoraApp::build(const RootFactory& rootFactory) {
     setWindowTitle(QStringLiteral("Velmora"));
     setObjectName(QStringLiteral("velmoraApp"));
     resize(1280, 820);

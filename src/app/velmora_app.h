@@ -17,6 +17,8 @@ public:
 
     explicit VelmoraApp(std::unique_ptr<ServiceRegistry> services, RootFactory rootFactory = {},
                         QWidget* parent = nullptr);
+    // Borrows a registry that outlives the window (tests and tools).
+    explicit VelmoraApp(ServiceRegistry& services, RootFactory rootFactory = {}, QWidget* parent = nullptr);
     ~VelmoraApp() override;
 
     ServiceRegistry& services() { return *services_; }
@@ -26,6 +28,9 @@ public:
     void start();
 
 private:
-    std::unique_ptr<ServiceRegistry> services_;
+    void build(const RootFactory& rootFactory);
+
+    std::unique_ptr<ServiceRegistry> owned_;
+    ServiceRegistry* services_ = nullptr;
     Navigator* navigator_ = nullptr;
 };

@@ -1,0 +1,67 @@
+#pragma once
+
+// Test doubles of the desktop seams, recording what the application asked of them.
+
+#include "core/platform/platform_services.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <deque>
+#include <optional>
+
+class FakeUrlLauncher final : public UrlLauncher {
+public:
+    bool openExternal(const QUrl& url) override {
+        opened.append(url);
+        return accept;
+    }
+    QList<QUrl> opened;
+    bool accept = true;
+};
+
+class FakeFileDialogs final : public FileDialogs {
+public:
+    QCoro::Task<QList<PickedFile>> pickFiles(QWidget*, const QString& title, const QStringList& extensions,
+                                             bool multiple) override {
+        pickRequests.append({title, extensions, multiple});
+        QList<PickedFile> out;
+        if (!picks.empty()) {
+            out = picks.front();
+            picks.pop_front();
+        }
+        co_return out;
+    }
+    QCoro::Task<std::optional<QString>> chooseSavePath(QWidget*, const QString& title,
+                                                       const QString& suggestedName) override {
+        saveRequests.append({title, suggestedName});
+        co_return savePath;
+    }
+
+    struct PickRequest {
+        QString title;
+        QStringList extensions;
+        bool multiple;
+    };
+    struct SaveRequest {
+        QString title;
+        QString suggestedName;
+    };
+    std::deque<QList<PickedFile>> picks;        // answers to pickFiles, in order; empty = cancelled
+    std::optional<QString> savePath;            // answer to chooseSavePath; nullopt = cancelled
+    QList<PickRequest> pickRequests;
+    QList<SaveRequest> saveRequests;
+};
+
+class FakeClipboard final : public Clipboard {
+public:
+    void setText(const QString& text) override { value = text; }
+    QString text() const override { return value; }
+    QString value;
+};
+
+class FakeClock final : public Clock {
+public:
+    QDateTime nowUtc() const override { return current; }
+    QDateTime current = QDateTime(QDate(2026, 12, 17), QTime(9, 0), Qt::UTC);
+};

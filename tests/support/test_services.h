@@ -1,0 +1,39 @@
+#pragma once
+
+// A complete tree of shared objects for a test: the real API client, session and repositories
+// talking to a loopback fake server, an in-memory secret store and fakes of the desktop seams.
+
+#include "app/app_services.h"
+#include "core/api/api_client.h"
+#include "core/storage/secret_store.h"
+#include "core/storage/token_storage.h"
+#include "features/auth/presentation/auth_provider.h"
+#include "support/fake_api_server.h"
+#include "support/fakes.h"
+
+#include <memory>
+
+class TestServices {
+public:
+    TestServices();
+    ~TestServices();
+
+    FakeApiServer server;
+    std::unique_ptr<ServiceRegistry> registry;
+    MemorySecretStore* secrets = nullptr;
+    FakeUrlLauncher* urls = nullptr;
+    FakeFileDialogs* files = nullptr;
+    FakeClipboard* clipboard = nullptr;
+    FakeClock* clock = nullptr;
+
+    ServiceRegistry& services() { return *registry; }
+    ApiClient& api() { return registry->get<ApiClient>(); }
+    AuthProvider& auth() { return registry->get<AuthProvider>(); }
+    TokenStorage& tokens() { return registry->get<TokenStorage>(); }
+
+    // Stores a token, answers "/auth/me" with user and runs the start-up session check, so the
+    // session is signed in as that user.
+    void signInAs(const Json& user);
+    // Runs the start-up check with no stored token: signed out.
+    void startSignedOut();
+};

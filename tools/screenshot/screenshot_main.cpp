@@ -1,0 +1,97 @@
+// velmora_screenshot --list
+// velmora_screenshot --scene NAME [--size 1280x820] [--out FILE.png]
+// velmora_screenshot --all --dir DIR [--size WxH]
+//
+// Renders screens offscreen against the loopback fake server so that every change to a screen can
+// be looked at.
+
+#include "app/velmora_app.h"
+#include "core/navigation/navigator.h"
+#include "core/theme/app_theme.h"
+#include "scenes.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QTest>
+
+#include <cstdio>
+
+std::vector<Scene>& sceneRegistry() {
+    static std::vector<Scene> scenes;
+    return scenes;
+}
+
+namespace {
+
+bool render(const Scene& scene, QSize size, const QString& out) {
+    TestServices env;
+    if (scene.prepare) scene.prepare(env);
+    VelmoraApp window(env.services());
+    window.resize(size);
+    window.show();
+    QWidget* screen = scene.build(env);
+    if (screen) {
+        window.navigator().setRoot(screen);
+    }
+    QTest::qWait(scene.settleMs);
+    if (scene.interact && screen) {
+        scene.interact(screen, env);
+        QTest::qWait(200);
+    }
+    const QPixmap shot = window.grab();
+    if (!shot.save(out, "PNG")) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(out));
+        return false;
+    }
+    std::printf("%s -> %s\n", qPrintable(scene.name), qPrintable(out));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppTheme::apply(app, AppTheme::build(Brightness::Light));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("list"), QStringLiteral("List the scenes.")});
+    parser.addOption({QStringLiteral("all"), QStringLiteral("Render every scene.")});
+    parser.addOption({QStringLiteral("scene"), QStringLiteral("Scene to render."), QStringLiteral("name")});
+    parser.addOption({QStringLiteral("size"), QStringLiteral("Window size WxH."), QStringLiteral("size"),
+                      QStringLiteral("1280x820")});
+    parser.addOption({QStringLiteral("out"), QStringLiteral("Output PNG."), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("dir"), QStringLiteral("Output folder for --all."), QStringLiteral("dir"),
+                      QStringLiteral("screenshots")});
+    parser.process(app);
+
+    const QStringList wh = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
+    const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
+    if (!size.isValid() || size.isEmpty()) {
+        std::fprintf(stderr, "bad --size\n");
+        return 2;
+    }
+
+    if (parser.isSet(QStringLiteral("list"))) {
+        for (const Scene& s : sceneRegistry()) std::printf("%-40s %s\n", qPrintable(s.name), qPrintable(s.description));
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("all"))) {
+        const QString dir = parser.value(QStringLiteral("dir"));
+        QDir().mkpath(dir);
+        bool ok = true;
+        for (const Scene& s : sceneRegistry()) ok = render(s, size, dir + QLatin1Char('/') + s.name + QStringLiteral(".png")) && ok;
+        return ok ? 0 : 1;
+    }
+    const QString name = parser.value(QStringLiteral("scene"));
+    for (const Scene& s : sceneRegistry()) {
+        if (s.name == name) {
+            const QString out = parser.isSet(QStringLiteral("out")) ? parser.value(QStringLiteral("out")) : name + QStringLiteral(".png");
+            return render(s, size, out) ? 0 : 1;
+        }
+    }
+    std::fprintf(stderr, "unknown scene '%s' (try --list)\n", qPrintable(name));
+    return 2;
+}
