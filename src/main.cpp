@@ -1,5 +1,6 @@
 #include "app/app_services.h"
 #include "app/velmora_app.h"
+#include "core/theme/app_theme.h"
 
 #include <QApplication>
 
@@ -7,6 +8,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
+    // The dark theme is defined but the application always shows the light one.
+    AppTheme::apply(app, AppTheme::build(Brightness::Light));
 
     AppServicesOptions options;
     const QStringList args = QApplication::arguments();

@@ -316,34 +316,40 @@ Json ApiClient::handleReply(const RawReply& reply) {
 // Verbs
 
 QCoro::Task<Json> ApiClient::get(QString path, bool auth) {
-    const RawReply reply = co_await send({"GET", path, std::nullopt, auth, Retry::Transient});
+    Outgoing request{"GET", path, std::nullopt, auth, Retry::Transient};
+    const RawReply reply = co_await send(std::move(request));
     co_return handleReply(reply);
 }
 
 QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, bool auth) {
     std::optional<QByteArray> encoded;
     if (body) encoded = json::dump(*body);
-    const RawReply reply = co_await send({"POST", path, encoded, auth, Retry::BeforeSendingOnly});
+    Outgoing request{"POST", path, encoded, auth, Retry::BeforeSendingOnly};
+    const RawReply reply = co_await send(std::move(request));
     co_return handleReply(reply);
 }
 
 QCoro::Task<Json> ApiClient::put(QString path, Json body) {
-    const RawReply reply = co_await send({"PUT", path, json::dump(body), true, Retry::BeforeSendingOnly});
+    Outgoing request{"PUT", path, json::dump(body), true, Retry::BeforeSendingOnly};
+    const RawReply reply = co_await send(std::move(request));
     co_return handleReply(reply);
 }
 
 QCoro::Task<Json> ApiClient::patch(QString path, Json body) {
-    const RawReply reply = co_await send({"PATCH", path, json::dump(body), true, Retry::BeforeSendingOnly});
+    Outgoing request{"PATCH", path, json::dump(body), true, Retry::BeforeSendingOnly};
+    const RawReply reply = co_await send(std::move(request));
     co_return handleReply(reply);
 }
 
 QCoro::Task<void> ApiClient::del(QString path) {
-    const RawReply reply = co_await send({"DELETE", path, std::nullopt, true, Retry::BeforeSendingOnly});
+    Outgoing request{"DELETE", path, std::nullopt, true, Retry::BeforeSendingOnly};
+    const RawReply reply = co_await send(std::move(request));
     handleReply(reply);
 }
 
 QCoro::Task<QByteArray> ApiClient::getBytes(QString path) {
-    const RawReply reply = co_await send({"GET", path, std::nullopt, true, Retry::Transient});
+    Outgoing request{"GET", path, std::nullopt, true, Retry::Transient};
+    const RawReply reply = co_await send(std::move(request));
     if (reply.status < 200 || reply.status > 299) {
         throw PlainError(QStringLiteral("Failed to download: %1").arg(reply.status));
     }

@@ -15,8 +15,11 @@ Navigator::~Navigator() {
     while (!entries_.isEmpty()) {
         Entry e = entries_.takeLast();
         if (e.result) {
+            // Awaiters hear the signal through a queued connection, so the sender must outlive
+            // this destructor until the event loop delivers it.
+            e.result->setParent(nullptr);
             Q_EMIT e.result->done(QVariant());
-            delete e.result.data();
+            e.result->deleteLater();
         }
     }
 }

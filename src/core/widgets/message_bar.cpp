@@ -1,5 +1,7 @@
 #include "core/widgets/message_bar.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,7 +10,7 @@
 
 namespace {
 const char* const kBarProperty = "velmoraMessageBar";
-const QColor kErrorBackground(0xFFC62828);
+const QColor kErrorBackground(0xFFC62828);  // red for failures in both brightnesses
 }  // namespace
 
 MessageBar* MessageBar::current(QWidget* anyWidgetInWindow) {
@@ -32,8 +34,9 @@ MessageBar::MessageBar(QWidget* window, const QString& text, MessageOptions opti
     : QFrame(window), kind_(options.kind) {
     setObjectName(QStringLiteral("messageBar"));
     setAttribute(Qt::WA_StyledBackground, true);
-    QColor background(0xFF102A43);
-    QColor foreground(Qt::white);
+    const AppColors& colors = AppTheme::current().colors;
+    QColor background = colors.messageBarBackground;
+    QColor foreground = colors.messageBarForeground;
     if (options.kind == MessageKind::error) {
         background = kErrorBackground;
         foreground = Qt::white;

@@ -1,0 +1,547 @@
+#include "core/theme/velmora_3d_theme.h"
+
+#include <QCache>
+#include <QEasingCurve>
+#include <QEvent>
+#include <QHoverEvent>
+#include <QImage>
+#include <QLinearGradient>
+#include <QMatrix4x4>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr qreal _radiansToDegrees = 180.0 / std::numbers::pi;
+
+// Shadow tails further out than this many standard deviations are below one alpha step for
+// the faint colours used here.
+constexpr qreal _visibleSigmas = 2.0;
+constexpr qreal _paintedSigmas = 3.0;
+
+QColor _lerpColor(const QColor& a, const QColor& b, qreal t)
+{
+    const auto mix = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
+                  mix(a.alpha(), b.alpha()));
+}
+
+// The three box widths whose successive box blurs approximate a Gaussian of `sigma`.
+std::array<int, 3> _boxWidths(qreal sigma)
+{
+    constexpr int n = 3;
+    const qreal ideal = std::sqrt(12.0 * sigma * sigma / n + 1.0);
+    int lower = static_cast<int>(std::floor(ideal));
+    if (lower % 2 == 0) {
+        --lower;
+    }
+    const int upper = lower + 2;
+    const qreal mIdeal = (12.0 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) /
+                         (-4.0 * lower - 4.0);
+    const int m = static_cast<int>(std::lround(mIdeal));
+    std::array<int, 3> widths{};
+    for (int i = 0; i < n; ++i) {
+        widths[static_cast<size_t>(i)] = i < m ? lower : upper;
+    }
+    return widths;
+}
+
+// One box blur pass from a contiguous line into `count` pixels spaced `stride` apart; pixels
+// beyond the ends count as transparent.
+void _boxBlurLine(const std::uint32_t* src, std::uint32_t* dst, int count, int stride, int radius)
+{
+    const int width = 2 * radius + 1;
+    std::array<std::uint32_t, 4> sum{};
+    const auto add = [&sum](std::uint32_t px) {
+        for (size_t c = 0; c < 4; ++c) {
+            sum[c] += (px >> (8 * c)) & 0xFF;
+        }
+    };
+    const auto remove = [&sum](std::uint32_t px) {
+        for (size_t c = 0; c < 4; ++c) {
+            sum[c] -= (px >> (8 * c)) & 0xFF;
+        }
+    };
+    for (int i = 0; i < std::min(radius, count); ++i) {
+        add(src[i]);
+    }
+    for (int i = 0; i < count; ++i) {
+        const int incoming = i + radius;
+        if (incoming < count) {
+            add(src[incoming]);
+        }
+        std::uint32_t out = 0;
+        for (int c = 0; c < 4; ++c) {
+            const std::uint32_t v = (sum[static_cast<size_t>(c)] + width / 2) / width;
+            out |= std::min<std::uint32_t>(v, 255) << (8 * c);
+        }
+        dst[i * stride] = out;
+        const int outgoing = i - radius;
+        if (outgoing >= 0) {
+            remove(src[outgoing]);
+        }
+    }
+}
+
+QMarginsF _maxMargins(const QMarginsF& a, const QMarginsF& b)
+{
+    return QMarginsF(std::max(a.left(), b.left()), std::max(a.top(), b.top()),
+                     std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom()));
+}
+
+QImage _roundedMask(const QSizeF& size, qreal radius, qreal pad, const QColor& color)
+{
+    const QSize imageSize(static_cast<int>(std::ceil(size.width() + 2 * pad)),
+                          static_cast<int>(std::ceil(size.height() + 2 * pad)));
+    QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(QRectF(QPointF(pad, pad), size), radius, radius);
+    return image;
+}
+
+QCache<QString, QImage>& _shadowCache()
+{
+    // Cost is in kilobytes: some sixteen megabytes of blurred masks.
+    static QCache<QString, QImage> cache(16 * 1024);
+    return cache;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Shadows
+
+BoxShadow BoxShadow::lerp(const BoxShadow& from, const BoxShadow& to, qreal t)
+{
+    BoxShadow s;
+    s.color = _lerpColor(from.color, to.color, t);
+    s.offset = from.offset + (to.offset - from.offset) * t;
+    s.blurRadius = from.blurRadius + (to.blurRadius - from.blurRadius) * t;
+    return s;
+}
+
+QList<BoxShadow> BoxShadow::lerpList(const QList<BoxShadow>& from, const QList<BoxShadow>& to,
+                                     qreal t)
+{
+    const auto faded = [](BoxShadow s) {
+        s.color.setAlpha(0);
+        return s;
+    };
+    QList<BoxShadow> out;
+    const qsizetype count = std::max(from.size(), to.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const BoxShadow a = i < from.size() ? from[i] : faded(to[i]);
+        const BoxShadow b = i < to.size() ? to[i] : faded(from[i]);
+        out.append(lerp(a, b, t));
+    }
+    return out;
+}
+
+qreal BoxShadow::sigmaFor(qreal blurRadius)
+{
+    return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
+}
+
+QMarginsF BoxShadow::extent(const QList<BoxShadow>& shadows)
+{
+    QMarginsF m;
+    for (const BoxShadow& s : shadows) {
+        const qreal reach = std::ceil(_visibleSigmas * sigmaFor(s.blurRadius));
+        m.setLeft(std::max(m.left(), reach - s.offset.x()));
+        m.setRight(std::max(m.right(), reach + s.offset.x()));
+        m.setTop(std::max(m.top(), reach - s.offset.y()));
+        m.setBottom(std::max(m.bottom(), reach + s.offset.y()));
+    }
+    return m;
+}
+
+const QList<BoxShadow> Care3DShadows::cardMd = {
+    {QColor(0x10, 0x2A, 0x43, 15), QPointF(0, 6), 16},  // 0xFF102A43 at 6%
+    {QColor(0x24, 0x5D, 0xC1, 10), QPointF(0, 1), 4},   // 0xFF245DC1 at 4%
+};
+
+QImage blurredImage(const QImage& image, qreal sigma)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (sigma < 0.3 || out.isNull()) {
+        return out;
+    }
+    const int w = out.width();
+    const int h = out.height();
+    std::vector<std::uint32_t> buffer(static_cast<size_t>(std::max(w, h)));
+    for (const int boxWidth : _boxWidths(sigma)) {
+        const int radius = (boxWidth - 1) / 2;
+        if (radius <= 0) {
+            continue;
+        }
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+            std::copy(row, row + w, buffer.begin());
+            _boxBlurLine(buffer.data(), row, w, 1, radius);
+        }
+        const int stride = static_cast<int>(out.bytesPerLine() / 4);
+        auto* bits = reinterpret_cast<std::uint32_t*>(out.bits());
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < h; ++y) {
+                buffer[static_cast<size_t>(y)] = bits[y * stride + x];
+            }
+            _boxBlurLine(buffer.data(), bits + x, h, stride, radius);
+        }
+    }
+    return out;
+}
+
+void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
+                     const QList<BoxShadow>& shadows)
+{
+    if (box.width() <= 0 || box.height() <= 0) {
+        return;
+    }
+    const qreal r = std::clamp(radius, 0.0, std::min(box.width(), box.height()) / 2);
+    for (const BoxShadow& shadow : shadows) {
+        if (shadow.color.alpha() == 0) {
+            continue;
+        }
+        const QRectF shifted = box.translated(shadow.offset);
+        const qreal sigma = BoxShadow::sigmaFor(shadow.blurRadius);
+        if (sigma <= 0) {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(shadow.color);
+            painter.drawRoundedRect(shifted, r, r);
+            painter.restore();
+            continue;
+        }
+        const qreal pad = std::ceil(_paintedSigmas * sigma) + 1;
+        const QString key = QStringLiteral("%1x%2/%3/%4/%5")
+                                .arg(box.width(), 0, 'f', 2)
+                                .arg(box.height(), 0, 'f', 2)
+                                .arg(r, 0, 'f', 2)
+                                .arg(sigma, 0, 'f', 2)
+                                .arg(shadow.color.rgba(), 8, 16);
+        QImage* cached = _shadowCache().object(key);
+        if (!cached) {
+            auto* blurred = new QImage(
+                blurredImage(_roundedMask(box.size(), r, pad, shadow.color), sigma));
+            const qsizetype cost = std::max<qsizetype>(1, blurred->sizeInBytes() / 1024);
+            _shadowCache().insert(key, blurred, cost);
+            cached = _shadowCache().object(key);
+            if (!cached) {
+                // Larger than the whole cache: paint it once without keeping it.
+                const QImage once =
+                    blurredImage(_roundedMask(box.size(), r, pad, shadow.color), sigma);
+                painter.drawImage(shifted.topLeft() - QPointF(pad, pad), once);
+                continue;
+            }
+        }
+        painter.drawImage(shifted.topLeft() - QPointF(pad, pad), *cached);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Effects
+
+BoxShadowEffect::BoxShadowEffect(const QList<BoxShadow>& shadows, qreal radius, QObject* parent)
+    : QGraphicsEffect(parent), m_shadows(shadows), m_radius(radius)
+{
+}
+
+QRectF BoxShadowEffect::boundingRectFor(const QRectF& rect) const
+{
+    return rect.marginsAdded(BoxShadow::extent(m_shadows) + QMarginsF(2, 2, 2, 2));
+}
+
+void BoxShadowEffect::draw(QPainter* painter)
+{
+    if (!painter->isActive()) {
+        return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    paintBoxShadows(*painter, sourceBoundingRect(Qt::LogicalCoordinates), m_radius, m_shadows);
+    painter->restore();
+    // Through a pixmap rather than drawSource(): drawSource() fails to paint children that
+    // carry effects of their own when the widget is rendered by grab().
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
+    painter->drawPixmap(offset, pixmap);
+}
+
+OverflowPaintEffect::OverflowPaintEffect(const QMarginsF& overflow, PaintFunction paint,
+                                         QObject* parent)
+    : QGraphicsEffect(parent), m_overflow(overflow), m_paint(std::move(paint))
+{
+}
+
+QRectF OverflowPaintEffect::boundingRectFor(const QRectF& rect) const
+{
+    return rect.marginsAdded(m_overflow);
+}
+
+void OverflowPaintEffect::draw(QPainter* painter)
+{
+    if (!painter->isActive()) {
+        return;
+    }
+    if (!m_paint) {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
+        painter->drawPixmap(offset, pixmap);
+        return;
+    }
+    painter->save();
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    m_paint(*painter, sourceBoundingRect(Qt::LogicalCoordinates));
+    painter->restore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tilt card
+
+namespace {
+bool _animationsEnabled = true;
+}
+
+// Draws the card's own rendering (its child) through the tilt transform, which widgets
+// cannot do by themselves; the card's shadows may spill beyond its rectangle.
+class ThreeDTiltCard::Effect : public QGraphicsEffect {
+public:
+    explicit Effect(ThreeDTiltCard* card) : QGraphicsEffect(card), m_card(card) {}
+
+protected:
+    QRectF boundingRectFor(const QRectF& rect) const override
+    {
+        // Room for the hover shadows at any offset, plus what the perspective can enlarge.
+        const QMarginsF shadows = _maxMargins(
+            _maxMargins(BoxShadow::extent(ThreeDTiltCard::hoverShadows(QPointF(1, 1))),
+                        BoxShadow::extent(ThreeDTiltCard::hoverShadows(QPointF(-1, -1)))),
+            BoxShadow::extent(Care3DShadows::cardMd));
+        const qreal grow = 0.06 * std::max(rect.width(), rect.height()) + 2;
+        return rect.marginsAdded(shadows + QMarginsF(grow, grow, grow, grow));
+    }
+
+    void draw(QPainter* painter) override
+    {
+        QPoint offset;
+        const QPixmap content = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
+        m_card->_paintCard(*painter, content, offset);
+    }
+
+private:
+    ThreeDTiltCard* m_card;
+};
+
+ThreeDTiltCard::ThreeDTiltCard(QWidget* child, qreal tilt, qreal radius, QWidget* parent)
+    : QWidget(parent), m_child(child), m_tilt(tilt), m_radius(radius)
+{
+    setAttribute(Qt::WA_Hover);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (child) {
+        layout->addWidget(child);
+        // Qt does not paint what lies under an opaque widget, but the rounded corners and the
+        // tilted edges uncover it; so the card paints an auto-filled child's background itself.
+        if (child->autoFillBackground()) {
+            child->setAutoFillBackground(false);
+            m_paintsChildBackground = true;
+        }
+        child->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+    m_shownShadows = Care3DShadows::cardMd;
+    m_effect = new Effect(this);
+    setGraphicsEffect(m_effect);
+
+    m_animation = new QVariantAnimation(this);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setDuration(kAnimationMs);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const qreal t = value.toReal();
+        const Visual target = targetVisual();
+        m_shownOffset = m_fromOffset + (m_offset - m_fromOffset) * t;
+        m_shownShadows = BoxShadow::lerpList(m_fromShadows, target.shadows, t);
+        m_effect->update();
+    });
+}
+
+void ThreeDTiltCard::setAnimationsEnabled(bool enabled) { _animationsEnabled = enabled; }
+
+bool ThreeDTiltCard::animationsEnabled() { return _animationsEnabled; }
+
+std::optional<QPointF> ThreeDTiltCard::offsetForPointer(const QPointF& position,
+                                                       const QSizeF& size)
+{
+    if (size.width() <= 0 || size.height() <= 0) {
+        return std::nullopt;
+    }
+    const qreal x = 2 * position.x() / size.width() - 1;
+    const qreal y = 2 * position.y() / size.height() - 1;
+    return QPointF(std::clamp(x, -1.0, 1.0), std::clamp(y, -1.0, 1.0));
+}
+
+QTransform ThreeDTiltCard::tiltTransform(const QPointF& offset, qreal tilt, const QSizeF& size)
+{
+    const QPointF centre(size.width() / 2, size.height() / 2);
+    QMatrix4x4 perspective;
+    perspective(3, 2) = static_cast<float>(kPerspective);
+
+    QMatrix4x4 m;
+    m.translate(static_cast<float>(centre.x()), static_cast<float>(centre.y()));
+    m *= perspective;
+    m.rotate(static_cast<float>(-offset.y() * tilt * _radiansToDegrees), 1, 0, 0);
+    m.rotate(static_cast<float>(offset.x() * tilt * _radiansToDegrees), 0, 1, 0);
+    m.translate(static_cast<float>(-centre.x()), static_cast<float>(-centre.y()));
+    return m.toTransform();
+}
+
+QList<BoxShadow> ThreeDTiltCard::hoverShadows(const QPointF& offset)
+{
+    return {
+        {QColor(0x24, 0x5D, 0xC1, 41), QPointF(8 * offset.x(), 8 * offset.y() + 12), 28},
+        {QColor(0, 0, 0, 20), QPointF(0, 6), 16},
+    };
+}
+
+ThreeDTiltCard::Visual ThreeDTiltCard::visualFor(const QPointF& offset, bool hovered, qreal tilt,
+                                                 const QSizeF& size)
+{
+    Visual v;
+    v.transform = tiltTransform(offset, tilt, size);
+    v.shadows = hovered ? hoverShadows(offset) : Care3DShadows::cardMd;
+    v.glare = hovered;
+    // Gradient alignments run from -1 to 1 across the card.
+    const auto at = [&size](qreal ax, qreal ay) {
+        return QPointF((ax + 1) / 2 * size.width(), (ay + 1) / 2 * size.height());
+    };
+    v.glareStart = at(-1.5 * offset.x() - 0.5, -1.5 * offset.y() - 0.5);
+    v.glareEnd = at(-1.5 * offset.x() + 0.5, -1.5 * offset.y() + 0.5);
+    return v;
+}
+
+ThreeDTiltCard::Visual ThreeDTiltCard::targetVisual() const
+{
+    return visualFor(m_offset, m_hovered, m_tilt, size());
+}
+
+ThreeDTiltCard::Visual ThreeDTiltCard::shownVisual() const
+{
+    Visual v = visualFor(m_offset, m_hovered, m_tilt, size());
+    v.transform = tiltTransform(m_shownOffset, m_tilt, size());
+    v.shadows = m_shownShadows;
+    return v;
+}
+
+bool ThreeDTiltCard::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        _pointerMoved(static_cast<QHoverEvent*>(event)->position());
+        break;
+    case QEvent::HoverLeave:
+        _pointerLeft();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void ThreeDTiltCard::_pointerMoved(const QPointF& position)
+{
+    if (!_animationsEnabled) {
+        return;
+    }
+    const std::optional<QPointF> offset = offsetForPointer(position, size());
+    if (!offset) {
+        return;
+    }
+    m_offset = *offset;
+    m_hovered = true;
+    _animateToState();
+}
+
+void ThreeDTiltCard::_pointerLeft()
+{
+    if (m_offset == QPointF() && !m_hovered) {
+        return;
+    }
+    m_offset = QPointF();
+    m_hovered = false;
+    _animateToState();
+}
+
+void ThreeDTiltCard::_animateToState()
+{
+    m_animation->stop();
+    if (!_animationsEnabled) {
+        m_shownOffset = m_offset;
+        m_shownShadows = targetVisual().shadows;
+        m_effect->update();
+        return;
+    }
+    m_fromOffset = m_shownOffset;
+    m_fromShadows = m_shownShadows;
+    m_animation->start();
+}
+
+void ThreeDTiltCard::_paintCard(QPainter& painter, const QPixmap& content,
+                                const QPoint& contentOffset)
+{
+    const QRectF box(QPointF(0, 0), QSizeF(size()));
+    if (box.isEmpty()) {
+        return;
+    }
+    const Visual shown = shownVisual();
+    const qreal r = std::clamp(m_radius, 0.0, std::min(box.width(), box.height()) / 2);
+
+    // The child, clipped to the radius with the glare over it, is composed flat first and
+    // then drawn through the transform as one picture.
+    const qreal dpr = content.isNull() ? devicePixelRatioF() : content.devicePixelRatioF();
+    QImage card((box.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    card.setDevicePixelRatio(dpr);
+    card.fill(Qt::transparent);
+    {
+        QPainter p(&card);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(box, r, r);
+        p.setClipPath(clip);
+        if (m_paintsChildBackground && m_child) {
+            p.fillRect(m_child->geometry(), m_child->palette().brush(m_child->backgroundRole()));
+        }
+        if (!content.isNull()) {
+            p.drawPixmap(contentOffset, content);
+        }
+        if (shown.glare) {
+            QLinearGradient glare(shown.glareStart, shown.glareEnd);
+            glare.setColorAt(0.0, QColor(255, 255, 255, 41));
+            glare.setColorAt(0.5, QColor(255, 255, 255, 0));
+            glare.setColorAt(1.0, QColor(255, 255, 255, 13));
+            p.fillRect(box, glare);
+        }
+    }
+
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setTransform(shown.transform, true);
+    paintBoxShadows(painter, box, r, shown.shadows);
+    painter.drawImage(box.topLeft(), card);
+    painter.restore();
+}

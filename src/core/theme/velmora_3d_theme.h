@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QColor>
+#include <QGraphicsEffect>
+#include <QImage>
+#include <QList>
+#include <QMarginsF>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QTransform>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+class QVariantAnimation;
+
+// A soft drop shadow in the manner of a CSS box shadow: `blurRadius` is the blur distance,
+// the shadow's standard deviation being about 0.577 of it.
+struct BoxShadow {
+    QColor color;
+    QPointF offset;
+    qreal blurRadius = 0;
+
+    bool operator==(const BoxShadow&) const = default;
+
+    static BoxShadow lerp(const BoxShadow& from, const BoxShadow& to, qreal t);
+    // Pairs the lists by position; a shadow without a partner fades to or from nothing.
+    static QList<BoxShadow> lerpList(const QList<BoxShadow>& from, const QList<BoxShadow>& to,
+                                     qreal t);
+    static qreal sigmaFor(qreal blurRadius);
+    // How far beyond the box the visible part of these shadows reaches on each side.
+    static QMarginsF extent(const QList<BoxShadow>& shadows);
+};
+
+struct Care3DShadows {
+    // The resting shadow of raised cards.
+    static const QList<BoxShadow> cardMd;
+};
+
+// Paints the shadows of a rounded rectangle, the first shadow lowest. Blurred masks are
+// cached, so repeated paints of the same box are cheap.
+void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
+                     const QList<BoxShadow>& shadows);
+
+// A Gaussian blur of an image (any premultiplied format is converted), padded by nothing:
+// callers leave transparent room around what they blur.
+QImage blurredImage(const QImage& image, qreal sigma);
+
+// Lets a widget cast box shadows beyond its own rectangle: the shadows of the widget's
+// rounded rectangle are painted under it, into the parent's area.
+class BoxShadowEffect : public QGraphicsEffect {
+public:
+    explicit BoxShadowEffect(const QList<BoxShadow>& shadows, qreal radius,
+                             QObject* parent = nullptr);
+
+    QList<BoxShadow> shadows() const { return m_shadows; }
+    qreal radius() const { return m_radius; }
+
+protected:
+    QRectF boundingRectFor(const QRectF& rect) const override;
+    void draw(QPainter* painter) override;
+
+private:
+    QList<BoxShadow> m_shadows;
+    qreal m_radius;
+};
+
+// Hands the whole painting of a childless widget to a function that may draw up to
+// `overflow` beyond the widget's rectangle (used for artwork whose shadows spill out).
+class OverflowPaintEffect : public QGraphicsEffect {
+public:
+    using PaintFunction = std::function<void(QPainter& painter, const QRectF& rect)>;
+
+    OverflowPaintEffect(const QMarginsF& overflow, PaintFunction paint, QObject* parent = nullptr);
+
+protected:
+    QRectF boundingRectFor(const QRectF& rect) const override;
+    void draw(QPainter* painter) override;
+
+private:
+    QMarginsF m_overflow;
+    PaintFunction m_paint;
+};
+
+// A card that leans toward the mouse pointer while it hovers, with a stronger shadow and a
+// glare. The child is always clipped to the corner radius.
+class ThreeDTiltCard : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kAnimationMs = 180;
+    static constexpr qreal kPerspective = 0.0012;
+
+    // What the card looks like for a given state: the card-space transform (rotation about
+    // the centre with perspective), the shadows and the glare gradient's end points in card
+    // coordinates.
+    struct Visual {
+        QTransform transform;
+        QList<BoxShadow> shadows;
+        bool glare = false;
+        QPointF glareStart;
+        QPointF glareEnd;
+    };
+
+    ThreeDTiltCard(QWidget* child, qreal tilt, qreal radius, QWidget* parent = nullptr);
+
+    QWidget* child() const { return m_child; }
+    qreal tilt() const { return m_tilt; }
+    qreal radius() const { return m_radius; }
+
+    // The pointer offset, each coordinate in -1..1, and whether the pointer hovers.
+    QPointF offset() const { return m_offset; }
+    bool isHovered() const { return m_hovered; }
+
+    // What the card settles to for its current state, and what it shows at this moment of
+    // the animation.
+    Visual targetVisual() const;
+    Visual shownVisual() const;
+
+    // The platform's "reduce motion" switch: while off, cards ignore the pointer.
+    static void setAnimationsEnabled(bool enabled);
+    static bool animationsEnabled();
+
+    // The offset for a pointer position within a card of the given size; none when the card
+    // has no area.
+    static std::optional<QPointF> offsetForPointer(const QPointF& position, const QSizeF& size);
+    static Visual visualFor(const QPointF& offset, bool hovered, qreal tilt, const QSizeF& size);
+    static QTransform tiltTransform(const QPointF& offset, qreal tilt, const QSizeF& size);
+    static QList<BoxShadow> hoverShadows(const QPointF& offset);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void _pointerMoved(const QPointF& position);
+    void _pointerLeft();
+    void _animateToState();
+    void _paintCard(QPainter& painter, const QPixmap& content, const QPoint& contentOffset);
+
+    class Effect;
+
+    QPointer<QWidget> m_child;
+    qreal m_tilt;
+    qreal m_radius;
+    QPointF m_offset;
+    bool m_hovered = false;
+    bool m_paintsChildBackground = false;
+
+    QPointF m_shownOffset;
+    QList<BoxShadow> m_shownShadows;
+    QPointF m_fromOffset;
+    QList<BoxShadow> m_fromShadows;
+    QVariantAnimation* m_animation = nullptr;
+    Effect* m_effect = nullptr;
+};

@@ -1,0 +1,308 @@
+#include "core/theme/velmora_3d_theme.h"
+
+#include <QHoverEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr qreal kTilt = 0.08;
+
+void hover(QWidget* widget, const QPointF& position, QEvent::Type type = QEvent::HoverMove)
+{
+    QHoverEvent event(type, position, widget->mapToGlobal(position), QPointF(-1, -1));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// The projected length of the card's left and right edges (or top and bottom) after the
+// transform: perspective makes the nearer edge longer.
+qreal edgeLength(const QTransform& t, const QPointF& a, const QPointF& b)
+{
+    return QLineF(t.map(a), t.map(b)).length();
+}
+
+bool isFlat(const QTransform& t)
+{
+    const QSizeF probe(300, 200);
+    for (const QPointF p : {QPointF(0, 0), QPointF(probe.width(), 0),
+                            QPointF(0, probe.height()), QPointF(probe.width(), probe.height())}) {
+        if (QLineF(t.map(p), p).length() > 1e-6) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct CardFixture {
+    QWidget window;
+    ThreeDTiltCard* card = nullptr;
+
+    explicit CardFixture(const QSize& size)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(30, 30, 30, 30);
+        auto* content = new QLabel(QStringLiteral("Content"));
+        card = new ThreeDTiltCard(content, kTilt, 16);
+        card->setFixedSize(size);
+        layout->addWidget(card);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+class ThreeDThemeTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void offsetFollowsPointer_data();
+    void offsetFollowsPointer();
+    void zeroSizedCardIgnoresHover_data();
+    void zeroSizedCardIgnoresHover();
+    void animationsOffNeverTiltsOrGlares();
+    void centreLiesFlatButHovered();
+    void fullTiltTowardThePointer_data();
+    void fullTiltTowardThePointer();
+    void leavingFlattensTheCard();
+    void changesAnimateRatherThanJump();
+    void hoverShadowsFollowThePointer();
+    void restingShadowIsCardMd();
+    void pointerOverChildReachesTheCard();
+    void cornersShowWhatLiesUnderTheCard();
+    void shadowExtentCoversOffsetAndBlur();
+};
+
+void ThreeDThemeTest::cleanup() { ThreeDTiltCard::setAnimationsEnabled(true); }
+
+void ThreeDThemeTest::offsetFollowsPointer_data()
+{
+    QTest::addColumn<QPointF>("pointer");
+    QTest::addColumn<QPointF>("expected");
+
+    // A 200 × 100 card.
+    QTest::newRow("centre") << QPointF(100, 50) << QPointF(0, 0);
+    QTest::newRow("right edge") << QPointF(200, 50) << QPointF(1, 0);
+    QTest::newRow("top-left corner") << QPointF(0, 0) << QPointF(-1, -1);
+    QTest::newRow("bottom edge") << QPointF(100, 100) << QPointF(0, 1);
+    QTest::newRow("quarter") << QPointF(150, 25) << QPointF(0.5, -0.5);
+    QTest::newRow("beyond is clamped") << QPointF(260, -40) << QPointF(1, -1);
+}
+
+void ThreeDThemeTest::offsetFollowsPointer()
+{
+    QFETCH(QPointF, pointer);
+    QFETCH(QPointF, expected);
+
+    CardFixture f(QSize(200, 100));
+    hover(f.card, pointer);
+    QCOMPARE(f.card->offset(), expected);
+    QVERIFY(f.card->isHovered());
+}
+
+void ThreeDThemeTest::zeroSizedCardIgnoresHover_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("no width") << QSize(0, 120);
+    QTest::newRow("no height") << QSize(120, 0);
+}
+
+void ThreeDThemeTest::zeroSizedCardIgnoresHover()
+{
+    QFETCH(QSize, size);
+    QVERIFY(!ThreeDTiltCard::offsetForPointer(QPointF(10, 10), size).has_value());
+
+    CardFixture f(size);
+    hover(f.card, QPointF(10, 10), QEvent::HoverEnter);
+    hover(f.card, QPointF(10, 10));
+    QCOMPARE(f.card->offset(), QPointF(0, 0));
+    QVERIFY(!f.card->isHovered());
+    QVERIFY(isFlat(f.card->targetVisual().transform));
+    QVERIFY(!f.card->targetVisual().glare);
+}
+
+void ThreeDThemeTest::animationsOffNeverTiltsOrGlares()
+{
+    CardFixture f(QSize(200, 100));
+    ThreeDTiltCard::setAnimationsEnabled(false);
+    hover(f.card, QPointF(200, 50), QEvent::HoverEnter);
+    hover(f.card, QPointF(200, 0));
+
+    QCOMPARE(f.card->offset(), QPointF(0, 0));
+    QVERIFY(!f.card->isHovered());
+    const ThreeDTiltCard::Visual shown = f.card->shownVisual();
+    QVERIFY(isFlat(shown.transform));
+    QVERIFY(!shown.glare);
+    QVERIFY(shown.shadows == Care3DShadows::cardMd);
+}
+
+void ThreeDThemeTest::centreLiesFlatButHovered()
+{
+    CardFixture f(QSize(200, 100));
+    hover(f.card, QPointF(100, 50));
+
+    QVERIFY(f.card->isHovered());
+    const ThreeDTiltCard::Visual target = f.card->targetVisual();
+    QVERIFY(isFlat(target.transform));
+    QVERIFY(target.glare);
+    QVERIFY(target.shadows == ThreeDTiltCard::hoverShadows(QPointF(0, 0)));
+}
+
+void ThreeDThemeTest::fullTiltTowardThePointer_data()
+{
+    QTest::addColumn<QPointF>("pointer");
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<bool>("nearEdgeIsFirst");
+
+    // Edges compared: left/right for horizontal tilts, top/bottom for vertical ones. The
+    // edge under the pointer comes toward the viewer and is drawn longer.
+    QTest::newRow("right edge") << QPointF(300, 100) << true << false;
+    QTest::newRow("left edge") << QPointF(0, 100) << true << true;
+    QTest::newRow("bottom edge") << QPointF(150, 200) << false << false;
+    QTest::newRow("top edge") << QPointF(150, 0) << false << true;
+}
+
+void ThreeDThemeTest::fullTiltTowardThePointer()
+{
+    QFETCH(QPointF, pointer);
+    QFETCH(bool, horizontal);
+    QFETCH(bool, nearEdgeIsFirst);
+
+    const QSizeF size(300, 200);
+    CardFixture f(size.toSize());
+    hover(f.card, pointer);
+    const QTransform t = f.card->targetVisual().transform;
+
+    const qreal w = size.width();
+    const qreal h = size.height();
+    const qreal first = horizontal ? edgeLength(t, {0, 0}, {0, h}) : edgeLength(t, {0, 0}, {w, 0});
+    const qreal second = horizontal ? edgeLength(t, {w, 0}, {w, h}) : edgeLength(t, {0, h}, {w, h});
+    QVERIFY(nearEdgeIsFirst ? first > second : second > first);
+
+    // At full offset the card turns by the whole tilt: with the perspective term p the edges
+    // at ±d from the centre sit at depths ∓d·sin(tilt), which scales them by 1 / (1 ∓ p·d·sin).
+    const qreal d = (horizontal ? w : h) / 2;
+    const qreal k = ThreeDTiltCard::kPerspective * d * std::sin(kTilt);
+    const qreal expectedRatio = (1 + k) / (1 - k);
+    const qreal ratio = std::max(first, second) / std::min(first, second);
+    QVERIFY2(std::abs(ratio - expectedRatio) < 1e-3,
+             qPrintable(QStringLiteral("%1 vs %2").arg(ratio).arg(expectedRatio)));
+}
+
+void ThreeDThemeTest::leavingFlattensTheCard()
+{
+    CardFixture f(QSize(200, 100));
+    hover(f.card, QPointF(180, 20));
+    QVERIFY(f.card->isHovered());
+
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(180, 20));
+    QCoreApplication::sendEvent(f.card, &leave);
+    QCOMPARE(f.card->offset(), QPointF(0, 0));
+    QVERIFY(!f.card->isHovered());
+    QVERIFY(!f.card->targetVisual().glare);
+    QTRY_VERIFY(isFlat(f.card->shownVisual().transform));
+    QTRY_VERIFY(f.card->shownVisual().shadows == Care3DShadows::cardMd);
+}
+
+void ThreeDThemeTest::changesAnimateRatherThanJump()
+{
+    CardFixture f(QSize(200, 100));
+    QElapsedTimer clock;
+    clock.start();
+    hover(f.card, QPointF(200, 50));
+
+    // The state changes at once, the picture follows over the animation.
+    QCOMPARE(f.card->offset(), QPointF(1, 0));
+    QVERIFY(isFlat(f.card->shownVisual().transform));
+    const QTransform target = f.card->targetVisual().transform;
+    QTRY_VERIFY_WITH_TIMEOUT(f.card->shownVisual().transform == target, 2000);
+    QVERIFY(clock.elapsed() >= ThreeDTiltCard::kAnimationMs - 20);
+    QVERIFY(f.card->shownVisual().shadows == ThreeDTiltCard::hoverShadows(QPointF(1, 0)));
+}
+
+void ThreeDThemeTest::hoverShadowsFollowThePointer()
+{
+    const QList<BoxShadow> shadows = ThreeDTiltCard::hoverShadows(QPointF(1, -1));
+    QCOMPARE(shadows.size(), 2);
+    QCOMPARE(shadows[0].color.rgb(), QColor(0x24, 0x5D, 0xC1).rgb());
+    QCOMPARE(shadows[0].color.alpha(), 41);  // 16 %
+    QCOMPARE(shadows[0].offset, QPointF(8, 4));
+    QCOMPARE(shadows[0].blurRadius, 28.0);
+    QCOMPARE(shadows[1].color, QColor(0, 0, 0, 20));  // black at 8 %
+    QCOMPARE(shadows[1].offset, QPointF(0, 6));
+    QCOMPARE(shadows[1].blurRadius, 16.0);
+}
+
+void ThreeDThemeTest::restingShadowIsCardMd()
+{
+    QCOMPARE(Care3DShadows::cardMd.size(), 2);
+    QCOMPARE(Care3DShadows::cardMd[0].color.rgb(), QColor(0x10, 0x2A, 0x43).rgb());
+    QCOMPARE(Care3DShadows::cardMd[0].color.alpha(), 15);  // 6 %
+    QCOMPARE(Care3DShadows::cardMd[0].offset, QPointF(0, 6));
+    QCOMPARE(Care3DShadows::cardMd[0].blurRadius, 16.0);
+    QCOMPARE(Care3DShadows::cardMd[1].color.rgb(), QColor(0x24, 0x5D, 0xC1).rgb());
+    QCOMPARE(Care3DShadows::cardMd[1].color.alpha(), 10);  // 4 %
+    QCOMPARE(Care3DShadows::cardMd[1].offset, QPointF(0, 1));
+    QCOMPARE(Care3DShadows::cardMd[1].blurRadius, 4.0);
+
+    CardFixture f(QSize(200, 100));
+    QVERIFY(f.card->shownVisual().shadows == Care3DShadows::cardMd);
+    QVERIFY(!f.card->isHovered());
+}
+
+void ThreeDThemeTest::pointerOverChildReachesTheCard()
+{
+    CardFixture f(QSize(200, 100));
+    QWidget* child = f.card->child();
+    QVERIFY(child);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    // Moving over the child (which takes no hover events itself) still tilts the card.
+    QTest::mouseMove(&f.window, f.card->geometry().topLeft() + QPoint(150, 75));
+    QTRY_VERIFY(f.card->isHovered());
+    QCOMPARE(f.card->offset(), QPointF(0.5, 0.5));
+}
+
+void ThreeDThemeTest::cornersShowWhatLiesUnderTheCard()
+{
+    // An auto-filled child would otherwise keep Qt from painting the page under the card,
+    // leaving stale pixels in the rounded corners.
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette red = page.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    page.setPalette(red);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(true);
+    QPalette white = content->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    content->setPalette(white);
+    auto* card = new ThreeDTiltCard(content, kTilt, 24, &page);
+    card->setGeometry(40, 40, 200, 120);
+    page.resize(280, 200);
+    page.show();
+    QCoreApplication::processEvents();
+
+    const QImage image = page.grab().toImage();
+    QCOMPARE(image.pixelColor(card->geometry().center()), QColor(Qt::white));
+    const QColor corner = image.pixelColor(card->geometry().topLeft() + QPoint(1, 1));
+    QVERIFY2(corner.red() > 200 && corner.green() < 80 && corner.blue() < 80,
+             qPrintable(corner.name()));
+}
+
+void ThreeDThemeTest::shadowExtentCoversOffsetAndBlur()
+{
+    const QMarginsF m = BoxShadow::extent({{QColor(0, 0, 0, 40), QPointF(0, 12), 24}});
+    // Offset downward: the shadow reaches further below than above, equally left and right.
+    QVERIFY(m.bottom() > m.top());
+    QCOMPARE(m.left(), m.right());
+    QCOMPARE(m.bottom() - m.top(), 24.0);
+    QVERIFY(m.left() >= 24 * 0.57735);
+}
+
+QTEST_MAIN(ThreeDThemeTest)
+#include "velmora_3d_theme_test.moc"

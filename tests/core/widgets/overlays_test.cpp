@@ -1,0 +1,150 @@
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/message_bar.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+QCoro::Task<void> openSheet(QWidget* window, QWidget* content, QVariant* out, bool* finished) {
+    *out = co_await BottomSheet::open(window, content, 0.5);
+    *finished = true;
+}
+QCoro::Task<void> alert(QWidget* parent, bool dismissible, int* out, bool* finished, QDialog** dialog) {
+    QList<AlertButton> buttons;
+    buttons.append(AlertButton{QStringLiteral("Cancel"), false});
+    buttons.append(AlertButton{QStringLiteral("OK"), true});
+    *out = co_await showAlert(parent, QStringLiteral("Title"), QStringLiteral("<b>not bold</b>"), buttons, dismissible,
+                              dialog);
+    *finished = true;
+}
+}  // namespace
+
+class OverlaysTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void messageBarShowsPlainTextAndANewOneReplacesTheOld() {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        MessageBar* first = MessageBar::show(&window, QStringLiteral("first"));
+        QPointer<MessageBar> firstGuard(first);
+        MessageBar* second = MessageBar::showError(&window, QStringLiteral("<i>server</i> text"));
+        QCOMPARE(MessageBar::current(&window), second);
+        QCOMPARE(second->text(), QStringLiteral("<i>server</i> text"));
+        QCOMPARE(second->kind(), MessageKind::error);
+        QCOMPARE(second->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+        QTRY_VERIFY(firstGuard.isNull());
+        // Sits at the bottom of the window, inside it.
+        QVERIFY(second->geometry().bottom() <= window.height());
+        QVERIFY(second->geometry().top() > window.height() / 2);
+    }
+
+    void messageBarDisappearsAfterItsDurationAndRunsItsAction() {
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        MessageOptions timed;
+        timed.durationMs = 30;
+        QPointer<MessageBar> bar = MessageBar::show(&window, QStringLiteral("brief"), timed);
+        QTRY_VERIFY_WITH_TIMEOUT(bar.isNull(), 2000);
+        QVERIFY(MessageBar::current(&window) == nullptr);
+
+        bool ran = false;
+        MessageOptions withAction;
+        withAction.actionLabel = QStringLiteral("Retry");
+        withAction.action = [&ran] { ran = true; };
+        QPointer<MessageBar> actionBar = MessageBar::show(&window, QStringLiteral("failed"), withAction);
+        auto* button = actionBar->findChild<QPushButton*>();
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Retry"));
+        button->click();
+        QVERIFY(ran);
+        QTRY_VERIFY(actionBar.isNull());
+    }
+
+    void bottomSheetReturnsTheResultItWasClosedWith() {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto* content = new QLabel(QStringLiteral("pick"));
+        QVariant result;
+        bool finished = false;
+        openSheet(&window, content, &result, &finished);
+        BottomSheet* sheet = BottomSheet::of(content);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->geometry(), window.rect());
+        // Half the window's height, anchored to the bottom.
+        QCOMPARE(content->parentWidget()->height(), 300);
+        BottomSheet::close(content, QStringLiteral("chosen"));
+        QTRY_VERIFY(finished);
+        QCOMPARE(result.toString(), QStringLiteral("chosen"));
+    }
+
+    void tappingTheScrimClosesTheSheetWithoutAResult() {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto* content = new QLabel(QStringLiteral("pick"));
+        QVariant result(7);
+        bool finished = false;
+        openSheet(&window, content, &result, &finished);
+        QTest::mouseClick(BottomSheet::of(content), Qt::LeftButton, {}, QPoint(400, 50));
+        QTRY_VERIFY(finished);
+        QVERIFY(!result.isValid());
+    }
+
+    void alertReturnsTheIndexOfThePressedButton() {
+        QWidget window;
+        window.show();
+        int index = -5;
+        bool finished = false;
+        QDialog* dialog = nullptr;
+        alert(&window, true, &index, &finished, &dialog);
+        QVERIFY(dialog);
+        const auto labels = dialog->findChildren<QLabel*>();
+        for (QLabel* l : labels) QCOMPARE(l->textFormat(), Qt::PlainText);
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+            if (b->text() == QLatin1String("OK")) ok = b;
+        }
+        QVERIFY(ok);
+        ok->click();
+        QTRY_VERIFY(finished);
+        QCOMPARE(index, 1);
+    }
+
+    void aNonDismissibleAlertIgnoresEscape() {
+        QWidget window;
+        window.show();
+        int index = -5;
+        bool finished = false;
+        QDialog* dialog = nullptr;
+        alert(&window, false, &index, &finished, &dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::qWait(20);
+        QVERIFY(!finished);
+        QVERIFY(dialog->isVisible());
+        dialog->findChildren<QPushButton*>().first()->click();
+        QTRY_VERIFY(finished);
+        QCOMPARE(index, 0);
+    }
+
+    void aDismissibleAlertClosedWithEscapeGivesMinusOne() {
+        QWidget window;
+        window.show();
+        int index = -5;
+        bool finished = false;
+        QDialog* dialog = nullptr;
+        alert(&window, true, &index, &finished, &dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(finished);
+        QCOMPARE(index, -1);
+    }
+};
+
+QTEST_MAIN(OverlaysTest)
+#include "overlays_test.moc"
