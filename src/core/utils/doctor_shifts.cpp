@@ -20,9 +20,6 @@ QString formatMinutes(int minutes) {
 
 }  // namespace
 
-ShiftFormatError::ShiftFormatError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
-
 int shiftTimeMinutes(const QString& text) {
   // [0-9] rather than \d: other scripts' digits are not clock times here.
   static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,2}):([0-9]{2})\\s*(AM|PM)?$"),

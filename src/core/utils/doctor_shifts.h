@@ -1,20 +1,16 @@
 #pragma once
 
+#include "core/api/api_errors.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
 
-#include <stdexcept>
-
 // A doctor's availability window that could not be read or makes no sense. The message is shown
 // to the doctor as it stands.
-class ShiftFormatError : public std::runtime_error {
+class ShiftFormatError : public FormatError {
 public:
-  explicit ShiftFormatError(const QString& message);
-  QString message() const { return message_; }
-
-private:
-  QString message_;
+  using FormatError::FormatError;
 };
 
 // Minutes after midnight (0..1440) of a clock time typed as "H:MM"/"HH:MM" (24-hour, "24:00"
