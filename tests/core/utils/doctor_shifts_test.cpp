@@ -161,7 +161,6 @@ void DoctorShiftsTest::rejectsWindows() {
     QFAIL(qPrintable(QStringLiteral("no error raised; got ") + describe(result).join(u',')));
   } catch (const ShiftFormatError& error) {
     QCOMPARE(error.message(), message);
-    QCOMPARE(error.message(), message);
   }
 }
 
