@@ -5,10 +5,15 @@
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QCoroTimer>
-#include <QHttpMultiPart>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
 
 #include <memory>
 
@@ -50,6 +55,67 @@ QString headerSafe(QString name) {
     name.remove(QLatin1Char('\n'));
     name.remove(QLatin1Char('"'));
     return name;
+}
+
+// A request body that can be read only once. Qt's HTTP stack silently sends a request again when
+// its connection closes before the reply begins, rewinding the body to do so. A write the server
+// may already have applied must not go out twice, so its body refuses to rewind and the reply
+// fails instead.
+class OneShotBody final : public QIODevice {
+public:
+    OneShotBody(QByteArray data, QObject* parent) : QIODevice(parent), data_(std::move(data)) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return data_.size() - offset_ + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* out, qint64 max) override {
+        const qint64 n = std::min<qint64>(max, data_.size() - offset_);
+        if (n <= 0) return n == 0 ? 0 : -1;
+        std::memcpy(out, data_.constData() + offset_, static_cast<size_t>(n));
+        offset_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 offset_ = 0;
+};
+
+// Sends a request whose body goes out at most once (see OneShotBody).
+QNetworkReply* sendOnceOnly(QNetworkAccessManager* manager, QNetworkRequest request, const QByteArray& method,
+                            QByteArray body) {
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* device = new OneShotBody(std::move(body), nullptr);
+    QNetworkReply* reply = manager->sendCustomRequest(request, method, device);
+    device->setParent(reply);
+    return reply;
+}
+
+// The failure of a reply that has no HTTP status.
+NetworkError networkFailure(const QNetworkReply& reply) {
+    QNetworkReply::NetworkError code = reply.error();
+    QString text = reply.errorString();
+    if (code == QNetworkReply::ContentReSendError) {
+        // The connection closed after a once-only body went out (see OneShotBody).
+        code = QNetworkReply::RemoteHostClosedError;
+        text = QStringLiteral("Connection closed");
+    }
+    return NetworkError(text, static_cast<int>(code), isTransientNetworkFailure(code, text),
+                        failedBeforeSending(code, text));
+}
+
+// Waits the whole time: a coarse timer may fire up to 5 % early.
+QCoro::Task<void> preciseSleep(std::chrono::milliseconds wait) {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(wait);
+    co_await timer;
 }
 
 }  // namespace
@@ -169,8 +235,14 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendOnce(const Outgoing& request) {
     }
 
     QNetworkAccessManager* manager = acquireManager();
-    QNetworkReply* reply = request.body ? manager->sendCustomRequest(req, request.method, *request.body)
-                                        : manager->sendCustomRequest(req, request.method);
+    QNetworkReply* reply = nullptr;
+    if (request.retry == Retry::BeforeSendingOnly) {
+        reply = sendOnceOnly(manager, req, request.method, request.body.value_or(QByteArray()));
+    } else if (request.body) {
+        reply = manager->sendCustomRequest(req, request.method, *request.body);
+    } else {
+        reply = manager->sendCustomRequest(req, request.method);
+    }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
     QPointer<ApiClient> self(this);
     co_await reply;
@@ -180,11 +252,9 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendOnce(const Outgoing& request) {
     if (status.isValid() && status.toInt() > 0) {
         co_return RawReply{status.toInt(), reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
     }
-    const auto code = reply->error();
-    const QString text = reply->errorString();
-    const bool transient = isTransientNetworkFailure(code, text);
-    if (transient && self) retireManager(manager);
-    throw NetworkError(text, static_cast<int>(code), transient, failedBeforeSending(code, text));
+    NetworkError failure = networkFailure(*reply);
+    if (failure.isTransient() && self) retireManager(manager);
+    throw failure;
 }
 
 QCoro::Task<ApiClient::RawReply> ApiClient::sendWithRetry(const Outgoing& request) {
@@ -201,7 +271,7 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendWithRetry(const Outgoing& reques
             if (!retryable || failures >= 2 || !self) throw;
             wait = failures == 0 ? retryDelays_.first : retryDelays_.second;
         }
-        co_await QCoro::sleepFor(*wait);
+        co_await preciseSleep(*wait);
         if (!self) throw PlainError(QStringLiteral("The request was cancelled."));
     }
 }
@@ -259,7 +329,7 @@ QCoro::Task<bool> ApiClient::runRefresh() {
         QNetworkRequest req(url);
         req.setHeader(QNetworkRequest::ContentTypeHeader, kJsonType);
         QNetworkAccessManager* manager = acquireManager();
-        QNetworkReply* reply = manager->post(req, json::dump(body));
+        QNetworkReply* reply = sendOnceOnly(manager, req, "POST", json::dump(body));
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
         QPointer<ApiClient> self(this);
         co_await reply;
@@ -391,57 +461,66 @@ QString ApiClient::fileNameFor(const QString& fileName, const QString& mediaType
     return base + QStringLiteral(".jpg");
 }
 
+QByteArray ApiClient::multipartBody(const QMap<QString, QString>& fields, const QList<MultipartFile>& files,
+                                     const QByteArray& boundary) {
+    QByteArray body;
+    const auto openPart = [&body, &boundary](const QString& disposition) {
+        body += "--" + boundary + "\r\nContent-Disposition: " + disposition.toUtf8() + "\r\n";
+    };
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        openPart(QStringLiteral("form-data; name=\"%1\"").arg(headerSafe(it.key())));
+        body += "\r\n" + it.value().toUtf8() + "\r\n";
+    }
+    for (const MultipartFile& file : files) {
+        if (!file.bytes) continue;
+        const QString type = mediaTypeFor(*file.bytes, file.fileName, file.contentType);
+        const QString name = headerSafe(fileNameFor(file.fileName, type));
+        const QString field = file.field.isEmpty() ? QStringLiteral("file") : file.field;
+        openPart(QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(headerSafe(field), name));
+        body += "Content-Type: " + headerSafe(type).toUtf8() + "\r\n\r\n";
+        body += *file.bytes + "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    return body;
+}
+
 QCoro::Task<ApiClient::RawReply> ApiClient::sendUpload(QString path, QMap<QString, QString> fields,
                                                        QList<MultipartFile> files, bool auth) {
     const QUrl url = urlFor(path);
     QPointer<ApiClient> self(this);
+    // A random boundary: no file's content can end its part early.
+    QByteArray boundary = "velmora-boundary-";
+    for (int i = 0; i < 4; ++i) boundary += QByteArray::number(QRandomGenerator::global()->generate(), 16);
+    const QByteArray body = multipartBody(fields, files, boundary);
+
     for (int failures = 0;; ++failures) {
         QNetworkRequest req(url);
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);
         if (const auto token = co_await bearerFor(url, auth)) {
             req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
         }
         if (!self) throw PlainError(QStringLiteral("The request was cancelled."));
-        auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"%1\"").arg(headerSafe(it.key())).toUtf8());
-            part.setBody(it.value().toUtf8());
-            multipart->append(part);
-        }
-        for (const MultipartFile& file : files) {
-            if (!file.bytes) continue;
-            const QString type = mediaTypeFor(*file.bytes, file.fileName, file.contentType);
-            const QString name = headerSafe(fileNameFor(file.fileName, type));
-            const QString field = file.field.isEmpty() ? QStringLiteral("file") : file.field;
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentTypeHeader, type.toUtf8());
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(headerSafe(field), name).toUtf8());
-            part.setBody(*file.bytes);
-            multipart->append(part);
-        }
 
-        // Each upload goes on a connection of its own.
-        QNetworkAccessManager manager;
-        manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reply = manager.post(req, multipart);
-        multipart->setParent(reply);
-        std::unique_ptr<QNetworkReply> guard(reply);
+        // Each upload goes on a connection of its own. Both objects are released after the reply
+        // has finished signalling, never from inside that signal.
+        auto* manager = new QNetworkAccessManager();
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply* reply = sendOnceOnly(manager, req, "POST", body);
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+        std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> managerGuard(
+            manager, [](QNetworkAccessManager* m) { m->deleteLater(); });
         co_await reply;
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && status.toInt() > 0) {
             co_return RawReply{status.toInt(), reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
         }
-        const auto code = reply->error();
-        const QString text = reply->errorString();
         // An upload is never repeated once the server may have received it.
-        if (!failedBeforeSending(code, text) || failures >= 2) {
-            throw NetworkError(text, static_cast<int>(code), isTransientNetworkFailure(code, text), failedBeforeSending(code, text));
-        }
+        NetworkError failure = networkFailure(*reply);
+        if (!failure.failedBeforeSending() || failures >= 2) throw failure;
         guard.reset();
-        co_await QCoro::sleepFor(failures == 0 ? retryDelays_.first : retryDelays_.second);
+        managerGuard.reset();
+        co_await preciseSleep(failures == 0 ? retryDelays_.first : retryDelays_.second);
         if (!self) throw PlainError(QStringLiteral("The request was cancelled."));
     }
 }

@@ -76,6 +76,9 @@ public:
     static Json handleReply(const RawReply& reply);
     // Decodes a body in the character set its content type names.
     static QString decodeBody(const QByteArray& body, const QByteArray& contentType);
+    // The multipart/form-data body of an upload: the text fields, then one part per file with bytes.
+    static QByteArray multipartBody(const QMap<QString, QString>& fields, const QList<MultipartFile>& files,
+                                    const QByteArray& boundary);
 
 private:
     enum class Retry { Transient, BeforeSendingOnly };

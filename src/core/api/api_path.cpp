@@ -8,6 +8,11 @@ namespace ApiPath {
 
 QString segment(const QString& id) {
     if (id.isEmpty()) throw PlainError(QStringLiteral("A record id is missing."));
+    // "." and ".." are path steps, not names, and no encoding hides them: the HTTP stack resolves
+    // "/clinics/../patients" (and its %2E form) to "/patients".
+    if (id == QLatin1String(".") || id == QLatin1String("..")) {
+        throw PlainError(QStringLiteral("Invalid record id: ") + id);
+    }
     // Unreserved characters stay; everything else, "/" "?" "#" "%" included, is encoded.
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }

@@ -8,7 +8,8 @@
 // server-given id can never add segments, a query or a fragment of its own.
 namespace ApiPath {
 
-// The id encoded as one path segment. An empty id is an error (PlainError), never "//".
+// The id encoded as one path segment. An empty id, "." or ".." is an error (PlainError): never
+// "//" or a step to another path.
 QString segment(const QString& id);
 
 // "/clinics/{clinicId}" followed by rest (which must be empty or begin with "/").

@@ -1,5 +1,7 @@
 #include "core/json/json_util.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 
@@ -38,12 +40,18 @@ QString text(const Json& value) {
         case Json::value_t::number_unsigned: return QString::number(value.get<quint64>());
         case Json::value_t::number_float: {
             const double d = value.get<double>();
-            if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15) {
-                return QString::number(static_cast<qint64>(d));
+            if (std::isfinite(d) && d == std::trunc(d)) {
+                // Whole numbers in plain digits at any size ("1e+20" is no way to show a count).
+                if (std::fabs(d) < 9.0e15) return QString::number(static_cast<qint64>(d));
+                return QString::number(d, 'f', 0);
             }
-            return QString::number(d, 'g', 15);
+            // The shortest text that reads back as the same number.
+            return QString::number(d, 'g', QLocale::FloatingPointShortest);
         }
-        default: return toQString(value.dump());
+        default: {
+            const QByteArray compact = dump(value);
+            return QString::fromUtf8(compact);
+        }
     }
 }
 
@@ -68,11 +76,12 @@ std::optional<QString> optStr(const Json& map, std::string_view key) {
 }
 
 qint64 toInteger(const Json& v, qint64 def) {
-    if (v.is_number_integer()) return v.get<qint64>();
+    // is_number_integer() holds for unsigned values too, so the unsigned case comes first.
     if (v.is_number_unsigned()) {
         const auto u = v.get<quint64>();
         return u > static_cast<quint64>(std::numeric_limits<qint64>::max()) ? def : static_cast<qint64>(u);
     }
+    if (v.is_number_integer()) return v.get<qint64>();
     if (v.is_number_float()) {
         const double d = v.get<double>();
         if (!std::isfinite(d) || std::fabs(d) > 9.0e18) return def;
