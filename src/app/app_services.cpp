@@ -7,6 +7,41 @@
 #include "core/storage/token_storage.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/presentation/auth_provider.h"
+#include "features/cases/data/case_repository.h"
+#include "features/cases/presentation/case_provider.h"
+#include "features/clinics/data/clinic_repository.h"
+#include "features/clinics/presentation/clinic_provider.h"
+#include "features/patients/data/patient_repository.h"
+#include "features/patients/presentation/patient_provider.h"
+#include "features/repertorization/data/repertorization_repository.h"
+#include "features/repertorization/presentation/repertorization_provider.h"
+
+namespace {
+
+// The clinic-side repositories and state objects: made on first look-up, kept for the run.
+void provideClinicSide(ServiceRegistry& r) {
+    r.provideLazy<PatientRepository>([](ServiceRegistry& s) { return std::make_unique<PatientRepository>(s.get<ApiClient>()); });
+    r.provideLazy<CaseRepository>([](ServiceRegistry& s) { return std::make_unique<CaseRepository>(s.get<ApiClient>()); });
+    r.provideLazy<RepertorizationRepository>(
+        [](ServiceRegistry& s) { return std::make_unique<RepertorizationRepository>(s.get<ApiClient>()); });
+
+    // The clinic repository is the provider's own and is not offered by itself.
+    struct OwnedClinicProvider : ClinicProvider {
+        explicit OwnedClinicProvider(std::unique_ptr<ClinicRepository> repository)
+            : ClinicProvider(*repository), repository_(std::move(repository)) {}
+        std::unique_ptr<ClinicRepository> repository_;
+    };
+    r.provideLazy<ClinicProvider>([](ServiceRegistry& s) -> std::unique_ptr<ClinicProvider> {
+        return std::make_unique<OwnedClinicProvider>(std::make_unique<ClinicRepository>(s.get<ApiClient>()));
+    });
+    r.provideLazy<PatientProvider>(
+        [](ServiceRegistry& s) { return std::make_unique<PatientProvider>(s.get<PatientRepository>()); });
+    r.provideLazy<CaseProvider>([](ServiceRegistry& s) { return std::make_unique<CaseProvider>(s.get<CaseRepository>()); });
+    r.provideLazy<RepertorizationProvider>(
+        [](ServiceRegistry& s) { return std::make_unique<RepertorizationProvider>(s.get<RepertorizationRepository>()); });
+}
+
+}  // namespace
 
 std::unique_ptr<ServiceRegistry> createAppServices(AppServicesOptions options) {
     auto registry = std::make_unique<ServiceRegistry>();
@@ -30,5 +65,6 @@ std::unique_ptr<ServiceRegistry> createAppServices(AppServicesOptions options) {
     r.provide<Clock>(std::make_unique<SystemClock>());
     r.provide(std::make_unique<TimerIntervals>());
     r.provide(std::make_unique<StartAddress>(options.startAddress));
+    provideClinicSide(r);
     return registry;
 }

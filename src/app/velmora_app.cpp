@@ -1,5 +1,7 @@
 #include "app/velmora_app.h"
 
+#include "app/root_router.h"
+
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/navigation/navigator.h"
@@ -9,7 +11,11 @@
 
 VelmoraApp::VelmoraApp(std::unique_ptr<ServiceRegistry> services, RootFactory rootFactory, QWidget* parent)
     : QMainWindow(parent), owned_(std::move(services)), services_(owned_.get()) {
-    build(rootFactory);
+    build(rootFactory ? rootFactory : routerRoot());
+}
+
+VelmoraApp::RootFactory VelmoraApp::routerRoot() {
+    return [](ServiceRegistry& services) -> QWidget* { return new RootRouter(services); };
 }
 
 VelmoraApp::VelmoraApp(ServiceRegistry& services, RootFactory rootFactory, QWidget* parent)

@@ -15,10 +15,16 @@ class VelmoraApp : public QMainWindow {
 public:
     using RootFactory = std::function<QWidget*(ServiceRegistry&)>;
 
+    // The application: without a root factory the root page is the router.
     explicit VelmoraApp(std::unique_ptr<ServiceRegistry> services, RootFactory rootFactory = {},
                         QWidget* parent = nullptr);
-    // Borrows a registry that outlives the window (tests and tools).
+    // Borrows a registry that outlives the window (tests and tools). These choose their root
+    // page; without a factory it is an inert label, so that a tool showing one screen does not
+    // also start the router's clinic loading and session handling.
     explicit VelmoraApp(ServiceRegistry& services, RootFactory rootFactory = {}, QWidget* parent = nullptr);
+
+    // The factory of the real root page, the router.
+    static RootFactory routerRoot();
     ~VelmoraApp() override;
 
     ServiceRegistry& services() { return *services_; }

@@ -1,0 +1,81 @@
+#include "core/widgets/app_bar.h"
+
+#include "core/navigation/navigator.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/line_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+AppBar::AppBar(const QString& title, QWidget* parent) : QFrame(parent), fullTitle_(title) {
+    setObjectName(QStringLiteral("appBar"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    const AppColors& c = AppTheme::current().colors;
+    setStyleSheet(QStringLiteral("QFrame#appBar { background-color: %1; border: none; border-bottom: 1px solid %2; }")
+                      .arg(AppTheme::cssColor(c.surface), AppTheme::cssColor(c.outlineVariant)));
+    setFixedHeight(kHeight);
+    layout_ = new QHBoxLayout(this);
+    layout_->setContentsMargins(16, 0, 12, 0);
+    layout_->setSpacing(12);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("appBarTitle"));
+    title_->setProperty("textStyle", QStringLiteral("titleLarge"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setMinimumWidth(40);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout_->addWidget(title_, 1);
+    elide();
+}
+
+void AppBar::setTitle(const QString& title) {
+    fullTitle_ = title;
+    elide();
+}
+
+void AppBar::setLeading(QWidget* widget) {
+    widget->setParent(this);
+    layout_->insertWidget(back_ ? 1 : 0, widget, 0, Qt::AlignVCenter);
+}
+
+void AppBar::addAction(QWidget* widget) {
+    widget->setParent(this);
+    layout_->addWidget(widget, 0, Qt::AlignVCenter);
+}
+
+QToolButton* AppBar::addBackButton() {
+    if (back_) return back_;
+    back_ = new QToolButton(this);
+    back_->setObjectName(QStringLiteral("appBarBack"));
+    back_->setToolTip(QStringLiteral("Back"));
+    back_->setCursor(Qt::PointingHandCursor);
+    back_->setIcon(LineIcons::icon(LineIcon::ArrowBack, AppTheme::current().colors.onSurface, 22));
+    back_->setIconSize(QSize(22, 22));
+    back_->hide();
+    layout_->insertWidget(0, back_, 0, Qt::AlignVCenter);
+    connect(back_, &QToolButton::clicked, this, [this] {
+        if (Navigator* navigator = Navigator::of(this)) navigator->popPage(parentWidget());
+    });
+    return back_;
+}
+
+void AppBar::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    elide();
+}
+
+void AppBar::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    if (back_) {
+        // The page is the bar's parent; it can go back when something lies beneath it.
+        Navigator* navigator = Navigator::of(this);
+        back_->setVisible(navigator && navigator->currentPage() == parentWidget() && navigator->canPop());
+    }
+    elide();
+}
+
+void AppBar::elide() {
+    const int width = qMax(0, title_->width());
+    title_->setText(width > 0 ? title_->fontMetrics().elidedText(fullTitle_, Qt::ElideRight, width) : fullTitle_);
+    title_->setToolTip(title_->text() == fullTitle_ ? QString() : fullTitle_);
+}

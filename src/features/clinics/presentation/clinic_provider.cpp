@@ -1,0 +1,89 @@
+#include "features/clinics/presentation/clinic_provider.h"
+
+#include "core/api/api_errors.h"
+#include "features/clinics/data/clinic_repository.h"
+
+#include <QPointer>
+
+ClinicProvider::ClinicProvider(ClinicRepository& repository, QObject* parent)
+    : Observable(parent), repository_(repository) {}
+
+std::optional<QString> ClinicProvider::selectedClinicId() const {
+    if (!selected_.is_object()) return std::nullopt;
+    const QString id = json::text(json::at(selected_, "id"));
+    if (id.isEmpty()) return std::nullopt;
+    return id;
+}
+
+QCoro::Task<void> ClinicProvider::loadClinics() {
+    QPointer<ClinicProvider> self(this);
+    const quint64 generation = generation_;
+    ++loads_;
+    notifyListeners();
+    std::vector<Json> clinics;
+    std::exception_ptr failure;
+    try {
+        clinics = co_await repository_.listMine();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    --loads_;
+    // A reply to a request sent before reset() belongs to a session that has ended.
+    if (generation == generation_) {
+        if (failure) {
+            error_ = errorText(failure);
+        } else {
+            clinics_ = std::move(clinics);
+            if (!clinics_.empty() && selected_.is_null()) selected_ = clinics_.front();
+            error_.reset();
+        }
+    }
+    notifyListeners();
+}
+
+QCoro::Task<bool> ClinicProvider::createClinicFull(Json body, AfterCreate afterCreate) {
+    QPointer<ClinicProvider> self(this);
+    const quint64 generation = generation_;
+    ++creations_;
+    notifyListeners();
+    Json created;
+    std::exception_ptr failure;
+    try {
+        created = co_await repository_.createFull(std::move(body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure && afterCreate) {
+        try {
+            co_await afterCreate();
+        } catch (...) {
+            // The clinic exists on the server; a failure to refresh what depends on it must not
+            // report the creation as failed.
+        }
+    }
+    if (!self) co_return false;
+    --creations_;
+    if (generation != generation_) {
+        notifyListeners();
+        co_return false;
+    }
+    if (failure) {
+        error_ = errorText(failure);
+        notifyListeners();
+        co_return false;
+    }
+    clinics_.push_back(created);
+    selected_ = created;
+    error_.reset();
+    notifyListeners();
+    co_return true;
+}
+
+void ClinicProvider::reset() {
+    ++generation_;
+    clinics_.clear();
+    selected_ = Json();
+    error_.reset();
+    notifyListeners();
+}
