@@ -1,0 +1,819 @@
+// The "New Registration" mode of LoginScreen: the profile form, the two verification codes and
+// the account creation. The sign-in half and the page frame are in login_screen.cpp.
+
+#include "core/api/api_client.h"
+#include "core/api/api_errors.h"
+#include "core/app/async.h"
+#include "core/platform/platform_services.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/availability_check.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/line_icons.h"
+#include "core/widgets/otp_code_field.h"
+#include "core/widgets/progress_button.h"
+#include "core/widgets/resend_countdown.h"
+#include "features/auth/presentation/auth_provider.h"
+#include "features/auth/presentation/indian_states.h"
+#include "features/auth/presentation/login_screen.h"
+#include "features/auth/presentation/sign_in_widgets.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kFieldIcon(0xFF64748B);
+const QColor kErrorText(0xFFDC2626);
+const QColor kVerifiedGreen(0xFF16A34A);
+
+// Letters of the referral code are shown and sent as capitals, whatever was typed.
+class UppercaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+QLabel* errorLine(const QString& text, QWidget* parent, const QString& objectName) {
+    return SignInUi::plainLabel(text, parent, objectName, 12, 500, kErrorText);
+}
+
+QLineEdit* textField(QWidget* parent, const QString& objectName, const QString& hint, LineIcon icon) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(hint);
+    SignInUi::addLeadingIcon(field, icon, kFieldIcon);
+    return field;
+}
+
+bool isSixDigits(const QString& text) {
+    static const QRegularExpression kSix(QStringLiteral("^[0-9]{6}$"));
+    return kSix.match(text).hasMatch();
+}
+
+void setStyled(QWidget* widget, const char* name, const QVariant& value) {
+    if (widget->property(name) == value) return;
+    widget->setProperty(name, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+QCoro::Task<Json> postRegistrationCode(ApiClient& api, Json body) {
+    co_return co_await api.post(QStringLiteral("/auth/otp/send"), std::move(body), false);
+}
+
+}  // namespace
+
+std::optional<int> LoginScreen::ageOn(const std::optional<QDate>& birth, const QDate& today) {
+    if (!birth || !birth->isValid()) return std::nullopt;
+    int age = today.year() - birth->year();
+    if (today.month() < birth->month() || (today.month() == birth->month() && today.day() < birth->day())) --age;
+    return age;
+}
+
+QString LoginScreen::regEmail() const { return regEmailField_->text().trimmed().toLower(); }
+QString LoginScreen::regPhone() const { return regPhoneField_->text().trimmed(); }
+QString LoginScreen::regStateText() const {
+    return regStateField_->currentIndex() >= 0 ? regStateField_->currentText().trimmed() : QString();
+}
+
+QWidget* LoginScreen::buildRegistrationForm(QWidget* parent) {
+    const AppColors& colors = AppTheme::current().colors;
+    auto* form = new QWidget(parent);
+    form->setObjectName(QStringLiteral("registrationForm"));
+    auto* col = new QVBoxLayout(form);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+
+    auto* headingRow = new QHBoxLayout();
+    headingRow->setSpacing(10);
+    headingRow->addWidget(SignInUi::plainLabel(QStringLiteral("Registration for Online Consultation and Pharmacy"), form,
+                                               QStringLiteral("registrationHeading"), 18, 800, QColor(0xFF102A43)),
+                          1);
+    col->addLayout(headingRow);
+    col->addWidget(SignInUi::pill(QStringLiteral("Online Consultation & Pharmacy"), LineIcon::MedicalServices, colors.primary,
+                                  QColor(0xFFE7EFFF), form, QStringLiteral("registrationBadge")),
+                   0, Qt::AlignLeft);
+    col->addWidget(SignInUi::plainLabel(QStringLiteral("Create your account for online doctor consultations and direct medicine "
+                                                       "orders. Email verification is mandatory."),
+                                        form, QStringLiteral("registrationIntro"), 13, 400, colors.onSurfaceVariant));
+    regDetails_ = buildRegistrationDetails(form);
+    col->addWidget(regDetails_);
+    regCodes_ = buildRegistrationCodes(form);
+    col->addWidget(regCodes_);
+    return form;
+}
+
+QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
+    const AppColors& colors = AppTheme::current().colors;
+    auto* details = new QWidget(parent);
+    details->setObjectName(QStringLiteral("registrationDetails"));
+    auto* col = new QVBoxLayout(details);
+    col->setContentsMargins(0, 4, 0, 0);
+    col->setSpacing(6);
+    const auto gap = [col] { col->addSpacing(8); };
+
+    // Full name.
+    col->addWidget(SignInUi::fieldCaption(QStringLiteral("Full Name *"), details));
+    regNameField_ = textField(details, QStringLiteral("regNameField"), QStringLiteral("Enter your full name"), LineIcon::Person);
+    col->addWidget(regNameField_);
+    auto* nameError = errorLine(QStringLiteral("Name is required"), details, QStringLiteral("regNameError"));
+    col->addWidget(nameError);
+    registerFieldError(QStringLiteral("name"), regNameField_, nameError);
+    clearFieldErrorOnEdit(regNameField_, QStringLiteral("name"));
+    gap();
+
+    // E-mail.
+    auto* emailCaption = new QHBoxLayout();
+    emailCaption->setSpacing(4);
+    emailCaption->addWidget(SignInUi::fieldCaption(QStringLiteral("Email Address * "), details));
+    emailCaption->addWidget(SignInUi::plainLabel(QStringLiteral("(Mandatory for OTP)"), details, QStringLiteral("emailMandatoryNote"),
+                                                 12, 600, colors.primary, false));
+    emailCaption->addStretch(1);
+    col->addLayout(emailCaption);
+    regEmailField_ = textField(details, QStringLiteral("regEmailField"), QStringLiteral("Enter your email address"), LineIcon::Mail);
+    regEmailField_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    col->addWidget(regEmailField_);
+    auto* emailError = errorLine(QStringLiteral("Valid email is required for verification"), details, QStringLiteral("regEmailError"));
+    col->addWidget(emailError);
+    registerFieldError(QStringLiteral("email"), regEmailField_, emailError);
+    clearFieldErrorOnEdit(regEmailField_, QStringLiteral("email"));
+    gap();
+
+    // Mobile number.
+    col->addWidget(SignInUi::fieldCaption(QStringLiteral("10-Digit Mobile Number *"), details));
+    regPhoneField_ = textField(details, QStringLiteral("regPhoneField"), QStringLiteral("Enter 10-digit mobile number"), LineIcon::Phone);
+    regPhoneField_->setValidator(new DigitsOnlyValidator(10, regPhoneField_));
+    regPhoneField_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    col->addWidget(regPhoneField_);
+    auto* phoneError = errorLine(QStringLiteral("Valid 10-digit mobile number required"), details, QStringLiteral("regPhoneError"));
+    col->addWidget(phoneError);
+    registerFieldError(QStringLiteral("phone"), regPhoneField_, phoneError);
+    clearFieldErrorOnEdit(regPhoneField_, QStringLiteral("phone"));
+    gap();
+
+    // Gender.
+    col->addWidget(SignInUi::fieldCaption(QStringLiteral("Gender *"), details));
+    auto* chips = new QHBoxLayout();
+    chips->setSpacing(8);
+    genderGroup_ = new QButtonGroup(details);
+    genderGroup_->setExclusive(true);
+    for (const QString& gender : {QStringLiteral("Female"), QStringLiteral("Male"), QStringLiteral("Other")}) {
+        auto* chip = new QPushButton(gender, details);
+        chip->setObjectName(QStringLiteral("gender") + gender);
+        chip->setProperty("variant", "chip");
+        chip->setCheckable(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        genderGroup_->addButton(chip);
+        chips->addWidget(chip);
+        connect(chip, &QPushButton::clicked, this, [this, gender] {
+            regGender_ = gender;
+            refresh();
+        });
+    }
+    chips->addStretch(1);
+    col->addLayout(chips);
+    gap();
+
+    // Date of birth.
+    auto* dobCaption = new QHBoxLayout();
+    dobCaption->setSpacing(8);
+    dobCaption->addWidget(SignInUi::fieldCaption(QStringLiteral("Date of Birth *"), details));
+    ageTag_ = SignInUi::plainLabel(QString(), details, QStringLiteral("ageTag"), 11, 700, {}, false);
+    ageTag_->setStyleSheet(QString());
+    dobCaption->addWidget(ageTag_);
+    dobCaption->addStretch(1);
+    col->addLayout(dobCaption);
+    dobBox_ = new QPushButton(details);
+    dobBox_->setObjectName(QStringLiteral("dobBox"));
+    dobBox_->setCursor(Qt::PointingHandCursor);
+    auto* dobRow = new QHBoxLayout(dobBox_);
+    dobRow->setContentsMargins(12, 0, 12, 0);
+    dobRow->setSpacing(10);
+    auto* cake = LineIcons::label(LineIcon::Cake, kFieldIcon, 20, dobBox_);
+    dobText_ = SignInUi::plainLabel(QString(), dobBox_, QStringLiteral("dobText"), 15, 400, {}, false);
+    auto* calendar = LineIcons::label(LineIcon::Calendar, colors.primary, 20, dobBox_);
+    for (QWidget* w : {static_cast<QWidget*>(cake), static_cast<QWidget*>(dobText_), static_cast<QWidget*>(calendar)}) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    dobRow->addWidget(cake);
+    dobRow->addWidget(dobText_, 1);
+    dobRow->addWidget(calendar);
+    col->addWidget(dobBox_);
+    auto* dobError = errorLine(QStringLiteral("Date of birth is required to personalize your health features"), details,
+                               QStringLiteral("regDobError"));
+    col->addWidget(dobError);
+    registerFieldError(QStringLiteral("dob"), dobBox_, dobError);
+    connect(dobBox_, &QPushButton::clicked, this,
+            [this] { fireAndForget(pickRegDob(), [](std::exception_ptr) { qWarning("The date picker failed."); }); });
+    gap();
+
+    // City and state side by side.
+    auto* place = new QHBoxLayout();
+    place->setSpacing(12);
+    auto* cityCol = new QVBoxLayout();
+    cityCol->setSpacing(6);
+    cityCol->addWidget(SignInUi::fieldCaption(QStringLiteral("City *"), details));
+    regCityField_ = textField(details, QStringLiteral("regCityField"), QStringLiteral("Enter city"), LineIcon::City);
+    cityCol->addWidget(regCityField_);
+    auto* cityError = errorLine(QStringLiteral("City is required"), details, QStringLiteral("regCityError"));
+    cityCol->addWidget(cityError);
+    cityCol->addStretch(1);
+    registerFieldError(QStringLiteral("city"), regCityField_, cityError);
+    clearFieldErrorOnEdit(regCityField_, QStringLiteral("city"));
+    auto* stateCol = new QVBoxLayout();
+    stateCol->setSpacing(6);
+    stateCol->addWidget(SignInUi::fieldCaption(QStringLiteral("State *"), details));
+    regStateField_ = new QComboBox(details);
+    regStateField_->setObjectName(QStringLiteral("regStateField"));
+    regStateField_->setPlaceholderText(QStringLiteral("Select State / Union Territory"));
+    regStateField_->addItems(kIndianStates());
+    regStateField_->setCurrentIndex(-1);
+    // The long placeholder and entries must not widen the half-width field; the chosen entry
+    // is cut with an ellipsis instead.
+    regStateField_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    regStateField_->setMinimumContentsLength(8);
+    regStateField_->setMinimumWidth(120);
+    regStateField_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* stateList = new QListView(regStateField_);
+    stateList->setTextElideMode(Qt::ElideRight);
+    stateList->setObjectName(QStringLiteral("regStateList"));
+    regStateField_->setView(stateList);
+    auto* mapIcon = LineIcons::label(LineIcon::Map, kFieldIcon, 20, regStateField_);
+    mapIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mapIcon->move(12, 14);
+    stateCol->addWidget(regStateField_);
+    auto* stateError = errorLine(QStringLiteral("State is required"), details, QStringLiteral("regStateError"));
+    stateCol->addWidget(stateError);
+    stateCol->addStretch(1);
+    registerFieldError(QStringLiteral("state"), regStateField_, stateError);
+    connect(regStateField_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) removeFieldError(QStringLiteral("state"));
+    });
+    place->addLayout(cityCol, 1);
+    place->addLayout(stateCol, 1);
+    col->addLayout(place);
+    gap();
+
+    // Pincode.
+    col->addWidget(SignInUi::fieldCaption(QStringLiteral("Pincode *"), details));
+    regPincodeField_ = textField(details, QStringLiteral("regPincodeField"), QStringLiteral("Enter 6-digit pincode"), LineIcon::Pin);
+    regPincodeField_->setValidator(new DigitsOnlyValidator(6, regPincodeField_));
+    regPincodeField_->setInputMethodHints(Qt::ImhDigitsOnly);
+    col->addWidget(regPincodeField_);
+    auto* pincodeError = errorLine(QStringLiteral("6 digits required"), details, QStringLiteral("regPincodeError"));
+    col->addWidget(pincodeError);
+    registerFieldError(QStringLiteral("pincode"), regPincodeField_, pincodeError);
+    clearFieldErrorOnEdit(regPincodeField_, QStringLiteral("pincode"));
+    gap();
+
+    // Password.
+    col->addWidget(SignInUi::fieldCaption(QStringLiteral("Password (Min. 8 characters) *"), details));
+    regPasswordField_ =
+        textField(details, QStringLiteral("regPasswordField"), QStringLiteral("Enter password (min. 8 characters)"), LineIcon::Lock);
+    regPasswordField_->setEchoMode(QLineEdit::Password);
+    SignInUi::addVisibilityToggle(regPasswordField_, QStringLiteral("regPasswordVisibility"), kFieldIcon);
+    col->addWidget(regPasswordField_);
+    auto* passwordError = errorLine(QStringLiteral("Password must be at least 8 characters"), details,
+                                    QStringLiteral("regPasswordError"));
+    col->addWidget(passwordError);
+    registerFieldError(QStringLiteral("regPassword"), regPasswordField_, passwordError);
+    clearFieldErrorOnEdit(regPasswordField_, QStringLiteral("regPassword"));
+    gap();
+
+    // Referral code.
+    col->addWidget(SignInUi::fieldCaption(QStringLiteral("Friend's Referral Code (Optional)"), details));
+    regReferralField_ =
+        textField(details, QStringLiteral("regReferralField"), QStringLiteral("e.g. VL123456 (Get 30 Free Coins)"), LineIcon::Gift);
+    regReferralField_->setValidator(new UppercaseValidator(regReferralField_));
+    regReferralField_->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText);
+    col->addWidget(regReferralField_);
+    col->addSpacing(12);
+
+    regSubmitButton_ = new ProgressButton(QStringLiteral("Submit"), details);
+    regSubmitButton_->setObjectName(QStringLiteral("regSubmitButton"));
+    regSubmitButton_->setIdleIcon(LineIcons::icon(LineIcon::CheckCircle, Qt::white, 18));
+    col->addWidget(regSubmitButton_);
+
+    const auto report = [](std::exception_ptr) { qWarning("The registration step could not be handled."); };
+    connect(regSubmitButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(sendRegistrationOtp(), report); });
+    connect(regPasswordField_, &QLineEdit::returnPressed, this, [this, report] {
+        if (!busy_) fireAndForget(sendRegistrationOtp(), report);
+    });
+    // Enter moves on to the next field, as the keyboard's "next" action does.
+    const QList<QWidget*> order = {regNameField_, regEmailField_, regPhoneField_, regCityField_, regPincodeField_, regPasswordField_};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        QWidget* next = order.at(i + 1);
+        connect(static_cast<QLineEdit*>(order.at(i)), &QLineEdit::returnPressed, next, [next] { next->setFocus(); });
+    }
+    return details;
+}
+
+QWidget* LoginScreen::buildRegistrationCodes(QWidget* parent) {
+    const AppColors& colors = AppTheme::current().colors;
+    auto* codes = new QWidget(parent);
+    codes->setObjectName(QStringLiteral("registrationCodes"));
+    auto* col = new QVBoxLayout(codes);
+    col->setContentsMargins(0, 4, 0, 0);
+    col->setSpacing(8);
+
+    // E-mail code.
+    auto* emailBox = new QFrame(codes);
+    emailBox->setObjectName(QStringLiteral("emailCodeBox"));
+    emailBox->setAttribute(Qt::WA_StyledBackground, true);
+    auto* emailRow = new QHBoxLayout(emailBox);
+    emailRow->setContentsMargins(12, 10, 12, 10);
+    emailRow->setSpacing(10);
+    emailRow->addWidget(LineIcons::label(LineIcon::Mail, colors.primary, 22, emailBox), 0, Qt::AlignTop);
+    auto* emailTexts = new QVBoxLayout();
+    emailTexts->setSpacing(2);
+    emailTexts->addWidget(SignInUi::plainLabel(QStringLiteral("1. Email Verification Code"), emailBox,
+                                               QStringLiteral("emailCodeTitle"), 14, 700, QColor(0xFF173D79)));
+    emailSentTo_ = SignInUi::plainLabel(QString(), emailBox, QStringLiteral("emailSentTo"), 12, 400, QColor(0xFF334155));
+    emailTexts->addWidget(emailSentTo_);
+    emailRow->addLayout(emailTexts, 1);
+    emailVerifiedIcon_ = LineIcons::label(LineIcon::CheckCircle, kVerifiedGreen, 22, emailBox);
+    emailVerifiedIcon_->setObjectName(QStringLiteral("emailVerifiedIcon"));
+    emailRow->addWidget(emailVerifiedIcon_, 0, Qt::AlignVCenter);
+    col->addWidget(emailBox);
+    regEmailOtpField_ = new OtpCodeField(codes);
+    regEmailOtpField_->setObjectName(QStringLiteral("regEmailOtpField"));
+    regEmailOtpField_->setPlaceholderText(QStringLiteral("Email OTP (6 digits)"));
+    col->addWidget(regEmailOtpField_);
+    auto* emailOtpError = errorLine(QStringLiteral("Enter 6-digit email code"), codes, QStringLiteral("regEmailOtpError"));
+    col->addWidget(emailOtpError);
+    registerFieldError(QStringLiteral("regEmailOtp"), regEmailOtpField_, emailOtpError);
+    col->addSpacing(6);
+
+    // Mobile code.
+    auto* mobileBox = new QFrame(codes);
+    mobileBox_ = mobileBox;
+    mobileBox->setObjectName(QStringLiteral("mobileBox"));
+    mobileBox->setAttribute(Qt::WA_StyledBackground, true);
+    auto* mobileRow = new QHBoxLayout(mobileBox);
+    mobileRow->setContentsMargins(12, 10, 12, 10);
+    mobileRow->setSpacing(10);
+    mobileBoxIcon_ = new QLabel(mobileBox);
+    mobileBoxIcon_->setFixedSize(22, 22);
+    mobileRow->addWidget(mobileBoxIcon_, 0, Qt::AlignTop);
+    auto* mobileTexts = new QVBoxLayout();
+    mobileTexts->setSpacing(2);
+    mobileBoxTitle_ = SignInUi::plainLabel(QString(), mobileBox, QStringLiteral("mobileCodeTitle"), 14, 700, {});
+    mobileTexts->addWidget(mobileBoxTitle_);
+    mobileSentTo_ = SignInUi::plainLabel(QString(), mobileBox, QStringLiteral("mobileSentTo"), 12, 400, QColor(0xFF334155));
+    mobileTexts->addWidget(mobileSentTo_);
+    mobileRow->addLayout(mobileTexts, 1);
+    phoneVerifiedIcon_ = LineIcons::label(LineIcon::CheckCircle, kVerifiedGreen, 22, mobileBox);
+    phoneVerifiedIcon_->setObjectName(QStringLiteral("phoneVerifiedIcon"));
+    mobileRow->addWidget(phoneVerifiedIcon_, 0, Qt::AlignVCenter);
+    col->addWidget(mobileBox);
+    regPhoneOtpField_ = new OtpCodeField(codes);
+    regPhoneOtpField_->setObjectName(QStringLiteral("regPhoneOtpField"));
+    regPhoneOtpField_->setPlaceholderText(QStringLiteral("Mobile / WhatsApp OTP (6 digits)"));
+    regPhoneOtpIcon_ = regPhoneOtpField_->addAction(QIcon(), QLineEdit::LeadingPosition);
+    col->addWidget(regPhoneOtpField_);
+    auto* phoneOtpError = errorLine(QStringLiteral("Enter 6-digit phone code"), codes, QStringLiteral("regPhoneOtpError"));
+    col->addWidget(phoneOtpError);
+    registerFieldError(QStringLiteral("regPhoneOtp"), regPhoneOtpField_, phoneOtpError);
+
+    // Edit, SMS and resend.
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(6);
+    auto* edit = new QPushButton(QStringLiteral("Edit Details"), codes);
+    edit->setObjectName(QStringLiteral("editDetailsButton"));
+    edit->setProperty("variant", "link");
+    edit->setCursor(Qt::PointingHandCursor);
+    edit->setIcon(LineIcons::icon(LineIcon::Edit, colors.primary, 16));
+    actions->addWidget(edit);
+    actions->addStretch(1);
+    sendSmsButton_ = new QPushButton(QStringLiteral("Send OTP to mobile"), codes);
+    sendSmsButton_->setObjectName(QStringLiteral("sendSmsButton"));
+    sendSmsButton_->setProperty("variant", "link");
+    sendSmsButton_->setCursor(Qt::PointingHandCursor);
+    sendSmsButton_->setIcon(LineIcons::icon(LineIcon::Sms, colors.primary, 16));
+    actions->addWidget(sendSmsButton_);
+    regResendButton_ = new QPushButton(QStringLiteral("Resend OTP"), codes);
+    regResendButton_->setObjectName(QStringLiteral("regResendButton"));
+    regResendButton_->setProperty("variant", "link");
+    regResendButton_->setCursor(Qt::PointingHandCursor);
+    actions->addWidget(regResendButton_);
+    col->addLayout(actions);
+    col->addSpacing(6);
+
+    verifyCreateButton_ = new ProgressButton(QStringLiteral("Verify & Create Account"), codes);
+    verifyCreateButton_->setObjectName(QStringLiteral("verifyCreateButton"));
+    verifyCreateButton_->setIdleIcon(LineIcons::icon(LineIcon::Shield, Qt::white, 18));
+    col->addWidget(verifyCreateButton_);
+
+    const auto report = [](std::exception_ptr) { qWarning("The registration step could not be handled."); };
+    connect(edit, &QPushButton::clicked, this, [this] {
+        regOtpSent_ = false;
+        refresh();
+    });
+    connect(sendSmsButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(sendPhoneOtpViaSms(), report); });
+    connect(regResendButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(sendRegistrationOtp(), report); });
+    connect(verifyCreateButton_, &QPushButton::clicked, this,
+            [this, report] { fireAndForget(completePatientRegistration(), report); });
+    connect(regPhoneOtpField_, &OtpCodeField::submitted, this,
+            [this, report] { fireAndForget(completePatientRegistration(), report); });
+    connect(regEmailOtpField_, &OtpCodeField::submitted, regPhoneOtpField_, [this] { regPhoneOtpField_->setFocus(); });
+    return codes;
+}
+
+QStringList LoginScreen::validateRegistration() const {
+    QStringList keys;
+    const QString email = regEmail();
+    if (regNameField_->text().trimmed().isEmpty()) keys << QStringLiteral("name");
+    if (email.isEmpty() || !email.contains(QLatin1Char('@'))) keys << QStringLiteral("email");
+    if (regPhone().size() != 10) keys << QStringLiteral("phone");
+    if (!regDob_) keys << QStringLiteral("dob");
+    if (regCityField_->text().trimmed().isEmpty()) keys << QStringLiteral("city");
+    if (regStateText().isEmpty()) keys << QStringLiteral("state");
+    if (!isSixDigits(regPincodeField_->text().trimmed())) keys << QStringLiteral("pincode");
+    if (regPasswordField_->text().size() < 8) keys << QStringLiteral("regPassword");
+    return keys;
+}
+
+QCoro::Task<void> LoginScreen::sendRegistrationOtp() {
+    if (busy_ || registrationRunning_) co_return;
+    QPointer<LoginScreen> self(this);
+
+    const QStringList invalid = validateRegistration();
+    if (!invalid.isEmpty()) {
+        fieldErrors_ = QSet<QString>(invalid.begin(), invalid.end());
+        snack(QStringLiteral("Please fill all mandatory profile fields correctly before requesting OTP."), true);
+        refresh();
+        co_return;
+    }
+
+    const QString email = regEmail();
+    const QString phone = regPhone();
+
+    // An address or number already known to be taken stops here without a request.
+    if (emailCheck_->takenError() || phoneCheck_->takenError()) {
+        const QString message = emailCheck_->takenError() ? *emailCheck_->takenError() : *phoneCheck_->takenError();
+        fireAndForget(showDuplicateAccountDialog(message), [](std::exception_ptr) {});
+        co_return;
+    }
+    registrationRunning_ = true;
+    Json availability;
+    try {
+        availability = co_await requestAvailability(api_, email, phone);
+    } catch (...) {
+        // The server decides again when the account is created; a failed look-up does not block.
+    }
+    if (!self) co_return;
+    registrationRunning_ = false;
+    if (availability.is_object()) {
+        if (availabilityReportsTaken(availability, "email_available")) {
+            const QString text = json::text(json::at(availability, "email_error"));
+            emailCheck_->setTakenError(text.isEmpty() ? QStringLiteral("This email is already in use by an existing account.") : text);
+            fireAndForget(showDuplicateAccountDialog(*emailCheck_->takenError()), [](std::exception_ptr) {});
+            co_return;
+        }
+        if (availabilityReportsTaken(availability, "phone_available")) {
+            const QString text = json::text(json::at(availability, "phone_error"));
+            phoneCheck_->setTakenError(text.isEmpty() ? QStringLiteral("This mobile number is already in use by an existing account.")
+                                                      : text);
+            fireAndForget(showDuplicateAccountDialog(*phoneCheck_->takenError()), [](std::exception_ptr) {});
+            co_return;
+        }
+    }
+
+    fieldErrors_.clear();
+    loginError_.reset();
+    busy_ = true;
+    refresh();
+
+    Json emailBody = Json::object();
+    emailBody["email"] = json::toStd(email);
+    emailBody["phone_number"] = json::toStd(phone);
+    emailBody["channel"] = "email";
+    emailBody["purpose"] = "registration";
+    Json phoneBody = Json::object();
+    phoneBody["phone_number"] = json::toStd(phone);
+    phoneBody["channel"] = regUseSms_ ? "sms" : "phone";
+    phoneBody["purpose"] = "registration";
+
+    Json phoneReply;
+    std::exception_ptr failure;
+    try {
+        co_await postRegistrationCode(api_, emailBody);
+        phoneReply = co_await postRegistrationCode(api_, phoneBody);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (!failure) {
+        regOtpSent_ = true;
+        if (phoneReply.is_object() && json::str(phoneReply, "channel") == QStringLiteral("sms")) regUseSms_ = true;
+        regEmailOtpField_->clear();
+        regPhoneOtpField_->clear();
+        regEmailVerified_ = false;
+        regPhoneVerified_ = false;
+        countdown_->start();
+        QString part = json::text(json::at(phoneReply, "message"));
+        if (part.isEmpty()) {
+            part = regUseSms_ ? QStringLiteral("SMS code sent to %1.").arg(phone) : QStringLiteral("WhatsApp code sent to %1.").arg(phone);
+        }
+        snack(QStringLiteral("Verification codes sent! %1 Check email for email code.").arg(part));
+    } else {
+        snack(errorText(failure), true);
+    }
+    busy_ = false;
+    refresh();
+}
+
+QCoro::Task<void> LoginScreen::sendPhoneOtpViaSms() {
+    if (busy_) co_return;
+    QPointer<LoginScreen> self(this);
+    const QString phone = regPhone();
+    if (phone.size() != 10) {
+        snack(QStringLiteral("Please enter a valid 10-digit mobile number."), true);
+        co_return;
+    }
+    busy_ = true;
+    regUseSms_ = true;
+    refresh();
+    Json body = Json::object();
+    body["phone_number"] = json::toStd(phone);
+    body["channel"] = "sms";
+    body["purpose"] = "registration";
+    Json reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await postRegistrationCode(api_, body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (!failure) {
+        countdown_->start();
+        const QString message = json::text(json::at(reply, "message"));
+        snack(message.isEmpty() ? QStringLiteral("Verification code sent via SMS to %1.").arg(phone) : message);
+    } else {
+        snack(errorText(failure), true);
+    }
+    busy_ = false;
+    refresh();
+}
+
+QCoro::Task<void> LoginScreen::completePatientRegistration() {
+    if (completionRunning_ || auth_.isLoading()) co_return;
+    QPointer<LoginScreen> self(this);
+    const QString email = regEmail();
+    const QString phone = regPhone();
+    const QString emailCode = regEmailOtpField_->code();
+    const QString phoneCode = regPhoneOtpField_->code();
+
+    completionRunning_ = true;
+    // Cleared on every way out, also when the screen is gone (then it is never read again).
+    struct Release {
+        QPointer<LoginScreen> screen;
+        ~Release() {
+            if (screen) screen->completionRunning_ = false;
+        }
+    } release{self};
+
+    if (!regEmailVerified_) {
+        if (emailCode.size() != OtpCodeField::kDigits) {
+            fieldErrors_.insert(QStringLiteral("regEmailOtp"));
+            snack(QStringLiteral("Please enter the 6-digit verification code sent to your email."), true);
+            refresh();
+            co_return;
+        }
+        Json body = Json::object();
+        body["email"] = json::toStd(email);
+        body["code"] = json::toStd(emailCode);
+        body["purpose"] = "registration";
+        std::exception_ptr failure;
+        try {
+            co_await api_.post(QStringLiteral("/auth/otp/verify"), body, false);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) co_return;
+        if (failure) {
+            snack(QStringLiteral("Email verification failed: ") + errorText(failure), true);
+            refresh();
+            co_return;
+        }
+        regEmailVerified_ = true;
+        refresh();
+    }
+
+    if (!regPhoneVerified_) {
+        if (phoneCode.size() != OtpCodeField::kDigits) {
+            fieldErrors_.insert(QStringLiteral("regPhoneOtp"));
+            snack(QStringLiteral("Please enter the 6-digit mobile/WhatsApp verification code."), true);
+            refresh();
+            co_return;
+        }
+        Json body = Json::object();
+        body["phone_number"] = json::toStd(phone);
+        body["code"] = json::toStd(phoneCode);
+        body["purpose"] = "registration";
+        std::exception_ptr failure;
+        try {
+            co_await api_.post(QStringLiteral("/auth/otp/verify"), body, false);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) co_return;
+        if (failure) {
+            snack(QStringLiteral("Phone verification failed: ") + errorText(failure), true);
+            refresh();
+            co_return;
+        }
+        regPhoneVerified_ = true;
+        refresh();
+    }
+
+    RegistrationInput input;
+    input.phoneNumber = phone;
+    input.password = regPasswordField_->text();
+    input.fullName = regNameField_->text().trimmed();
+    input.city = regCityField_->text().trimmed();
+    input.dateOfBirth = regDob_ ? regDob_->toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    input.email = email;
+    input.gender = regGender_;
+    input.otpCode = emailCode.isEmpty() ? phoneCode : emailCode;
+    input.pincode = regPincodeField_->text().trimmed();
+    input.referralCode = regReferralField_->text().trimmed().toUpper();
+    input.state = regStateText();
+    const bool created = co_await auth_.registerPatient(input);
+    if (!self) co_return;
+    // On success the session is signed in and the router replaces this screen.
+    if (!created && auth_.error()) snack(*auth_.error(), true);
+}
+
+QCoro::Task<void> LoginScreen::pickRegDob() {
+    QPointer<LoginScreen> self(this);
+    const QDate today = clock_.todayIst();
+    QPointer<QDialog> dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("dobPickerDialog"));
+    dialog->setWindowTitle(QStringLiteral("Select Date of Birth"));
+    dialog->setModal(true);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(20, 18, 20, 14);
+    layout->setSpacing(12);
+    layout->addWidget(SignInUi::plainLabel(QStringLiteral("Select Date of Birth"), dialog, QStringLiteral("dobPickerHelp"), 13, 600,
+                                           QColor(0xFF52647C)));
+    auto* calendar = new QCalendarWidget(dialog);
+    calendar->setObjectName(QStringLiteral("dobCalendar"));
+    calendar->setMinimumDate(QDate(1920, 1, 1));
+    calendar->setMaximumDate(today);
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setSelectedDate(regDob_.value_or(QDate(today.year() - 24, 1, 1)));
+    layout->addWidget(calendar);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("dobCancelButton"));
+    cancel->setProperty("variant", "text");
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName(QStringLiteral("dobOkButton"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+
+    const int result = co_await openDialog(dialog);
+    const QDate picked = dialog ? calendar->selectedDate() : QDate();
+    if (dialog) dialog->deleteLater();
+    if (!self || result != QDialog::Accepted || !picked.isValid()) co_return;
+    regDob_ = picked;
+    fieldErrors_.remove(QStringLiteral("dob"));
+    refresh();
+}
+
+QCoro::Task<void> LoginScreen::showDuplicateAccountDialog(QString message) {
+    QPointer<LoginScreen> self(this);
+    QPointer<QDialog> dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("duplicateAccountDialog"));
+    dialog->setWindowTitle(QStringLiteral("Account Already Exists"));
+    dialog->setModal(true);
+    dialog->setMinimumWidth(360);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 22, 24, 16);
+    layout->setSpacing(14);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(10);
+    titleRow->addWidget(LineIcons::label(LineIcon::Warning, QColor(0xFFDC2626), 26, dialog));
+    titleRow->addWidget(SignInUi::plainLabel(QStringLiteral("Account Already Exists"), dialog, QStringLiteral("duplicateTitle"), 20,
+                                             700, QColor(0xFF102A43), false),
+                        1);
+    layout->addLayout(titleRow);
+    layout->addWidget(SignInUi::plainLabel(message, dialog, QStringLiteral("duplicateMessage"), 14, 400, QColor(0xFF334155)));
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* goToLogin = new QPushButton(QStringLiteral("Go to Log In"), dialog);
+    goToLogin->setObjectName(QStringLiteral("goToLoginButton"));
+    goToLogin->setProperty("variant", "text");
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName(QStringLiteral("duplicateOkButton"));
+    buttons->addWidget(goToLogin);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    connect(goToLogin, &QPushButton::clicked, dialog, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, dialog, &QDialog::reject);
+
+    const int result = co_await openDialog(dialog);
+    if (dialog) dialog->deleteLater();
+    if (!self || result != QDialog::Accepted) co_return;
+    // Sign In with the registration's address (or number) filled in; the forms keep their text.
+    const QString email = regEmailField_->text().trimmed();
+    isRegistration_ = false;
+    loginIdField_->setText(email.isEmpty() ? regPhoneField_->text().trimmed() : email);
+    refresh();
+}
+
+void LoginScreen::refresh() {
+    const AppColors& colors = AppTheme::current().colors;
+    const bool busy = isBusy();
+
+    // Mode switch and forms.
+    signInTab_->setChecked(!isRegistration_);
+    registerTab_->setChecked(isRegistration_);
+    signInTab_->setEnabled(!busy);
+    registerTab_->setEnabled(!busy);
+    loginForm_->setVisible(!isRegistration_);
+    registrationForm_->setVisible(isRegistration_);
+
+    // Sign in.
+    loginHeading_->setText(loginOtpStep_ ? QStringLiteral("Email Verification") : QStringLiteral("Welcome to Velmora"));
+    loginIntro_->setText(loginOtpStep_ ? QStringLiteral("Enter the 6-digit verification code sent to your registered email address.")
+                                       : QStringLiteral("Sign in with your Mobile Number or Email and Password."));
+    loginBanner_->setMessage(loginError_);
+    passwordStep_->setVisible(!loginOtpStep_);
+    codeStep_->setVisible(loginOtpStep_);
+    loginMainButton_->setIdleText(loginOtpStep_ ? QStringLiteral("Verify & Sign In") : QStringLiteral("Continue with Email OTP"));
+    loginMainButton_->setBusy(busy);
+    const int left = countdown_->secondsLeft();
+    resendButton_->setText(countdown_->label(QStringLiteral("Resend Code"), QStringLiteral("Resend in ")));
+    resendButton_->setIcon(LineIcons::icon(LineIcon::Refresh, left == 0 ? colors.primary : QColor(0xFF94A3B8), 16));
+    resendButton_->setEnabled(left == 0 && !busy_);
+
+    // Registration, details.
+    regDetails_->setVisible(!regOtpSent_);
+    regCodes_->setVisible(regOtpSent_);
+    for (QAbstractButton* chip : genderGroup_->buttons()) chip->setChecked(chip->text() == regGender_);
+    if (regDob_) {
+        dobText_->setText(regDob_->toString(QStringLiteral("dd/MM/yyyy")));
+        dobText_->setStyleSheet(QStringLiteral("font-size: 15px; color: #0F172A; background: transparent;"));
+    } else {
+        dobText_->setText(QStringLiteral("Select your date of birth"));
+        dobText_->setStyleSheet(QStringLiteral("font-size: 15px; color: #94A3B8; background: transparent;"));
+    }
+    const std::optional<int> age = ageOn(regDob_, clock_.todayIst());
+    ageTag_->setText(age ? QStringLiteral("%1 yrs old").arg(*age) : QString());
+    ageTag_->setVisible(age.has_value());
+    regSubmitButton_->setBusy(busy_);
+
+    // Registration, codes.
+    emailSentTo_->setText(QStringLiteral("Sent to: %1 (Check Spam/Junk)").arg(regEmailField_->text().trimmed()));
+    emailVerifiedIcon_->setVisible(regEmailVerified_);
+    phoneVerifiedIcon_->setVisible(regPhoneVerified_);
+    const QColor mobileInk = regUseSms_ ? QColor(0xFFC2410C) : QColor(0xFF15803D);
+    setStyled(mobileBox_, "channel", regUseSms_ ? QStringLiteral("sms") : QStringLiteral("whatsapp"));
+    mobileBoxIcon_->setPixmap(LineIcons::pixmap(regUseSms_ ? LineIcon::Sms : LineIcon::Chat, mobileInk, 22));
+    mobileBoxTitle_->setText(regUseSms_ ? QStringLiteral("2. Mobile (SMS) Verification Code")
+                                        : QStringLiteral("2. WhatsApp Verification Code"));
+    mobileBoxTitle_->setStyleSheet(
+        QStringLiteral("font-size: 14px; font-weight: 700; background: transparent; color: %1;").arg(mobileInk.name()));
+    mobileSentTo_->setText((regUseSms_ ? QStringLiteral("Sent via SMS to +91 %1") : QStringLiteral("Sent via WhatsApp to +91 %1"))
+                               .arg(regPhoneField_->text().trimmed()));
+    regPhoneOtpIcon_->setIcon(LineIcons::icon(regUseSms_ ? LineIcon::Sms : LineIcon::Chat, kFieldIcon, 20));
+    sendSmsButton_->setVisible(!regUseSms_);
+    sendSmsButton_->setEnabled(!busy_);
+    regResendButton_->setText(left > 0 ? QStringLiteral("Resend (%1s)").arg(left)
+                                       : (regUseSms_ ? QStringLiteral("Resend (SMS)") : QStringLiteral("Resend OTP")));
+    regResendButton_->setIcon(LineIcons::icon(LineIcon::Refresh, left == 0 ? colors.primary : QColor(0xFF94A3B8), 16));
+    regResendButton_->setEnabled(left == 0 && !busy_);
+    verifyCreateButton_->setBusy(auth_.isLoading());
+
+    // Field errors.
+    for (auto it = fieldErrorWidgets_.cbegin(); it != fieldErrorWidgets_.cend(); ++it) {
+        const bool shown = fieldErrors_.contains(it.key());
+        it->label->setVisible(shown);
+        setStyled(it->input, "error", shown);
+    }
+}

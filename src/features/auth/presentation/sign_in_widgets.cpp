@@ -1,0 +1,132 @@
+#include "features/auth/presentation/sign_in_widgets.h"
+
+#include "core/app/async.h"
+#include "core/navigation/navigator.h"
+#include "core/theme/velmora_3d_theme.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace SignInUi {
+
+QLabel* plainLabel(const QString& text, QWidget* parent, const QString& objectName, int pixelSize, int weight,
+                   const QColor& color, bool wrap) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(wrap);
+    if (!objectName.isEmpty()) label->setObjectName(objectName);
+    QString css = QStringLiteral("font-size: %1px; font-weight: %2; background: transparent;").arg(pixelSize).arg(weight);
+    if (color.isValid()) css += QStringLiteral(" color: %1;").arg(color.name(QColor::HexArgb));
+    label->setStyleSheet(css);
+    return label;
+}
+
+QLabel* fieldCaption(const QString& text, QWidget* parent, const QString& objectName) {
+    return plainLabel(text, parent, objectName, 13, 600, QColor(0xFF1E293B), false);
+}
+
+void addLeadingIcon(QLineEdit* field, LineIcon icon, const QColor& color) {
+    field->addAction(LineIcons::icon(icon, color, 20), QLineEdit::LeadingPosition);
+}
+
+QAction* addVisibilityToggle(QLineEdit* field, const QString& objectName, const QColor& color) {
+    auto* action = field->addAction(LineIcons::icon(LineIcon::Eye, color, 20), QLineEdit::TrailingPosition);
+    action->setObjectName(objectName);
+    action->setToolTip(QStringLiteral("Show password"));
+    QPointer<QLineEdit> guard(field);
+    QObject::connect(action, &QAction::triggered, field, [guard, action, color] {
+        if (!guard) return;
+        const bool hidden = guard->echoMode() == QLineEdit::Password;
+        guard->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+        action->setIcon(LineIcons::icon(hidden ? LineIcon::EyeOff : LineIcon::Eye, color, 20));
+        action->setToolTip(hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+    });
+    return action;
+}
+
+QWidget* pill(const QString& text, std::optional<LineIcon> icon, const QColor& foreground, const QColor& background,
+              QWidget* parent, const QString& objectName, int pixelSize) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(objectName.isEmpty() ? QStringLiteral("pill") : objectName);
+    frame->setAttribute(Qt::WA_StyledBackground, true);
+    // Qt draws no rounding at all when a radius exceeds half the height, so the height is fixed.
+    const int height = pixelSize + 14;
+    frame->setFixedHeight(height);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: %3px; }")
+                             .arg(frame->objectName(), background.name(QColor::HexArgb))
+                             .arg(height / 2));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(10, 0, 12, 0);
+    row->setSpacing(6);
+    if (icon) row->addWidget(LineIcons::label(*icon, foreground, pixelSize + 3, frame));
+    row->addWidget(plainLabel(text, frame, {}, pixelSize, 700, foreground, false));
+    frame->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return frame;
+}
+
+QFrame* card(QWidget* parent, const QString& objectName, int radius) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(objectName);
+    frame->setAttribute(Qt::WA_StyledBackground, true);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: %2px; }")
+                             .arg(objectName)
+                             .arg(radius));
+    frame->setGraphicsEffect(new BoxShadowEffect(Care3DShadows::cardMd, radius, frame));
+    return frame;
+}
+
+ErrorBanner::ErrorBanner(QWidget* parent, const QString& objectName) : QFrame(parent) {
+    setObjectName(objectName);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QFrame#%1 { background: #FEF2F2; border: 1px solid #FECACA; border-radius: 12px; }")
+                      .arg(objectName));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    auto* icon = LineIcons::label(LineIcon::Error, QColor(0xFFDC2626), 20, this);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    text_ = plainLabel(QString(), this, objectName + QStringLiteral("Text"), 13, 500, QColor(0xFF991B1B));
+    row->addWidget(text_, 1);
+    hide();
+}
+
+void ErrorBanner::setMessage(const std::optional<QString>& message) {
+    text_->setText(message.value_or(QString()));
+    setVisible(message.has_value());
+}
+
+void leaveAfterSignIn(QWidget* screen) {
+    Navigator* nav = Navigator::of(screen);
+    if (!nav) return;
+    if (nav->canPop()) {
+        nav->pop();
+    } else {
+        nav->popToRoot();
+    }
+}
+
+namespace {
+QCoro::Task<void> pushAndForget(QPointer<Navigator> nav, QWidget* page, QString routeName) {
+    if (!nav) co_return;
+    co_await nav->push(page, routeName);
+}
+}  // namespace
+
+void pushPage(QWidget* from, QWidget* page, const QString& routeName) {
+    Navigator* nav = Navigator::of(from);
+    if (!nav) {
+        delete page;
+        return;
+    }
+    fireAndForget(pushAndForget(nav, page, routeName));
+}
+
+void closePage(QWidget* page) {
+    if (Navigator* nav = Navigator::of(page)) nav->popPage(page);
+}
+
+}  // namespace SignInUi

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/widgets/line_icons.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QAction;
+
+// Small building blocks shared by the sign-in, registration and password reset screens.
+namespace SignInUi {
+
+// A label for text that may come from outside (server messages, typed ids): always plain text.
+QLabel* plainLabel(const QString& text, QWidget* parent, const QString& objectName = {}, int pixelSize = 14,
+                   int weight = 400, const QColor& color = {}, bool wrap = true);
+
+// A field caption above an input.
+QLabel* fieldCaption(const QString& text, QWidget* parent, const QString& objectName = {});
+
+// Puts an icon at the start of a field.
+void addLeadingIcon(QLineEdit* field, LineIcon icon, const QColor& color);
+
+// An eye button at the end of a masked field that shows or hides the text.
+QAction* addVisibilityToggle(QLineEdit* field, const QString& objectName, const QColor& color);
+
+// A rounded pill with an optional icon and a short text.
+QWidget* pill(const QString& text, std::optional<LineIcon> icon, const QColor& foreground, const QColor& background,
+              QWidget* parent, const QString& objectName = {}, int pixelSize = 12);
+
+// The white rounded card that holds a form, with a soft shadow.
+QFrame* card(QWidget* parent, const QString& objectName, int radius = 24);
+
+// A light red box with an error icon; hidden while it has no message.
+class ErrorBanner : public QFrame {
+    Q_OBJECT
+public:
+    explicit ErrorBanner(QWidget* parent, const QString& objectName);
+    void setMessage(const std::optional<QString>& message);
+
+private:
+    QLabel* text_ = nullptr;
+};
+
+// After a completed sign-in: back one page when there is one, otherwise back to the root route,
+// where the router shows the home of the signed-in account.
+void leaveAfterSignIn(QWidget* screen);
+
+// Pushes a page on the navigator that shows `from`; nobody waits for its result.
+void pushPage(QWidget* from, QWidget* page, const QString& routeName);
+
+// Closes the page that holds `page` when it is on the navigation stack.
+void closePage(QWidget* page);
+
+}  // namespace SignInUi

@@ -1,0 +1,119 @@
+#pragma once
+
+// Helpers for tests that drive the sign-in, registration and download screens through their real
+// widgets inside an application window, against the loopback fake server.
+
+#include "app/velmora_app.h"
+#include "core/navigation/navigator.h"
+#include "core/widgets/message_bar.h"
+#include "core/widgets/progress_button.h"
+#include "support/async_test.h"
+#include "support/test_services.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+namespace signin_test {
+
+inline const QString kDeviceId = QStringLiteral("device-under-test");
+
+// A signed-out session with a known device id, in a shown application window.
+struct Harness {
+    TestServices env;
+    std::unique_ptr<VelmoraApp> window;
+
+    Harness() {
+        env.secrets->set(TokenStorage::kDeviceIdKey, kDeviceId);
+        env.startSignedOut();
+        window = std::make_unique<VelmoraApp>(env.services());
+        window->show();
+    }
+    ~Harness() {
+        window.reset();
+        // Let deleteLater and pending coroutine wake-ups run before the registry goes.
+        QTest::qWait(1);
+    }
+
+    Navigator& nav() { return window->navigator(); }
+
+    // Shows the screen as the only page.
+    template <typename T>
+    T* asRoot(T* screen) {
+        nav().setRoot(screen);
+        return screen;
+    }
+
+    // Shows the screen pushed above a plain root page.
+    template <typename T>
+    T* pushed(T* screen) {
+        nav().setRoot(new QLabel(QStringLiteral("root")));
+        pushPage(screen);
+        return screen;
+    }
+
+    // Nobody waits for the page's result; the push's own coroutine finishes when it closes.
+    void pushPage(QWidget* page) { (void)nav().push(page, QStringLiteral("/pushed")); }
+};
+
+template <typename T = QWidget>
+T* find(QWidget* root, const QString& name) {
+    T* found = root->window()->findChild<T*>(name);
+    if (!found) qWarning("No widget named %s", qPrintable(name));
+    return found;
+}
+
+inline void type(QWidget* root, const QString& field, const QString& text) {
+    auto* edit = find<QLineEdit>(root, field);
+    QVERIFY2(edit, qPrintable(field));
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+}
+
+inline void click(QWidget* root, const QString& button) {
+    auto* b = find<QAbstractButton>(root, button);
+    QVERIFY2(b, qPrintable(button));
+    QVERIFY2(b->isEnabled(), qPrintable(button + QStringLiteral(" is disabled")));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// The label a button shows, with "&&" read as the single "&" the user sees.
+inline QString shownText(QWidget* root, const QString& button) {
+    if (auto* p = find<ProgressButton>(root, button)) return p->shownText();
+    auto* b = find<QAbstractButton>(root, button);
+    return b ? b->text().replace(QStringLiteral("&&"), QStringLiteral("&")) : QString();
+}
+
+inline QString labelText(QWidget* root, const QString& name) {
+    auto* label = find<QLabel>(root, name);
+    return label ? label->text() : QString();
+}
+
+inline bool shown(QWidget* root, const QString& name) {
+    auto* w = find<QWidget>(root, name);
+    return w && w->isVisibleTo(root->window());
+}
+
+inline QString messageBarText(QWidget* anyWidget) {
+    MessageBar* bar = MessageBar::current(anyWidget);
+    return bar ? bar->text() : QString();
+}
+
+// The dialog with this object name once it is shown.
+inline QDialog* waitForDialog(QWidget* root, const QString& name, int timeoutMs = 3000) {
+    QDialog* dialog = nullptr;
+    waitUntil(
+        [&] {
+            dialog = root->window()->findChild<QDialog*>(name);
+            return dialog && dialog->isVisible();
+        },
+        timeoutMs);
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+}  // namespace signin_test
