@@ -112,6 +112,26 @@ QImage _roundedMask(const QSizeF& size, qreal radius, qreal pad, const QColor& c
     return image;
 }
 
+// Draws image into target stretching only its middle row and column; the bands of the given
+// width at each edge keep their size.
+void _drawNineSlice(QPainter& painter, const QRectF& target, const QImage& image, qreal band)
+{
+    const qreal iw = image.width();
+    const qreal ih = image.height();
+    const qreal xs[] = {0, band, iw - band, iw};
+    const qreal ys[] = {0, band, ih - band, ih};
+    const qreal txs[] = {target.left(), target.left() + band, target.right() - band, target.right()};
+    const qreal tys[] = {target.top(), target.top() + band, target.bottom() - band, target.bottom()};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QRectF source(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
+            const QRectF dest(QPointF(txs[col], tys[row]), QPointF(txs[col + 1], tys[row + 1]));
+            if (source.isEmpty() || dest.isEmpty()) continue;
+            painter.drawImage(dest, image, source);
+        }
+    }
+}
+
 QCache<QString, QImage>& _shadowCache()
 {
     // Cost is in kilobytes: some sixteen megabytes of blurred masks.
@@ -227,28 +247,41 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
             continue;
         }
         const qreal pad = std::ceil(_paintedSigmas * sigma) + 1;
+        // Only a band of about r + 2 pad at each edge differs from the solid middle, so a large box
+        // takes its shadow from a small blurred box whose middle is stretched. Boxes of every size
+        // share that small shadow, and a first paint of a large card stays cheap.
+        const qreal band = std::ceil(r + 2 * pad);
+        const QSizeF full = box.size() + QSizeF(2 * pad, 2 * pad);
+        const bool slice = full.width() > 2 * band + 2 && full.height() > 2 * band + 2;
+        const QSizeF maskBox = slice ? QSizeF(2 * band + 2 - 2 * pad, 2 * band + 2 - 2 * pad) : box.size();
         const QString key = QStringLiteral("%1x%2/%3/%4/%5")
-                                .arg(box.width(), 0, 'f', 2)
-                                .arg(box.height(), 0, 'f', 2)
+                                .arg(maskBox.width(), 0, 'f', 2)
+                                .arg(maskBox.height(), 0, 'f', 2)
                                 .arg(r, 0, 'f', 2)
                                 .arg(sigma, 0, 'f', 2)
                                 .arg(shadow.color.rgba(), 8, 16);
+        const auto makeBlurred = [&] { return blurredImage(_roundedMask(maskBox, r, pad, shadow.color), sigma); };
+        const auto draw = [&](const QImage& image) {
+            const QPointF origin = shifted.topLeft() - QPointF(pad, pad);
+            if (slice) {
+                _drawNineSlice(painter, QRectF(origin, full), image, band);
+            } else {
+                painter.drawImage(origin, image);
+            }
+        };
         QImage* cached = _shadowCache().object(key);
         if (!cached) {
-            auto* blurred = new QImage(
-                blurredImage(_roundedMask(box.size(), r, pad, shadow.color), sigma));
+            auto* blurred = new QImage(makeBlurred());
             const qsizetype cost = std::max<qsizetype>(1, blurred->sizeInBytes() / 1024);
             _shadowCache().insert(key, blurred, cost);
             cached = _shadowCache().object(key);
-            if (!cached) {
-                // Larger than the whole cache: paint it once without keeping it.
-                const QImage once =
-                    blurredImage(_roundedMask(box.size(), r, pad, shadow.color), sigma);
-                painter.drawImage(shifted.topLeft() - QPointF(pad, pad), once);
-                continue;
-            }
         }
-        painter.drawImage(shifted.topLeft() - QPointF(pad, pad), *cached);
+        if (cached) {
+            draw(*cached);
+        } else {
+            // Larger than the whole cache: paint it once without keeping it.
+            draw(makeBlurred());
+        }
     }
 }
 
