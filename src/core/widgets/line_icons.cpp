@@ -1,13 +1,12 @@
 #include "core/widgets/line_icons.h"
 
+#include "core/widgets/svg_render.h"
+
 #include <QLabel>
-#include <QPainter>
-#include <QSvgRenderer>
 
 namespace {
 
-// Outlines on a 24 × 24 grid, stroked 2 px wide with round ends. "F" marks shapes that are
-// filled instead of stroked.
+// Outlines on a 24 × 24 grid (SvgRender::outlineSvg strokes them; "F" marks filled shapes).
 const char* body(LineIcon icon) {
     switch (icon) {
     case LineIcon::Apple:
@@ -116,36 +115,13 @@ const char* body(LineIcon icon) {
 
 namespace LineIcons {
 
-QByteArray svg(LineIcon icon, const QColor& color) {
-    const QByteArray c = color.name(QColor::HexRgb).toLatin1();
-    const QByteArray opacity = QByteArray::number(color.alphaF(), 'f', 3);
-    QByteArray shapes(body(icon));
-    // Filled shapes carry the colour as fill and no outline.
-    shapes.replace(R"(class="F")", R"(fill=")" + c + R"(" stroke="none")");
-    return R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" width="24" height="24" fill="none" stroke=")" + c +
-           R"(" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" opacity=")" + opacity + R"(">)" + shapes +
-           "</svg>";
-}
+QByteArray svg(LineIcon icon, const QColor& color) { return SvgRender::outlineSvg(body(icon), color); }
 
 QPixmap pixmap(LineIcon icon, const QColor& color, int size, qreal devicePixelRatio) {
-    const int px = qMax(1, qRound(size * devicePixelRatio));
-    QPixmap out(px, px);
-    out.fill(Qt::transparent);
-    QSvgRenderer renderer(svg(icon, color));
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, px, px));
-    painter.end();
-    out.setDevicePixelRatio(devicePixelRatio);
-    return out;
+    return SvgRender::pixmap(svg(icon, color), size, devicePixelRatio);
 }
 
-QIcon icon(LineIcon which, const QColor& color, int size) {
-    QIcon out;
-    out.addPixmap(pixmap(which, color, size, 1.0));
-    out.addPixmap(pixmap(which, color, size, 2.0));
-    return out;
-}
+QIcon icon(LineIcon which, const QColor& color, int size) { return SvgRender::icon(svg(which, color), size); }
 
 QLabel* label(LineIcon icon, const QColor& color, int size, QWidget* parent) {
     auto* out = new QLabel(parent);

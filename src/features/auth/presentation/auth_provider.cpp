@@ -48,9 +48,7 @@ QCoro::Task<void> AuthProvider::checkExistingSession() {
 
 QCoro::Task<bool> AuthProvider::requestLoginOtp(QString loginId, QString password, std::optional<QString> portal) {
     QPointer<AuthProvider> self(this);
-    isLoading_ = true;
-    error_.reset();
-    notifyListeners();
+    startRequest();
     std::exception_ptr failure;
     try {
         co_await repository_.requestLoginOtp(loginId, password, portal);
@@ -58,10 +56,9 @@ QCoro::Task<bool> AuthProvider::requestLoginOtp(QString loginId, QString passwor
         failure = std::current_exception();
     }
     if (!self) co_return false;
-    isLoading_ = false;
-    if (failure) error_ = errorText(failure);
-    notifyListeners();
-    co_return !failure;
+    const bool sent = endRequest(failure);
+    if (sent) notifyListeners();
+    co_return sent;
 }
 
 Json AuthProvider::provisionalUser(const Json& reply) {
@@ -78,9 +75,7 @@ Json AuthProvider::provisionalUser(const Json& reply) {
 
 QCoro::Task<bool> AuthProvider::verifyLoginOtp(QString loginId, QString code, QString portal) {
     QPointer<AuthProvider> self(this);
-    isLoading_ = true;
-    error_.reset();
-    notifyListeners();
+    startRequest();
     Json reply;
     std::exception_ptr failure;
     try {
@@ -92,13 +87,7 @@ QCoro::Task<bool> AuthProvider::verifyLoginOtp(QString loginId, QString code, QS
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) co_return false;
-    isLoading_ = false;
-    if (failure) {
-        error_ = errorText(failure);
-        notifyListeners();
-        co_return false;
-    }
+    if (!self || !endRequest(failure)) co_return false;
     user_ = provisionalUser(reply);
     status_ = AuthStatus::authenticated;
     const quint64 generation = ++generation_;
@@ -117,9 +106,7 @@ QCoro::Task<void> AuthProvider::loadFullUser(quint64 generation) {
 
 QCoro::Task<bool> AuthProvider::registerPatient(RegistrationInput input) {
     QPointer<AuthProvider> self(this);
-    isLoading_ = true;
-    error_.reset();
-    notifyListeners();
+    startRequest();
     Json me;
     std::exception_ptr failure;
     try {
@@ -129,13 +116,7 @@ QCoro::Task<bool> AuthProvider::registerPatient(RegistrationInput input) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) co_return false;
-    isLoading_ = false;
-    if (failure) {
-        error_ = errorText(failure);
-        notifyListeners();
-        co_return false;
-    }
+    if (!self || !endRequest(failure)) co_return false;
     user_ = me;
     status_ = AuthStatus::authenticated;
     ++generation_;
@@ -169,6 +150,20 @@ QCoro::Task<void> AuthProvider::logout() {
 void AuthProvider::handleSessionExpired() {
     fireAndForget(tokens_.clear(), [](std::exception_ptr) {});
     setSignedOut(true);
+}
+
+void AuthProvider::startRequest() {
+    isLoading_ = true;
+    error_.reset();
+    notifyListeners();
+}
+
+bool AuthProvider::endRequest(std::exception_ptr failure) {
+    isLoading_ = false;
+    if (!failure) return true;
+    error_ = errorText(failure);
+    notifyListeners();
+    return false;
 }
 
 void AuthProvider::setSignedOut(bool expired) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 
 class TokenStorage;
@@ -52,6 +53,11 @@ public:
 private:
     QCoro::Task<void> loadFullUser(quint64 generation);
     void setSignedOut(bool expired);
+    // A sign-in request starts: listeners see it loading, without an error.
+    void startRequest();
+    // The request ended. A failure becomes the error and listeners are told; true when it
+    // succeeded, and then the caller tells them once it has applied the result.
+    bool endRequest(std::exception_ptr failure);
 
     AuthRepository& repository_;
     TokenStorage& tokens_;

@@ -5,15 +5,14 @@
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/dialogs.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/progress_button.h"
 #include "features/auth/presentation/sign_in_widgets.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,24 +62,12 @@ ForgotPasswordScreen::ForgotPasswordScreen(ServiceRegistry& services, QWidget* p
     bar->addBackButton();
     outer->addWidget(bar);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("resetScrollContent"));
-    auto* centre = new QHBoxLayout(content);
-    centre->setContentsMargins(20, 32, 20, 32);
-    auto* column = new QWidget(content);
-    column->setMaximumWidth(400);
-    auto* col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 0);
+    const ScrollColumn frame = scrollColumn(this, 400, QMargins(), QMargins(20, 32, 20, 32));
+    frame.content->setObjectName(QStringLiteral("resetScrollContent"));
+    outer->addWidget(frame.scroll, 1);
+    QWidget* column = frame.column;
+    QVBoxLayout* col = frame.layout;
     col->setSpacing(16);
-    centre->addStretch(1);
-    centre->addWidget(column, 100);
-    centre->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
 
     auto* icon = LineIcons::label(LineIcon::LockReset, colors.primary, 56, column);
     col->addWidget(icon, 0, Qt::AlignHCenter);
@@ -133,10 +120,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ServiceRegistry& services, QWidget* p
     resetButton_ = new ProgressButton(QStringLiteral("Reset Password"), stepTwo_);
     resetButton_->setObjectName(QStringLiteral("resetPasswordButton"));
     two->addWidget(resetButton_);
-    resendButton_ = new QPushButton(QStringLiteral("Resend OTP"), stepTwo_);
-    resendButton_->setObjectName(QStringLiteral("resetResendButton"));
-    resendButton_->setProperty("variant", "text");
-    resendButton_->setCursor(Qt::PointingHandCursor);
+    resendButton_ = SignInUi::flatButton(QStringLiteral("Resend OTP"), "text", stepTwo_, QStringLiteral("resetResendButton"));
     two->addWidget(resendButton_, 0, Qt::AlignHCenter);
     col->addWidget(stepTwo_);
 
@@ -216,41 +200,18 @@ QCoro::Task<void> ForgotPasswordScreen::sendOtp() {
 
 QCoro::Task<void> ForgotPasswordScreen::showNotRegisteredDialog() {
     QPointer<ForgotPasswordScreen> self(this);
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("notRegisteredDialog"));
-    dialog->setWindowTitle(QStringLiteral("Not Registered"));
-    dialog->setModal(true);
-    dialog->setMinimumWidth(360);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 22, 24, 16);
-    layout->setSpacing(14);
-    auto* titleRow = new QHBoxLayout();
-    titleRow->setSpacing(10);
-    titleRow->addWidget(LineIcons::label(LineIcon::PersonOff, QColor(0xFFDC2626), 26, dialog));
-    titleRow->addWidget(SignInUi::plainLabel(QStringLiteral("Not Registered"), dialog, QStringLiteral("notRegisteredTitle"), 20,
-                                             700, QColor(0xFF102A43), false),
-                        1);
-    layout->addLayout(titleRow);
-    layout->addWidget(SignInUi::plainLabel(QStringLiteral("This email or phone number is not registered. Please register first."),
-                                           dialog, QStringLiteral("notRegisteredText"), 14, 400, QColor(0xFF334155)));
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Close"), dialog);
-    close->setObjectName(QStringLiteral("notRegisteredClose"));
-    close->setProperty("variant", "text");
-    auto* registerFirst = new QPushButton(QStringLiteral("Register First"), dialog);
-    registerFirst->setObjectName(QStringLiteral("notRegisteredRegister"));
-    buttons->addWidget(close);
-    buttons->addWidget(registerFirst);
-    layout->addLayout(buttons);
-    connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(registerFirst, &QPushButton::clicked, dialog, &QDialog::accept);
-
-    const int result = co_await openDialog(dialog);
-    if (dialog) dialog->deleteLater();
+    const bool registerFirst = co_await SignInUi::askChoice(
+        this, {.objectName = QStringLiteral("notRegisteredDialog"),
+               .icon = LineIcon::PersonOff,
+               .title = QStringLiteral("Not Registered"),
+               .titleName = QStringLiteral("notRegisteredTitle"),
+               .message = QStringLiteral("This email or phone number is not registered. Please register first."),
+               .messageName = QStringLiteral("notRegisteredText"),
+               .textButton = {QStringLiteral("Close"), QStringLiteral("notRegisteredClose"), false},
+               .filledButton = {QStringLiteral("Register First"), QStringLiteral("notRegisteredRegister"), true}});
     // "Register First" returns to the sign-in screen that opened this one, where the
     // registration buttons are.
-    if (self && result == QDialog::Accepted) SignInUi::closePage(self);
+    if (self && registerFirst) SignInUi::closePage(self);
 }
 
 QCoro::Task<void> ForgotPasswordScreen::resetPassword() {

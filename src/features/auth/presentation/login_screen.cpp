@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/wellness_widgets.h"
 #include "core/widgets/availability_check.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/progress_button.h"
@@ -141,27 +142,14 @@ LoginScreen::LoginScreen(ServiceRegistry& services, Options options, QWidget* pa
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
+    // The padding lies inside the page so the shadows of the hero and the card are not clipped.
+    const ScrollColumn frame = scrollColumn(this, kContentMaxWidth + 2 * kPagePadding, QMargins(kPagePadding, 20, kPagePadding, 28));
+    scroll_ = frame.scroll;
     scroll_->setObjectName(QStringLiteral("loginScroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frame.content->setObjectName(QStringLiteral("loginScrollContent"));
     outer->addWidget(scroll_);
-
-    auto* content = new QWidget(scroll_);
-    content->setObjectName(QStringLiteral("loginScrollContent"));
-    auto* centre = new QHBoxLayout(content);
-    centre->setContentsMargins(0, 0, 0, 0);
-    auto* page = new QWidget(content);
-    // The padding lives inside the page so the shadows of the hero and the card are not clipped.
-    page->setMaximumWidth(kContentMaxWidth + 2 * kPagePadding);
-    centre->addStretch(1);
-    centre->addWidget(page, 100);
-    centre->addStretch(1);
-    scroll_->setWidget(content);
-
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(kPagePadding, 20, kPagePadding, 28);
+    QWidget* page = frame.column;
+    QVBoxLayout* pageLayout = frame.layout;
     pageLayout->setSpacing(28);
     pageLayout->addWidget(buildHeader(page));
 
@@ -244,10 +232,7 @@ QWidget* LoginScreen::buildHeader(QWidget* parent) {
     row->addWidget(SignInUi::plainLabel(QStringLiteral("Velmora"), header, QStringLiteral("brandName"), 22, 800,
                                         QColor(0xFF102A43), false));
     row->addStretch(1);
-    auto* website = new QPushButton(QStringLiteral("Website"), header);
-    website->setObjectName(QStringLiteral("websiteButton"));
-    website->setProperty("variant", "text");
-    website->setCursor(Qt::PointingHandCursor);
+    auto* website = SignInUi::flatButton(QStringLiteral("Website"), "text", header, QStringLiteral("websiteButton"));
     website->setIcon(LineIcons::icon(LineIcon::Globe, colors.primary, 18));
     connect(website, &QPushButton::clicked, this, [this] { urls_.openWebLink(AppConfig::websiteUrl()); });
     row->addWidget(website);
@@ -307,10 +292,7 @@ QWidget* LoginScreen::buildFooter(QWidget* parent) {
     auto* col = new QVBoxLayout(footer);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    auto* support = new QPushButton(QStringLiteral("Contact support"), footer);
-    support->setObjectName(QStringLiteral("contactSupportButton"));
-    support->setProperty("variant", "text");
-    support->setCursor(Qt::PointingHandCursor);
+    auto* support = SignInUi::flatButton(QStringLiteral("Contact support"), "text", footer, QStringLiteral("contactSupportButton"));
     support->setIcon(LineIcons::icon(LineIcon::Mail, colors.primary, 18));
     connect(support, &QPushButton::clicked, this, [this] {
         // The support address is configuration, not outside input; a mail link is not a web link.
@@ -434,22 +416,15 @@ QWidget* LoginScreen::buildLoginForm(QWidget* parent) {
     loginIdField_->setPlaceholderText(QStringLiteral("Enter Mobile Number or Email"));
     loginIdField_->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     SignInUi::addLeadingIcon(loginIdField_, LineIcon::Person, fieldIcon);
-    pw->addWidget(loginIdField_);
-    auto* loginIdError = SignInUi::plainLabel(QStringLiteral("Please enter your login identifier"), passwordStep_,
-                                              QStringLiteral("loginIdError"), 12, 500, QColor(0xFFDC2626));
-    pw->addWidget(loginIdError);
-    registerFieldError(QStringLiteral("loginId"), loginIdField_, loginIdError);
-    clearFieldErrorOnEdit(loginIdField_, QStringLiteral("loginId"));
+    addTextFieldWithError(pw, loginIdField_, QStringLiteral("loginId"), QStringLiteral("Please enter your login identifier"),
+                          QStringLiteral("loginIdError"));
     connect(loginIdField_, &QLineEdit::returnPressed, this, [this] { loginPasswordField_->setFocus(); });
 
     pw->addSpacing(6);
     auto* passwordRow = new QHBoxLayout();
     passwordRow->addWidget(SignInUi::fieldCaption(QStringLiteral("Password"), passwordStep_));
     passwordRow->addStretch(1);
-    auto* forgot = new QPushButton(QStringLiteral("Forgot Password?"), passwordStep_);
-    forgot->setObjectName(QStringLiteral("forgotPasswordButton"));
-    forgot->setProperty("variant", "link");
-    forgot->setCursor(Qt::PointingHandCursor);
+    auto* forgot = SignInUi::flatButton(QStringLiteral("Forgot Password?"), "link", passwordStep_, QStringLiteral("forgotPasswordButton"));
     connect(forgot, &QPushButton::clicked, this, [this] {
         SignInUi::pushPage(this, new ForgotPasswordScreen(services_), QStringLiteral("forgot-password"));
     });
@@ -461,12 +436,8 @@ QWidget* LoginScreen::buildLoginForm(QWidget* parent) {
     loginPasswordField_->setEchoMode(QLineEdit::Password);
     SignInUi::addLeadingIcon(loginPasswordField_, LineIcon::Lock, fieldIcon);
     SignInUi::addVisibilityToggle(loginPasswordField_, QStringLiteral("loginPasswordVisibility"), fieldIcon);
-    pw->addWidget(loginPasswordField_);
-    auto* passwordError = SignInUi::plainLabel(QStringLiteral("Please enter your password"), passwordStep_,
-                                               QStringLiteral("loginPasswordError"), 12, 500, QColor(0xFFDC2626));
-    pw->addWidget(passwordError);
-    registerFieldError(QStringLiteral("password"), loginPasswordField_, passwordError);
-    clearFieldErrorOnEdit(loginPasswordField_, QStringLiteral("password"));
+    addTextFieldWithError(pw, loginPasswordField_, QStringLiteral("password"), QStringLiteral("Please enter your password"),
+                          QStringLiteral("loginPasswordError"));
     col->addWidget(passwordStep_);
 
     // Code step.
@@ -500,23 +471,14 @@ QWidget* LoginScreen::buildLoginForm(QWidget* parent) {
     cs->addWidget(SignInUi::fieldCaption(QStringLiteral("Enter 6-Digit Email Code *"), codeStep_));
     loginOtpField_ = new OtpCodeField(codeStep_);
     loginOtpField_->setObjectName(QStringLiteral("loginOtpField"));
-    cs->addWidget(loginOtpField_);
-    auto* otpError = SignInUi::plainLabel(QStringLiteral("Please enter the 6-digit OTP"), codeStep_,
-                                          QStringLiteral("loginOtpError"), 12, 500, QColor(0xFFDC2626));
-    cs->addWidget(otpError);
-    registerFieldError(QStringLiteral("loginOtp"), loginOtpField_, otpError);
+    addInputWithError(cs, loginOtpField_, QStringLiteral("loginOtp"), QStringLiteral("Please enter the 6-digit OTP"),
+                      QStringLiteral("loginOtpError"));
     auto* codeActions = new QHBoxLayout();
-    auto* back = new QPushButton(QStringLiteral("Back to Password"), codeStep_);
-    back->setObjectName(QStringLiteral("backToPasswordButton"));
-    back->setProperty("variant", "link");
-    back->setCursor(Qt::PointingHandCursor);
+    auto* back = SignInUi::flatButton(QStringLiteral("Back to Password"), "link", codeStep_, QStringLiteral("backToPasswordButton"));
     back->setIcon(LineIcons::icon(LineIcon::ArrowBack, colors.primary, 16));
     codeActions->addWidget(back);
     codeActions->addStretch(1);
-    resendButton_ = new QPushButton(QStringLiteral("Resend Code"), codeStep_);
-    resendButton_->setObjectName(QStringLiteral("loginResendButton"));
-    resendButton_->setProperty("variant", "link");
-    resendButton_->setCursor(Qt::PointingHandCursor);
+    resendButton_ = SignInUi::flatButton(QStringLiteral("Resend Code"), "link", codeStep_, QStringLiteral("loginResendButton"));
     codeActions->addWidget(resendButton_);
     cs->addLayout(codeActions);
     col->addWidget(codeStep_);
@@ -658,12 +620,18 @@ void LoginScreen::snack(const QString& message, bool isError) {
     MessageBar::show(this, message, std::move(options));
 }
 
-void LoginScreen::registerFieldError(const QString& key, QWidget* input, QLabel* label) {
+void LoginScreen::addInputWithError(QBoxLayout* col, QWidget* input, const QString& key, const QString& errorText,
+                                    const QString& errorName) {
+    col->addWidget(input);
+    auto* label = SignInUi::plainLabel(errorText, input->parentWidget(), errorName, 12, 500, QColor(0xFFDC2626));
+    col->addWidget(label);
     fieldErrorWidgets_.insert(key, FieldError{input, label});
     label->hide();
 }
 
-void LoginScreen::clearFieldErrorOnEdit(QLineEdit* field, const QString& key) {
+void LoginScreen::addTextFieldWithError(QBoxLayout* col, QLineEdit* field, const QString& key, const QString& errorText,
+                                        const QString& errorName) {
+    addInputWithError(col, field, key, errorText, errorName);
     connect(field, &QLineEdit::textChanged, this, [this, key] { removeFieldError(key); });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/json_util.h"
+
 #include <QCoroTask>
 #include <QDate>
 #include <QHash>
@@ -8,6 +10,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string_view>
 
 class ApiClient;
 class AuthProvider;
@@ -69,6 +72,17 @@ private:
         QLabel* label = nullptr;
     };
 
+    // What differs between checking the registration's e-mail code and its mobile code.
+    struct CodeCheck {
+        bool LoginScreen::*verified = nullptr;  // set once the server accepted the code
+        const char* idKey = "";                 // the request's key for the address or the number
+        QString id;
+        QString code;
+        QString errorKey;                       // the code field's error key
+        QString missingText;                    // shown while the code is incomplete
+        QString failurePrefix;                  // put before the server's reason for a refusal
+    };
+
     // Page frame.
     QWidget* buildHeader(QWidget* parent);
     QWidget* buildCard(QWidget* parent);
@@ -93,6 +107,13 @@ private:
     QCoro::Task<void> sendPhoneOtpViaSms();
     QCoro::Task<void> completePatientRegistration();
     QCoro::Task<void> pickRegDob();
+    // True once the server accepted the code; false when the registration stops here (the
+    // code is incomplete or refused, or the screen is gone).
+    QCoro::Task<bool> verifyRegistrationCode(CodeCheck check);
+    // Whether the combined availability reply reports the "email" or "phone" value taken; if so
+    // it is recorded on the field's check and the visitor is offered to sign in instead.
+    bool stopIfTaken(const Json& availability, AvailabilityCheck& check, std::string_view field, const QString& fallback);
+    void offerSignIn(const QString& message);
     QCoro::Task<void> showDuplicateAccountDialog(QString message);
     QStringList validateRegistration() const;
     QString regEmail() const;
@@ -100,8 +121,12 @@ private:
     QString regStateText() const;
 
     void snack(const QString& message, bool isError = false);
-    void registerFieldError(const QString& key, QWidget* input, QLabel* label);
-    void clearFieldErrorOnEdit(QLineEdit* field, const QString& key);
+    // Puts the input into `col` with its error line under it; the line shows while `key` is a
+    // field error. The text field variant drops the error as soon as the text is edited.
+    void addInputWithError(QBoxLayout* col, QWidget* input, const QString& key, const QString& errorText,
+                           const QString& errorName);
+    void addTextFieldWithError(QBoxLayout* col, QLineEdit* field, const QString& key, const QString& errorText,
+                               const QString& errorName);
     void removeFieldError(const QString& key);
     void refresh();
     bool isBusy() const;

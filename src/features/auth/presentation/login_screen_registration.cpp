@@ -35,7 +35,6 @@
 namespace {
 
 const QColor kFieldIcon(0xFF64748B);
-const QColor kErrorText(0xFFDC2626);
 const QColor kVerifiedGreen(0xFF16A34A);
 
 // Letters of the referral code are shown and sent as capitals, whatever was typed.
@@ -47,10 +46,6 @@ public:
         return Acceptable;
     }
 };
-
-QLabel* errorLine(const QString& text, QWidget* parent, const QString& objectName) {
-    return SignInUi::plainLabel(text, parent, objectName, 12, 500, kErrorText);
-}
 
 QLineEdit* textField(QWidget* parent, const QString& objectName, const QString& hint, LineIcon icon) {
     auto* field = new QLineEdit(parent);
@@ -75,6 +70,68 @@ void setStyled(QWidget* widget, const char* name, const QVariant& value) {
 
 QCoro::Task<Json> postRegistrationCode(ApiClient& api, Json body) {
     co_return co_await api.post(QStringLiteral("/auth/otp/send"), std::move(body), false);
+}
+
+// The request for a registration code over `channel`; the e-mail code's request names the
+// number as well.
+Json codeRequest(const char* channel, const QString& phone, const std::optional<QString>& email = std::nullopt) {
+    Json body = Json::object();
+    if (email) body["email"] = json::toStd(*email);
+    body["phone_number"] = json::toStd(phone);
+    body["channel"] = channel;
+    body["purpose"] = "registration";
+    return body;
+}
+
+// The tinted box above one channel's code field: the channel's icon, a title, where the code
+// went, and a tick that refresh() shows once the code is verified.
+struct CodeBoxSpec {
+    QString boxName;
+    QString titleName;
+    QString sentToName;
+    QString verifiedName;
+    LineIcon icon;
+    QColor iconColor;
+    QString title;
+    QColor titleColor;
+};
+
+struct CodeBox {
+    QFrame* frame = nullptr;
+    QLabel* icon = nullptr;
+    QLabel* title = nullptr;
+    QLabel* sentTo = nullptr;
+    QLabel* verified = nullptr;
+};
+
+CodeBox codeBox(QWidget* parent, const CodeBoxSpec& spec) {
+    CodeBox out;
+    out.frame = new QFrame(parent);
+    out.frame->setObjectName(spec.boxName);
+    out.frame->setAttribute(Qt::WA_StyledBackground, true);
+    auto* row = new QHBoxLayout(out.frame);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    out.icon = LineIcons::label(spec.icon, spec.iconColor, 22, out.frame);
+    row->addWidget(out.icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    out.title = SignInUi::plainLabel(spec.title, out.frame, spec.titleName, 14, 700, spec.titleColor);
+    texts->addWidget(out.title);
+    out.sentTo = SignInUi::plainLabel(QString(), out.frame, spec.sentToName, 12, 400, QColor(0xFF334155));
+    texts->addWidget(out.sentTo);
+    row->addLayout(texts, 1);
+    out.verified = LineIcons::label(LineIcon::CheckCircle, kVerifiedGreen, 22, out.frame);
+    out.verified->setObjectName(spec.verifiedName);
+    row->addWidget(out.verified, 0, Qt::AlignVCenter);
+    return out;
+}
+
+OtpCodeField* codeField(QWidget* parent, const QString& objectName, const QString& placeholder) {
+    auto* field = new OtpCodeField(parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(placeholder);
+    return field;
 }
 
 }  // namespace
@@ -131,11 +188,7 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
     // Full name.
     col->addWidget(SignInUi::fieldCaption(QStringLiteral("Full Name *"), details));
     regNameField_ = textField(details, QStringLiteral("regNameField"), QStringLiteral("Enter your full name"), LineIcon::Person);
-    col->addWidget(regNameField_);
-    auto* nameError = errorLine(QStringLiteral("Name is required"), details, QStringLiteral("regNameError"));
-    col->addWidget(nameError);
-    registerFieldError(QStringLiteral("name"), regNameField_, nameError);
-    clearFieldErrorOnEdit(regNameField_, QStringLiteral("name"));
+    addTextFieldWithError(col, regNameField_, QStringLiteral("name"), QStringLiteral("Name is required"), QStringLiteral("regNameError"));
     gap();
 
     // E-mail.
@@ -148,11 +201,8 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
     col->addLayout(emailCaption);
     regEmailField_ = textField(details, QStringLiteral("regEmailField"), QStringLiteral("Enter your email address"), LineIcon::Mail);
     regEmailField_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    col->addWidget(regEmailField_);
-    auto* emailError = errorLine(QStringLiteral("Valid email is required for verification"), details, QStringLiteral("regEmailError"));
-    col->addWidget(emailError);
-    registerFieldError(QStringLiteral("email"), regEmailField_, emailError);
-    clearFieldErrorOnEdit(regEmailField_, QStringLiteral("email"));
+    addTextFieldWithError(col, regEmailField_, QStringLiteral("email"), QStringLiteral("Valid email is required for verification"),
+                          QStringLiteral("regEmailError"));
     gap();
 
     // Mobile number.
@@ -160,11 +210,8 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
     regPhoneField_ = textField(details, QStringLiteral("regPhoneField"), QStringLiteral("Enter 10-digit mobile number"), LineIcon::Phone);
     regPhoneField_->setValidator(new DigitsOnlyValidator(10, regPhoneField_));
     regPhoneField_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    col->addWidget(regPhoneField_);
-    auto* phoneError = errorLine(QStringLiteral("Valid 10-digit mobile number required"), details, QStringLiteral("regPhoneError"));
-    col->addWidget(phoneError);
-    registerFieldError(QStringLiteral("phone"), regPhoneField_, phoneError);
-    clearFieldErrorOnEdit(regPhoneField_, QStringLiteral("phone"));
+    addTextFieldWithError(col, regPhoneField_, QStringLiteral("phone"), QStringLiteral("Valid 10-digit mobile number required"),
+                          QStringLiteral("regPhoneError"));
     gap();
 
     // Gender.
@@ -214,11 +261,8 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
     dobRow->addWidget(cake);
     dobRow->addWidget(dobText_, 1);
     dobRow->addWidget(calendar);
-    col->addWidget(dobBox_);
-    auto* dobError = errorLine(QStringLiteral("Date of birth is required to personalize your health features"), details,
-                               QStringLiteral("regDobError"));
-    col->addWidget(dobError);
-    registerFieldError(QStringLiteral("dob"), dobBox_, dobError);
+    addInputWithError(col, dobBox_, QStringLiteral("dob"), QStringLiteral("Date of birth is required to personalize your health features"),
+                      QStringLiteral("regDobError"));
     connect(dobBox_, &QPushButton::clicked, this,
             [this] { fireAndForget(pickRegDob(), [](std::exception_ptr) { qWarning("The date picker failed."); }); });
     gap();
@@ -230,12 +274,8 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
     cityCol->setSpacing(6);
     cityCol->addWidget(SignInUi::fieldCaption(QStringLiteral("City *"), details));
     regCityField_ = textField(details, QStringLiteral("regCityField"), QStringLiteral("Enter city"), LineIcon::City);
-    cityCol->addWidget(regCityField_);
-    auto* cityError = errorLine(QStringLiteral("City is required"), details, QStringLiteral("regCityError"));
-    cityCol->addWidget(cityError);
+    addTextFieldWithError(cityCol, regCityField_, QStringLiteral("city"), QStringLiteral("City is required"), QStringLiteral("regCityError"));
     cityCol->addStretch(1);
-    registerFieldError(QStringLiteral("city"), regCityField_, cityError);
-    clearFieldErrorOnEdit(regCityField_, QStringLiteral("city"));
     auto* stateCol = new QVBoxLayout();
     stateCol->setSpacing(6);
     stateCol->addWidget(SignInUi::fieldCaption(QStringLiteral("State *"), details));
@@ -257,11 +297,8 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
     auto* mapIcon = LineIcons::label(LineIcon::Map, kFieldIcon, 20, regStateField_);
     mapIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     mapIcon->move(12, 14);
-    stateCol->addWidget(regStateField_);
-    auto* stateError = errorLine(QStringLiteral("State is required"), details, QStringLiteral("regStateError"));
-    stateCol->addWidget(stateError);
+    addInputWithError(stateCol, regStateField_, QStringLiteral("state"), QStringLiteral("State is required"), QStringLiteral("regStateError"));
     stateCol->addStretch(1);
-    registerFieldError(QStringLiteral("state"), regStateField_, stateError);
     connect(regStateField_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) removeFieldError(QStringLiteral("state"));
     });
@@ -275,11 +312,8 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
     regPincodeField_ = textField(details, QStringLiteral("regPincodeField"), QStringLiteral("Enter 6-digit pincode"), LineIcon::Pin);
     regPincodeField_->setValidator(new DigitsOnlyValidator(6, regPincodeField_));
     regPincodeField_->setInputMethodHints(Qt::ImhDigitsOnly);
-    col->addWidget(regPincodeField_);
-    auto* pincodeError = errorLine(QStringLiteral("6 digits required"), details, QStringLiteral("regPincodeError"));
-    col->addWidget(pincodeError);
-    registerFieldError(QStringLiteral("pincode"), regPincodeField_, pincodeError);
-    clearFieldErrorOnEdit(regPincodeField_, QStringLiteral("pincode"));
+    addTextFieldWithError(col, regPincodeField_, QStringLiteral("pincode"), QStringLiteral("6 digits required"),
+                          QStringLiteral("regPincodeError"));
     gap();
 
     // Password.
@@ -288,12 +322,8 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
         textField(details, QStringLiteral("regPasswordField"), QStringLiteral("Enter password (min. 8 characters)"), LineIcon::Lock);
     regPasswordField_->setEchoMode(QLineEdit::Password);
     SignInUi::addVisibilityToggle(regPasswordField_, QStringLiteral("regPasswordVisibility"), kFieldIcon);
-    col->addWidget(regPasswordField_);
-    auto* passwordError = errorLine(QStringLiteral("Password must be at least 8 characters"), details,
-                                    QStringLiteral("regPasswordError"));
-    col->addWidget(passwordError);
-    registerFieldError(QStringLiteral("regPassword"), regPasswordField_, passwordError);
-    clearFieldErrorOnEdit(regPasswordField_, QStringLiteral("regPassword"));
+    addTextFieldWithError(col, regPasswordField_, QStringLiteral("regPassword"), QStringLiteral("Password must be at least 8 characters"),
+                          QStringLiteral("regPasswordError"));
     gap();
 
     // Referral code.
@@ -333,84 +363,53 @@ QWidget* LoginScreen::buildRegistrationCodes(QWidget* parent) {
     col->setSpacing(8);
 
     // E-mail code.
-    auto* emailBox = new QFrame(codes);
-    emailBox->setObjectName(QStringLiteral("emailCodeBox"));
-    emailBox->setAttribute(Qt::WA_StyledBackground, true);
-    auto* emailRow = new QHBoxLayout(emailBox);
-    emailRow->setContentsMargins(12, 10, 12, 10);
-    emailRow->setSpacing(10);
-    emailRow->addWidget(LineIcons::label(LineIcon::Mail, colors.primary, 22, emailBox), 0, Qt::AlignTop);
-    auto* emailTexts = new QVBoxLayout();
-    emailTexts->setSpacing(2);
-    emailTexts->addWidget(SignInUi::plainLabel(QStringLiteral("1. Email Verification Code"), emailBox,
-                                               QStringLiteral("emailCodeTitle"), 14, 700, QColor(0xFF173D79)));
-    emailSentTo_ = SignInUi::plainLabel(QString(), emailBox, QStringLiteral("emailSentTo"), 12, 400, QColor(0xFF334155));
-    emailTexts->addWidget(emailSentTo_);
-    emailRow->addLayout(emailTexts, 1);
-    emailVerifiedIcon_ = LineIcons::label(LineIcon::CheckCircle, kVerifiedGreen, 22, emailBox);
-    emailVerifiedIcon_->setObjectName(QStringLiteral("emailVerifiedIcon"));
-    emailRow->addWidget(emailVerifiedIcon_, 0, Qt::AlignVCenter);
-    col->addWidget(emailBox);
-    regEmailOtpField_ = new OtpCodeField(codes);
-    regEmailOtpField_->setObjectName(QStringLiteral("regEmailOtpField"));
-    regEmailOtpField_->setPlaceholderText(QStringLiteral("Email OTP (6 digits)"));
-    col->addWidget(regEmailOtpField_);
-    auto* emailOtpError = errorLine(QStringLiteral("Enter 6-digit email code"), codes, QStringLiteral("regEmailOtpError"));
-    col->addWidget(emailOtpError);
-    registerFieldError(QStringLiteral("regEmailOtp"), regEmailOtpField_, emailOtpError);
+    const CodeBox email = codeBox(codes, {.boxName = QStringLiteral("emailCodeBox"),
+                                          .titleName = QStringLiteral("emailCodeTitle"),
+                                          .sentToName = QStringLiteral("emailSentTo"),
+                                          .verifiedName = QStringLiteral("emailVerifiedIcon"),
+                                          .icon = LineIcon::Mail,
+                                          .iconColor = colors.primary,
+                                          .title = QStringLiteral("1. Email Verification Code"),
+                                          .titleColor = QColor(0xFF173D79)});
+    emailSentTo_ = email.sentTo;
+    emailVerifiedIcon_ = email.verified;
+    col->addWidget(email.frame);
+    regEmailOtpField_ = codeField(codes, QStringLiteral("regEmailOtpField"), QStringLiteral("Email OTP (6 digits)"));
+    addInputWithError(col, regEmailOtpField_, QStringLiteral("regEmailOtp"), QStringLiteral("Enter 6-digit email code"),
+                      QStringLiteral("regEmailOtpError"));
     col->addSpacing(6);
 
-    // Mobile code.
-    auto* mobileBox = new QFrame(codes);
-    mobileBox_ = mobileBox;
-    mobileBox->setObjectName(QStringLiteral("mobileBox"));
-    mobileBox->setAttribute(Qt::WA_StyledBackground, true);
-    auto* mobileRow = new QHBoxLayout(mobileBox);
-    mobileRow->setContentsMargins(12, 10, 12, 10);
-    mobileRow->setSpacing(10);
-    mobileBoxIcon_ = new QLabel(mobileBox);
-    mobileBoxIcon_->setFixedSize(22, 22);
-    mobileRow->addWidget(mobileBoxIcon_, 0, Qt::AlignTop);
-    auto* mobileTexts = new QVBoxLayout();
-    mobileTexts->setSpacing(2);
-    mobileBoxTitle_ = SignInUi::plainLabel(QString(), mobileBox, QStringLiteral("mobileCodeTitle"), 14, 700, {});
-    mobileTexts->addWidget(mobileBoxTitle_);
-    mobileSentTo_ = SignInUi::plainLabel(QString(), mobileBox, QStringLiteral("mobileSentTo"), 12, 400, QColor(0xFF334155));
-    mobileTexts->addWidget(mobileSentTo_);
-    mobileRow->addLayout(mobileTexts, 1);
-    phoneVerifiedIcon_ = LineIcons::label(LineIcon::CheckCircle, kVerifiedGreen, 22, mobileBox);
-    phoneVerifiedIcon_->setObjectName(QStringLiteral("phoneVerifiedIcon"));
-    mobileRow->addWidget(phoneVerifiedIcon_, 0, Qt::AlignVCenter);
-    col->addWidget(mobileBox);
-    regPhoneOtpField_ = new OtpCodeField(codes);
-    regPhoneOtpField_->setObjectName(QStringLiteral("regPhoneOtpField"));
-    regPhoneOtpField_->setPlaceholderText(QStringLiteral("Mobile / WhatsApp OTP (6 digits)"));
+    // Mobile code: refresh() gives the box the icon, title and colours of the channel in use.
+    const CodeBox mobile = codeBox(codes, {.boxName = QStringLiteral("mobileBox"),
+                                           .titleName = QStringLiteral("mobileCodeTitle"),
+                                           .sentToName = QStringLiteral("mobileSentTo"),
+                                           .verifiedName = QStringLiteral("phoneVerifiedIcon"),
+                                           .icon = LineIcon::Chat,
+                                           .iconColor = QColor(0xFF15803D),
+                                           .title = QString(),
+                                           .titleColor = QColor()});
+    mobileBox_ = mobile.frame;
+    mobileBoxIcon_ = mobile.icon;
+    mobileBoxTitle_ = mobile.title;
+    mobileSentTo_ = mobile.sentTo;
+    phoneVerifiedIcon_ = mobile.verified;
+    col->addWidget(mobile.frame);
+    regPhoneOtpField_ = codeField(codes, QStringLiteral("regPhoneOtpField"), QStringLiteral("Mobile / WhatsApp OTP (6 digits)"));
     regPhoneOtpIcon_ = regPhoneOtpField_->addAction(QIcon(), QLineEdit::LeadingPosition);
-    col->addWidget(regPhoneOtpField_);
-    auto* phoneOtpError = errorLine(QStringLiteral("Enter 6-digit phone code"), codes, QStringLiteral("regPhoneOtpError"));
-    col->addWidget(phoneOtpError);
-    registerFieldError(QStringLiteral("regPhoneOtp"), regPhoneOtpField_, phoneOtpError);
+    addInputWithError(col, regPhoneOtpField_, QStringLiteral("regPhoneOtp"), QStringLiteral("Enter 6-digit phone code"),
+                      QStringLiteral("regPhoneOtpError"));
 
     // Edit, SMS and resend.
     auto* actions = new QHBoxLayout();
     actions->setSpacing(6);
-    auto* edit = new QPushButton(QStringLiteral("Edit Details"), codes);
-    edit->setObjectName(QStringLiteral("editDetailsButton"));
-    edit->setProperty("variant", "link");
-    edit->setCursor(Qt::PointingHandCursor);
+    auto* edit = SignInUi::flatButton(QStringLiteral("Edit Details"), "link", codes, QStringLiteral("editDetailsButton"));
     edit->setIcon(LineIcons::icon(LineIcon::Edit, colors.primary, 16));
     actions->addWidget(edit);
     actions->addStretch(1);
-    sendSmsButton_ = new QPushButton(QStringLiteral("Send OTP to mobile"), codes);
-    sendSmsButton_->setObjectName(QStringLiteral("sendSmsButton"));
-    sendSmsButton_->setProperty("variant", "link");
-    sendSmsButton_->setCursor(Qt::PointingHandCursor);
+    sendSmsButton_ = SignInUi::flatButton(QStringLiteral("Send OTP to mobile"), "link", codes, QStringLiteral("sendSmsButton"));
     sendSmsButton_->setIcon(LineIcons::icon(LineIcon::Sms, colors.primary, 16));
     actions->addWidget(sendSmsButton_);
-    regResendButton_ = new QPushButton(QStringLiteral("Resend OTP"), codes);
-    regResendButton_->setObjectName(QStringLiteral("regResendButton"));
-    regResendButton_->setProperty("variant", "link");
-    regResendButton_->setCursor(Qt::PointingHandCursor);
+    regResendButton_ = SignInUi::flatButton(QStringLiteral("Resend OTP"), "link", codes, QStringLiteral("regResendButton"));
     actions->addWidget(regResendButton_);
     col->addLayout(actions);
     col->addSpacing(6);
@@ -466,8 +465,7 @@ QCoro::Task<void> LoginScreen::sendRegistrationOtp() {
 
     // An address or number already known to be taken stops here without a request.
     if (emailCheck_->takenError() || phoneCheck_->takenError()) {
-        const QString message = emailCheck_->takenError() ? *emailCheck_->takenError() : *phoneCheck_->takenError();
-        fireAndForget(showDuplicateAccountDialog(message), [](std::exception_ptr) {});
+        offerSignIn(emailCheck_->takenError() ? *emailCheck_->takenError() : *phoneCheck_->takenError());
         co_return;
     }
     registrationRunning_ = true;
@@ -479,41 +477,23 @@ QCoro::Task<void> LoginScreen::sendRegistrationOtp() {
     }
     if (!self) co_return;
     registrationRunning_ = false;
-    if (availability.is_object()) {
-        if (availabilityReportsTaken(availability, "email_available")) {
-            const QString text = json::text(json::at(availability, "email_error"));
-            emailCheck_->setTakenError(text.isEmpty() ? QStringLiteral("This email is already in use by an existing account.") : text);
-            fireAndForget(showDuplicateAccountDialog(*emailCheck_->takenError()), [](std::exception_ptr) {});
-            co_return;
-        }
-        if (availabilityReportsTaken(availability, "phone_available")) {
-            const QString text = json::text(json::at(availability, "phone_error"));
-            phoneCheck_->setTakenError(text.isEmpty() ? QStringLiteral("This mobile number is already in use by an existing account.")
-                                                      : text);
-            fireAndForget(showDuplicateAccountDialog(*phoneCheck_->takenError()), [](std::exception_ptr) {});
-            co_return;
-        }
-    }
+    const bool taken =
+        availability.is_object() &&
+        (stopIfTaken(availability, *emailCheck_, "email", QStringLiteral("This email is already in use by an existing account.")) ||
+         stopIfTaken(availability, *phoneCheck_, "phone",
+                     QStringLiteral("This mobile number is already in use by an existing account.")));
+    if (taken) co_return;
 
     fieldErrors_.clear();
     loginError_.reset();
     busy_ = true;
     refresh();
 
-    Json emailBody = Json::object();
-    emailBody["email"] = json::toStd(email);
-    emailBody["phone_number"] = json::toStd(phone);
-    emailBody["channel"] = "email";
-    emailBody["purpose"] = "registration";
-    Json phoneBody = Json::object();
-    phoneBody["phone_number"] = json::toStd(phone);
-    phoneBody["channel"] = regUseSms_ ? "sms" : "phone";
-    phoneBody["purpose"] = "registration";
-
+    const Json phoneBody = codeRequest(regUseSms_ ? "sms" : "phone", phone);
     Json phoneReply;
     std::exception_ptr failure;
     try {
-        co_await postRegistrationCode(api_, emailBody);
+        co_await postRegistrationCode(api_, codeRequest("email", phone, email));
         phoneReply = co_await postRegistrationCode(api_, phoneBody);
     } catch (...) {
         failure = std::current_exception();
@@ -550,14 +530,10 @@ QCoro::Task<void> LoginScreen::sendPhoneOtpViaSms() {
     busy_ = true;
     regUseSms_ = true;
     refresh();
-    Json body = Json::object();
-    body["phone_number"] = json::toStd(phone);
-    body["channel"] = "sms";
-    body["purpose"] = "registration";
     Json reply;
     std::exception_ptr failure;
     try {
-        reply = co_await postRegistrationCode(api_, body);
+        reply = co_await postRegistrationCode(api_, codeRequest("sms", phone));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -590,57 +566,28 @@ QCoro::Task<void> LoginScreen::completePatientRegistration() {
         }
     } release{self};
 
-    if (!regEmailVerified_) {
-        if (emailCode.size() != OtpCodeField::kDigits) {
-            fieldErrors_.insert(QStringLiteral("regEmailOtp"));
-            snack(QStringLiteral("Please enter the 6-digit verification code sent to your email."), true);
-            refresh();
-            co_return;
-        }
-        Json body = Json::object();
-        body["email"] = json::toStd(email);
-        body["code"] = json::toStd(emailCode);
-        body["purpose"] = "registration";
-        std::exception_ptr failure;
-        try {
-            co_await api_.post(QStringLiteral("/auth/otp/verify"), body, false);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        if (failure) {
-            snack(QStringLiteral("Email verification failed: ") + errorText(failure), true);
-            refresh();
-            co_return;
-        }
-        regEmailVerified_ = true;
-        refresh();
-    }
-
-    if (!regPhoneVerified_) {
-        if (phoneCode.size() != OtpCodeField::kDigits) {
-            fieldErrors_.insert(QStringLiteral("regPhoneOtp"));
-            snack(QStringLiteral("Please enter the 6-digit mobile/WhatsApp verification code."), true);
-            refresh();
-            co_return;
-        }
-        Json body = Json::object();
-        body["phone_number"] = json::toStd(phone);
-        body["code"] = json::toStd(phoneCode);
-        body["purpose"] = "registration";
-        std::exception_ptr failure;
-        try {
-            co_await api_.post(QStringLiteral("/auth/otp/verify"), body, false);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        if (failure) {
-            snack(QStringLiteral("Phone verification failed: ") + errorText(failure), true);
-            refresh();
-            co_return;
-        }
-        regPhoneVerified_ = true;
+    // Each code is checked once: after a refused mobile code, the next press skips the e-mail.
+    const CodeCheck checks[] = {
+        {.verified = &LoginScreen::regEmailVerified_,
+         .idKey = "email",
+         .id = email,
+         .code = emailCode,
+         .errorKey = QStringLiteral("regEmailOtp"),
+         .missingText = QStringLiteral("Please enter the 6-digit verification code sent to your email."),
+         .failurePrefix = QStringLiteral("Email verification failed: ")},
+        {.verified = &LoginScreen::regPhoneVerified_,
+         .idKey = "phone_number",
+         .id = phone,
+         .code = phoneCode,
+         .errorKey = QStringLiteral("regPhoneOtp"),
+         .missingText = QStringLiteral("Please enter the 6-digit mobile/WhatsApp verification code."),
+         .failurePrefix = QStringLiteral("Phone verification failed: ")},
+    };
+    for (const CodeCheck& check : checks) {
+        if (this->*check.verified) continue;
+        const bool verified = co_await verifyRegistrationCode(check);
+        if (!self || !verified) co_return;
+        this->*check.verified = true;
         refresh();
     }
 
@@ -660,6 +607,46 @@ QCoro::Task<void> LoginScreen::completePatientRegistration() {
     if (!self) co_return;
     // On success the session is signed in and the router replaces this screen.
     if (!created && auth_.error()) snack(*auth_.error(), true);
+}
+
+QCoro::Task<bool> LoginScreen::verifyRegistrationCode(CodeCheck check) {
+    QPointer<LoginScreen> self(this);
+    if (check.code.size() != OtpCodeField::kDigits) {
+        fieldErrors_.insert(check.errorKey);
+        snack(check.missingText, true);
+        refresh();
+        co_return false;
+    }
+    Json body = Json::object();
+    body[check.idKey] = json::toStd(check.id);
+    body["code"] = json::toStd(check.code);
+    body["purpose"] = "registration";
+    std::exception_ptr failure;
+    try {
+        co_await api_.post(QStringLiteral("/auth/otp/verify"), body, false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return false;
+    if (failure) {
+        snack(check.failurePrefix + errorText(failure), true);
+        refresh();
+        co_return false;
+    }
+    co_return true;
+}
+
+bool LoginScreen::stopIfTaken(const Json& availability, AvailabilityCheck& check, std::string_view field, const QString& fallback) {
+    const std::string key(field);
+    if (!availabilityReportsTaken(availability, key + "_available")) return false;
+    const QString text = json::text(json::at(availability, key + "_error"));
+    check.setTakenError(text.isEmpty() ? fallback : text);
+    offerSignIn(*check.takenError());
+    return true;
+}
+
+void LoginScreen::offerSignIn(const QString& message) {
+    fireAndForget(showDuplicateAccountDialog(message), [](std::exception_ptr) {});
 }
 
 QCoro::Task<void> LoginScreen::pickRegDob() {
@@ -707,38 +694,16 @@ QCoro::Task<void> LoginScreen::pickRegDob() {
 
 QCoro::Task<void> LoginScreen::showDuplicateAccountDialog(QString message) {
     QPointer<LoginScreen> self(this);
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("duplicateAccountDialog"));
-    dialog->setWindowTitle(QStringLiteral("Account Already Exists"));
-    dialog->setModal(true);
-    dialog->setMinimumWidth(360);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 22, 24, 16);
-    layout->setSpacing(14);
-    auto* titleRow = new QHBoxLayout();
-    titleRow->setSpacing(10);
-    titleRow->addWidget(LineIcons::label(LineIcon::Warning, QColor(0xFFDC2626), 26, dialog));
-    titleRow->addWidget(SignInUi::plainLabel(QStringLiteral("Account Already Exists"), dialog, QStringLiteral("duplicateTitle"), 20,
-                                             700, QColor(0xFF102A43), false),
-                        1);
-    layout->addLayout(titleRow);
-    layout->addWidget(SignInUi::plainLabel(message, dialog, QStringLiteral("duplicateMessage"), 14, 400, QColor(0xFF334155)));
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* goToLogin = new QPushButton(QStringLiteral("Go to Log In"), dialog);
-    goToLogin->setObjectName(QStringLiteral("goToLoginButton"));
-    goToLogin->setProperty("variant", "text");
-    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
-    ok->setObjectName(QStringLiteral("duplicateOkButton"));
-    buttons->addWidget(goToLogin);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
-    connect(goToLogin, &QPushButton::clicked, dialog, &QDialog::accept);
-    connect(ok, &QPushButton::clicked, dialog, &QDialog::reject);
-
-    const int result = co_await openDialog(dialog);
-    if (dialog) dialog->deleteLater();
-    if (!self || result != QDialog::Accepted) co_return;
+    const bool goToLogin = co_await SignInUi::askChoice(
+        this, {.objectName = QStringLiteral("duplicateAccountDialog"),
+               .icon = LineIcon::Warning,
+               .title = QStringLiteral("Account Already Exists"),
+               .titleName = QStringLiteral("duplicateTitle"),
+               .message = message,
+               .messageName = QStringLiteral("duplicateMessage"),
+               .textButton = {QStringLiteral("Go to Log In"), QStringLiteral("goToLoginButton"), true},
+               .filledButton = {QStringLiteral("OK"), QStringLiteral("duplicateOkButton"), false}});
+    if (!self || !goToLogin) co_return;
     // Sign In with the registration's address (or number) filled in; the forms keep their text.
     const QString email = regEmailField_->text().trimmed();
     isRegistration_ = false;
@@ -767,10 +732,14 @@ void LoginScreen::refresh() {
     codeStep_->setVisible(loginOtpStep_);
     loginMainButton_->setIdleText(loginOtpStep_ ? QStringLiteral("Verify & Sign In") : QStringLiteral("Continue with Email OTP"));
     loginMainButton_->setBusy(busy);
+    // Both resend buttons wait for the countdown.
     const int left = countdown_->secondsLeft();
-    resendButton_->setText(countdown_->label(QStringLiteral("Resend Code"), QStringLiteral("Resend in ")));
-    resendButton_->setIcon(LineIcons::icon(LineIcon::Refresh, left == 0 ? colors.primary : QColor(0xFF94A3B8), 16));
-    resendButton_->setEnabled(left == 0 && !busy_);
+    const auto showResend = [&](QPushButton* button, const QString& text) {
+        button->setText(text);
+        button->setIcon(LineIcons::icon(LineIcon::Refresh, left == 0 ? colors.primary : QColor(0xFF94A3B8), 16));
+        button->setEnabled(left == 0 && !busy_);
+    };
+    showResend(resendButton_, countdown_->label(QStringLiteral("Resend Code"), QStringLiteral("Resend in ")));
 
     // Registration, details.
     regDetails_->setVisible(!regOtpSent_);
@@ -804,10 +773,8 @@ void LoginScreen::refresh() {
     regPhoneOtpIcon_->setIcon(LineIcons::icon(regUseSms_ ? LineIcon::Sms : LineIcon::Chat, kFieldIcon, 20));
     sendSmsButton_->setVisible(!regUseSms_);
     sendSmsButton_->setEnabled(!busy_);
-    regResendButton_->setText(left > 0 ? QStringLiteral("Resend (%1s)").arg(left)
-                                       : (regUseSms_ ? QStringLiteral("Resend (SMS)") : QStringLiteral("Resend OTP")));
-    regResendButton_->setIcon(LineIcons::icon(LineIcon::Refresh, left == 0 ? colors.primary : QColor(0xFF94A3B8), 16));
-    regResendButton_->setEnabled(left == 0 && !busy_);
+    showResend(regResendButton_, left > 0 ? QStringLiteral("Resend (%1s)").arg(left)
+                                          : (regUseSms_ ? QStringLiteral("Resend (SMS)") : QStringLiteral("Resend OTP")));
     verifyCreateButton_->setBusy(auth_.isLoading());
 
     // Field errors.

@@ -3,12 +3,16 @@
 #include "core/app/async.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/velmora_3d_theme.h"
+#include "core/widgets/dialogs.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace SignInUi {
 
@@ -27,6 +31,14 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& objectNa
 
 QLabel* fieldCaption(const QString& text, QWidget* parent, const QString& objectName) {
     return plainLabel(text, parent, objectName, 13, 600, QColor(0xFF1E293B), false);
+}
+
+QPushButton* flatButton(const QString& text, const char* variant, QWidget* parent, const QString& objectName) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setProperty("variant", variant);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
 
 void addLeadingIcon(QLineEdit* field, LineIcon icon, const QColor& color) {
@@ -97,6 +109,37 @@ ErrorBanner::ErrorBanner(QWidget* parent, const QString& objectName) : QFrame(pa
 void ErrorBanner::setMessage(const std::optional<QString>& message) {
     text_->setText(message.value_or(QString()));
     setVisible(message.has_value());
+}
+
+QCoro::Task<bool> askChoice(QWidget* parent, ChoiceDialog choice) {
+    QPointer<QDialog> dialog = new QDialog(parent);
+    dialog->setObjectName(choice.objectName);
+    dialog->setWindowTitle(choice.title);
+    dialog->setModal(true);
+    dialog->setMinimumWidth(360);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 22, 24, 16);
+    layout->setSpacing(14);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(10);
+    titleRow->addWidget(LineIcons::label(choice.icon, QColor(0xFFDC2626), 26, dialog));
+    titleRow->addWidget(plainLabel(choice.title, dialog, choice.titleName, 20, 700, QColor(0xFF102A43), false), 1);
+    layout->addLayout(titleRow);
+    layout->addWidget(plainLabel(choice.message, dialog, choice.messageName, 14, 400, QColor(0xFF334155)));
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    for (const DialogChoice* c : {&choice.textButton, &choice.filledButton}) {
+        auto* button = new QPushButton(c->text, dialog);
+        button->setObjectName(c->objectName);
+        if (c == &choice.textButton) button->setProperty("variant", "text");
+        QObject::connect(button, &QPushButton::clicked, dialog, c->accepts ? &QDialog::accept : &QDialog::reject);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+
+    const int result = co_await openDialog(dialog);
+    if (dialog) dialog->deleteLater();
+    co_return result == QDialog::Accepted;
 }
 
 void leaveAfterSignIn(QWidget* screen) {

@@ -2,6 +2,7 @@
 
 #include "core/widgets/line_icons.h"
 
+#include <QCoroTask>
 #include <QColor>
 #include <QFrame>
 #include <QString>
@@ -11,6 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QAction;
+class QPushButton;
 
 // Small building blocks shared by the sign-in, registration and password reset screens.
 namespace SignInUi {
@@ -21,6 +23,9 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& objectNa
 
 // A field caption above an input.
 QLabel* fieldCaption(const QString& text, QWidget* parent, const QString& objectName = {});
+
+// A flat button in the sign-in screens' "link" or "text" style, with a pointing-hand cursor.
+QPushButton* flatButton(const QString& text, const char* variant, QWidget* parent, const QString& objectName);
 
 // Puts an icon at the start of a field.
 void addLeadingIcon(QLineEdit* field, LineIcon icon, const QColor& color);
@@ -45,6 +50,30 @@ public:
 private:
     QLabel* text_ = nullptr;
 };
+
+// One button of a choice dialog: it closes the dialog as accepted or as rejected.
+struct DialogChoice {
+    QString text;
+    QString objectName;
+    bool accepts = false;
+};
+
+// A small modal dialog: a red icon beside the title, a message and, at the bottom right, a
+// text-styled button followed by a filled one. The names are the widgets' object names.
+struct ChoiceDialog {
+    QString objectName;
+    LineIcon icon = LineIcon::Warning;
+    QString title;
+    QString titleName;
+    QString message;
+    QString messageName;
+    DialogChoice textButton;
+    DialogChoice filledButton;
+};
+
+// Shows the dialog over `parent` (open(), no nested event loop) and deletes it once closed;
+// true when it was closed as accepted.
+QCoro::Task<bool> askChoice(QWidget* parent, ChoiceDialog choice);
 
 // After a completed sign-in: back one page when there is one, otherwise back to the root route,
 // where the router shows the home of the signed-in account.

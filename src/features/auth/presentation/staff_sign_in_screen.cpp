@@ -5,6 +5,7 @@
 #include "core/config/app_config.h"
 #include "core/platform/platform_services.h"
 #include "core/theme/velmora_3d_theme.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/otp_code_field.h"
@@ -77,27 +78,13 @@ StaffSignInScreen::StaffSignInScreen(ServiceRegistry& services, StaffSignInConfi
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("staffScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("staffScrollContent"));
-    auto* centre = new QHBoxLayout(content);
-    centre->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(content);
-    // The column's margins leave room for the cards' shadows, which a parent would clip.
-    column->setMaximumWidth(480 + 2 * 20);
-    centre->addStretch(1);
-    centre->addWidget(column, 100);
-    centre->addStretch(1);
-    scroll->setWidget(content);
-
-    auto* col = new QVBoxLayout(column);
-    col->setContentsMargins(20, 24, 20, 40);
+    // The column's padding leaves room for the cards' shadows, which the column clips.
+    const ScrollColumn frame = scrollColumn(this, 480 + 2 * 20, QMargins(20, 24, 20, 40));
+    frame.scroll->setObjectName(QStringLiteral("staffScroll"));
+    frame.content->setObjectName(QStringLiteral("staffScrollContent"));
+    outer->addWidget(frame.scroll);
+    QWidget* column = frame.column;
+    QVBoxLayout* col = frame.layout;
     col->setSpacing(18);
     col->addWidget(buildHeader(column));
     col->addWidget(buildPrompt(column, QStringLiteral("upperPrompt"), config_.upperPromptTitle, config_.upperPromptText,
@@ -247,10 +234,7 @@ QWidget* StaffSignInScreen::buildSignInCard(QWidget* parent) {
     SignInUi::addLeadingIcon(passwordField_, LineIcon::Lock, kFieldIcon);
     SignInUi::addVisibilityToggle(passwordField_, QStringLiteral("passwordVisibility"), kFieldIcon);
     creds->addWidget(passwordField_);
-    auto* forgot = new QPushButton(QStringLiteral("Forgot password?"), credentialsStep_);
-    forgot->setObjectName(QStringLiteral("forgotPasswordButton"));
-    forgot->setProperty("variant", "text");
-    forgot->setCursor(Qt::PointingHandCursor);
+    auto* forgot = SignInUi::flatButton(QStringLiteral("Forgot password?"), "text", credentialsStep_, QStringLiteral("forgotPasswordButton"));
     creds->addWidget(forgot, 0, Qt::AlignRight);
     continueButton_ = new ProgressButton(QStringLiteral("Continue with Email OTP"), credentialsStep_);
     continueButton_->setObjectName(QStringLiteral("continueButton"));
@@ -294,17 +278,11 @@ QWidget* StaffSignInScreen::buildSignInCard(QWidget* parent) {
     verifyButton_->setIdleIcon(LineIcons::icon(LineIcon::Shield, Qt::white, 18));
     code->addWidget(verifyButton_);
     auto* actions = new QHBoxLayout();
-    auto* change = new QPushButton(QStringLiteral("Change Details"), codeStep_);
-    change->setObjectName(QStringLiteral("changeDetailsButton"));
-    change->setProperty("variant", "text");
-    change->setCursor(Qt::PointingHandCursor);
+    auto* change = SignInUi::flatButton(QStringLiteral("Change Details"), "text", codeStep_, QStringLiteral("changeDetailsButton"));
     change->setIcon(LineIcons::icon(LineIcon::ArrowBack, config_.accent, 16));
     actions->addWidget(change);
     actions->addStretch(1);
-    resendButton_ = new QPushButton(QStringLiteral("Resend Code"), codeStep_);
-    resendButton_->setObjectName(QStringLiteral("resendButton"));
-    resendButton_->setProperty("variant", "text");
-    resendButton_->setCursor(Qt::PointingHandCursor);
+    resendButton_ = SignInUi::flatButton(QStringLiteral("Resend Code"), "text", codeStep_, QStringLiteral("resendButton"));
     actions->addWidget(resendButton_);
     code->addLayout(actions);
     col->addWidget(codeStep_);

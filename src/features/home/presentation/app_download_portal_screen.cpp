@@ -5,6 +5,7 @@
 #include "core/platform/platform_services.h"
 #include "core/theme/velmora_3d_theme.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/message_bar.h"
 
@@ -70,26 +71,14 @@ AppDownloadPortalScreen::AppDownloadPortalScreen(ServiceRegistry& services, QWid
     bar->addBackButton();
     outer->addWidget(bar);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("portalScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll, 1);
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("portalScrollContent"));
-    auto* centre = new QHBoxLayout(content);
-    centre->setContentsMargins(0, 20, 0, 32);
-    auto* column = new QWidget(content);
-    // The column's own margins leave room for the cards' shadows, which a parent would clip.
-    column->setMaximumWidth(kColumnMaxWidth + 2 * kShadowRoom);
-    centre->addStretch(1);
-    centre->addWidget(column, 100);
-    centre->addStretch(1);
-    scroll->setWidget(content);
-
-    auto* col = new QVBoxLayout(column);
-    col->setContentsMargins(kShadowRoom, 0, kShadowRoom, 0);
+    // The column's padding leaves room for the cards' shadows, which the column clips.
+    const ScrollColumn frame = scrollColumn(this, kColumnMaxWidth + 2 * kShadowRoom, QMargins(kShadowRoom, 0, kShadowRoom, 0),
+                                            QMargins(0, 20, 0, 32));
+    frame.scroll->setObjectName(QStringLiteral("portalScroll"));
+    frame.content->setObjectName(QStringLiteral("portalScrollContent"));
+    outer->addWidget(frame.scroll, 1);
+    QWidget* column = frame.column;
+    QVBoxLayout* col = frame.layout;
     col->setSpacing(20);
     col->addWidget(buildHeaderCard(column));
     col->addWidget(text(QStringLiteral("Select Your Operating System"), column, QStringLiteral("platformsHeading"), 20, 800,

@@ -1,13 +1,14 @@
 #include "features/home/presentation/dashboard_icons.h"
 
+#include "core/widgets/svg_render.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 namespace {
 
-// Shapes on a 24 × 24 grid, stroked 2 px wide with round ends; "F" marks filled shapes.
+// Shapes on a 24 × 24 grid (SvgRender::outlineSvg strokes them; "F" marks filled shapes).
 const char* body(DashboardIcon icon) {
     switch (icon) {
     case DashboardIcon::Video:
@@ -50,68 +51,40 @@ const char* body(DashboardIcon icon) {
     return "";
 }
 
-QByteArray svg(DashboardIcon icon, const QColor& color) {
-    const QByteArray c = color.name(QColor::HexRgb).toLatin1();
-    const QByteArray opacity = QByteArray::number(color.alphaF(), 'f', 3);
-    QByteArray shapes(body(icon));
-    shapes.replace(R"(class="F")", R"(fill=")" + c + R"(" stroke="none")");
-    return R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" width="24" height="24" fill="none" stroke=")" + c +
-           R"(" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" opacity=")" + opacity + R"(">)" + shapes +
-           "</svg>";
-}
+QByteArray svg(DashboardIcon icon, const QColor& color) { return SvgRender::outlineSvg(body(icon), color); }
 
 }  // namespace
 
 namespace DashboardIcons {
 
 QPixmap pixmap(DashboardIcon icon, const QColor& color, int size, qreal devicePixelRatio) {
-    const int px = qMax(1, qRound(size * devicePixelRatio));
-    QPixmap out(px, px);
-    out.fill(Qt::transparent);
-    QSvgRenderer renderer(svg(icon, color));
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, px, px));
-    painter.end();
-    out.setDevicePixelRatio(devicePixelRatio);
-    return out;
+    return SvgRender::pixmap(svg(icon, color), size, devicePixelRatio);
 }
 
-QIcon icon(DashboardIcon which, const QColor& color, int size) {
-    QIcon out;
-    out.addPixmap(pixmap(which, color, size, 1.0));
-    out.addPixmap(pixmap(which, color, size, 2.0));
-    return out;
-}
+QIcon icon(DashboardIcon which, const QColor& color, int size) { return SvgRender::icon(svg(which, color), size); }
 
 QPixmap appLogo(int size, qreal devicePixelRatio) {
-    const int px = qMax(1, qRound(size * devicePixelRatio));
-    QPixmap out(px, px);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(px / 24.0, px / 24.0);
-    // A rounded mark in the brand's blue-to-teal with a white leaf.
-    QLinearGradient gradient(0, 0, 24, 24);
-    gradient.setColorAt(0, QColor(0xFF245DC1));
-    gradient.setColorAt(1, QColor(0xFF146C68));
-    p.setPen(Qt::NoPen);
-    p.setBrush(gradient);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 23, 23), 6, 6);
-    QPainterPath leaf;
-    leaf.moveTo(6.5, 17.5);
-    leaf.cubicTo(6.0, 10.5, 10.5, 6.0, 18.0, 6.0);
-    leaf.cubicTo(18.0, 13.5, 13.5, 18.0, 6.5, 17.5);
-    p.setBrush(Qt::white);
-    p.drawPath(leaf);
-    QPen vein(QColor(0xFF1E6FA0), 1.1);
-    vein.setCapStyle(Qt::RoundCap);
-    p.setPen(vein);
-    p.setBrush(Qt::NoBrush);
-    p.drawLine(QPointF(7.5, 16.5), QPointF(14.5, 9.5));
-    p.end();
-    out.setDevicePixelRatio(devicePixelRatio);
-    return out;
+    return SvgRender::painted(size, devicePixelRatio, [](QPainter& p, int px) {
+        p.scale(px / 24.0, px / 24.0);
+        // A rounded mark in the brand's blue-to-teal with a white leaf.
+        QLinearGradient gradient(0, 0, 24, 24);
+        gradient.setColorAt(0, QColor(0xFF245DC1));
+        gradient.setColorAt(1, QColor(0xFF146C68));
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 23, 23), 6, 6);
+        QPainterPath leaf;
+        leaf.moveTo(6.5, 17.5);
+        leaf.cubicTo(6.0, 10.5, 10.5, 6.0, 18.0, 6.0);
+        leaf.cubicTo(18.0, 13.5, 13.5, 18.0, 6.5, 17.5);
+        p.setBrush(Qt::white);
+        p.drawPath(leaf);
+        QPen vein(QColor(0xFF1E6FA0), 1.1);
+        vein.setCapStyle(Qt::RoundCap);
+        p.setPen(vein);
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(7.5, 16.5), QPointF(14.5, 9.5));
+    });
 }
 
 }  // namespace DashboardIcons

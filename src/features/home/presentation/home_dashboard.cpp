@@ -109,30 +109,48 @@ QColor blend(const QColor& base, const QColor& over, qreal amount) {
 
 QFont fontOf(const TextStyle& style) { return style.font(AppTheme::current().fontFamily); }
 
-// One tool of a grid: a tinted icon, a label of at most two lines and a chevron.
-class ToolCard : public QAbstractButton {
+// A card of fixed height that is one button as a whole; it lights up under the mouse and with
+// the keyboard focus.
+class CardButton : public QAbstractButton {
 public:
-    ToolCard(const QString& label, DashboardIcon icon, const QColor& tint, QWidget* parent)
-        : QAbstractButton(parent), icon_(icon), tint_(tint) {
+    CardButton(const QString& label, const QString& objectName, QSize hint, int minimumWidth, QWidget* parent)
+        : QAbstractButton(parent), hint_(hint), minimumWidth_(minimumWidth) {
         setText(label);
         setAccessibleName(label);
-        setObjectName(QStringLiteral("dashboardTool"));
+        setObjectName(objectName);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(76);
+        setFixedHeight(hint.height());
         setFocusPolicy(Qt::StrongFocus);
     }
-    QSize sizeHint() const override { return {220, 76}; }
-    QSize minimumSizeHint() const override { return {140, 76}; }
+    QSize sizeHint() const override { return hint_; }
+    QSize minimumSizeHint() const override { return {minimumWidth_, hint_.height()}; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppColors& c = AppTheme::current().colors;
+    void paintEvent(QPaintEvent*) final {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const bool hot = underMouse() || hasFocus();
+        paintCard(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), underMouse() || hasFocus());
+    }
+    // `box` lies on the pixel centres so a 1 px border stays sharp; `hot` while the mouse is over
+    // the card or it has the keyboard focus.
+    virtual void paintCard(QPainter& p, const QRectF& box, bool hot) = 0;
+
+private:
+    QSize hint_;
+    int minimumWidth_;
+};
+
+// One tool of a grid: a tinted icon, a label of at most two lines and a chevron.
+class ToolCard : public CardButton {
+public:
+    ToolCard(const QString& label, DashboardIcon icon, const QColor& tint, QWidget* parent)
+        : CardButton(label, QStringLiteral("dashboardTool"), {220, 76}, 140, parent), icon_(icon), tint_(tint) {}
+
+protected:
+    void paintCard(QPainter& p, const QRectF& box, bool hot) override {
+        const AppColors& c = AppTheme::current().colors;
         p.setPen(QPen(hot ? AppTheme::withOpacity(tint_, 0.45) : c.outlineVariant, 1));
         p.setBrush(isDown() ? blend(c.surface, tint_, 0.08) : hot ? blend(c.surface, tint_, 0.04) : c.surface);
         p.drawRoundedRect(box, 16, 16);
@@ -174,30 +192,15 @@ private:
 };
 
 // One of the two consultation desks: a coloured card with an icon, a title and two lines.
-class OpdCard : public QAbstractButton {
+class OpdCard : public CardButton {
 public:
     OpdCard(const QString& title, const QString& subText, DashboardIcon icon, const QColor& color, QWidget* parent)
-        : QAbstractButton(parent), subText_(subText), icon_(icon), color_(color) {
-        setText(title);
-        setAccessibleName(title);
-        setObjectName(QStringLiteral("opdCard"));
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(168);
-        setFocusPolicy(Qt::StrongFocus);
-    }
+        : CardButton(title, QStringLiteral("opdCard"), {260, 168}, 150, parent), subText_(subText), icon_(icon), color_(color) {}
     QString subText() const { return subText_; }
-    QSize sizeHint() const override { return {260, 168}; }
-    QSize minimumSizeHint() const override { return {150, 168}; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintCard(QPainter& p, const QRectF& box, bool hot) override {
         const AppColors& c = AppTheme::current().colors;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const bool hot = underMouse() || hasFocus();
         QLinearGradient fill(box.topLeft(), box.bottomRight());
         fill.setColorAt(0, blend(c.surface, color_, isDown() ? 0.20 : hot ? 0.16 : 0.12));
         fill.setColorAt(1, blend(c.surface, color_, isDown() ? 0.08 : hot ? 0.06 : 0.03));
