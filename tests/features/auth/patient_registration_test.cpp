@@ -242,6 +242,33 @@ private Q_SLOTS:
         QVERIFY(screen->isRegistration());
     }
 
+    void combinedCheckNamesTheTakenAccountDetail_data() {
+        QTest::addColumn<bool>("emailTaken");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("mobile number") << false << QStringLiteral("This mobile number is already in use by an existing account.");
+        QTest::newRow("e-mail address") << true << QStringLiteral("This email is already in use by an existing account.");
+    }
+    void combinedCheckNamesTheTakenAccountDetail() {
+        QFETCH(bool, emailTaken);
+        QFETCH(QString, message);
+        Harness h;
+        // The background checks report both free; the check before sending finds one detail taken.
+        h.env.server.on("GET", kCheckPath, [emailTaken](const RecordedRequest& r) {
+            const bool combined = r.query.hasQueryItem(QStringLiteral("email")) && r.query.hasQueryItem(QStringLiteral("phone_number"));
+            return FakeReply::json(combined ? Json{{"email_available", !emailTaken}, {"phone_available", emailTaken}} : bothFree());
+        });
+        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        fillValidForm(screen);
+        QTest::qWait(50);
+        click(screen, QStringLiteral("regSubmitButton"));
+        QDialog* dialog = waitForDialog(screen, QStringLiteral("duplicateAccountDialog"));
+        QVERIFY(dialog);
+        QCOMPARE(labelText(dialog, QStringLiteral("duplicateMessage")), message);
+        QCOMPARE(h.env.server.count("POST", kSendPath), 0);
+        click(dialog, QStringLiteral("duplicateOkButton"));
+        QVERIFY(waitUntil([dialog] { return !dialog->isVisible(); }));
+    }
+
     void combinedCheckNamesTheTakenNumberAndGoToLogInFillsTheId() {
         Harness h;
         // The background checks report both free; the check before sending finds the number taken.
