@@ -1,5 +1,7 @@
 #include "core/widgets/svg_render.h"
 
+#include <QCache>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -29,8 +31,22 @@ QPixmap painted(int size, qreal devicePixelRatio, const std::function<void(QPain
 }
 
 QPixmap pixmap(const QByteArray& svg, int size, qreal devicePixelRatio) {
+    // Screens draw the same few icons again and again; parsing an SVG each time dominated the
+    // construction of the larger forms. Cost is in kilobytes.
+    static QCache<QByteArray, QPixmap> cache(4096);
+    // Pixmaps must go before the application object does.
+    static const bool clearedAtExit = [] {
+        qAddPostRoutine([] { cache.clear(); });
+        return true;
+    }();
+    Q_UNUSED(clearedAtExit);
+    const QByteArray key = QByteArray::number(size) + '@' + QByteArray::number(devicePixelRatio) + ':' + svg;
+    if (const QPixmap* hit = cache.object(key)) return *hit;
     QSvgRenderer renderer(svg);
-    return painted(size, devicePixelRatio, [&renderer](QPainter& painter, int px) { renderer.render(&painter, QRectF(0, 0, px, px)); });
+    const QPixmap out =
+        painted(size, devicePixelRatio, [&renderer](QPainter& painter, int px) { renderer.render(&painter, QRectF(0, 0, px, px)); });
+    cache.insert(key, new QPixmap(out), std::max<qsizetype>(1, out.width() * out.height() * 4 / 1024));
+    return out;
 }
 
 QIcon icon(const QByteArray& svg, int size) {
