@@ -204,6 +204,35 @@ private Q_SLOTS:
         QVERIFY(find<QLineEdit>(screen, QStringLiteral("loginPasswordField"))->text().isEmpty());
     }
 
+    void registrationFormIsBuiltOnTheFirstSwitch() {
+        Harness h;
+        h.env.server.on("POST", QStringLiteral("/auth/check-availability"),
+                        FakeReply::json(Json{{"email_available", true}, {"phone_available", true}}));
+        auto* screen = h.asRoot(new LoginScreen(h.env.services()));
+        QVERIFY(!screen->findChild<QWidget*>(QStringLiteral("registrationForm")));
+        QVERIFY(!screen->findChild<QWidget*>(QStringLiteral("regNameField")));
+        // A countdown tick or a session change refreshes a screen that has no registration form.
+        Q_EMIT h.env.services().get<AuthProvider>().changed();
+
+        click(screen, QStringLiteral("registerTab"));
+        QVERIFY(shown(screen, QStringLiteral("registrationForm")));
+        QVERIFY(!shown(screen, QStringLiteral("loginForm")));
+        type(screen, QStringLiteral("regNameField"), QStringLiteral("Asha"));
+        click(screen, QStringLiteral("regSubmitButton"));
+        // The new form checks its fields and keeps the typed text through the refresh.
+        QVERIFY(screen->fieldErrors().contains(QStringLiteral("email")));
+        QVERIFY(!screen->fieldErrors().contains(QStringLiteral("name")));
+        QVERIFY(shown(screen, QStringLiteral("regEmailError")));
+        QCOMPARE(find<QLineEdit>(screen, QStringLiteral("regNameField"))->text(), QStringLiteral("Asha"));
+
+        // Switching back and forth reuses the one form.
+        click(screen, QStringLiteral("signInTab"));
+        QVERIFY(!shown(screen, QStringLiteral("registrationForm")));
+        click(screen, QStringLiteral("registerTab"));
+        QCOMPARE(screen->findChildren<QWidget*>(QStringLiteral("registrationForm")).size(), 1);
+        QVERIFY(find<QLineEdit>(screen, QStringLiteral("regNameField"))->text().isEmpty());
+    }
+
     void modeSwitchIsDisabledWhileACodeIsRequested() {
         Harness h;
         FakeReply slow = FakeReply::json(Json::object());
@@ -267,7 +296,10 @@ private Q_SLOTS:
         }
         QCOMPARE(screen->isRegistration(), registration);
         QCOMPARE(shown(screen, QStringLiteral("registrationForm")), registration);
-        QCOMPARE(find<QLineEdit>(screen, QStringLiteral("regReferralField"))->text(), referral);
+        // The registration form is built when first needed, so a sign-in screen without a referral
+        // code has no referral field yet.
+        auto* referralField = find<QLineEdit>(screen, QStringLiteral("regReferralField"));
+        QCOMPARE(referralField ? referralField->text() : QString(), referral);
     }
 
     void heroFollowsTheWindowWidth_data() {

@@ -188,11 +188,10 @@ LoginScreen::LoginScreen(ServiceRegistry& services, Options options, QWidget* pa
 
     isRegistration_ = options_.startInRegistration;
     applyStartAddress();
+    if (isRegistration_) ensureRegistrationForm();
 
     connect(&auth_, &AuthProvider::changed, this, &LoginScreen::refresh);
     connect(countdown_, &ResendCountdown::changed, this, &LoginScreen::refresh);
-    connect(regEmailField_, &QLineEdit::textChanged, emailCheck_, &AvailabilityCheck::setText);
-    connect(regPhoneField_, &QLineEdit::textChanged, phoneCheck_, &AvailabilityCheck::setText);
 
     updateLayoutMode();
     refresh();
@@ -246,6 +245,7 @@ QWidget* LoginScreen::buildCard(QWidget* parent) {
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(28, 26, 28, 28);
     col->setSpacing(14);
+    cardLayout_ = col;
 
     col->addWidget(SignInUi::plainLabel(QStringLiteral("Online Consultation & Pharmacy"), card, QStringLiteral("cardTitle"),
                                         21, 800, QColor(0xFF102A43)));
@@ -280,8 +280,6 @@ QWidget* LoginScreen::buildCard(QWidget* parent) {
 
     loginForm_ = buildLoginForm(card);
     col->addWidget(loginForm_);
-    registrationForm_ = buildRegistrationForm(card);
-    col->addWidget(registrationForm_);
     return card;
 }
 
@@ -299,6 +297,7 @@ QWidget* LoginScreen::buildFooter(QWidget* parent) {
         urls_.openExternal(QUrl(QStringLiteral("mailto:") + AppConfig::supportEmail()));
     });
     col->addWidget(support, 0, Qt::AlignHCenter);
+    supportButton_ = support;
     auto* maker = SignInUi::plainLabel(QStringLiteral("By Brelvan Software"), footer, QStringLiteral("makerLine"), 12, 500,
                                        colors.onSurfaceVariant, false);
     maker->setAlignment(Qt::AlignCenter);
@@ -353,6 +352,7 @@ void LoginScreen::applyStartAddress() {
     }
     const QString referral = referralFromStartAddress(*address);
     if (!referral.isEmpty()) {
+        ensureRegistrationForm();
         regReferralField_->setText(referral.toUpper());
         isRegistration_ = true;
     }
@@ -583,6 +583,7 @@ void LoginScreen::setMode(bool registration) {
         refresh();
         return;
     }
+    if (registration) ensureRegistrationForm();
     isRegistration_ = registration;
     loginError_.reset();
     fieldErrors_.clear();
@@ -592,13 +593,17 @@ void LoginScreen::setMode(bool registration) {
 
 void LoginScreen::resetFields() {
     countdown_->cancel();
-    for (QLineEdit* field : {static_cast<QLineEdit*>(loginIdField_), loginPasswordField_, static_cast<QLineEdit*>(loginOtpField_),
-                             regNameField_, regEmailField_, regPhoneField_, regPasswordField_, regCityField_, regPincodeField_,
-                             regReferralField_, static_cast<QLineEdit*>(regEmailOtpField_),
-                             static_cast<QLineEdit*>(regPhoneOtpField_)}) {
+    for (QLineEdit* field : {static_cast<QLineEdit*>(loginIdField_), loginPasswordField_, static_cast<QLineEdit*>(loginOtpField_)}) {
         field->clear();
     }
-    regStateField_->setCurrentIndex(-1);
+    if (registrationForm_) {
+        for (QLineEdit* field : {regNameField_, regEmailField_, regPhoneField_, regPasswordField_, regCityField_, regPincodeField_,
+                                 regReferralField_, static_cast<QLineEdit*>(regEmailOtpField_),
+                                 static_cast<QLineEdit*>(regPhoneOtpField_)}) {
+            field->clear();
+        }
+        regStateField_->setCurrentIndex(-1);
+    }
     regUseSms_ = false;
     regEmailVerified_ = false;
     regPhoneVerified_ = false;

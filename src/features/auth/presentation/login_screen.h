@@ -99,7 +99,9 @@ private:
     void setMode(bool registration);
     void resetFields();
 
-    // Registration.
+    // Registration. The form is built on first use: most visitors only sign in, and it costs a
+    // good part of the first frame. Everything that touches its widgets checks that it exists.
+    void ensureRegistrationForm();
     QWidget* buildRegistrationForm(QWidget* parent);
     QWidget* buildRegistrationDetails(QWidget* parent);
     QWidget* buildRegistrationCodes(QWidget* parent);
@@ -166,6 +168,8 @@ private:
     WellnessHero* heroWide_ = nullptr;
     WellnessHero* heroNarrow_ = nullptr;
     QWidget* card_ = nullptr;
+    QBoxLayout* cardLayout_ = nullptr;
+    QWidget* supportButton_ = nullptr;
     QButtonGroup* modeGroup_ = nullptr;
     QPushButton* signInTab_ = nullptr;
     QPushButton* registerTab_ = nullptr;

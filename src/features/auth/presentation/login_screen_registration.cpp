@@ -149,6 +149,19 @@ QString LoginScreen::regStateText() const {
     return regStateField_->currentIndex() >= 0 ? regStateField_->currentText().trimmed() : QString();
 }
 
+void LoginScreen::ensureRegistrationForm() {
+    if (registrationForm_) return;
+    registrationForm_ = buildRegistrationForm(card_);
+    // Hidden until refresh() decides, so a form built while the card shows does not flash.
+    registrationForm_->hide();
+    cardLayout_->addWidget(registrationForm_);
+    connect(regEmailField_, &QLineEdit::textChanged, emailCheck_, &AvailabilityCheck::setText);
+    connect(regPhoneField_, &QLineEdit::textChanged, phoneCheck_, &AvailabilityCheck::setText);
+    // The new fields were appended to the end of the Tab order; the footer's button follows them
+    // again, as it does when the form is part of the page from the start.
+    QWidget::setTabOrder(verifyCreateButton_, supportButton_);
+}
+
 QWidget* LoginScreen::buildRegistrationForm(QWidget* parent) {
     const AppColors& colors = AppTheme::current().colors;
     auto* form = new QWidget(parent);
@@ -721,7 +734,7 @@ void LoginScreen::refresh() {
     signInTab_->setEnabled(!busy);
     registerTab_->setEnabled(!busy);
     loginForm_->setVisible(!isRegistration_);
-    registrationForm_->setVisible(isRegistration_);
+    if (registrationForm_) registrationForm_->setVisible(isRegistration_);
 
     // Sign in.
     loginHeading_->setText(loginOtpStep_ ? QStringLiteral("Email Verification") : QStringLiteral("Welcome to Velmora"));
@@ -741,41 +754,44 @@ void LoginScreen::refresh() {
     };
     showResend(resendButton_, countdown_->label(QStringLiteral("Resend Code"), QStringLiteral("Resend in ")));
 
-    // Registration, details.
-    regDetails_->setVisible(!regOtpSent_);
-    regCodes_->setVisible(regOtpSent_);
-    for (QAbstractButton* chip : genderGroup_->buttons()) chip->setChecked(chip->text() == regGender_);
-    if (regDob_) {
-        dobText_->setText(regDob_->toString(QStringLiteral("dd/MM/yyyy")));
-        dobText_->setStyleSheet(QStringLiteral("font-size: 15px; color: #0F172A; background: transparent;"));
-    } else {
-        dobText_->setText(QStringLiteral("Select your date of birth"));
-        dobText_->setStyleSheet(QStringLiteral("font-size: 15px; color: #94A3B8; background: transparent;"));
-    }
-    const std::optional<int> age = ageOn(regDob_, clock_.todayIst());
-    ageTag_->setText(age ? QStringLiteral("%1 yrs old").arg(*age) : QString());
-    ageTag_->setVisible(age.has_value());
-    regSubmitButton_->setBusy(busy_);
+    // Registration (only once the form exists).
+    if (registrationForm_) {
+        // Registration, details.
+        regDetails_->setVisible(!regOtpSent_);
+        regCodes_->setVisible(regOtpSent_);
+        for (QAbstractButton* chip : genderGroup_->buttons()) chip->setChecked(chip->text() == regGender_);
+        if (regDob_) {
+            dobText_->setText(regDob_->toString(QStringLiteral("dd/MM/yyyy")));
+            dobText_->setStyleSheet(QStringLiteral("font-size: 15px; color: #0F172A; background: transparent;"));
+        } else {
+            dobText_->setText(QStringLiteral("Select your date of birth"));
+            dobText_->setStyleSheet(QStringLiteral("font-size: 15px; color: #94A3B8; background: transparent;"));
+        }
+        const std::optional<int> age = ageOn(regDob_, clock_.todayIst());
+        ageTag_->setText(age ? QStringLiteral("%1 yrs old").arg(*age) : QString());
+        ageTag_->setVisible(age.has_value());
+        regSubmitButton_->setBusy(busy_);
 
-    // Registration, codes.
-    emailSentTo_->setText(QStringLiteral("Sent to: %1 (Check Spam/Junk)").arg(regEmailField_->text().trimmed()));
-    emailVerifiedIcon_->setVisible(regEmailVerified_);
-    phoneVerifiedIcon_->setVisible(regPhoneVerified_);
-    const QColor mobileInk = regUseSms_ ? QColor(0xFFC2410C) : QColor(0xFF15803D);
-    setStyled(mobileBox_, "channel", regUseSms_ ? QStringLiteral("sms") : QStringLiteral("whatsapp"));
-    mobileBoxIcon_->setPixmap(LineIcons::pixmap(regUseSms_ ? LineIcon::Sms : LineIcon::Chat, mobileInk, 22));
-    mobileBoxTitle_->setText(regUseSms_ ? QStringLiteral("2. Mobile (SMS) Verification Code")
-                                        : QStringLiteral("2. WhatsApp Verification Code"));
-    mobileBoxTitle_->setStyleSheet(
-        QStringLiteral("font-size: 14px; font-weight: 700; background: transparent; color: %1;").arg(mobileInk.name()));
-    mobileSentTo_->setText((regUseSms_ ? QStringLiteral("Sent via SMS to +91 %1") : QStringLiteral("Sent via WhatsApp to +91 %1"))
-                               .arg(regPhoneField_->text().trimmed()));
-    regPhoneOtpIcon_->setIcon(LineIcons::icon(regUseSms_ ? LineIcon::Sms : LineIcon::Chat, kFieldIcon, 20));
-    sendSmsButton_->setVisible(!regUseSms_);
-    sendSmsButton_->setEnabled(!busy_);
-    showResend(regResendButton_, left > 0 ? QStringLiteral("Resend (%1s)").arg(left)
-                                          : (regUseSms_ ? QStringLiteral("Resend (SMS)") : QStringLiteral("Resend OTP")));
-    verifyCreateButton_->setBusy(auth_.isLoading());
+        // Registration, codes.
+        emailSentTo_->setText(QStringLiteral("Sent to: %1 (Check Spam/Junk)").arg(regEmailField_->text().trimmed()));
+        emailVerifiedIcon_->setVisible(regEmailVerified_);
+        phoneVerifiedIcon_->setVisible(regPhoneVerified_);
+        const QColor mobileInk = regUseSms_ ? QColor(0xFFC2410C) : QColor(0xFF15803D);
+        setStyled(mobileBox_, "channel", regUseSms_ ? QStringLiteral("sms") : QStringLiteral("whatsapp"));
+        mobileBoxIcon_->setPixmap(LineIcons::pixmap(regUseSms_ ? LineIcon::Sms : LineIcon::Chat, mobileInk, 22));
+        mobileBoxTitle_->setText(regUseSms_ ? QStringLiteral("2. Mobile (SMS) Verification Code")
+                                            : QStringLiteral("2. WhatsApp Verification Code"));
+        mobileBoxTitle_->setStyleSheet(
+            QStringLiteral("font-size: 14px; font-weight: 700; background: transparent; color: %1;").arg(mobileInk.name()));
+        mobileSentTo_->setText((regUseSms_ ? QStringLiteral("Sent via SMS to +91 %1") : QStringLiteral("Sent via WhatsApp to +91 %1"))
+                                   .arg(regPhoneField_->text().trimmed()));
+        regPhoneOtpIcon_->setIcon(LineIcons::icon(regUseSms_ ? LineIcon::Sms : LineIcon::Chat, kFieldIcon, 20));
+        sendSmsButton_->setVisible(!regUseSms_);
+        sendSmsButton_->setEnabled(!busy_);
+        showResend(regResendButton_, left > 0 ? QStringLiteral("Resend (%1s)").arg(left)
+                                              : (regUseSms_ ? QStringLiteral("Resend (SMS)") : QStringLiteral("Resend OTP")));
+        verifyCreateButton_->setBusy(auth_.isLoading());
+    }
 
     // Field errors.
     for (auto it = fieldErrorWidgets_.cbegin(); it != fieldErrorWidgets_.cend(); ++it) {
