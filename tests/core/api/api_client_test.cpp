@@ -34,8 +34,8 @@ QByteArray dumped(const Json& value) { return QByteArray::fromStdString(value.du
 // Runs two requests side by side and waits for both.
 template<typename A, typename B>
 QCoro::Task<std::pair<AsyncResult<A>, AsyncResult<B>>> together(QCoro::Task<A> first, QCoro::Task<B> second) {
-  auto a = async_test_detail::catching<A>(std::move(first));
-  auto b = async_test_detail::catching<B>(std::move(second));
+  auto a = attempt(std::move(first));
+  auto b = attempt(std::move(second));
   auto ra = co_await std::move(a);
   auto rb = co_await std::move(b);
   co_return std::pair{std::move(ra), std::move(rb)};

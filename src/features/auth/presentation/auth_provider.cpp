@@ -49,14 +49,9 @@ QCoro::Task<void> AuthProvider::checkExistingSession() {
 QCoro::Task<bool> AuthProvider::requestLoginOtp(QString loginId, QString password, std::optional<QString> portal) {
     QPointer<AuthProvider> self(this);
     startRequest();
-    std::exception_ptr failure;
-    try {
-        co_await repository_.requestLoginOtp(loginId, password, portal);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto outcome = co_await attempt(repository_.requestLoginOtp(loginId, password, portal));
     if (!self) co_return false;
-    const bool sent = endRequest(failure);
+    const bool sent = endRequest(outcome.error);
     if (sent) notifyListeners();
     co_return sent;
 }

@@ -1,6 +1,7 @@
 #include "features/clinics/presentation/clinic_provider.h"
 
 #include "core/api/api_errors.h"
+#include "core/app/async.h"
 #include "features/clinics/data/clinic_repository.h"
 
 #include <QPointer>
@@ -20,21 +21,15 @@ QCoro::Task<void> ClinicProvider::loadClinics() {
     const quint64 generation = generation_;
     ++loads_;
     notifyListeners();
-    std::vector<Json> clinics;
-    std::exception_ptr failure;
-    try {
-        clinics = co_await repository_.listMine();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto outcome = co_await attempt(repository_.listMine());
     if (!self) co_return;
     --loads_;
     // A reply to a request sent before reset() belongs to a session that has ended.
     if (generation == generation_) {
-        if (failure) {
-            error_ = errorText(failure);
+        if (outcome.error) {
+            error_ = errorText(outcome.error);
         } else {
-            clinics_ = std::move(clinics);
+            clinics_ = std::move(*outcome.value);
             if (!clinics_.empty() && selected_.is_null()) selected_ = clinics_.front();
             error_.reset();
         }
@@ -47,20 +42,11 @@ QCoro::Task<bool> ClinicProvider::createClinicFull(Json body, AfterCreate afterC
     const quint64 generation = generation_;
     ++creations_;
     notifyListeners();
-    Json created;
-    std::exception_ptr failure;
-    try {
-        created = co_await repository_.createFull(std::move(body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure && afterCreate) {
-        try {
-            co_await afterCreate();
-        } catch (...) {
-            // The clinic exists on the server; a failure to refresh what depends on it must not
-            // report the creation as failed.
-        }
+    auto outcome = co_await attempt(repository_.createFull(std::move(body)));
+    if (outcome.ok() && afterCreate) {
+        // The clinic exists on the server; a failure to refresh what depends on it must not
+        // report the creation as failed.
+        co_await attempt(afterCreate());
     }
     if (!self) co_return false;
     --creations_;
@@ -68,13 +54,13 @@ QCoro::Task<bool> ClinicProvider::createClinicFull(Json body, AfterCreate afterC
         notifyListeners();
         co_return false;
     }
-    if (failure) {
-        error_ = errorText(failure);
+    if (outcome.error) {
+        error_ = errorText(outcome.error);
         notifyListeners();
         co_return false;
     }
-    clinics_.push_back(created);
-    selected_ = created;
+    clinics_.push_back(*outcome.value);
+    selected_ = *outcome.value;
     error_.reset();
     notifyListeners();
     co_return true;
