@@ -30,13 +30,6 @@ public:
         return raw;
     }
 
-    // Borrows an object that outlives the registry.
-    template <typename T>
-    T* provideBorrowed(T* object) {
-        entries_[typeid(T)] = Entry{object, {}};
-        return object;
-    }
-
     // Made on first look-up; the registry owns the result.
     template <typename T>
     void provideLazy(std::function<std::unique_ptr<T>(ServiceRegistry&)> factory) {

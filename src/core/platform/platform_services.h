@@ -80,7 +80,6 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual QDateTime nowUtc() const = 0;
-    QDateTime now() const { return nowUtc().toLocalTime(); }
     // The calendar day at UTC+05:30.
     QDate todayIst() const;
     static QDate istDate(const QDateTime& utc);
