@@ -22,7 +22,6 @@ public:
 
     QString title() const { return options_.title; }
     // Null when the screen offers no sign-out.
-    QPushButton* signOutButton() const { return signOut_; }
 
 private:
     ServiceRegistry& services_;

@@ -1,9 +1,9 @@
 #include "core/widgets/progress_button.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/progress_ring.h"
 
 #include <QPixmap>
-#include <QStyle>
 #include <QVariantAnimation>
 
 namespace {
@@ -50,9 +50,7 @@ void ProgressButton::refresh() {
     setEnabled(actionEnabled_ && !busy_);
     if (property("busy").toBool() != busy_) {
         // Screens style a busy button apart from a merely disabled one (it keeps its colour).
-        setProperty("busy", busy_);
-        style()->unpolish(this);
-        style()->polish(this);
+        AppTheme::setStyleProperty(this, "busy", busy_);
     }
     if (busy_) {
         setText(literal(busyText_));

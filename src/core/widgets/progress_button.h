@@ -20,7 +20,6 @@ public:
     // The label and icon shown while not busy.
     void setIdleText(const QString& text);
     void setIdleIcon(const QIcon& icon);
-    QString idleText() const { return idleText_; }
     // The label as the user reads it ("&" shown as itself).
     QString shownText() const { return busy_ ? busyText_ : idleText_; }
 

@@ -13,7 +13,6 @@
 #include "core/widgets/progress_button.h"
 #include "features/auth/presentation/sign_in_widgets.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>

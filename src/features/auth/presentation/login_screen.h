@@ -51,7 +51,6 @@ public:
     explicit LoginScreen(ServiceRegistry& services, Options options = {}, QWidget* parent = nullptr);
     ~LoginScreen() override;
 
-    bool startsInRegistration() const { return options_.startInRegistration; }
     bool isRegistration() const { return isRegistration_; }
     bool isAtLoginCodeStep() const { return loginOtpStep_; }
     bool isAtRegistrationCodeStage() const { return regOtpSent_; }

@@ -29,7 +29,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,12 +59,9 @@ bool isSixDigits(const QString& text) {
     return kSix.match(text).hasMatch();
 }
 
+// Re-polishing is costly and the screen refreshes often: only a changed value is applied.
 void setStyled(QWidget* widget, const char* name, const QVariant& value) {
-    if (widget->property(name) == value) return;
-    widget->setProperty(name, value);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
+    if (widget->property(name) != value) AppTheme::setStyleProperty(widget, name, value);
 }
 
 QCoro::Task<Json> postRegistrationCode(ApiClient& api, Json body) {

@@ -3,16 +3,17 @@
 #include "core/app/service_registry.h"
 #include "core/config/app_config.h"
 #include "core/platform/platform_services.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/velmora_3d_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -27,12 +28,6 @@ constexpr int kShadowRoom = 20;
 
 QString hex(const QColor& c) { return c.name(QColor::HexArgb); }
 
-QColor withAlpha(const QColor& c, qreal opacity) {
-    QColor out = c;
-    out.setAlphaF(opacity);
-    return out;
-}
-
 QLabel* text(const QString& value, QWidget* parent, const QString& objectName, int px, int weight, const QColor& color,
              bool wrap = true) {
     auto* label = new QLabel(parent);
@@ -44,11 +39,6 @@ QLabel* text(const QString& value, QWidget* parent, const QString& objectName, i
                              .arg(px)
                              .arg(weight)
                              .arg(hex(color)));
-    return label;
-}
-
-QLabel* iconLabel(LineIcon icon, const QColor& color, int size, QWidget* parent) {
-    auto* label = LineIcons::label(icon, color, size, parent);
     return label;
 }
 
@@ -168,7 +158,7 @@ QWidget* AppDownloadPortalScreen::buildHeaderCard(QWidget* parent) {
     auto* badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(10, 5, 12, 5);
     badgeRow->setSpacing(6);
-    badgeRow->addWidget(iconLabel(LineIcon::Verified, QColor(0xFF99F6E4), 16, badge));
+    badgeRow->addWidget(LineIcons::label(LineIcon::Verified, QColor(0xFF99F6E4), 16, badge));
     badgeRow->addWidget(text(QStringLiteral("Official Apps v2.4.0"), badge, QStringLiteral("officialBadgeText"), 12, 700,
                              QColor(0xFFF0FDFA), false));
     col->addWidget(badge, 0, Qt::AlignLeft);
@@ -194,7 +184,7 @@ QWidget* AppDownloadPortalScreen::buildHeaderCard(QWidget* parent) {
         auto* row = new QHBoxLayout(pill);
         row->setContentsMargins(10, 6, 12, 6);
         row->setSpacing(6);
-        row->addWidget(iconLabel(features.at(i).second, QColor(0xFF5EEAD4), 16, pill));
+        row->addWidget(LineIcons::label(features.at(i).second, QColor(0xFF5EEAD4), 16, pill));
         row->addWidget(text(features.at(i).first, pill, pill->objectName() + QStringLiteral("Text"), 12, 600, Qt::white, false));
         flow->addWidget(pill);
     }
@@ -220,10 +210,11 @@ QWidget* AppDownloadPortalScreen::buildPlatformCard(const DownloadPlatform& p, i
     tile->setObjectName(QStringLiteral("platformIconTile"));
     tile->setFixedSize(52, 52);
     tile->setAttribute(Qt::WA_StyledBackground, true);
-    tile->setStyleSheet(QStringLiteral("QFrame#platformIconTile { background: %1; border-radius: 15px; }").arg(hex(withAlpha(p.iconColor, 0.12))));
+    tile->setStyleSheet(QStringLiteral("QFrame#platformIconTile { background: %1; border-radius: 15px; }")
+                            .arg(hex(AppTheme::withOpacity(p.iconColor, 0.12))));
     auto* tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(iconLabel(p.icon, p.iconColor, 28, tile), 0, Qt::AlignCenter);
+    tileLayout->addWidget(LineIcons::label(p.icon, p.iconColor, 28, tile), 0, Qt::AlignCenter);
     top->addWidget(tile, 0, Qt::AlignTop);
     auto* heads = new QVBoxLayout();
     heads->setSpacing(3);
@@ -264,7 +255,7 @@ QWidget* AppDownloadPortalScreen::buildPlatformCard(const DownloadPlatform& p, i
     if (p.tip.startsWith(bulb) && !QFontMetrics(tip->font()).inFontUcs4(0x1F4A1)) {
         tip->setText(p.tip.mid(bulb.size()));
         tip->setAccessibleName(p.tip);
-        tipRow->addWidget(iconLabel(LineIcon::Bulb, QColor(0xFFD97706), 16, tipBox), 0, Qt::AlignTop);
+        tipRow->addWidget(LineIcons::label(LineIcon::Bulb, QColor(0xFFD97706), 16, tipBox), 0, Qt::AlignTop);
     }
     tipRow->addWidget(tip, 1);
     col->addWidget(tipBox);
@@ -279,7 +270,7 @@ QWidget* AppDownloadPortalScreen::buildSafetyNote(QWidget* parent) {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(18, 16, 18, 16);
     row->setSpacing(14);
-    row->addWidget(iconLabel(LineIcon::Shield, QColor(0xFF047857), 28, box), 0, Qt::AlignTop);
+    row->addWidget(LineIcons::label(LineIcon::Shield, QColor(0xFF047857), 28, box), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(4);
     texts->addWidget(text(QStringLiteral("Safety & Verification"), box, QStringLiteral("safetyTitle"), 15, 800, QColor(0xFF065F46)));

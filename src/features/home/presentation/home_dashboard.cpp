@@ -32,9 +32,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -196,7 +194,6 @@ class OpdCard : public CardButton {
 public:
     OpdCard(const QString& title, const QString& subText, DashboardIcon icon, const QColor& color, QWidget* parent)
         : CardButton(title, QStringLiteral("opdCard"), {260, 168}, 150, parent), subText_(subText), icon_(icon), color_(color) {}
-    QString subText() const { return subText_; }
 
 protected:
     void paintCard(QPainter& p, const QRectF& box, bool hot) override {
@@ -593,8 +590,8 @@ void HomeDashboard::open(const QString& label) {
     Navigator* navigator = Navigator::of(this);
     if (!factory || !navigator) return;
     // Nothing is reloaded when the page closes; nobody waits for it.
-    [](QCoro::Task<QVariant> task) -> QCoro::Task<void> { co_await std::move(task); }(
-        navigator->push(factory(s, clinicId), label));
+    fireAndForget([](QCoro::Task<QVariant> task) -> QCoro::Task<void> { co_await std::move(task); }(
+        navigator->push(factory(s, clinicId), label)));
 }
 
 void HomeDashboard::setDoctorSetupRequired(bool required) {
