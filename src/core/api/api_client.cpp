@@ -162,7 +162,15 @@ ApiClient::ApiClient(TokenStorage& tokens, QString baseUrl, QObject* parent)
       baseUrl_(AppConfig::withoutTrailingSlashes(std::move(baseUrl))),
       baseUrlParsed_(baseUrl_) {}
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient() {
+    // A coroutine awaiting a reply resumes only when the reply finishes; one deleted together with
+    // its manager would leave the whole chain of awaiting coroutines suspended for ever. Finish
+    // them now, as cancelled requests, while the bookkeeping they touch still exists.
+    shuttingDown_ = true;
+    for (QNetworkAccessManager* manager : findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly)) {
+        for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>()) reply->abort();
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Connection pools
@@ -246,14 +254,14 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendOnce(const Outgoing& request) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
     QPointer<ApiClient> self(this);
     co_await reply;
-    if (self) releaseManager(manager);
+    if (self && !shuttingDown_) releaseManager(manager);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() > 0) {
         co_return RawReply{status.toInt(), reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
     }
     NetworkError failure = networkFailure(*reply);
-    if (failure.isTransient() && self) retireManager(manager);
+    if (failure.isTransient() && self && !shuttingDown_) retireManager(manager);
     throw failure;
 }
 
@@ -333,7 +341,7 @@ QCoro::Task<bool> ApiClient::runRefresh() {
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
         QPointer<ApiClient> self(this);
         co_await reply;
-        if (!self) co_return false;
+        if (!self || shuttingDown_) co_return false;
         releaseManager(manager);
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -117,6 +117,7 @@ private:
     QHash<QNetworkAccessManager*, int> inFlight_;
     QList<QNetworkAccessManager*> retired_;
     class RefreshFlight* pendingRefresh_ = nullptr;
+    bool shuttingDown_ = false;
     std::pair<std::chrono::milliseconds, std::chrono::milliseconds> retryDelays_{std::chrono::milliseconds(250),
                                                                                  std::chrono::milliseconds(500)};
 };

@@ -86,6 +86,7 @@ private Q_SLOTS:
   void writeToClosedPortIsTriedThreeTimes_data();
   void writeToClosedPortIsTriedThreeTimes();
   void replacingPoolKeepsRunningRequests();
+  void destroyingTheClientEndsRequestsInFlight();
 
   // Replies
   void errorReplyIsNotRetried_data();
@@ -153,6 +154,25 @@ std::optional<QString> ApiClientTest::stored(const QString& key) const {
 
 // ---------------------------------------------------------------------------------------------
 // Transient retry
+
+void ApiClientTest::destroyingTheClientEndsRequestsInFlight() {
+  // A request still waiting when the application shuts down must not leave its caller suspended
+  // for ever (and its coroutine frames leaked): it fails as cancelled.
+  env->server.on("GET", "/slow", delayed(FakeReply::json("late"), 5000));
+  MemorySecretStore secrets;
+  TokenStorage tokens(secrets);
+  auto client = std::make_unique<ApiClient>(tokens, env->server.baseUrl());
+  std::optional<AsyncResult<Json>> outcome;
+  [](ApiClient& api, std::optional<AsyncResult<Json>>& out) -> QCoro::Task<void> {
+    out = co_await attempt(api.get(QStringLiteral("/slow")));
+  }(*client, outcome);
+  QVERIFY(waitUntil([this] { return env->server.count("GET", "/slow") == 1; }));
+  QVERIFY(!outcome);
+
+  client.reset();
+  QVERIFY(waitUntil([&outcome] { return outcome.has_value(); }, 1000));
+  QVERIFY(!outcome->ok());
+}
 
 void ApiClientTest::getRetriesDroppedConnectionAfterRealWaits() {
   env->api().setRetryDelays(250ms, 500ms);
