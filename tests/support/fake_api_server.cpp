@@ -342,9 +342,13 @@ FakeApiServer::~FakeApiServer() {
   server_->close();
 }
 
-bool FakeApiServer::start() {
+bool FakeApiServer::start(quint16 port) {
   if (server_->isListening()) return true;
-  return server_->listen(QHostAddress::LocalHost, 0);
+  return server_->listen(QHostAddress::LocalHost, port);
+}
+
+QString FakeApiServer::errorString() const {
+  return server_->errorString();
 }
 
 quint16 FakeApiServer::port() const {
@@ -531,7 +535,7 @@ void FakeApiServer::readFrom(Connection* connection) {
 }
 
 void FakeApiServer::dispatch(Connection* connection, RecordedRequest request, bool closeAfter) {
-  log_.append(request);
+  if (recording_) log_.append(request);
   FakeReply reply = answer(request);
 
   if (closeAfter) connection->closing = true;

@@ -78,7 +78,9 @@ public:
   explicit FakeApiServer(QObject* parent = nullptr);
   ~FakeApiServer() override;
 
-  bool start();  // listens on 127.0.0.1 with a port chosen by the system
+  // Listens on 127.0.0.1 only; port 0 lets the system choose a free one.
+  bool start(quint16 port = 0);
+  QString errorString() const;
   quint16 port() const;
   QString baseUrl() const;
 
@@ -95,6 +97,8 @@ public:
   QList<RecordedRequest> requests(const QByteArray& method, const QString& path) const;
   int count(const QByteArray& method, const QString& path) const;
   void clearLog();
+  // A long-running server (the local platform) keeps no log; tests keep it on.
+  void setRecording(bool on) { recording_ = on; }
 
 Q_SIGNALS:
   void requestReceived(const RecordedRequest& request);
@@ -120,4 +124,5 @@ private:
   QList<Route> routes_;
   QList<RecordedRequest> log_;
   QHash<QTcpSocket*, std::shared_ptr<Connection>> connections_;
+  bool recording_ = true;
 };

@@ -8,51 +8,50 @@
 #include "features/patient_portal/premium_patient_portal.h"
 #include "scenes.h"
 #include "support/async_test.h"
+#include "support/fixtures.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace {
 
-Json sunrise() {
-    return {{"id", "c1"}, {"name", "Sunrise Homoeopathy Clinic"}, {"address", "12 MG Road"}, {"city", "Hyderabad"},
-            {"clinic_type", "multi_doctor"}};
-}
-
-void clinicUser(TestServices& env, const char* roles, bool setupRequired = false) {
-    env.server.on("GET", QStringLiteral("/clinics/mine"), FakeReply::json(Json::array({sunrise()})));
+// Signs in a clinic user of the Sunrise clinic and loads the clinic list.
+void clinicUser(TestServices& env, const Json& user, bool setupRequired = false) {
+    const Json clinic = fixtures::sunriseClinic();
+    env.server.on("GET", QStringLiteral("/clinics/mine"), FakeReply::json(Json::array({clinic})));
     env.server.on("GET", QStringLiteral("/online/doctor/me"), FakeReply::json({{"first_time_setup_required", setupRequired}}));
     env.server.on("GET", QStringLiteral("/clinics/c1/profile/logo"), FakeReply::json({{"detail", "No logo"}}, 404));
-    env.signInAs({{"id", "u1"},
-                  {"full_name", "Ananya Sharma"},
-                  {"email", "ananya@sunrise.in"},
-                  {"system_role", "clinic_user"},
-                  {"doctor_stream", "homeopathy"},
-                  {"clinic_roles", {{"c1", roles}}}});
+    env.signInAs(user);
     runTask(env.services().get<ClinicProvider>().loadClinics());
 }
 
 void newClinicUser(TestServices& env) {
     env.server.on("GET", QStringLiteral("/clinics/mine"), FakeReply::json(Json::array()));
-    env.signInAs({{"id", "u2"}, {"full_name", "Ravi Kumar"}, {"system_role", "clinic_user"}});
+    env.signInAs(fixtures::doctorWithoutClinic());
     runTask(env.services().get<ClinicProvider>().loadClinics());
+}
+
+Json doctorOnly() {
+    Json user = fixtures::clinicOwner();
+    user["clinic_roles"] = {{"c1", "doctor"}};
+    return user;
 }
 
 }  // namespace
 
 VELMORA_SCENE(.name = "clinic_dashboard_owner",
               .description = "Clinic home dashboard of an owner who is also a doctor",
-              .prepare = [](TestServices& env) { clinicUser(env, "owner,doctor"); },
+              .prepare = [](TestServices& env) { clinicUser(env, fixtures::clinicOwner()); },
               .build = [](TestServices& env) -> QWidget* { return new HomeDashboard(env.services()); });
 
 VELMORA_SCENE(.name = "clinic_dashboard_receptionist",
               .description = "Clinic home dashboard of a receptionist",
-              .prepare = [](TestServices& env) { clinicUser(env, "receptionist"); },
+              .prepare = [](TestServices& env) { clinicUser(env, fixtures::receptionist()); },
               .build = [](TestServices& env) -> QWidget* { return new HomeDashboard(env.services()); });
 
 VELMORA_SCENE(.name = "clinic_dashboard_setup_banner",
               .description = "Clinic home dashboard of a doctor whose online profile awaits its first setting",
-              .prepare = [](TestServices& env) { clinicUser(env, "doctor", true); },
+              .prepare = [](TestServices& env) { clinicUser(env, doctorOnly(), true); },
               .build = [](TestServices& env) -> QWidget* { return new HomeDashboard(env.services()); });
 
 VELMORA_SCENE(.name = "clinic_setup",
@@ -99,5 +98,5 @@ VELMORA_SCENE(.name = "clinic_setup_refused",
 
 VELMORA_SCENE(.name = "placeholder_patient_portal",
               .description = "A home screen whose workspace is not open yet",
-              .prepare = [](TestServices& env) { env.signInAs({{"id", "u3"}, {"system_role", "patient"}}); },
+              .prepare = [](TestServices& env) { env.signInAs(fixtures::patient()); },
               .build = [](TestServices& env) -> QWidget* { return new PremiumPatientPortal(env.services()); });

@@ -7,6 +7,7 @@
 #include "core/widgets/message_bar.h"
 #include "scenes.h"
 #include "support/async_test.h"
+#include "support/fixtures.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -39,7 +40,7 @@ void signedOut(TestServices& env) {
 
 void toCodeStep(QWidget* screen, const char* idField, const char* passwordField, const char* button, const QString& id) {
     type(screen, idField, id);
-    type(screen, passwordField, QStringLiteral("Secret#2026"));
+    type(screen, passwordField, fixtures::password());
     press(screen, button);
     QTest::qWait(400);
 }
@@ -83,7 +84,7 @@ VELMORA_SCENE(.name = "signin-patient-error", .description = "Patient sign-in wi
               .build = [](TestServices& env) -> QWidget* { return new LoginScreen(env.services()); },
               .interact =
                   [](QWidget* screen, TestServices&) {
-                      toCodeStep(screen, "loginIdField", "loginPasswordField", "loginMainButton", QStringLiteral("asha@example.in"));
+                      toCodeStep(screen, "loginIdField", "loginPasswordField", "loginMainButton", json::str(fixtures::patient(), "email"));
                   });
 
 VELMORA_SCENE(.name = "signin-patient-code", .description = "Patient sign-in, code step",
@@ -91,7 +92,7 @@ VELMORA_SCENE(.name = "signin-patient-code", .description = "Patient sign-in, co
               .build = [](TestServices& env) -> QWidget* { return new LoginScreen(env.services()); },
               .interact =
                   [](QWidget* screen, TestServices&) {
-                      toCodeStep(screen, "loginIdField", "loginPasswordField", "loginMainButton", QStringLiteral("asha@example.in"));
+                      toCodeStep(screen, "loginIdField", "loginPasswordField", "loginMainButton", json::str(fixtures::patient(), "email"));
                       type(screen, "loginOtpField", QStringLiteral("4821"));
                   });
 
@@ -145,7 +146,7 @@ VELMORA_SCENE(.name = "signin-clinic-staff-code", .description = "Clinic-staff s
               .build = [](TestServices& env) -> QWidget* { return new DoctorLoginScreen(env.services()); },
               .interact =
                   [](QWidget* screen, TestServices&) {
-                      toCodeStep(screen, "loginIdField", "passwordField", "continueButton", QStringLiteral("dr.mehta@clinic.in"));
+                      toCodeStep(screen, "loginIdField", "passwordField", "continueButton", json::str(fixtures::clinicOwner(), "email"));
                       type(screen, "codeField", QStringLiteral("90"));
                       showSignInCard(screen);
                   });
@@ -164,7 +165,7 @@ VELMORA_SCENE(.name = "signin-student-code", .description = "Student sign-in, co
               .build = [](TestServices& env) -> QWidget* { return new StudentLoginScreen(env.services()); },
               .interact =
                   [](QWidget* screen, TestServices&) {
-                      toCodeStep(screen, "loginIdField", "passwordField", "continueButton", QStringLiteral("riya@college.edu.in"));
+                      toCodeStep(screen, "loginIdField", "passwordField", "continueButton", json::str(fixtures::student(), "email"));
                       type(screen, "codeField", QStringLiteral("123456"));
                       press(screen, "verifyButton");
                       QTest::qWait(300);
@@ -178,7 +179,7 @@ VELMORA_SCENE(.name = "password-reset", .description = "Password reset, pushed o
                   [](QWidget* screen, TestServices&) {
                       press(screen, "forgotPasswordButton");
                       QTest::qWait(200);
-                      type(screen, "resetLoginIdField", QStringLiteral("asha@example.in"));
+                      type(screen, "resetLoginIdField", json::str(fixtures::patient(), "email"));
                   });
 
 VELMORA_SCENE(.name = "password-reset-code", .description = "Password reset, code and new password",
@@ -195,7 +196,7 @@ VELMORA_SCENE(.name = "password-reset-code", .description = "Password reset, cod
                   [](QWidget* screen, TestServices&) {
                       press(screen, "forgotPasswordButton");
                       QTest::qWait(200);
-                      type(screen, "resetLoginIdField", QStringLiteral("asha@example.in"));
+                      type(screen, "resetLoginIdField", json::str(fixtures::patient(), "email"));
                       press(screen, "sendCodeButton");
                       QTest::qWait(400);
                       type(screen, "resetCodeField", QStringLiteral("550912"));

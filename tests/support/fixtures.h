@@ -1,0 +1,38 @@
+#pragma once
+
+// The fixture world: one set of records that the screenshot scenes show and the local platform
+// (tools/local_platform) serves, so a screen looks the same in a screenshot and in a live run.
+// Features add the records their screens need here and use them from both places.
+
+#include "core/json/json_util.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace fixtures {
+
+// Every fixture account signs in with this password and this e-mailed code.
+QString password();
+QString loginCode();
+
+// The clinic of the owner and the receptionist.
+Json sunriseClinic();
+
+// Users as "/auth/me" returns them.
+Json clinicOwner();          // owner and doctor of the Sunrise clinic
+Json receptionist();         // receptionist of the Sunrise clinic, with a staff id
+Json patient();
+Json student();
+Json doctorWithoutClinic();  // a clinic user who has not set up a clinic yet
+
+// A fixture account: the user and the portal ("patient", "doctor", "student") it signs in through.
+struct Account {
+    QString title;  // what the account is for, shown by the local platform
+    QString portal;
+    Json user;
+};
+// Every account of the fixture world, in the order the local platform lists them.
+std::vector<Account> accounts();
+
+}  // namespace fixtures

@@ -1,0 +1,285 @@
+// The local platform served in-process on the loopback fake server, driven through the real
+// AuthRepository, AuthProvider, ClinicProvider and API client, as the application would.
+
+#include "local_platform.h"
+
+#include "core/api/api_errors.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/clinics/presentation/clinic_provider.h"
+#include "support/async_test.h"
+#include "support/test_services.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+Q_DECLARE_METATYPE(Json)
+
+namespace {
+
+// The status and text of the failure of a task, or {0, ""} when it succeeded.
+template <typename T>
+std::pair<int, QString> failureOf(const AsyncResult<T>& result) {
+    if (result.ok()) return {0, QString()};
+    try {
+        std::rethrow_exception(result.error);
+    } catch (const ApiException& e) {
+        return {e.status(), e.detail()};
+    } catch (const std::exception& e) {
+        return {-1, QString::fromUtf8(e.what())};
+    }
+}
+
+struct Platform {
+    TestServices env;
+    LocalPlatform platform{env.server};
+
+    AuthRepository& repository() { return env.services().get<AuthRepository>(); }
+
+    std::pair<int, QString> requestCode(const QString& loginId, const QString& password, const QString& portal) {
+        return failureOf(runTask(repository().requestLoginOtp(loginId, password, portal)));
+    }
+    AsyncResult<Json> verify(const QString& loginId, const QString& code, const QString& portal) {
+        return runTask(repository().verifyLoginOtp(loginId, code, portal));
+    }
+    // Signs in through the session, as the sign-in screens do.
+    bool signIn(const QString& loginId, const QString& password, const QString& portal) {
+        AuthProvider& auth = env.auth();
+        const auto asked = runTask(auth.requestLoginOtp(loginId, password, portal));
+        if (!asked.ok() || !*asked.value) return false;
+        const auto verified = runTask(auth.verifyLoginOtp(loginId, fixtures::loginCode(), portal));
+        // The full user of "/auth/me" follows the provisional one.
+        return verified.ok() && *verified.value && waitUntil([&] { return env.server.count("GET", "/auth/me") > 0; }) &&
+               waitUntil([&] { return json::has(auth.user(), "email"); });
+    }
+};
+
+}  // namespace
+
+class LocalPlatformTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyAccountSignsInAndGetsItsOwnUser_data() {
+        QTest::addColumn<QString>("loginId");
+        QTest::addColumn<Json>("user");
+        QTest::addColumn<QString>("portal");
+        for (const fixtures::Account& account : fixtures::accounts()) {
+            const QString email = json::str(account.user, "email");
+            QTest::newRow(qPrintable(account.title)) << email << account.user << account.portal;
+        }
+        QTest::newRow("receptionist by staff id") << QStringLiteral("sun-r01") << fixtures::receptionist()
+                                                  << QStringLiteral("doctor");
+        QTest::newRow("patient by mobile number") << QStringLiteral("9123456780") << fixtures::patient()
+                                                  << QStringLiteral("patient");
+    }
+
+    void everyAccountSignsInAndGetsItsOwnUser() {
+        QFETCH(QString, loginId);
+        QFETCH(Json, user);
+        QFETCH(QString, portal);
+        Platform p;
+
+        QCOMPARE(p.requestCode(loginId, fixtures::password(), portal), std::make_pair(0, QString()));
+        const auto verified = p.verify(loginId, fixtures::loginCode(), portal);
+        QVERIFY(verified.ok());
+        QCOMPARE(json::str(*verified.value, "user_id"), json::str(user, "id"));
+        QCOMPARE(json::str(*verified.value, "system_role"), json::str(user, "system_role"));
+
+        // The stored token is this account's own: "/auth/me" answers with this user.
+        const auto me = runTask(p.repository().getMe());
+        QVERIFY(me.ok());
+        QCOMPARE(QByteArray::fromStdString(me.value->dump()), QByteArray::fromStdString(user.dump()));
+
+        // The request carried what the sign-in screens send.
+        const Json sent = p.env.server.requests("POST", "/auth/login/request-otp").last().json();
+        QCOMPARE(json::str(sent, "portal"), portal);
+        QCOMPARE(json::str(sent, "email"), loginId);
+    }
+
+    void theSessionShowsEachAccountsRoleAndClinics_data() {
+        QTest::addColumn<Json>("user");
+        QTest::addColumn<QString>("portal");
+        QTest::addColumn<QString>("systemRole");
+        QTest::addColumn<QStringList>("rolesInSunrise");
+        QTest::addColumn<int>("clinics");
+        QTest::newRow("owner") << fixtures::clinicOwner() << "doctor" << "clinic_user" << QStringList{"owner", "doctor"} << 1;
+        QTest::newRow("receptionist") << fixtures::receptionist() << "doctor" << "clinic_user" << QStringList{"receptionist"} << 1;
+        QTest::newRow("doctor without clinic") << fixtures::doctorWithoutClinic() << "doctor" << "clinic_user" << QStringList{} << 0;
+        QTest::newRow("patient") << fixtures::patient() << "patient" << "patient" << QStringList{} << 0;
+        QTest::newRow("student") << fixtures::student() << "student" << "student" << QStringList{} << 0;
+    }
+
+    void theSessionShowsEachAccountsRoleAndClinics() {
+        QFETCH(Json, user);
+        QFETCH(QString, portal);
+        QFETCH(QString, systemRole);
+        QFETCH(QStringList, rolesInSunrise);
+        QFETCH(int, clinics);
+        Platform p;
+        QVERIFY(p.signIn(json::str(user, "email"), fixtures::password(), portal));
+        QCOMPARE(p.env.auth().systemRole(), systemRole);
+        QCOMPARE(p.env.auth().rolesForClinic(QStringLiteral("c1")), rolesInSunrise);
+
+        ClinicProvider& provider = p.env.services().get<ClinicProvider>();
+        runTask(provider.loadClinics());
+        QCOMPARE(provider.error(), std::optional<QString>());
+        QCOMPARE(int(provider.clinics().size()), clinics);
+        if (clinics > 0) QCOMPARE(provider.selectedClinicId(), std::optional<QString>(QStringLiteral("c1")));
+    }
+
+    void refusalsNameTheirReason_data() {
+        QTest::addColumn<QString>("loginId");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("portal");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("detail");
+        const QString owner = json::str(fixtures::clinicOwner(), "email");
+        QTest::newRow("wrong password") << owner << "wrong" << "doctor" << 401 << "Incorrect email or password";
+        QTest::newRow("unknown account") << "nobody@example.in" << fixtures::password() << "doctor" << 401
+                                         << "Incorrect email or password";
+        QTest::newRow("staff at the patient sign-in") << owner << fixtures::password() << "patient" << 403
+                                                      << "This account signs in through the clinic staff sign-in.";
+        QTest::newRow("patient at the student sign-in") << json::str(fixtures::patient(), "email") << fixtures::password()
+                                                        << "student" << 403
+                                                        << "This account signs in through the patient sign-in.";
+    }
+
+    void refusalsNameTheirReason() {
+        QFETCH(QString, loginId);
+        QFETCH(QString, password);
+        QFETCH(QString, portal);
+        QFETCH(int, status);
+        QFETCH(QString, detail);
+        Platform p;
+        QCOMPARE(p.requestCode(loginId, password, portal), std::make_pair(status, detail));
+        // No code was issued, so the right code does not sign in either.
+        QCOMPARE(failureOf(p.verify(loginId, fixtures::loginCode(), portal)), std::make_pair(400, QStringLiteral("Invalid or expired OTP")));
+    }
+
+    void aCodeWorksOnlyOnceAndOnlyForItsPortal() {
+        Platform p;
+        const QString student = json::str(fixtures::student(), "email");
+        QCOMPARE(p.requestCode(student, fixtures::password(), "student"), std::make_pair(0, QString()));
+        QCOMPARE(failureOf(p.verify(student, QStringLiteral("000000"), "student")).first, 400);
+        QCOMPARE(failureOf(p.verify(student, fixtures::loginCode(), "doctor")).first, 400);
+        QVERIFY(p.verify(student, fixtures::loginCode(), "student").ok());
+        QCOMPARE(failureOf(p.verify(student, fixtures::loginCode(), "student")).first, 400);
+    }
+
+    void aRefusedAccessTokenIsRenewedWithTheRefreshToken() {
+        Platform p;
+        QVERIFY(p.signIn(json::str(fixtures::receptionist(), "email"), fixtures::password(), "doctor"));
+        const QString refresh = *runTask(p.env.tokens().getRefreshToken()).value.value();
+        p.env.secrets->set(TokenStorage::kAccessTokenKey, QStringLiteral("not-a-token"));
+
+        const auto me = runTask(p.repository().getMe());
+        QVERIFY(me.ok());
+        QCOMPARE(json::str(*me.value, "id"), json::str(fixtures::receptionist(), "id"));
+        QCOMPARE(p.env.server.requests("POST", "/auth/refresh").size(), 1);
+        QCOMPARE(json::str(p.env.server.requests("POST", "/auth/refresh").first().json(), "refresh_token"), refresh);
+        // The refresh token was rotated, and the old one is used up.
+        QVERIFY(*runTask(p.env.tokens().getRefreshToken()).value.value() != refresh);
+        QCOMPARE(failureOf(runTask(p.env.api().post(QStringLiteral("/auth/refresh"), Json{{"refresh_token", json::toStd(refresh)}}, false))),
+                 std::make_pair(401, QStringLiteral("Invalid refresh token")));
+    }
+
+    void signingOutEndsTheSessionOnTheServer() {
+        Platform p;
+        QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
+        const QByteArray bearer = p.env.server.requests("GET", "/auth/me").last().header("authorization");
+        runTask(p.env.auth().logout());
+        QCOMPARE(p.env.server.count("POST", "/auth/logout-all"), 1);
+
+        QNetworkRequest request(QUrl(p.env.server.baseUrl() + QStringLiteral("/auth/me")));
+        request.setRawHeader("Authorization", bearer);
+        QNetworkAccessManager manager;
+        QNetworkReply* reply = manager.get(request);
+        QVERIFY(waitUntil([reply] { return reply->isFinished(); }));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+        delete reply;
+    }
+
+    void aClinicUserWithoutAClinicCreatesOneAndOwnsIt() {
+        Platform p;
+        QVERIFY(p.signIn(json::str(fixtures::doctorWithoutClinic(), "email"), fixtures::password(), "doctor"));
+        ClinicProvider& provider = p.env.services().get<ClinicProvider>();
+        runTask(provider.loadClinics());
+        QVERIFY(!provider.selectedClinicId());
+
+        const Json body = {{"name", "Lotus Clinic"}, {"email", "desk@lotus.in"}, {"phone_number", "9000011111"},
+                           {"address", "4 Park Street"}, {"city", "Pune"}, {"pin_code", "411001"},
+                           {"clinic_type", "individual"}, {"state", "Maharashtra"}};
+        QCOMPARE(runTask(provider.createClinicFull(body)).value, std::optional<bool>(true));
+        const QString id = provider.selectedClinicId().value_or(QString());
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(json::str(provider.clinics().back(), "name"), QStringLiteral("Lotus Clinic"));
+
+        runTask(p.env.auth().refreshCurrentUser());
+        QCOMPARE(p.env.auth().rolesForClinic(id), QStringList{QStringLiteral("owner")});
+        provider.reset();
+        runTask(provider.loadClinics());
+        QCOMPARE(provider.selectedClinicId(), std::optional<QString>(id));
+
+        // A second clinic with the same e-mail address is refused with the server's reason.
+        QCOMPARE(runTask(provider.createClinicFull(body)).value, std::optional<bool>(false));
+        QCOMPARE(provider.error(), std::optional<QString>(QStringLiteral("A clinic with this email already exists.")));
+    }
+
+    void aRegisteredPatientIsSignedInAndCanSignInAgain() {
+        Platform p;
+        const Json taken = runTask(p.env.api().get(QStringLiteral("/auth/check-availability?email=ASHA%40example.in&phone_number=9000022222"), false)).value.value();
+        QCOMPARE(QByteArray::fromStdString(taken.dump()),
+                 QByteArray(R"({"email_available":false,"email_error":"This email is already registered. Please sign in instead.","phone_available":true})"));
+
+        RegistrationInput input;
+        input.phoneNumber = QStringLiteral("9000022222");
+        input.password = QStringLiteral("Care#Plan26");
+        input.fullName = QStringLiteral("Asha Verma");
+        input.email = QStringLiteral("asha.verma@example.in");
+        input.city = QStringLiteral("Pune");
+        input.otpCode = QStringLiteral("111111");
+        QCOMPARE(runTask(p.env.auth().registerPatient(input)).value, std::optional<bool>(false));
+        QCOMPARE(p.env.auth().error(), std::optional<QString>(QStringLiteral("Invalid or expired OTP")));
+
+        input.otpCode = fixtures::loginCode();
+        QCOMPARE(runTask(p.env.auth().registerPatient(input)).value, std::optional<bool>(true));
+        QCOMPARE(p.env.auth().systemRole(), QStringLiteral("customer"));
+        QCOMPARE(json::str(p.env.auth().user(), "city"), QStringLiteral("Pune"));
+        runTask(p.env.auth().logout());
+
+        QVERIFY(p.signIn(QStringLiteral("asha.verma@example.in"), QStringLiteral("Care#Plan26"), QStringLiteral("patient")));
+        QCOMPARE(p.env.auth().userName(), QStringLiteral("Asha Verma"));
+    }
+
+    void aResetPasswordReplacesTheOldOne() {
+        Platform p;
+        const QString patient = json::str(fixtures::patient(), "email");
+        const Json sent = runTask(p.env.api().post(QStringLiteral("/auth/otp/send"),
+                                                   Json{{"email", json::toStd(patient)}, {"purpose", "password_reset"}}, false))
+                              .value.value();
+        QCOMPARE(json::str(sent, "message"), QStringLiteral("A reset code was sent to ") + patient);
+        QCOMPARE(failureOf(runTask(p.env.api().post(QStringLiteral("/auth/otp/send"),
+                                                    Json{{"phone_number", "9000000000"}, {"purpose", "password_reset"}}, false)))
+                     .first,
+                 404);
+
+        const Json reset = {{"email", json::toStd(patient)}, {"code", json::toStd(fixtures::loginCode())}, {"new_password", "fresh-start"}};
+        QVERIFY(runTask(p.env.api().post(QStringLiteral("/auth/otp/reset-password"), reset, false)).ok());
+        QCOMPARE(p.requestCode(patient, fixtures::password(), "patient").first, 401);
+        QVERIFY(p.signIn(patient, QStringLiteral("fresh-start"), QStringLiteral("patient")));
+    }
+
+    void unknownRequestsAndForeignClinicsAreRefused() {
+        Platform p;
+        QCOMPARE(failureOf(runTask(p.env.api().get(QStringLiteral("/auth/me")))).first, 401);
+        QVERIFY(p.signIn(json::str(fixtures::student(), "email"), fixtures::password(), "student"));
+        QCOMPARE(failureOf(runTask(p.env.api().get(QStringLiteral("/online/clinics/c1/doctors")))),
+                 std::make_pair(403, QStringLiteral("You have no role in this clinic")));
+        QCOMPARE(failureOf(runTask(p.env.api().get(QStringLiteral("/clinics/c1/patients")))),
+                 std::make_pair(404, QStringLiteral("The local platform has no fixture for GET /clinics/c1/patients")));
+    }
+};
+
+QTEST_MAIN(LocalPlatformTest)
+#include "local_platform_test.moc"
