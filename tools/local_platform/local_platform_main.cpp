@@ -27,11 +27,11 @@ void printAccounts(LocalPlatform& platform, const QString& baseUrl) {
                 qPrintable(fixtures::loginCode()));
     std::printf("  %-14s %-22s %s\n", "sign-in", "login id", "account");
     for (const LocalPlatform::Account& account : platform.accounts()) {
-        QString login = account.email();
+        QString about = json::str(account.user, "full_name") + QStringLiteral(", ") + account.title;
         const QString staffId = json::str(account.user, "staff_id");
-        if (!staffId.isEmpty()) login += QStringLiteral(" or ") + staffId;
-        std::printf("  %-14s %-22s %s, %s\n", qPrintable(signInName(account.portal)), qPrintable(login),
-                    qPrintable(json::str(account.user, "full_name")), qPrintable(account.title));
+        if (!staffId.isEmpty()) about += QStringLiteral(" (or staff id %1)").arg(staffId);
+        std::printf("  %-14s %-22s %s\n", qPrintable(signInName(account.portal)), qPrintable(account.email()),
+                    qPrintable(about));
     }
     std::printf("\nPatient registration and password reset take the same code.\n\n");
     std::fflush(stdout);
