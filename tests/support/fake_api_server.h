@@ -1,8 +1,9 @@
 #pragma once
 
 // A real HTTP/1.1 server on the loopback interface that stands in for the platform's JSON API
-// in tests and in the screenshot tool. Replies are scripted per method and path; every request
-// that arrives is recorded so tests can check exactly what the client sent.
+// in tests, in the screenshot tool and in the local platform (tools/local_platform). Replies are
+// scripted per method and path; every request that arrives is recorded so tests can check exactly
+// what the client sent.
 
 #include <QByteArray>
 #include <QHash>

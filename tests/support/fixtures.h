@@ -20,8 +20,8 @@ QString loginCode();
 Json sunriseClinic();
 
 // Users as "/auth/me" returns them.
-Json clinicOwner();          // owner and doctor of the Sunrise clinic
-Json receptionist();         // receptionist of the Sunrise clinic, with a staff id
+Json clinicOwner();   // owner and doctor of the Sunrise clinic
+Json receptionist();  // receptionist of the Sunrise clinic, with a staff id
 Json patient();
 Json student();
 Json doctorWithoutClinic();  // a clinic user who has not set up a clinic yet

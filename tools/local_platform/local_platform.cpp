@@ -42,7 +42,8 @@ bool isPlaceholder(const QString& segment) {
 QString randomToken(const char* prefix) {
     QByteArray bytes(24, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-    return QString::fromLatin1(prefix) + QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(prefix) +
+           QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 }  // namespace
@@ -98,7 +99,8 @@ void LocalPlatform::onClinic(const QByteArray& method, const QString& pathTempla
     onSignedIn(method, pathTemplate, [this, route = std::move(route)](Call& call) {
         const QString clinicId = call.param(QStringLiteral("clinicId"));
         if (!findClinic(clinicId)) return error(404, QStringLiteral("Clinic not found"));
-        if (!hasClinicRole(*call.account, clinicId)) return error(403, QStringLiteral("You have no role in this clinic"));
+        if (!hasClinicRole(*call.account, clinicId))
+            return error(403, QStringLiteral("You have no role in this clinic"));
         return route(call);
     });
 }
@@ -202,9 +204,7 @@ bool LocalPlatform::hasClinicRole(const Account& account, const QString& clinicI
     return !json::str(json::mapAt(account.user, "clinic_roles"), json::toStd(clinicId)).trimmed().isEmpty();
 }
 
-QString LocalPlatform::nextId(const QString& prefix) {
-    return prefix + QString::number(nextId_++);
-}
+QString LocalPlatform::nextId(const QString& prefix) { return prefix + QString::number(nextId_++); }
 
 FakeReply LocalPlatform::error(int status, const QString& detail) {
     return FakeReply::json({{"detail", json::toStd(detail)}}, status);

@@ -44,8 +44,8 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Serves Velmora's fixture world on 127.0.0.1."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default 8765)."), QStringLiteral("port"),
-                      QStringLiteral("8765")});
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default 8765)."),
+                      QStringLiteral("port"), QStringLiteral("8765")});
     parser.process(app);
 
     bool ok = false;

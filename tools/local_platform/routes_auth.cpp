@@ -30,13 +30,9 @@ Json signInReply(const LocalPlatform::Account& account, const LocalPlatform::Tok
             {"doctor_stream", json::at(user, "doctor_stream")}};
 }
 
-bool isCode(const Json& body) {
-    return json::str(body, "code") == fixtures::loginCode();
-}
+bool isCode(const Json& body) { return json::str(body, "code") == fixtures::loginCode(); }
 
-FakeReply wrongCode() {
-    return LocalPlatform::error(400, QStringLiteral("Invalid or expired OTP"));
-}
+FakeReply wrongCode() { return LocalPlatform::error(400, QStringLiteral("Invalid or expired OTP")); }
 
 void installAuthRoutes(LocalPlatform& platform) {
     // Keyed by the login id as typed, so the code must be verified with the same id.
@@ -62,7 +58,8 @@ void installAuthRoutes(LocalPlatform& platform) {
         const Json body = call.body();
         const QString key = json::str(body, "email").trimmed().toLower();
         const auto found = pending->constFind(key);
-        if (found == pending->constEnd() || found->portal != json::str(body, "portal") || !isCode(body)) return wrongCode();
+        if (found == pending->constEnd() || found->portal != json::str(body, "portal") || !isCode(body))
+            return wrongCode();
         LocalPlatform::Account* account = platform.findById(found->accountId);
         pending->remove(key);
         if (!account) return wrongCode();
@@ -112,11 +109,13 @@ void installAuthRoutes(LocalPlatform& platform) {
             return LocalPlatform::error(400, QStringLiteral("Unknown channel"));
         }
         if (purpose == QLatin1String("password_reset")) {
-            const QString id = json::has(body, "phone_number") ? json::str(body, "phone_number") : json::str(body, "email");
+            const QString id =
+                json::has(body, "phone_number") ? json::str(body, "phone_number") : json::str(body, "email");
             if (!platform.findByLoginId(id)) {
                 return LocalPlatform::error(404, QStringLiteral("No account uses this email or mobile number."));
             }
-            return FakeReply::json({{"message", json::toStd(QStringLiteral("A reset code was sent to %1").arg(id.trimmed()))}});
+            return FakeReply::json(
+                {{"message", json::toStd(QStringLiteral("A reset code was sent to %1").arg(id.trimmed()))}});
         }
         return LocalPlatform::error(400, QStringLiteral("Unknown purpose"));
     });
@@ -141,11 +140,13 @@ void installAuthRoutes(LocalPlatform& platform) {
         const Json body = call.body();
         const QString phone = json::str(body, "phone_number").trimmed();
         const QString email = json::str(body, "email").trimmed().toLower();
-        if (phone.isEmpty() || json::str(body, "password").isEmpty() || json::str(body, "full_name").trimmed().isEmpty()) {
+        if (phone.isEmpty() || json::str(body, "password").isEmpty() ||
+            json::str(body, "full_name").trimmed().isEmpty()) {
             return LocalPlatform::error(400, QStringLiteral("Name, mobile number and password are required"));
         }
         if (platform.emailTaken(email)) return LocalPlatform::error(400, QStringLiteral("Email already registered"));
-        if (platform.phoneTaken(phone)) return LocalPlatform::error(400, QStringLiteral("Phone number already registered"));
+        if (platform.phoneTaken(phone))
+            return LocalPlatform::error(400, QStringLiteral("Phone number already registered"));
         if (json::has(body, "otp_code") && !isCode(Json{{"code", json::at(body, "otp_code")}})) return wrongCode();
 
         Json user = {{"full_name", json::toStd(json::str(body, "full_name").trimmed())},

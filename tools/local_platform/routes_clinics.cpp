@@ -15,7 +15,8 @@ void installClinicRoutes(LocalPlatform& platform) {
 
     platform.onSignedIn("POST", QStringLiteral("/clinics"), [&platform](LocalPlatform::Call& call) {
         const Json body = call.body();
-        if (json::str(body, "name").trimmed().isEmpty()) return LocalPlatform::error(400, QStringLiteral("The clinic name is required"));
+        if (json::str(body, "name").trimmed().isEmpty())
+            return LocalPlatform::error(400, QStringLiteral("The clinic name is required"));
         const QString email = json::str(body, "email").trimmed();
         for (const Json& clinic : platform.clinics()) {
             if (!email.isEmpty() && json::str(clinic, "email").compare(email, Qt::CaseInsensitive) == 0) {

@@ -37,26 +37,30 @@ void installOnlineRoutes(LocalPlatform& platform) {
         return LocalPlatform::error(404, QStringLiteral("Doctor profile not found"));
     });
 
-    platform.onClinic("GET", QStringLiteral("/online/clinics/{clinicId}/doctors"), [&platform, profiles](LocalPlatform::Call& call) {
-        Json list = Json::array();
-        for (const OnlineProfile& profile : *profiles) {
-            if (profile.clinicId == call.param(QStringLiteral("clinicId"))) list.push_back(profileJson(profile, platform));
-        }
-        return FakeReply::json(list);
-    });
+    platform.onClinic("GET", QStringLiteral("/online/clinics/{clinicId}/doctors"),
+                      [&platform, profiles](LocalPlatform::Call& call) {
+                          Json list = Json::array();
+                          for (const OnlineProfile& profile : *profiles) {
+                              if (profile.clinicId == call.param(QStringLiteral("clinicId")))
+                                  list.push_back(profileJson(profile, platform));
+                          }
+                          return FakeReply::json(list);
+                      });
 
-    platform.onSignedIn("PATCH", QStringLiteral("/online/doctors/{profileId}/availability"), [&platform, profiles](LocalPlatform::Call& call) {
-        for (OnlineProfile& profile : *profiles) {
-            if (profile.id != call.param(QStringLiteral("profileId"))) continue;
-            const LocalPlatform::Account& account = *call.account;
-            if (profile.accountId != account.id() && !LocalPlatform::hasClinicRole(account, profile.clinicId)) {
-                return LocalPlatform::error(403, QStringLiteral("Not your doctor profile"));
+    platform.onSignedIn(
+        "PATCH", QStringLiteral("/online/doctors/{profileId}/availability"),
+        [&platform, profiles](LocalPlatform::Call& call) {
+            for (OnlineProfile& profile : *profiles) {
+                if (profile.id != call.param(QStringLiteral("profileId"))) continue;
+                const LocalPlatform::Account& account = *call.account;
+                if (profile.accountId != account.id() && !LocalPlatform::hasClinicRole(account, profile.clinicId)) {
+                    return LocalPlatform::error(403, QStringLiteral("Not your doctor profile"));
+                }
+                profile.onlineEnabled = !profile.onlineEnabled;
+                return FakeReply::json(profileJson(profile, platform));
             }
-            profile.onlineEnabled = !profile.onlineEnabled;
-            return FakeReply::json(profileJson(profile, platform));
-        }
-        return LocalPlatform::error(404, QStringLiteral("Doctor profile not found"));
-    });
+            return LocalPlatform::error(404, QStringLiteral("Doctor profile not found"));
+        });
 }
 
 }  // namespace

@@ -68,10 +68,10 @@ private Q_SLOTS:
             const QString email = json::str(account.user, "email");
             QTest::newRow(qPrintable(account.title)) << email << account.user << account.portal;
         }
-        QTest::newRow("receptionist by staff id") << QStringLiteral("sun-r01") << fixtures::receptionist()
-                                                  << QStringLiteral("doctor");
-        QTest::newRow("patient by mobile number") << QStringLiteral("9123456780") << fixtures::patient()
-                                                  << QStringLiteral("patient");
+        QTest::newRow("receptionist by staff id")
+            << QStringLiteral("sun-r01") << fixtures::receptionist() << QStringLiteral("doctor");
+        QTest::newRow("patient by mobile number")
+            << QStringLiteral("9123456780") << fixtures::patient() << QStringLiteral("patient");
     }
 
     void everyAccountSignsInAndGetsItsOwnUser() {
@@ -103,11 +103,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("systemRole");
         QTest::addColumn<QStringList>("rolesInSunrise");
         QTest::addColumn<int>("clinics");
-        QTest::newRow("owner") << fixtures::clinicOwner() << "doctor" << "clinic_user" << QStringList{"owner", "doctor"} << 1;
-        QTest::newRow("receptionist") << fixtures::receptionist() << "doctor" << "clinic_user" << QStringList{"receptionist"} << 1;
-        QTest::newRow("doctor without clinic") << fixtures::doctorWithoutClinic() << "doctor" << "clinic_user" << QStringList{} << 0;
-        QTest::newRow("patient") << fixtures::patient() << "patient" << "patient" << QStringList{} << 0;
-        QTest::newRow("student") << fixtures::student() << "student" << "student" << QStringList{} << 0;
+        QTest::newRow("owner") << fixtures::clinicOwner() << "doctor"
+                               << "clinic_user" << QStringList{"owner", "doctor"} << 1;
+        QTest::newRow("receptionist") << fixtures::receptionist() << "doctor"
+                                      << "clinic_user" << QStringList{"receptionist"} << 1;
+        QTest::newRow("doctor without clinic") << fixtures::doctorWithoutClinic() << "doctor"
+                                               << "clinic_user" << QStringList{} << 0;
+        QTest::newRow("patient") << fixtures::patient() << "patient"
+                                 << "patient" << QStringList{} << 0;
+        QTest::newRow("student") << fixtures::student() << "student"
+                                 << "student" << QStringList{} << 0;
     }
 
     void theSessionShowsEachAccountsRoleAndClinics() {
@@ -135,14 +140,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("detail");
         const QString owner = json::str(fixtures::clinicOwner(), "email");
-        QTest::newRow("wrong password") << owner << "wrong" << "doctor" << 401 << "Incorrect email or password";
+        QTest::newRow("wrong password") << owner << "wrong"
+                                        << "doctor" << 401 << "Incorrect email or password";
         QTest::newRow("unknown account") << "nobody@example.in" << fixtures::password() << "doctor" << 401
                                          << "Incorrect email or password";
         QTest::newRow("staff at the patient sign-in") << owner << fixtures::password() << "patient" << 403
                                                       << "This account signs in through the clinic staff sign-in.";
-        QTest::newRow("patient at the student sign-in") << json::str(fixtures::patient(), "email") << fixtures::password()
-                                                        << "student" << 403
-                                                        << "This account signs in through the patient sign-in.";
+        QTest::newRow("patient at the student sign-in")
+            << json::str(fixtures::patient(), "email") << fixtures::password() << "student" << 403
+            << "This account signs in through the patient sign-in.";
     }
 
     void refusalsNameTheirReason() {
@@ -154,7 +160,8 @@ private Q_SLOTS:
         Platform p;
         QCOMPARE(p.requestCode(loginId, password, portal), std::make_pair(status, detail));
         // No code was issued, so the right code does not sign in either.
-        QCOMPARE(failureOf(p.verify(loginId, fixtures::loginCode(), portal)), std::make_pair(400, QStringLiteral("Invalid or expired OTP")));
+        QCOMPARE(failureOf(p.verify(loginId, fixtures::loginCode(), portal)),
+                 std::make_pair(400, QStringLiteral("Invalid or expired OTP")));
     }
 
     void aCodeWorksOnlyOnceAndOnlyForItsPortal() {
@@ -180,7 +187,8 @@ private Q_SLOTS:
         QCOMPARE(json::str(p.env.server.requests("POST", "/auth/refresh").first().json(), "refresh_token"), refresh);
         // The refresh token was rotated, and the old one is used up.
         QVERIFY(*runTask(p.env.tokens().getRefreshToken()).value.value() != refresh);
-        QCOMPARE(failureOf(runTask(p.env.api().post(QStringLiteral("/auth/refresh"), Json{{"refresh_token", json::toStd(refresh)}}, false))),
+        QCOMPARE(failureOf(runTask(p.env.api().post(QStringLiteral("/auth/refresh"),
+                                                    Json{{"refresh_token", json::toStd(refresh)}}, false))),
                  std::make_pair(401, QStringLiteral("Invalid refresh token")));
     }
 
@@ -207,8 +215,8 @@ private Q_SLOTS:
         runTask(provider.loadClinics());
         QVERIFY(!provider.selectedClinicId());
 
-        const Json body = {{"name", "Lotus Clinic"}, {"email", "desk@lotus.in"}, {"phone_number", "9000011111"},
-                           {"address", "4 Park Street"}, {"city", "Pune"}, {"pin_code", "411001"},
+        const Json body = {{"name", "Lotus Clinic"},      {"email", "desk@lotus.in"}, {"phone_number", "9000011111"},
+                           {"address", "4 Park Street"},  {"city", "Pune"},           {"pin_code", "411001"},
                            {"clinic_type", "individual"}, {"state", "Maharashtra"}};
         QCOMPARE(runTask(provider.createClinicFull(body)).value, std::optional<bool>(true));
         const QString id = provider.selectedClinicId().value_or(QString());
@@ -228,9 +236,15 @@ private Q_SLOTS:
 
     void aRegisteredPatientIsSignedInAndCanSignInAgain() {
         Platform p;
-        const Json taken = runTask(p.env.api().get(QStringLiteral("/auth/check-availability?email=ASHA%40example.in&phone_number=9000022222"), false)).value.value();
-        QCOMPARE(QByteArray::fromStdString(taken.dump()),
-                 QByteArray(R"({"email_available":false,"email_error":"This email is already registered. Please sign in instead.","phone_available":true})"));
+        const Json taken =
+            runTask(
+                p.env.api().get(
+                    QStringLiteral("/auth/check-availability?email=ASHA%40example.in&phone_number=9000022222"), false))
+                .value.value();
+        QCOMPARE(
+            QByteArray::fromStdString(taken.dump()),
+            QByteArray(
+                R"({"email_available":false,"email_error":"This email is already registered. Please sign in instead.","phone_available":true})"));
 
         RegistrationInput input;
         input.phoneNumber = QStringLiteral("9000022222");
@@ -248,23 +262,28 @@ private Q_SLOTS:
         QCOMPARE(json::str(p.env.auth().user(), "city"), QStringLiteral("Pune"));
         runTask(p.env.auth().logout());
 
-        QVERIFY(p.signIn(QStringLiteral("asha.verma@example.in"), QStringLiteral("Care#Plan26"), QStringLiteral("patient")));
+        QVERIFY(p.signIn(QStringLiteral("asha.verma@example.in"), QStringLiteral("Care#Plan26"),
+                         QStringLiteral("patient")));
         QCOMPARE(p.env.auth().userName(), QStringLiteral("Asha Verma"));
     }
 
     void aResetPasswordReplacesTheOldOne() {
         Platform p;
         const QString patient = json::str(fixtures::patient(), "email");
-        const Json sent = runTask(p.env.api().post(QStringLiteral("/auth/otp/send"),
-                                                   Json{{"email", json::toStd(patient)}, {"purpose", "password_reset"}}, false))
-                              .value.value();
+        const Json sent =
+            runTask(p.env.api().post(QStringLiteral("/auth/otp/send"),
+                                     Json{{"email", json::toStd(patient)}, {"purpose", "password_reset"}}, false))
+                .value.value();
         QCOMPARE(json::str(sent, "message"), QStringLiteral("A reset code was sent to ") + patient);
         QCOMPARE(failureOf(runTask(p.env.api().post(QStringLiteral("/auth/otp/send"),
-                                                    Json{{"phone_number", "9000000000"}, {"purpose", "password_reset"}}, false)))
+                                                    Json{{"phone_number", "9000000000"}, {"purpose", "password_reset"}},
+                                                    false)))
                      .first,
                  404);
 
-        const Json reset = {{"email", json::toStd(patient)}, {"code", json::toStd(fixtures::loginCode())}, {"new_password", "fresh-start"}};
+        const Json reset = {{"email", json::toStd(patient)},
+                            {"code", json::toStd(fixtures::loginCode())},
+                            {"new_password", "fresh-start"}};
         QVERIFY(runTask(p.env.api().post(QStringLiteral("/auth/otp/reset-password"), reset, false)).ok());
         QCOMPARE(p.requestCode(patient, fixtures::password(), "patient").first, 401);
         QVERIFY(p.signIn(patient, QStringLiteral("fresh-start"), QStringLiteral("patient")));
