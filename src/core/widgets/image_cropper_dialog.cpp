@@ -83,28 +83,31 @@ ImageCropperDialog::ImageCropperDialog(const QByteArray& imageBytes, const QStri
     });
     layout->addWidget(view_, 1);
 
-    auto* row = new QHBoxLayout();
-    row->setSpacing(8);
+    auto* zoomRow = new QHBoxLayout();
+    zoomRow->setSpacing(8);
     auto* zoomOut = new QLabel(this);
     zoomOut->setPixmap(SvgRender::pixmap(SvgRender::outlineSvg(kZoomOutShapes, c.onSurfaceVariant), 18, devicePixelRatioF()));
-    row->addWidget(zoomOut);
+    zoomRow->addWidget(zoomOut);
     zoomSlider_ = new QSlider(Qt::Horizontal, this);
     zoomSlider_->setObjectName(QStringLiteral("zoomSlider"));
     zoomSlider_->setRange(100, static_cast<int>(ImageCropView::kMaxZoom * 100));
     zoomSlider_->setValue(100);
     zoomSlider_->setToolTip(tr("Zoom"));
     zoomSlider_->setEnabled(view_->hasImage());
-    row->addWidget(zoomSlider_, 1);
+    zoomRow->addWidget(zoomSlider_, 1);
     auto* zoomIn = new QLabel(this);
     zoomIn->setPixmap(SvgRender::pixmap(SvgRender::outlineSvg(kZoomInShapes, c.onSurfaceVariant), 18, devicePixelRatioF()));
-    row->addWidget(zoomIn);
-    row->addSpacing(12);
+    zoomRow->addWidget(zoomIn);
+    layout->addLayout(zoomRow);
     connect(zoomSlider_, &QSlider::valueChanged, view_, [this](int v) { view_->setZoom(v / 100.0); });
     connect(view_, &ImageCropView::zoomChanged, zoomSlider_, [this](double z) {
         const QSignalBlocker block(zoomSlider_);
         zoomSlider_->setValue(static_cast<int>(std::lround(z * 100)));
     });
 
+    auto* row = new QHBoxLayout();
+    row->setSpacing(8);
+    row->addStretch(1);
     cancelButton_ = new QPushButton(tr("Cancel"), this);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     cancelButton_->setProperty("variant", "outlined");
