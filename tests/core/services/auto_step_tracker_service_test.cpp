@@ -285,9 +285,25 @@ private Q_SLOTS:
         TestServices env;
         QVERIFY(env.services().has<AutoStepTrackerService>());
         QVERIFY(!env.services().isMade<AutoStepTrackerService>());
-        auto& a = env.services().get<AutoStepTrackerService>();
-        QCOMPARE(&env.services().get<AutoStepTrackerService>(), &a);
-        QVERIFY(!a.isInitialized());
+        auto& service = env.services().get<AutoStepTrackerService>();
+        QCOMPARE(&env.services().get<AutoStepTrackerService>(), &service);
+        QVERIFY(!service.isInitialized());
+
+        // Counting from the host's step detector, end to end.
+        service.initialize(env.api(), std::nullopt, 10000);
+        service.setTrackingEnabled(true);
+        QCOMPARE(env.motion->listeners("com.velmora/native_steps"), 1);
+        for (int i = 0; i < 5; ++i) {
+            env.clock->current = env.clock->current.addMSecs(520);
+            env.motion->send("com.velmora/native_steps", QVariantMap{{"type", "detector"}});
+        }
+        QCOMPARE(service.stepsToday(), 5);
+        QVERIFY(service.isMoving());
+        QVERIFY(std::abs(service.cadence() - 60000.0 / 520) < 0.01);
+        service.setTrackingEnabled(false);
+        QCOMPARE(env.motion->listeners("com.velmora/native_steps"), 0);
+        QSettings stored(env.preferencesDir.filePath("preferences.ini"), QSettings::IniFormat);
+        QCOMPARE(stored.value("auto_steps_tracker_steps_today").toInt(), 5);
     }
 };
 
