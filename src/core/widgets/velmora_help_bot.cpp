@@ -139,6 +139,12 @@ std::unique_ptr<QTextDocument> HelpBotChatDelegate::document(const QString& text
     return doc;
 }
 
+void HelpBotChatDelegate::setFocusedChip(int row, int chip) {
+    focusRow_ = row;
+    focusChip_ = chip;
+    view_->viewport()->update();
+}
+
 HelpBotChatDelegate::Layout HelpBotChatDelegate::layoutFor(const QModelIndex& index, int width) const {
     Layout l;
     const bool user = index.data(HelpBotChatModel::IsUserRole).toBool();
@@ -202,8 +208,9 @@ void HelpBotChatDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->setFont(chipFont(view_->font()));
     for (int i = 0; i < chips.size() && i < l.chips.size(); ++i) {
         const QRectF r = l.chips[i];
-        p->setPen(QPen(AppTheme::withOpacity(c.primary, 0.45), 1));
-        p->setBrush(AppTheme::withOpacity(c.primary, 0.07));
+        const bool focused = view_->hasFocus() && index.row() == focusRow_ && i == focusChip_;
+        p->setPen(QPen(focused ? c.primary : AppTheme::withOpacity(c.primary, 0.45), focused ? 2 : 1));
+        p->setBrush(AppTheme::withOpacity(c.primary, focused ? 0.16 : 0.07));
         p->drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         QRectF textRect = r.adjusted(kChipPadH, 0, -kChipPadH, 0);
         if (chips[i] == HelpBotRules::kViewTicketsChip) {
@@ -477,7 +484,8 @@ VelmoraHelpBotModal::VelmoraHelpBotModal(ServiceRegistry& services, BotRole role
     chatList_->setItemDelegate(chatDelegate);
     chatList_->setFrameShape(QFrame::NoFrame);
     chatList_->setSelectionMode(QAbstractItemView::NoSelection);
-    chatList_->setFocusPolicy(Qt::NoFocus);
+    chatList_->setFocusPolicy(Qt::TabFocus);
+    chatList_->installEventFilter(this);
     chatList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     chatList_->setResizeMode(QListView::Adjust);
     chatList_->setUniformItemSizes(false);
@@ -566,7 +574,7 @@ VelmoraHelpBotModal::VelmoraHelpBotModal(ServiceRegistry& services, BotRole role
     root->addWidget(inputBar_);
 
     FormKeys::returnRuns(this, sendButton_, {input_});
-    FormKeys::tabOrder({input_, sendButton_, viewToggle_, closeButton});
+    FormKeys::tabOrder({viewToggle_, closeButton, chatList_, input_, sendButton_});
     FormKeys::focusOnShow(this, input_);
     setFocusProxy(input_);
 
@@ -702,6 +710,59 @@ QCoro::Task<void> VelmoraHelpBotModal::submitTicket() {
     }
     refresh();
     scrollToBottom();
+}
+
+void VelmoraHelpBotModal::moveChipFocus(int step) {
+    auto* delegate = static_cast<HelpBotChatDelegate*>(chatList_->itemDelegate());
+    QList<QPair<int, int>> chips;
+    for (int row = 0; row < chatModel_->rowCount(); ++row) {
+        const int n = static_cast<int>(
+            chatModel_->index(row).data(HelpBotChatModel::QuickRepliesRole).toStringList().size());
+        for (int i = 0; i < n; ++i) chips.append({row, i});
+    }
+    if (chips.isEmpty()) return;
+    int at = static_cast<int>(chips.indexOf(QPair<int, int>(delegate->focusedRow(), delegate->focusedChip())));
+    if (step == 0 || at < 0) {
+        const int newest = chips.last().first;
+        at = static_cast<int>(chips.indexOf(QPair<int, int>(newest, 0)));
+    } else {
+        at = std::clamp(at + step, 0, static_cast<int>(chips.size()) - 1);
+    }
+    delegate->setFocusedChip(chips[at].first, chips[at].second);
+    chatList_->scrollTo(chatModel_->index(chips[at].first));
+}
+
+bool VelmoraHelpBotModal::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chatList_ && event->type() == QEvent::FocusIn) {
+        moveChipFocus(0);
+    } else if (watched == chatList_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* delegate = static_cast<HelpBotChatDelegate*>(chatList_->itemDelegate());
+        switch (key->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            moveChipFocus(-1);
+            return true;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            moveChipFocus(1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: {
+            const QStringList chips =
+                chatModel_->index(delegate->focusedRow()).data(HelpBotChatModel::QuickRepliesRole).toStringList();
+            if (delegate->focusedChip() >= 0 && delegate->focusedChip() < chips.size()) {
+                const QString text = chips[delegate->focusedChip()];
+                QTimer::singleShot(0, this, [this, text] { onChip(text); });
+            }
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void VelmoraHelpBotModal::keyPressEvent(QKeyEvent* event) {

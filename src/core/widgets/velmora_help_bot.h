@@ -60,11 +60,18 @@ public:
     // The bubble's text: outside text goes in literally; only the "**" markup turns into bold.
     static std::unique_ptr<QTextDocument> document(const QString& text, const QFont& font, const QColor& color);
 
+    // The chip that the keyboard is on (drawn highlighted while the list has the focus).
+    void setFocusedChip(int row, int chip);
+    int focusedRow() const { return focusRow_; }
+    int focusedChip() const { return focusChip_; }
+
 Q_SIGNALS:
     void chipPressed(const QString& text);
 
 private:
     QListView* view_;
+    int focusRow_ = -1;
+    int focusChip_ = -1;
 };
 
 // The tickets of the user as flat cards.
@@ -119,9 +126,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onChip(const QString& text);
+    // Moves the keyboard's chip by step through the chips of every message; 0 picks the newest
+    // message's first chip.
+    void moveChipFocus(int step);
     void refresh();
     void scrollToBottom();
     QCoro::Task<void> fetchMyTickets();

@@ -115,6 +115,18 @@ private Q_SLOTS:
         QVERIFY(f.messages()[2].text.startsWith("🖨️ **Thermal POS Printer Setup:**"));
     }
 
+    void theKeyboardReachesTheQuickReplies() {
+        Fixture f(BotRole::student);
+        QTRY_VERIFY(f.input()->hasFocus());
+        f.chat()->setFocus(Qt::TabFocusReason);
+        QVERIFY(f.chat()->hasFocus());
+        QTest::keyClick(f.chat(), Qt::Key_Right);
+        QTest::keyClick(f.chat(), Qt::Key_Return);  // the greeting's second chip
+        QVERIFY(f.waitForMessages(3));
+        QCOMPARE(f.messages()[1].text, QStringLiteral("📝 Mock tests & scoring"));
+        QVERIFY(f.messages()[2].text.startsWith("📝 **Mock Tests & Exam Simulation:**"));
+    }
+
     void aTicketIsFiledAsFiveMultipartFields() {
         Fixture f(BotRole::student, Json{{"phone", 9123456780LL}});
         f.env.server.on("POST", kCreate, FakeReply::json({{"id", "7d3e2b1a-9c8f-4e21-b6a0-1f2e3d4c5b6a"}}));
