@@ -3,6 +3,8 @@
 #include "core/api/api_client.h"
 #include "core/config/app_config.h"
 #include "core/platform/platform_services.h"
+#include "core/services/auto_step_tracker_service.h"
+#include "core/services/hardware_motion_native.h"
 #include "core/storage/secret_store.h"
 #include "core/storage/token_storage.h"
 #include "features/auth/data/auth_repository.h"
@@ -66,5 +68,16 @@ std::unique_ptr<ServiceRegistry> createAppServices(AppServicesOptions options) {
     r.provide(std::make_unique<TimerIntervals>());
     r.provide(std::make_unique<StartAddress>(options.startAddress));
     provideClinicSide(r);
+
+    // The motion sources of the desktop (silent) and the step counter over them, made when the
+    // step tracker view first asks for it and kept for the run.
+    r.provide<MotionHostChannels>(std::make_unique<DesktopMotionHostChannels>());
+    r.provide<Pedometer>(std::make_unique<DesktopPedometer>());
+    r.provideLazy<AutoStepTrackerService>([](ServiceRegistry& s) {
+        return std::make_unique<AutoStepTrackerService>(s.get<Clock>(), s.get<TimerIntervals>(), [&s] {
+            return createMotionTracker(s.get<MotionHostChannels>(), s.get<Pedometer>(), s.get<Clock>(),
+                                       s.get<TimerIntervals>());
+        });
+    });
     return registry;
 }

@@ -2,6 +2,8 @@
 
 #include "support/async_test.h"
 
+#include "core/services/auto_step_tracker_service.h"
+
 #include <QTest>
 
 TestServices::TestServices() {
@@ -16,6 +18,19 @@ TestServices::TestServices() {
     files = static_cast<FakeFileDialogs*>(registry->provide<FileDialogs>(std::make_unique<FakeFileDialogs>()));
     clipboard = static_cast<FakeClipboard*>(registry->provide<Clipboard>(std::make_unique<FakeClipboard>()));
     clock = static_cast<FakeClock*>(registry->provide<Clock>(std::make_unique<FakeClock>()));
+    motion = static_cast<FakeMotionHostChannels*>(
+        registry->provide<MotionHostChannels>(std::make_unique<FakeMotionHostChannels>()));
+    pedometer = static_cast<FakePedometer*>(registry->provide<Pedometer>(std::make_unique<FakePedometer>()));
+    const QString preferences = preferencesDir.filePath(QStringLiteral("preferences.ini"));
+    registry->provideLazy<AutoStepTrackerService>([preferences](ServiceRegistry& s) {
+        return std::make_unique<AutoStepTrackerService>(
+            s.get<Clock>(), s.get<TimerIntervals>(),
+            [&s] {
+                return createMotionTracker(s.get<MotionHostChannels>(), s.get<Pedometer>(), s.get<Clock>(),
+                                           s.get<TimerIntervals>());
+            },
+            preferences);
+    });
     registry->get<TimerIntervals>().setScale(0.01);
     api().setRetryDelays(std::chrono::milliseconds(5), std::chrono::milliseconds(10));
 }

@@ -10,6 +10,9 @@
 #include "features/auth/presentation/auth_provider.h"
 #include "support/fake_api_server.h"
 #include "support/fakes.h"
+#include "support/motion_fakes.h"
+
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -19,12 +22,16 @@ public:
     ~TestServices();
 
     FakeApiServer server;
+    // The step counter keeps its preferences in a file of its own here, never in the user's settings.
+    QTemporaryDir preferencesDir;
     std::unique_ptr<ServiceRegistry> registry;
     MemorySecretStore* secrets = nullptr;
     FakeUrlLauncher* urls = nullptr;
     FakeFileDialogs* files = nullptr;
     FakeClipboard* clipboard = nullptr;
     FakeClock* clock = nullptr;
+    FakeMotionHostChannels* motion = nullptr;
+    FakePedometer* pedometer = nullptr;
 
     ServiceRegistry& services() { return *registry; }
     ApiClient& api() { return registry->get<ApiClient>(); }
