@@ -158,8 +158,7 @@ private Q_SLOTS:
         bool finished = false;
         QDialog* dialog = nullptr;
         alert(&window, false, &index, &finished, &dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        QTRY_VERIFY(QApplication::focusWidget());
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
         auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
         QVERIFY(focused);
         QCOMPARE(focused->text(), QStringLiteral("OK"));
