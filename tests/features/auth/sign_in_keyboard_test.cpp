@@ -30,35 +30,44 @@ class SignInKeyboardTest : public QObject {
         QTest::addColumn<QString>("codeField");
         // Where Tab goes from the login id: the password, the main button, then the link.
         QTest::addColumn<QStringList>("tabOrder");
+        QTest::addColumn<QString>("backButton");
         QTest::addColumn<Json>("user");
         QTest::addColumn<QString>("home");
+        // Where the focus lands on the home: a placeholder home's sign-out button.
+        QTest::addColumn<QString>("homeFocus");
         QTest::newRow("patient") << QString() << "LoginScreen"
                                  << "patient"
                                  << "loginPasswordField"
                                  << "loginOtpField"
                                  << QStringList{"loginPasswordField", "loginMainButton", "forgotPasswordButton"}
+                                 << "backToPasswordButton"
                                  << Json{{"id", "p1"}, {"full_name", "Asha Rao"}, {"system_role", "patient"}}
-                                 << "PremiumPatientPortal";
+                                 << "PremiumPatientPortal"
+                                 << "placeholderSignOut";
         QTest::newRow("clinic staff") << "https://app.velmora.example/#/doctor-login"
                                       << "DoctorLoginScreen"
                                       << "doctor"
                                       << "passwordField"
                                       << "codeField"
                                       << QStringList{"passwordField", "continueButton", "forgotPasswordButton"}
+                                      << "changeDetailsButton"
                                       << Json{{"id", "d1"},
                                               {"full_name", "Ravi Iyer"},
                                               {"system_role", "clinic_user"},
                                               {"doctor_stream", "homeopathy"},
                                               {"clinic_roles", {{"c1", "owner,doctor"}}}}
-                                      << "HomeDashboard";
+                                      << "HomeDashboard"
+                                      << QString();
         QTest::newRow("student") << "https://app.velmora.example/#/student-login"
                                  << "StudentLoginScreen"
                                  << "student"
                                  << "passwordField"
                                  << "codeField"
                                  << QStringList{"passwordField", "continueButton", "forgotPasswordButton"}
+                                 << "changeDetailsButton"
                                  << Json{{"id", "s1"}, {"full_name", "Meera Das"}, {"system_role", "student"}}
-                                 << "StudentPracticeScreen";
+                                 << "StudentPracticeScreen"
+                                 << "placeholderSignOut";
     }
 
 private Q_SLOTS:
@@ -71,6 +80,7 @@ private Q_SLOTS:
         QFETCH(QString, codeField);
         QFETCH(Json, user);
         QFETCH(QString, home);
+        QFETCH(QString, homeFocus);
         RouterHarness h(start);
         h.env.server.on("POST", kRequestPath, FakeReply::json(Json{{"message", "sent"}}));
         Json tokens = {{"access_token", "access-1"}, {"refresh_token", "refresh-1"}};
@@ -104,6 +114,27 @@ private Q_SLOTS:
         QCOMPARE(dumped(verify.first().json()),
                  dumped({{"email", "asha@example.in"}, {"code", "123456"}, {"doctor_stream", nullptr},
                          {"portal", json::toStd(portal)}, {"device_id", json::toStd(kDeviceId)}, {"device_label", "This device"}}));
+        if (!homeFocus.isEmpty()) QVERIFY(waitForFocus(homeFocus));
+    }
+
+    void goingBackFromTheCodeStepFocusesTheLoginId_data() { addPortals(); }
+    void goingBackFromTheCodeStepFocusesTheLoginId() {
+        QFETCH(QString, start);
+        QFETCH(QString, codeField);
+        QFETCH(QString, backButton);
+        RouterHarness h(start);
+        h.env.server.on("POST", kRequestPath, FakeReply::json(Json{{"message", "sent"}}));
+        QVERIFY(waitForFocus(QStringLiteral("loginIdField")));
+        typeHere(QStringLiteral("asha@example.in"));
+        press(Qt::Key_Tab);
+        typeHere(QStringLiteral("secret"));
+        press(Qt::Key_Return);
+        QVERIFY(waitForFocus(codeField));
+        // The main button, then the way back; the resend waits for its countdown.
+        QCOMPARE(tabThrough(2).last(), backButton);
+        press(Qt::Key_Space);
+        QVERIFY(waitForFocus(QStringLiteral("loginIdField")));
+        QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), QStringLiteral("asha@example.in"));
     }
 
     void tabGoesThroughTheFieldsBeforeTheLinks_data() { addPortals(); }

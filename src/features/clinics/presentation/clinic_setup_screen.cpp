@@ -136,6 +136,7 @@ ClinicSetupScreen::ClinicSetupScreen(ServiceRegistry& services, QWidget* parent)
     scroll->setObjectName(QStringLiteral("clinicSetupScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     page->addWidget(scroll, 1);
 
