@@ -379,6 +379,9 @@ private Q_SLOTS:
         click(dialog, QStringLiteral("goToLoginButton"));
         QVERIFY(waitUntil([&] { return !screen->isRegistration(); }));
         QCOMPARE(find<QLineEdit>(screen, QStringLiteral("loginIdField"))->text(), QStringLiteral("Asha.Verma@Example.in"));
+        // What is left to type is the password.
+        h.window->activateWindow();
+        QVERIFY(waitForFocus(QStringLiteral("loginPasswordField")));
         // The registration form kept its text; the switch clears both forms.
         QCOMPARE(find<QLineEdit>(screen, QStringLiteral("regCityField"))->text(), QStringLiteral(" Pune "));
         click(screen, QStringLiteral("registerTab"));
