@@ -4,12 +4,22 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
 
 bool canTakeFocus(const QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
+
+// Focuses the widget and scrolls every scroll area around it so it can be seen: a field to correct
+// may lie above the part of a long form the user has scrolled to.
+void focusAndReveal(QWidget* w) {
+    w->setFocus(Qt::OtherFocusReason);
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(w);
+    }
+}
 
 // Focuses a field each time its form is shown. The form's show event arrives while the change
 // that shows it is still running (the old step not hidden yet, the layout not done), so the focus
@@ -37,7 +47,7 @@ private:
             if (!canTakeFocus(target)) return;
             QWidget* focused = form_->window()->focusWidget();
             if (focused && focused != form_ && form_->isAncestorOf(focused) && canTakeFocus(focused)) return;
-            target->setFocus(Qt::OtherFocusReason);
+            focusAndReveal(target);
         });
     }
 
@@ -58,7 +68,7 @@ void focusNow(QWidget* field) {
     if (!field) return;
     QPointer<QWidget> guard = field;
     QTimer::singleShot(0, field, [guard] {
-        if (canTakeFocus(guard)) guard->setFocus(Qt::OtherFocusReason);
+        if (canTakeFocus(guard)) focusAndReveal(guard);
     });
 }
 

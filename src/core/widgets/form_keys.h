@@ -21,7 +21,8 @@ namespace FormKeys {
 void focusOnShow(QWidget* form, QWidget* field = nullptr);
 
 // Gives `field` the focus on the next turn of the event loop, when it is visible and enabled
-// then; for a field that a failed step points the user back to.
+// then; for a field that a failed step points the user back to. Both functions scroll the field
+// into view inside the scroll areas around it.
 void focusNow(QWidget* field);
 
 // Chains the Tab order through the widgets in the order given; null entries are skipped, so

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -197,6 +199,27 @@ private Q_SLOTS:
         code->hide();
         QTest::qWait(20);
         QCOMPARE(focusedName(), QStringLiteral("login"));
+    }
+
+    void aFieldToCorrectIsScrolledIntoView() {
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        QWidget* form = box(nullptr);
+        QLineEdit* name = field(form, "name");
+        for (int i = 0; i < 30; ++i) field(form, "other");
+        QLineEdit* last = field(form, "last");
+        area.setWidget(form);
+        area.resize(300, 200);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        QScrollBar* bar = area.verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+
+        FormKeys::focusNow(last);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        FormKeys::focusNow(name);
+        QTRY_COMPARE(bar->value(), 0);
+        QCOMPARE(focusedName(), QStringLiteral("name"));
     }
 };
 
