@@ -66,7 +66,9 @@ void Navigator::finishTop(const QVariant& result) {
     QWidget* now = currentPage();
     if (now) stack_->setCurrentWidget(now);
     QWidget* back = e.focusBefore;
-    if (back && now && now->isAncestorOf(back) && back->isVisible() && back->isEnabled()) back->setFocus(Qt::OtherFocusReason);
+    if (back && now && now->isAncestorOf(back) && back->isVisible() && back->isEnabled()) {
+        back->setFocus(Qt::OtherFocusReason);
+    }
     Q_EMIT currentPageChanged(now);
     if (e.result) {
         Q_EMIT e.result->done(result);

@@ -19,8 +19,8 @@ Q_SIGNALS:
 
 // The stack of full-window pages. The root page stays at the bottom; pages pushed above it are
 // owned by the navigator and deleted when popped; the page beneath then gets back the focus it
-// had. A caller can co_await the result of the page it
-// pushed; after that co_await it must check that its own screen still exists.
+// had. A caller can co_await the result of the page it pushed; after that co_await it must check
+// that its own screen still exists.
 class Navigator : public QWidget {
     Q_OBJECT
 public:

@@ -66,7 +66,9 @@ void BottomSheet::finish(const QVariant& result) {
     finished_ = true;
     if (parentWidget()) parentWidget()->removeEventFilter(this);
     hide();
-    if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled()) focusBefore_->setFocus(Qt::OtherFocusReason);
+    if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled()) {
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    }
     Q_EMIT closed(result);
     deleteLater();
 }

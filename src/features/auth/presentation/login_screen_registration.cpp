@@ -359,7 +359,8 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
     const QList<QWidget*> order = {regNameField_, regEmailField_, regPhoneField_, regCityField_, regPincodeField_, regPasswordField_};
     for (qsizetype i = 0; i + 1 < order.size(); ++i) {
         QWidget* next = order.at(i + 1);
-        connect(static_cast<QLineEdit*>(order.at(i)), &QLineEdit::returnPressed, next, [next] { next->setFocus(Qt::TabFocusReason); });
+        connect(static_cast<QLineEdit*>(order.at(i)), &QLineEdit::returnPressed, next,
+                [next] { next->setFocus(Qt::TabFocusReason); });
     }
     return details;
 }
