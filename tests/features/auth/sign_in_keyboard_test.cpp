@@ -31,6 +31,7 @@ class SignInKeyboardTest : public QObject {
         // Where Tab goes from the login id: the password, the main button, then the link.
         QTest::addColumn<QStringList>("tabOrder");
         QTest::addColumn<QString>("backButton");
+        QTest::addColumn<QString>("resendButton");
         QTest::addColumn<Json>("user");
         QTest::addColumn<QString>("home");
         // Where the focus lands on the home: a placeholder home's sign-out button.
@@ -41,6 +42,7 @@ class SignInKeyboardTest : public QObject {
                                  << "loginOtpField"
                                  << QStringList{"loginPasswordField", "loginMainButton", "forgotPasswordButton"}
                                  << "backToPasswordButton"
+                                 << "loginResendButton"
                                  << Json{{"id", "p1"}, {"full_name", "Asha Rao"}, {"system_role", "patient"}}
                                  << "PremiumPatientPortal"
                                  << "placeholderSignOut";
@@ -51,6 +53,7 @@ class SignInKeyboardTest : public QObject {
                                       << "codeField"
                                       << QStringList{"passwordField", "continueButton", "forgotPasswordButton"}
                                       << "changeDetailsButton"
+                                      << "resendButton"
                                       << Json{{"id", "d1"},
                                               {"full_name", "Ravi Iyer"},
                                               {"system_role", "clinic_user"},
@@ -65,6 +68,7 @@ class SignInKeyboardTest : public QObject {
                                  << "codeField"
                                  << QStringList{"passwordField", "continueButton", "forgotPasswordButton"}
                                  << "changeDetailsButton"
+                                 << "resendButton"
                                  << Json{{"id", "s1"}, {"full_name", "Meera Das"}, {"system_role", "student"}}
                                  << "StudentPracticeScreen"
                                  << "placeholderSignOut";
@@ -135,6 +139,28 @@ private Q_SLOTS:
         press(Qt::Key_Space);
         QVERIFY(waitForFocus(QStringLiteral("loginIdField")));
         QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), QStringLiteral("asha@example.in"));
+    }
+
+    void aResentCodeIsTypedIntoTheCodeFieldAgain_data() { addPortals(); }
+    void aResentCodeIsTypedIntoTheCodeFieldAgain() {
+        QFETCH(QString, start);
+        QFETCH(QString, codeField);
+        QFETCH(QString, resendButton);
+        RouterHarness h(start);
+        h.env.server.on("POST", kRequestPath, FakeReply::json(Json{{"message", "sent"}}));
+        QVERIFY(waitForFocus(QStringLiteral("loginIdField")));
+        typeHere(QStringLiteral("asha@example.in"));
+        press(Qt::Key_Tab);
+        typeHere(QStringLiteral("secret"));
+        press(Qt::Key_Return);
+        QVERIFY(waitForFocus(codeField));
+        auto* resend = h.window->findChild<QAbstractButton*>(resendButton);
+        QVERIFY(waitUntil([&] { return resend->isEnabled(); }));  // after the countdown
+        QCOMPARE(tabThrough(3).last(), resendButton);
+        press(Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return h.env.server.count("POST", kRequestPath) == 2; }));
+        QVERIFY(waitForFocus(codeField));
+        QVERIFY(!resend->isEnabled());
     }
 
     void tabGoesThroughTheFieldsBeforeTheLinks_data() { addPortals(); }

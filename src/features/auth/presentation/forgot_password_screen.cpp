@@ -192,6 +192,8 @@ QCoro::Task<void> ForgotPasswordScreen::sendOtp() {
     if (!self) co_return;
     if (!failure) {
         step_ = 2;
+        // Also after "Resend OTP", which gave its focus away while the request ran.
+        FormKeys::focusNow(codeField_);
         const QString serverMessage = json::text(json::at(reply, "message"));
         message_ = serverMessage.isEmpty() ? QStringLiteral("Code sent to your email") : serverMessage;
     } else {

@@ -591,6 +591,8 @@ QCoro::Task<void> LoginScreen::resendLoginCode() {
     busy_ = false;
     if (sent) {
         countdown_->start();
+        // The resend button waits for its countdown now; the new code is typed next.
+        FormKeys::focusNow(loginOtpField_);
         snack(QStringLiteral("Fresh verification code sent to your email. Check inbox/spam folder."));
     } else {
         snack(auth_.error().value_or(QStringLiteral("Failed to resend code")), true);

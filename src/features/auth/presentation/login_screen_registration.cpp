@@ -519,6 +519,8 @@ QCoro::Task<void> LoginScreen::sendRegistrationOtp() {
         regEmailVerified_ = false;
         regPhoneVerified_ = false;
         countdown_->start();
+        // Both codes are typed next, also after a resend, whose button now waits.
+        FormKeys::focusNow(regEmailOtpField_);
         QString part = json::text(json::at(phoneReply, "message"));
         if (part.isEmpty()) {
             part = regUseSms_ ? QStringLiteral("SMS code sent to %1.").arg(phone) : QStringLiteral("WhatsApp code sent to %1.").arg(phone);
@@ -552,6 +554,7 @@ QCoro::Task<void> LoginScreen::sendPhoneOtpViaSms() {
     if (!self) co_return;
     if (!failure) {
         countdown_->start();
+        FormKeys::focusNow(regPhoneOtpField_);
         const QString message = json::text(json::at(reply, "message"));
         snack(message.isEmpty() ? QStringLiteral("Verification code sent via SMS to %1.").arg(phone) : message);
     } else {

@@ -391,6 +391,8 @@ QCoro::Task<void> StaffSignInScreen::proceedToOtp() {
         codeField_->clear();
         error_.reset();
         countdown_->start();
+        // Also after a resend, whose button now waits for its countdown.
+        FormKeys::focusNow(codeField_);
         snack();
     } else {
         error_ = auth_.error().value_or(config_.requestFailedFallback);
