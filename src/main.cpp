@@ -1,6 +1,7 @@
 #include "app/app_services.h"
 #include "app/velmora_app.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/focus_ring.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     // The dark theme is defined but the application always shows the light one.
     AppTheme::apply(app, AppTheme::build(Brightness::Light));
+    FocusRing::install();
 
     AppServicesOptions options;
     const QStringList args = QApplication::arguments();

@@ -47,7 +47,7 @@ void Navigator::setRoot(QWidget* root) {
 
 QCoro::Task<QVariant> Navigator::push(QWidget* page, const QString& routeName) {
     QPointer<PageResult> result = new PageResult(this);
-    entries_.append(Entry{page, routeName, result});
+    entries_.append(Entry{page, routeName, result, window()->focusWidget()});
     stack_->addWidget(page);
     stack_->setCurrentWidget(page);
     page->setFocus();
@@ -65,6 +65,10 @@ void Navigator::finishTop(const QVariant& result) {
     }
     QWidget* now = currentPage();
     if (now) stack_->setCurrentWidget(now);
+    QWidget* back = e.focusBefore;
+    if (back && now && now->isAncestorOf(back) && back->isVisible() && back->isEnabled()) {
+        back->setFocus(Qt::OtherFocusReason);
+    }
     Q_EMIT currentPageChanged(now);
     if (e.result) {
         Q_EMIT e.result->done(result);

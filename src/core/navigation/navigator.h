@@ -18,8 +18,9 @@ Q_SIGNALS:
 };
 
 // The stack of full-window pages. The root page stays at the bottom; pages pushed above it are
-// owned by the navigator and deleted when popped. A caller can co_await the result of the page it
-// pushed; after that co_await it must check that its own screen still exists.
+// owned by the navigator and deleted when popped; the page beneath then gets back the focus it
+// had. A caller can co_await the result of the page it pushed; after that co_await it must check
+// that its own screen still exists.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +56,8 @@ private:
         QPointer<QWidget> page;
         QString routeName;
         QPointer<PageResult> result;
+        // Where the focus was on the page beneath; it goes back there when this page closes.
+        QPointer<QWidget> focusBefore;
     };
     void finishTop(const QVariant& result);
 

@@ -1,13 +1,19 @@
 #include "core/widgets/bottom_sheet.h"
 
+#include "core/widgets/form_keys.h"
+
 #include <QCoroSignal>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 BottomSheet::BottomSheet(QWidget* window, QWidget* content, double heightFraction, bool showDragHandle)
-    : QWidget(window), content_(content), heightFraction_(std::clamp(heightFraction, 0.1, 1.0)) {
+    : QWidget(window),
+      content_(content),
+      focusBefore_(window->focusWidget()),
+      heightFraction_(std::clamp(heightFraction, 0.1, 1.0)) {
     setAttribute(Qt::WA_NoMousePropagation);
     sheet_ = new QFrame(this);
     sheet_->setObjectName(QStringLiteral("bottomSheet"));
@@ -36,7 +42,10 @@ QCoro::Task<QVariant> BottomSheet::open(QWidget* anyWidgetInWindow, QWidget* con
     QPointer<BottomSheet> sheet = new BottomSheet(window, content, heightFraction, showDragHandle);
     sheet->show();
     sheet->raise();
-    content->setFocus();
+    // The sheet itself holds the focus when its content has nothing to type into or press, so
+    // that Escape still reaches it.
+    QWidget* first = FormKeys::firstTabStop(sheet);
+    (first ? first : sheet.data())->setFocus(Qt::OtherFocusReason);
     const QVariant result = co_await qCoro(sheet.data(), &BottomSheet::closed);
     co_return result;
 }
@@ -57,6 +66,9 @@ void BottomSheet::finish(const QVariant& result) {
     finished_ = true;
     if (parentWidget()) parentWidget()->removeEventFilter(this);
     hide();
+    if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled()) {
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    }
     Q_EMIT closed(result);
     deleteLater();
 }
@@ -64,6 +76,28 @@ void BottomSheet::finish(const QVariant& result) {
 bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) place();
     return QWidget::eventFilter(watched, event);
+}
+
+bool BottomSheet::focusNextPrevChild(bool next) {
+    // Tab goes round the sheet's own widgets: the page beneath is covered by the scrim.
+    QWidget* start = window()->focusWidget();
+    if (!start || !isAncestorOf(start)) start = this;
+    for (QWidget* w = next ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
+void BottomSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        finish(QVariant());
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent* event) {

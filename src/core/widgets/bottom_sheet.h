@@ -6,7 +6,9 @@
 #include <QVariant>
 
 // A sheet that slides over the lower part of the window above a dimmed scrim. Tapping the scrim
-// closes it without a result. The content closes it with a result through BottomSheet::close.
+// or pressing Escape closes it without a result. The content closes it with a result through
+// BottomSheet::close. While it shows, the focus starts on its first field and Tab stays inside
+// it; when it closes, the focus goes back to where it was.
 class BottomSheet : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +28,8 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -35,6 +39,7 @@ private:
 
     QFrame* sheet_ = nullptr;
     QPointer<QWidget> content_;
+    QPointer<QWidget> focusBefore_;
     double heightFraction_;
     bool finished_ = false;
 };

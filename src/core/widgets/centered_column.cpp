@@ -27,6 +27,9 @@ ScrollColumn scrollColumn(QWidget* parent, int maxWidth, const QMargins& padding
     out.scroll->setWidgetResizable(true);
     out.scroll->setFrameShape(QFrame::NoFrame);
     out.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a Tab stop of its own: Tab goes from control to control, and Page Up/Down still reach
+    // the area from the focused control inside it.
+    out.scroll->setFocusPolicy(Qt::NoFocus);
     out.content = new QWidget(out.scroll);
     auto* centre = new QHBoxLayout(out.content);
     centre->setContentsMargins(margins);

@@ -66,6 +66,8 @@ QCoro::Task<int> showAlert(QWidget* parent, const QString& title, const QString&
     for (int i = 0; i < buttons.size(); ++i) {
         auto* b = new QPushButton(buttons[i].label, dialog);
         b->setProperty("variant", buttons[i].filled ? "filled" : "text");
+        // The main action takes the focus and answers Return.
+        if (buttons[i].filled) b->setDefault(true);
         QObject::connect(b, &QPushButton::clicked, dialog, [dialog, i] {
             dialog->closingByButton = true;
             dialog->done(i + 1);

@@ -15,6 +15,7 @@ struct AlertButton {
 };
 
 // A modal alert with a title, a plain-text message and buttons; completes with the index of the
-// pressed button, or -1 when dismissed. barrierDismissible false ignores Escape.
+// pressed button, or -1 when dismissed. The filled button has the focus and answers Return;
+// Escape dismisses the alert unless barrierDismissible is false.
 QCoro::Task<int> showAlert(QWidget* parent, const QString& title, const QString& text, QList<AlertButton> buttons,
                            bool barrierDismissible = true, QDialog** created = nullptr);

@@ -4,36 +4,53 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
 
-// Focuses a field the first time its form is shown after each hide: the form's show event
-// arrives before its children are visible, so the focus moves on the next turn of the loop.
+bool canTakeFocus(const QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
+
+// Focuses the widget and scrolls every scroll area around it so it can be seen: a field to correct
+// may lie above the part of a long form the user has scrolled to.
+void focusAndReveal(QWidget* w) {
+    w->setFocus(Qt::OtherFocusReason);
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(w);
+    }
+}
+
+// Focuses a field each time its form is shown. The form's show event arrives while the change
+// that shows it is still running (the old step not hidden yet, the layout not done), so the focus
+// moves on the next turn of the loop.
 class FocusOnShow : public QObject {
 public:
     FocusOnShow(QWidget* form, QWidget* field) : QObject(form), form_(form), field_(field) {
         form->installEventFilter(this);
-        if (form->isVisible()) FormKeys::focusNow(field);
+        if (form->isVisible()) schedule();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == form_ && event->type() == QEvent::Show) {
-            QPointer<QWidget> form = form_;
-            QPointer<QWidget> field = field_;
-            QTimer::singleShot(0, this, [form, field] {
-                if (!form || !field || !field->isVisible()) return;
-                QWidget* focused = form->window() ? form->window()->focusWidget() : nullptr;
-                if (focused && focused != form && form->isAncestorOf(focused) && focused->hasFocus()) return;
-                field->setFocus(Qt::OtherFocusReason);
-            });
-        }
+        // A window brought back from the task bar sends spontaneous show events; the focus the
+        // user left there stays.
+        if (watched == form_ && event->type() == QEvent::Show && !event->spontaneous()) schedule();
         return false;
     }
 
 private:
+    void schedule() {
+        QTimer::singleShot(0, this, [this] {
+            if (!form_ || !form_->isVisible()) return;
+            QWidget* target = field_ ? field_.data() : FormKeys::firstTabStop(form_);
+            if (!canTakeFocus(target)) return;
+            QWidget* focused = form_->window()->focusWidget();
+            if (focused && focused != form_ && form_->isAncestorOf(focused) && canTakeFocus(focused)) return;
+            focusAndReveal(target);
+        });
+    }
+
     QPointer<QWidget> form_;
     QPointer<QWidget> field_;
 };
@@ -43,7 +60,7 @@ private:
 namespace FormKeys {
 
 void focusOnShow(QWidget* form, QWidget* field) {
-    if (!form || !field) return;
+    if (!form) return;
     new FocusOnShow(form, field);
 }
 
@@ -51,7 +68,7 @@ void focusNow(QWidget* field) {
     if (!field) return;
     QPointer<QWidget> guard = field;
     QTimer::singleShot(0, field, [guard] {
-        if (guard && guard->isVisible()) guard->setFocus(Qt::OtherFocusReason);
+        if (canTakeFocus(guard)) focusAndReveal(guard);
     });
 }
 
@@ -67,12 +84,21 @@ void tabOrder(const QList<QWidget*>& widgets) {
 void returnRuns(QWidget* form, QAbstractButton* action, const QList<QLineEdit*>& fields) {
     if (!form || !action) return;
     const QList<QLineEdit*> targets = fields.isEmpty() ? form->findChildren<QLineEdit*>() : fields;
-    QPointer<QAbstractButton> button = action;
     for (QLineEdit* field : targets) {
-        QObject::connect(field, &QLineEdit::returnPressed, action, [button] {
-            if (button && button->isEnabled() && button->isVisible()) button->click();
+        if (!field) continue;
+        QObject::connect(field, &QLineEdit::returnPressed, action, [action] {
+            if (action->isEnabled() && action->isVisible()) action->click();
         });
     }
+}
+
+QWidget* firstTabStop(QWidget* form) {
+    if (!form) return nullptr;
+    QWidget* window = form->window();
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (form->isAncestorOf(w) && canTakeFocus(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) return w;
+    }
+    return nullptr;
 }
 
 }  // namespace FormKeys

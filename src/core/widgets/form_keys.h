@@ -8,22 +8,33 @@ class QWidget;
 
 // The keyboard habits of a form, set up in one place so every screen and dialog behaves alike:
 // the first field takes the focus when the form is shown, Tab follows the visual order (fields
-// first, links and secondary buttons after them), and Return in a one-line field runs the form's
-// main action. Escape is handled by the dialogs and sheets themselves.
+// first, then the main button, then links and secondary buttons), and Return in a one-line field
+// runs the form's main action. Dialogs get Return from their default button and Escape from
+// QDialog itself; bottom sheets close on Escape themselves.
 namespace FormKeys {
 
-// Gives `field` the focus each time `form` becomes visible (a page pushed or brought back, a step
-// shown), after the event loop has laid it out, unless the user already put the focus inside form.
-void focusOnShow(QWidget* form, QWidget* field);
+// Gives `field` the focus each time `form` becomes visible (a page pushed or shown again, a step
+// that appears in place), once the event loop has finished the change that showed it. The focus
+// stays where it is when it is already inside form (the page beneath a closed page gets back the
+// widget it had). Without a field, the first widget of form that Tab reaches takes the focus:
+// for pages that have buttons but no fields.
+void focusOnShow(QWidget* form, QWidget* field = nullptr);
 
-// Gives `field` the focus now, or as soon as it is visible; for a step that appears in place.
+// Gives `field` the focus on the next turn of the event loop, when it is visible and enabled
+// then; for a field that a failed step points the user back to. Both functions scroll the field
+// into view inside the scroll areas around it.
 void focusNow(QWidget* field);
 
-// Chains the Tab order through the widgets in the order given; null entries are skipped.
+// Chains the Tab order through the widgets in the order given; null entries are skipped, so
+// widgets built later can be listed before they exist and the chain set again once they do.
 void tabOrder(const QList<QWidget*>& widgets);
 
 // Return (or Enter) in any of `fields` clicks `action` when it is enabled and visible. With no
-// fields given, every QLineEdit inside form at the time of the call takes part.
+// fields given, every QLineEdit inside form at the time of the call takes part. Not for fields
+// inside a QDialog: there Return already presses the dialog's default button.
 void returnRuns(QWidget* form, QAbstractButton* action, const QList<QLineEdit*>& fields = {});
+
+// The first visible, enabled widget inside form that Tab stops at, in the window's Tab order.
+QWidget* firstTabStop(QWidget* form);
 
 }  // namespace FormKeys

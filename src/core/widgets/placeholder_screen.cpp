@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "features/auth/presentation/auth_provider.h"
 
@@ -80,4 +81,6 @@ PlaceholderScreen::PlaceholderScreen(ServiceRegistry& services, PlaceholderOptio
 
     body->addWidget(card);
     body->addStretch(2);
+    // No fields: the first button (back, or sign out) takes the focus.
+    FormKeys::focusOnShow(this);
 }

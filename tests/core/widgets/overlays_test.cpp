@@ -2,8 +2,11 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/message_bar.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -95,6 +98,73 @@ private Q_SLOTS:
         QTest::mouseClick(BottomSheet::of(content), Qt::LeftButton, {}, QPoint(400, 50));
         QTRY_VERIFY(finished);
         QVERIFY(!result.isValid());
+    }
+
+    void escapeClosesTheSheetAndTabStaysInsideIt() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* behind = new QLineEdit(&window);
+        behind->setObjectName(QStringLiteral("behind"));
+        layout->addWidget(behind);
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        behind->setFocus();
+
+        auto* content = new QWidget;
+        auto* col = new QVBoxLayout(content);
+        for (const char* name : {"search", "pick"}) {
+            auto* edit = new QLineEdit(content);
+            edit->setObjectName(QString::fromLatin1(name));
+            col->addWidget(edit);
+        }
+        QVariant result(7);
+        bool finished = false;
+        openSheet(&window, content, &result, &finished);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("search"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("pick"));
+        // The field beneath the scrim is never reached.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("search"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("pick"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(finished);
+        QVERIFY(!result.isValid());
+        QCOMPARE(QApplication::focusWidget(), behind);
+    }
+
+    void aSheetWithNothingToFocusStillClosesOnEscape() {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* content = new QLabel(QStringLiteral("read only"));
+        QVariant result(7);
+        bool finished = false;
+        openSheet(&window, content, &result, &finished);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(finished);
+        QVERIFY(!result.isValid());
+    }
+
+    void theFilledAlertButtonHasTheFocusAndAnswersReturn() {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        int index = -5;
+        bool finished = false;
+        QDialog* dialog = nullptr;
+        alert(&window, false, &index, &finished, &dialog);
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        QVERIFY(focused);
+        QCOMPARE(focused->text(), QStringLiteral("OK"));
+        QTest::keyClick(focused, Qt::Key_Return);
+        QTRY_VERIFY(finished);
+        QCOMPARE(index, 1);
     }
 
     void alertReturnsTheIndexOfThePressedButton() {

@@ -112,10 +112,23 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !dialog->isVisible(); }));
         QCOMPARE(h.nav().currentPage(), screen.data());
 
+        // Escape closes it as "Close" does.
         click(screen, QStringLiteral("sendCodeButton"));
         dialog = waitForDialog(screen, QStringLiteral("notRegisteredDialog"));
         QVERIFY(dialog);
-        click(dialog, QStringLiteral("notRegisteredRegister"));
+        QVERIFY(waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+        press(Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !dialog->isVisible(); }));
+        QCOMPARE(h.nav().currentPage(), screen.data());
+
+        // "Register First" has the focus: Return leaves for the sign-in.
+        h.window->activateWindow();
+        click(screen, QStringLiteral("sendCodeButton"));
+        dialog = waitForDialog(screen, QStringLiteral("notRegisteredDialog"));
+        QVERIFY(dialog);
+        QVERIFY(waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+        QCOMPARE(focusedName(), QStringLiteral("notRegisteredRegister"));
+        press(Qt::Key_Return);
         QVERIFY(waitUntil([&] { return h.nav().depth() == 0; }));
     }
 
@@ -179,6 +192,45 @@ private Q_SLOTS:
         QCOMPARE(messageBarText(signIn), QStringLiteral("Password reset! Please log in."));
         QCOMPARE(find<QLineEdit>(signIn, QStringLiteral("loginIdField"))->text(), QStringLiteral("typed-before"));
         QCOMPARE(h.env.auth().status(), AuthStatus::unauthenticated);
+    }
+
+    void keyboardAloneResetsThePasswordFromTheSignIn() {
+        Harness h;
+        h.env.server.on("POST", kSendPath, FakeReply::json(Json{{"message", "Code sent"}}));
+        h.env.server.on("POST", kResetPath, FakeReply::json(Json::object()));
+        h.asRoot(new LoginScreen(h.env.services()));
+        QVERIFY(waitForFocus(QStringLiteral("loginIdField")));
+        QCOMPARE(tabThrough(3).last(), QStringLiteral("forgotPasswordButton"));
+        press(Qt::Key_Space);
+        QVERIFY(waitForFocus(QStringLiteral("resetLoginIdField")));
+        auto* screen = qobject_cast<ForgotPasswordScreen*>(h.nav().currentPage());
+        QVERIFY(screen);
+
+        typeHere(QStringLiteral("asha@example.in"));
+        // Return in the id sends nothing: the code goes out with the button.
+        press(Qt::Key_Return);
+        QTest::qWait(30);
+        QCOMPARE(h.env.server.count("POST", kSendPath), 0);
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("sendCodeButton"));
+        press(Qt::Key_Space);
+
+        QVERIFY(waitForFocus(QStringLiteral("resetCodeField")));
+        QCOMPARE(screen->step(), 2);
+        QCOMPARE(body(h.env.server.requests("POST", kSendPath).first()),
+                 dumped({{"email", "asha@example.in"}, {"purpose", "password_reset"}}));
+        typeHere(QStringLiteral("123456"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("newPasswordField"));
+        typeHere(QStringLiteral("new secret"));
+        press(Qt::Key_Return);
+
+        QVERIFY(waitUntil([&] { return h.nav().depth() == 0; }));
+        const auto resets = h.env.server.requests("POST", kResetPath);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(body(resets.first()), dumped({{"email", "asha@example.in"}, {"code", "123456"}, {"new_password", "new secret"}}));
+        // Back on the sign-in, where the user left it.
+        QVERIFY(waitForFocus(QStringLiteral("forgotPasswordButton")));
     }
 
     void refusedResetKeepsBothLinesAndTheStep() {

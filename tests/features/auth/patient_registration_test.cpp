@@ -222,6 +222,96 @@ private Q_SLOTS:
         QCOMPARE(h.nav().currentPage(), screen);
     }
 
+    void keyboardAloneRegistersThePatient() {
+        Harness h;
+        scriptCodes(h);
+        h.env.server.on("POST", kVerifyPath, FakeReply::json(Json{{"verified", true}}));
+        h.env.server.on("POST", kRegisterPath, FakeReply::json(Json{{"access_token", "acc"}, {"refresh_token", "ref"}}));
+        h.env.server.on("GET", QStringLiteral("/auth/me"), FakeReply::json(Json{{"id", "c1"}, {"system_role", "customer"}}));
+        h.asRoot(new LoginScreen(h.env.services()));
+        QVERIFY(waitForFocus(QStringLiteral("loginIdField")));
+        // Past the sign-in's fields, main button and link to the mode switch, whose segments
+        // are one Tab stop and switch with the arrow keys.
+        QCOMPARE(tabThrough(4).last(), QStringLiteral("signInTab"));
+        press(Qt::Key_Right);
+        QVERIFY(waitForFocus(QStringLiteral("regNameField")));
+
+        // Return moves on from field to field, Tab as well; the chips and the date box in between.
+        typeHere(QStringLiteral("Asha Verma"));
+        press(Qt::Key_Return);
+        typeHere(QStringLiteral("asha@example.in"));
+        press(Qt::Key_Return);
+        typeHere(QStringLiteral("9876543210"));
+        // The chips are one Tab stop too: the arrows choose.
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("genderFemale"));
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        QCOMPARE(focusedName(), QStringLiteral("genderOther"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("dobBox"));
+        press(Qt::Key_Space);
+        QDialog* picker = waitForDialog(h.window.get(), QStringLiteral("dobPickerDialog"));
+        QVERIFY(picker);
+        QVERIFY(waitUntil([picker] { return QApplication::activeWindow() == picker; }));
+        QCOMPARE(focusedName(), QStringLiteral("qt_calendar_calendarview"));
+        press(Qt::Key_Return);  // the date it opens on: 1 January, 24 years back
+        QVERIFY(waitUntil([picker] { return !picker->isVisible(); }));
+        // A window manager gives the window back its activation; the offscreen platform does not.
+        h.window->activateWindow();
+        QVERIFY(waitForFocus(QStringLiteral("dobBox")));
+        press(Qt::Key_Tab);
+        typeHere(QStringLiteral("Pune"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("regStateField"));
+        typeHere(QStringLiteral("Maha"));
+        press(Qt::Key_Tab);
+        typeHere(QStringLiteral("411001"));
+        press(Qt::Key_Tab);
+        typeHere(QStringLiteral("Care plan 26"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("regReferralField"));
+        typeHere(QStringLiteral("vl55"));
+        press(Qt::Key_Return);
+
+        QVERIFY(waitForFocus(QStringLiteral("regEmailOtpField")));
+        QVERIFY(waitUntil([&h] { return h.env.server.count("POST", kSendPath) == 2; }));
+        typeHere(QStringLiteral("111111"));
+        press(Qt::Key_Return);
+        QCOMPARE(focusedName(), QStringLiteral("regPhoneOtpField"));
+        typeHere(QStringLiteral("222222"));
+        press(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return h.env.auth().status() == AuthStatus::authenticated; }));
+        const auto registers = h.env.server.requests("POST", kRegisterPath);
+        QCOMPARE(registers.size(), 1);
+        QCOMPARE(body(registers.first()),
+                 dumped({{"phone_number", "9876543210"},
+                         {"password", "Care plan 26"},
+                         {"full_name", "Asha Verma"},
+                         {"system_role", "customer"},
+                         {"email", "asha@example.in"},
+                         {"date_of_birth", "2002-01-01"},
+                         {"gender", "Other"},
+                         {"city", "Pune"},
+                         {"state", "Maharashtra"},
+                         {"pincode", "411001"},
+                         {"otp_code", "111111"},
+                         {"referral_code", "VL55"}}));
+    }
+
+    void refusedDetailsPutTheFocusOnTheFirstFieldToCorrect() {
+        Harness h;
+        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        QVERIFY(waitForFocus(QStringLiteral("regNameField")));
+        typeHere(QStringLiteral("Asha Verma"));
+        press(Qt::Key_Return);
+        typeHere(QStringLiteral("no-at-sign"));
+        click(screen, QStringLiteral("regSubmitButton"));
+        QVERIFY(waitForFocus(QStringLiteral("regEmailField")));
+        QVERIFY(screen->fieldErrors().contains(QStringLiteral("email")));
+        QVERIFY(!screen->fieldErrors().contains(QStringLiteral("name")));
+    }
+
     void takenAddressFromTheBackgroundCheckStopsSubmitAtOnce() {
         Harness h;
         h.env.server.on("GET", kCheckPath,
@@ -289,6 +379,9 @@ private Q_SLOTS:
         click(dialog, QStringLiteral("goToLoginButton"));
         QVERIFY(waitUntil([&] { return !screen->isRegistration(); }));
         QCOMPARE(find<QLineEdit>(screen, QStringLiteral("loginIdField"))->text(), QStringLiteral("Asha.Verma@Example.in"));
+        // What is left to type is the password.
+        h.window->activateWindow();
+        QVERIFY(waitForFocus(QStringLiteral("loginPasswordField")));
         // The registration form kept its text; the switch clears both forms.
         QCOMPARE(find<QLineEdit>(screen, QStringLiteral("regCityField"))->text(), QStringLiteral(" Pune "));
         click(screen, QStringLiteral("registerTab"));

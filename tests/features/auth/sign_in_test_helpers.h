@@ -3,6 +3,8 @@
 // Helpers for tests that drive the sign-in, registration and download screens through their real
 // widgets inside an application window, against the loopback fake server.
 
+#include "app/root_router.h"
+#include "app/start_address.h"
 #include "app/velmora_app.h"
 #include "core/navigation/navigator.h"
 #include "core/widgets/message_bar.h"
@@ -60,6 +62,66 @@ struct Harness {
     // Nobody waits for the page's result; the push's own coroutine finishes when it closes.
     void pushPage(QWidget* page) { (void)nav().push(page, QStringLiteral("/pushed")); }
 };
+
+// The real application with its router, signed out, opened at an optional start address.
+struct RouterHarness {
+    TestServices env;
+    std::unique_ptr<VelmoraApp> window;
+    RootRouter* router = nullptr;
+
+    explicit RouterHarness(const QString& start = {}) {
+        env.secrets->set(TokenStorage::kDeviceIdKey, kDeviceId);
+        if (!start.isEmpty()) env.registry->provide(std::make_unique<StartAddress>(StartAddress::fromArgument(start)));
+        env.startSignedOut();
+        window = std::make_unique<VelmoraApp>(env.services(), VelmoraApp::routerRoot());
+        router = qobject_cast<RootRouter*>(window->navigator().root());
+        window->show();
+    }
+    ~RouterHarness() {
+        window.reset();
+        QTest::qWait(1);
+    }
+
+    QString screenClass() const {
+        QWidget* screen = router ? router->currentScreen() : nullptr;
+        return screen ? QString::fromLatin1(screen->metaObject()->className()) : QString();
+    }
+};
+
+// Keyboard use without clicking: keys go to whatever has the focus, as they do for the user.
+inline QString focusedName() {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? focused->objectName() : QStringLiteral("<nothing>");
+}
+
+// Waits until the named widget has the focus; reports what has it otherwise.
+inline bool waitForFocus(const QString& name, int timeoutMs = 3000) {
+    const bool reached = waitUntil([&] { return focusedName() == name; }, timeoutMs);
+    if (!reached) qWarning("The focus is on %s, not on %s", qPrintable(focusedName()), qPrintable(name));
+    return reached;
+}
+
+inline void typeHere(const QString& text) {
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY2(focused, "nothing has the focus");
+    QTest::keyClicks(focused, text);
+}
+
+inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY2(focused, "nothing has the focus");
+    QTest::keyClick(focused, key, modifiers);
+}
+
+// The names the focus visits on `count` presses of Tab.
+inline QStringList tabThrough(int count) {
+    QStringList visited;
+    for (int i = 0; i < count; ++i) {
+        press(Qt::Key_Tab);
+        visited << focusedName();
+    }
+    return visited;
+}
 
 template <typename T = QWidget>
 T* find(QWidget* root, const QString& name) {

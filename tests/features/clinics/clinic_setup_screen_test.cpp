@@ -6,6 +6,7 @@
 #include "core/widgets/progress_button.h"
 #include "features/clinics/presentation/clinic_provider.h"
 #include "features/clinics/presentation/clinic_setup_screen.h"
+#include "features/auth/sign_in_test_helpers.h"
 #include "features/home/presentation/home_dashboard.h"
 #include "support/async_test.h"
 #include "support/test_services.h"
@@ -151,6 +152,68 @@ private Q_SLOTS:
         QCOMPARE(app.field<QLabel>("clinicPhoneError")->text(), QStringLiteral("Enter a 10-digit number"));
         QCOMPARE(app.field<QLabel>("clinicPinCodeError")->text(), QStringLiteral("6 digits"));
         QCOMPARE(app.field<QLineEdit>("clinicName")->property("error").toBool(), true);
+    }
+
+    void keyboardAloneCreatesTheClinic() {
+        using namespace signin_test;
+        TestServices env;
+        SetupApp app(env);
+        env.server.on("GET", QStringLiteral("/auth/me"), FakeReply::json(clinicUser({{"c9", "owner,doctor"}})));
+        env.server.on("POST", QStringLiteral("/clinics"), FakeReply::json({{"id", "c9"}, {"name", "Sunrise Clinic"}}));
+        QVERIFY(waitForFocus(QStringLiteral("clinicName")));
+        typeHere(QStringLiteral("Sunrise Clinic"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("clinicType"));
+        typeHere(QStringLiteral("Multi"));
+        press(Qt::Key_Tab);
+        typeHere(QStringLiteral("desk@sunrise.in"));
+        press(Qt::Key_Tab);
+        typeHere(QStringLiteral("9876543210"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("clinicAddress"));
+        // Return in the address starts its second line; Tab leaves it.
+        typeHere(QStringLiteral("12 MG Road"));
+        press(Qt::Key_Return);
+        typeHere(QStringLiteral("Indiranagar"));
+        press(Qt::Key_Tab);
+        typeHere(QStringLiteral("Bengaluru"));
+        press(Qt::Key_Tab);
+        typeHere(QStringLiteral("560038"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("clinicState"));
+        typeHere(QStringLiteral("Kar"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("createClinicButton"));
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusedName(), QStringLiteral("clinicPinCode"));
+        press(Qt::Key_Return);
+
+        QVERIFY(waitUntil([&] { return qobject_cast<HomeDashboard*>(app.router->currentScreen()) != nullptr; }));
+        const auto posts = env.server.requests("POST", QStringLiteral("/clinics"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE_JSON(posts.front().json(), (Json{{"name", "Sunrise Clinic"},
+                                                  {"email", "desk@sunrise.in"},
+                                                  {"phone_number", "9876543210"},
+                                                  {"address", "12 MG Road\nIndiranagar"},
+                                                  {"city", "Bengaluru"},
+                                                  {"pin_code", "560038"},
+                                                  {"clinic_type", "multi_doctor"},
+                                                  {"state", "Karnataka"}}));
+    }
+
+    void refusedFormPutsTheFocusOnTheFirstFieldToCorrect() {
+        using namespace signin_test;
+        TestServices env;
+        SetupApp app(env);
+        QVERIFY(waitForFocus(QStringLiteral("clinicName")));
+        typeHere(QStringLiteral("Sunrise Clinic"));
+        press(Qt::Key_Return);
+        QVERIFY(waitForFocus(QStringLiteral("clinicEmail")));
+        QVERIFY(app.field<QLabel>("clinicEmailError")->isVisible());
+        QVERIFY(!app.field<QLabel>("clinicNameError")->isVisible());
+        QTest::qWait(30);
+        QCOMPARE(env.server.count("POST", QStringLiteral("/clinics")), 0);
     }
 
     void createdClinicOpensTheDashboardWithFreshRoles() {

@@ -3,6 +3,8 @@
 #include "features/auth/sign_in_test_helpers.h"
 #include "core/config/app_config.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -39,6 +41,28 @@ private Q_SLOTS:
             QTest::mouseClick(back, Qt::LeftButton);
             QCOMPARE(h.nav().depth(), 0);
         }
+    }
+
+    void theFocusStartsOnTheFirstButtonAndSpacePressesIt() {
+        {
+            Harness h;
+            h.pushed(new AppDownloadPortalScreen(h.env.services()));
+            QVERIFY(waitForFocus(QStringLiteral("appBarBack")));
+            press(Qt::Key_Tab);
+            QCOMPARE(focusedName(), QStringLiteral("downloadButton0"));
+        }
+        Harness h;
+        auto* portal = h.asRoot(new AppDownloadPortalScreen(h.env.services()));
+        QVERIFY(waitForFocus(QStringLiteral("downloadButton0")));
+        // The page scrolls from the keyboard without being a Tab stop itself.
+        QScrollBar* bar = find<QScrollArea>(portal, QStringLiteral("portalScroll"))->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        press(Qt::Key_PageDown);
+        QVERIFY(bar->value() > 0);
+        press(Qt::Key_PageUp);
+        QCOMPARE(bar->value(), 0);
+        press(Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return h.env.urls->opened.size() == 1; }));
     }
 
     void everyButtonOpensItsLinkAndRecordsTheDownload_data() {

@@ -10,6 +10,7 @@
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/progress_button.h"
 #include "features/auth/presentation/sign_in_widgets.h"
 
@@ -135,7 +136,15 @@ ForgotPasswordScreen::ForgotPasswordScreen(ServiceRegistry& services, QWidget* p
     connect(sendButton_, &QPushButton::clicked, this, [this, onFailure] { fireAndForget(sendOtp(), onFailure); });
     connect(resendButton_, &QPushButton::clicked, this, [this, onFailure] { fireAndForget(sendOtp(), onFailure); });
     connect(resetButton_, &QPushButton::clicked, this, [this, onFailure] { fireAndForget(resetPassword(), onFailure); });
+    // Return in the id field does nothing (the code is sent with the button); in the second step
+    // it resets the password.
+    FormKeys::returnRuns(stepTwo_, resetButton_, {codeField_, newPasswordField_});
     refresh();
+
+    FormKeys::focusOnShow(stepOne_, loginIdField_);
+    FormKeys::focusOnShow(stepTwo_, codeField_);
+    FormKeys::tabOrder({loginIdField_, sendButton_, codeField_, newPasswordField_, resetButton_, resendButton_,
+                        bar->findChild<QWidget*>(QStringLiteral("appBarBack"))});
 }
 
 QString ForgotPasswordScreen::loginId() const { return loginIdField_->text().trimmed(); }
@@ -162,6 +171,7 @@ QCoro::Task<void> ForgotPasswordScreen::sendOtp() {
     if (id.isEmpty()) {
         error_ = QStringLiteral("Enter your email or phone number");
         refresh();
+        FormKeys::focusNow(loginIdField_);
         co_return;
     }
     loading_ = true;
@@ -182,6 +192,8 @@ QCoro::Task<void> ForgotPasswordScreen::sendOtp() {
     if (!self) co_return;
     if (!failure) {
         step_ = 2;
+        // Also after "Resend OTP", which gave its focus away while the request ran.
+        FormKeys::focusNow(codeField_);
         const QString serverMessage = json::text(json::at(reply, "message"));
         message_ = serverMessage.isEmpty() ? QStringLiteral("Code sent to your email") : serverMessage;
     } else {
@@ -195,6 +207,8 @@ QCoro::Task<void> ForgotPasswordScreen::sendOtp() {
     }
     loading_ = false;
     refresh();
+    // The disabled button gave its focus away while the request ran.
+    if (failure && step_ == 1) FormKeys::focusNow(loginIdField_);
 }
 
 QCoro::Task<void> ForgotPasswordScreen::showNotRegisteredDialog() {
@@ -220,12 +234,14 @@ QCoro::Task<void> ForgotPasswordScreen::resetPassword() {
     if (code.size() != OtpCodeField::kDigits) {
         error_ = QStringLiteral("Enter the 6-digit code");
         refresh();
+        FormKeys::focusNow(codeField_);
         co_return;
     }
     const QString password = newPasswordField_->text();
     if (password.size() < kMinimumPasswordLength) {
         error_ = QStringLiteral("Password must be 6+ characters");
         refresh();
+        FormKeys::focusNow(newPasswordField_);
         co_return;
     }
     loading_ = true;
@@ -255,4 +271,5 @@ QCoro::Task<void> ForgotPasswordScreen::resetPassword() {
     }
     error_ = failureText(failure);
     refresh();
+    FormKeys::focusNow(codeField_);
 }

@@ -10,6 +10,7 @@
 #include "core/theme/wellness_widgets.h"
 #include "core/widgets/availability_check.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/progress_button.h"
@@ -195,6 +196,11 @@ LoginScreen::LoginScreen(ServiceRegistry& services, Options options, QWidget* pa
     updateLayoutMode();
     refresh();
 
+    // Each step takes the focus into its first field when it appears.
+    FormKeys::focusOnShow(passwordStep_, loginIdField_);
+    FormKeys::focusOnShow(codeStep_, loginOtpField_);
+    chainTabOrder();
+
     // The registration screens named by the start address open above this one once it shows.
     QTimer::singleShot(0, this, &LoginScreen::openRegistrationFromStartAddress);
 }
@@ -203,6 +209,22 @@ LoginScreen::LoginScreen(ServiceRegistry& services, Options options, QWidget* pa
 LoginScreen::~LoginScreen() = default;
 
 int LoginScreen::resendSecondsLeft() const { return countdown_->secondsLeft(); }
+
+void LoginScreen::chainTabOrder() {
+    const auto named = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
+    QList<QWidget*> order = {loginIdField_, loginPasswordField_, loginOtpField_, loginMainButton_,
+                             named("forgotPasswordButton"), named("backToPasswordButton"), resendButton_};
+    if (registrationForm_) {
+        order << QList<QWidget*>{regNameField_, regEmailField_, regPhoneField_};
+        for (QAbstractButton* chip : genderGroup_->buttons()) order << chip;
+        order << QList<QWidget*>{dobBox_,         regCityField_,    regStateField_,        regPincodeField_,
+                                 regPasswordField_, regReferralField_, regSubmitButton_,   regEmailOtpField_,
+                                 regPhoneOtpField_, verifyCreateButton_, named("editDetailsButton"), sendSmsButton_,
+                                 regResendButton_};
+    }
+    order << QList<QWidget*>{signInTab_, registerTab_, named("websiteButton"), supportButton_};
+    FormKeys::tabOrder(order);
+}
 
 QWidget* LoginScreen::buildHeader(QWidget* parent) {
     const AppColors& colors = AppTheme::current().colors;
@@ -417,7 +439,8 @@ QWidget* LoginScreen::buildLoginForm(QWidget* parent) {
     SignInUi::addLeadingIcon(loginIdField_, LineIcon::Person, fieldIcon);
     addTextFieldWithError(pw, loginIdField_, QStringLiteral("loginId"), QStringLiteral("Please enter your login identifier"),
                           QStringLiteral("loginIdError"));
-    connect(loginIdField_, &QLineEdit::returnPressed, this, [this] { loginPasswordField_->setFocus(); });
+    // Return in the login id moves on to the password, as the keyboard's "next" action does.
+    connect(loginIdField_, &QLineEdit::returnPressed, this, [this] { loginPasswordField_->setFocus(Qt::TabFocusReason); });
 
     pw->addSpacing(6);
     auto* passwordRow = new QHBoxLayout();
@@ -489,8 +512,7 @@ QWidget* LoginScreen::buildLoginForm(QWidget* parent) {
 
     const auto report = [](std::exception_ptr) { qWarning("A sign-in step could not be handled."); };
     connect(loginMainButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(submitLogin(), report); });
-    connect(loginPasswordField_, &QLineEdit::returnPressed, this, [this, report] { fireAndForget(submitLogin(), report); });
-    connect(loginOtpField_, &OtpCodeField::submitted, this, [this, report] { fireAndForget(submitLogin(), report); });
+    FormKeys::returnRuns(form, loginMainButton_, {loginPasswordField_, loginOtpField_});
     connect(resendButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(resendLoginCode(), report); });
     connect(back, &QPushButton::clicked, this, &LoginScreen::backToPassword);
     return form;
@@ -501,6 +523,8 @@ bool LoginScreen::isBusy() const { return auth_.isLoading() || busy_; }
 QCoro::Task<void> LoginScreen::submitLogin() {
     if (isBusy()) co_return;
     QPointer<LoginScreen> self(this);
+    // The field gives up the focus while the step runs; a refused step brings it back to the
+    // field to correct, an accepted one to the code field of the step that appears.
     if (QWidget* focused = focusWidget()) focused->clearFocus();
     const QString loginId = loginIdField_->text().trimmed();
     const QString password = loginPasswordField_->text();
@@ -511,6 +535,7 @@ QCoro::Task<void> LoginScreen::submitLogin() {
             fieldErrors_.insert(QStringLiteral("loginOtp"));
             snack(QStringLiteral("Please enter the complete 6-digit verification code."), true);
             refresh();
+            FormKeys::focusNow(loginOtpField_);
             co_return;
         }
         loginError_.reset();
@@ -523,6 +548,7 @@ QCoro::Task<void> LoginScreen::submitLogin() {
         }
         loginError_ = auth_.error().value_or(QStringLiteral("Invalid or expired verification code."));
         refresh();
+        FormKeys::focusNow(loginOtpField_);
         co_return;
     }
 
@@ -532,6 +558,7 @@ QCoro::Task<void> LoginScreen::submitLogin() {
     if (!missing.isEmpty()) {
         fieldErrors_ = missing;
         refresh();
+        FormKeys::focusNow(loginId.isEmpty() ? loginIdField_ : loginPasswordField_);
         co_return;
     }
     loginError_.reset();
@@ -549,6 +576,7 @@ QCoro::Task<void> LoginScreen::submitLogin() {
         snack(QStringLiteral("A 6-digit login verification code has been sent to your registered email."));
     } else {
         loginError_ = auth_.error().value_or(QStringLiteral("Invalid login ID or password."));
+        FormKeys::focusNow(loginPasswordField_);
     }
     refresh();
 }
@@ -563,6 +591,8 @@ QCoro::Task<void> LoginScreen::resendLoginCode() {
     busy_ = false;
     if (sent) {
         countdown_->start();
+        // The resend button waits for its countdown now; the new code is typed next.
+        FormKeys::focusNow(loginOtpField_);
         snack(QStringLiteral("Fresh verification code sent to your email. Check inbox/spam folder."));
     } else {
         snack(auth_.error().value_or(QStringLiteral("Failed to resend code")), true);

@@ -87,6 +87,9 @@ private:
     QWidget* buildCard(QWidget* parent);
     QWidget* buildFooter(QWidget* parent);
     void updateLayoutMode();
+    // Tab goes through the fields of the form shown, its main button, its links, then the mode
+    // switch, the header and the footer; run again once the registration form exists.
+    void chainTabOrder();
     void applyStartAddress();
     void openRegistrationFromStartAddress();
 

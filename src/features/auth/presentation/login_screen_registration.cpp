@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/availability_check.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/progress_button.h"
@@ -153,9 +154,10 @@ void LoginScreen::ensureRegistrationForm() {
     cardLayout_->addWidget(registrationForm_);
     connect(regEmailField_, &QLineEdit::textChanged, emailCheck_, &AvailabilityCheck::setText);
     connect(regPhoneField_, &QLineEdit::textChanged, phoneCheck_, &AvailabilityCheck::setText);
-    // The new fields were appended to the end of the Tab order; the footer's button follows them
-    // again, as it does when the form is part of the page from the start.
-    QWidget::setTabOrder(verifyCreateButton_, supportButton_);
+    FormKeys::focusOnShow(regDetails_, regNameField_);
+    FormKeys::focusOnShow(regCodes_, regEmailOtpField_);
+    // The new widgets were appended to the end of the Tab order.
+    chainTabOrder();
 }
 
 QWidget* LoginScreen::buildRegistrationForm(QWidget* parent) {
@@ -351,14 +353,14 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
 
     const auto report = [](std::exception_ptr) { qWarning("The registration step could not be handled."); };
     connect(regSubmitButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(sendRegistrationOtp(), report); });
-    connect(regPasswordField_, &QLineEdit::returnPressed, this, [this, report] {
-        if (!busy_) fireAndForget(sendRegistrationOtp(), report);
-    });
-    // Enter moves on to the next field, as the keyboard's "next" action does.
+    // The last two fields submit; the others move on to the next field, as the keyboard's "next"
+    // action does.
+    FormKeys::returnRuns(details, regSubmitButton_, {regPasswordField_, regReferralField_});
     const QList<QWidget*> order = {regNameField_, regEmailField_, regPhoneField_, regCityField_, regPincodeField_, regPasswordField_};
     for (qsizetype i = 0; i + 1 < order.size(); ++i) {
         QWidget* next = order.at(i + 1);
-        connect(static_cast<QLineEdit*>(order.at(i)), &QLineEdit::returnPressed, next, [next] { next->setFocus(); });
+        connect(static_cast<QLineEdit*>(order.at(i)), &QLineEdit::returnPressed, next,
+                [next] { next->setFocus(Qt::TabFocusReason); });
     }
     return details;
 }
@@ -437,9 +439,9 @@ QWidget* LoginScreen::buildRegistrationCodes(QWidget* parent) {
     connect(regResendButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(sendRegistrationOtp(), report); });
     connect(verifyCreateButton_, &QPushButton::clicked, this,
             [this, report] { fireAndForget(completePatientRegistration(), report); });
-    connect(regPhoneOtpField_, &OtpCodeField::submitted, this,
-            [this, report] { fireAndForget(completePatientRegistration(), report); });
-    connect(regEmailOtpField_, &OtpCodeField::submitted, regPhoneOtpField_, [this] { regPhoneOtpField_->setFocus(); });
+    FormKeys::returnRuns(codes, verifyCreateButton_, {regPhoneOtpField_});
+    connect(regEmailOtpField_, &OtpCodeField::submitted, regPhoneOtpField_,
+            [this] { regPhoneOtpField_->setFocus(Qt::TabFocusReason); });
     return codes;
 }
 
@@ -466,6 +468,7 @@ QCoro::Task<void> LoginScreen::sendRegistrationOtp() {
         fieldErrors_ = QSet<QString>(invalid.begin(), invalid.end());
         snack(QStringLiteral("Please fill all mandatory profile fields correctly before requesting OTP."), true);
         refresh();
+        FormKeys::focusNow(fieldErrorWidgets_.value(invalid.first()).input);
         co_return;
     }
 
@@ -516,6 +519,8 @@ QCoro::Task<void> LoginScreen::sendRegistrationOtp() {
         regEmailVerified_ = false;
         regPhoneVerified_ = false;
         countdown_->start();
+        // Both codes are typed next, also after a resend, whose button now waits.
+        FormKeys::focusNow(regEmailOtpField_);
         QString part = json::text(json::at(phoneReply, "message"));
         if (part.isEmpty()) {
             part = regUseSms_ ? QStringLiteral("SMS code sent to %1.").arg(phone) : QStringLiteral("WhatsApp code sent to %1.").arg(phone);
@@ -549,6 +554,7 @@ QCoro::Task<void> LoginScreen::sendPhoneOtpViaSms() {
     if (!self) co_return;
     if (!failure) {
         countdown_->start();
+        FormKeys::focusNow(regPhoneOtpField_);
         const QString message = json::text(json::at(reply, "message"));
         snack(message.isEmpty() ? QStringLiteral("Verification code sent via SMS to %1.").arg(phone) : message);
     } else {
@@ -620,10 +626,12 @@ QCoro::Task<void> LoginScreen::completePatientRegistration() {
 
 QCoro::Task<bool> LoginScreen::verifyRegistrationCode(CodeCheck check) {
     QPointer<LoginScreen> self(this);
+    QWidget* field = fieldErrorWidgets_.value(check.errorKey).input;
     if (check.code.size() != OtpCodeField::kDigits) {
         fieldErrors_.insert(check.errorKey);
         snack(check.missingText, true);
         refresh();
+        FormKeys::focusNow(field);
         co_return false;
     }
     Json body = Json::object();
@@ -640,6 +648,7 @@ QCoro::Task<bool> LoginScreen::verifyRegistrationCode(CodeCheck check) {
     if (failure) {
         snack(check.failurePrefix + errorText(failure), true);
         refresh();
+        FormKeys::focusNow(field);
         co_return false;
     }
     co_return true;
@@ -685,6 +694,7 @@ QCoro::Task<void> LoginScreen::pickRegDob() {
     cancel->setProperty("variant", "text");
     auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
     ok->setObjectName(QStringLiteral("dobOkButton"));
+    ok->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     layout->addLayout(buttons);
@@ -718,6 +728,8 @@ QCoro::Task<void> LoginScreen::showDuplicateAccountDialog(QString message) {
     isRegistration_ = false;
     loginIdField_->setText(email.isEmpty() ? regPhoneField_->text().trimmed() : email);
     refresh();
+    // The id is there already; what is left to type is the password.
+    FormKeys::focusNow(loginPasswordField_);
 }
 
 void LoginScreen::refresh() {

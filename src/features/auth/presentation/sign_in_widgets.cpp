@@ -132,6 +132,8 @@ QCoro::Task<bool> askChoice(QWidget* parent, ChoiceDialog choice) {
         auto* button = new QPushButton(c->text, dialog);
         button->setObjectName(c->objectName);
         if (c == &choice.textButton) button->setProperty("variant", "text");
+        // The filled button is the main action: it has the focus and answers Return.
+        if (c == &choice.filledButton) button->setDefault(true);
         QObject::connect(button, &QPushButton::clicked, dialog, c->accepts ? &QDialog::accept : &QDialog::reject);
         buttons->addWidget(button);
     }

@@ -59,7 +59,8 @@ struct DialogChoice {
 };
 
 // A small modal dialog: a red icon beside the title, a message and, at the bottom right, a
-// text-styled button followed by a filled one. The names are the widgets' object names.
+// text-styled button followed by a filled one, which has the focus and answers Return; Escape
+// closes it as rejected. The names are the widgets' object names.
 struct ChoiceDialog {
     QString objectName;
     LineIcon icon = LineIcon::Warning;

@@ -7,6 +7,7 @@
 #include "core/theme/velmora_3d_theme.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/progress_button.h"
@@ -117,6 +118,14 @@ StaffSignInScreen::StaffSignInScreen(ServiceRegistry& services, StaffSignInConfi
     connect(&auth_, &AuthProvider::changed, this, &StaffSignInScreen::refresh);
     connect(countdown_, &ResendCountdown::changed, this, &StaffSignInScreen::refresh);
     refresh();
+
+    // The sign-in card's fields come first, above all the registration prompts around them.
+    FormKeys::focusOnShow(credentialsStep_, loginIdField_);
+    FormKeys::focusOnShow(codeStep_, codeField_);
+    const auto named = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
+    FormKeys::tabOrder({loginIdField_, passwordField_, continueButton_, named("forgotPasswordButton"), codeField_, verifyButton_,
+                        named("changeDetailsButton"), resendButton_, named("upperRegisterButton"),
+                        named("lowerRegisterButton"), named("getApkButton")});
 }
 
 StaffSignInScreen::~StaffSignInScreen() = default;
@@ -289,14 +298,11 @@ QWidget* StaffSignInScreen::buildSignInCard(QWidget* parent) {
 
     const auto report = [](std::exception_ptr) { qWarning("A sign-in step could not be handled."); };
     connect(continueButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(proceedToOtp(), report); });
-    connect(passwordField_, &QLineEdit::returnPressed, this, [this, report] {
-        if (!isBusy()) fireAndForget(proceedToOtp(), report);
-    });
+    // Return in the login id does nothing: the password is still to come.
+    FormKeys::returnRuns(credentialsStep_, continueButton_, {passwordField_});
     connect(resendButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(proceedToOtp(), report); });
     connect(verifyButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(verifyOtp(), report); });
-    connect(codeField_, &OtpCodeField::submitted, this, [this, report] {
-        if (!isBusy()) fireAndForget(verifyOtp(), report);
-    });
+    FormKeys::returnRuns(codeStep_, verifyButton_, {codeField_});
     connect(change, &QPushButton::clicked, this, [this] {
         otpSent_ = false;
         refresh();
@@ -363,12 +369,14 @@ QCoro::Task<void> StaffSignInScreen::proceedToOtp() {
     if (loginId.isEmpty()) {
         error_ = config_.emptyLoginIdError;
         refresh();
+        FormKeys::focusNow(loginIdField_);
         co_return;
     }
     const QString password = passwordField_->text();
     if (password.isEmpty()) {
         error_ = QStringLiteral("Please enter your password.");
         refresh();
+        FormKeys::focusNow(passwordField_);
         co_return;
     }
     error_.reset();
@@ -383,9 +391,13 @@ QCoro::Task<void> StaffSignInScreen::proceedToOtp() {
         codeField_->clear();
         error_.reset();
         countdown_->start();
+        // Also after a resend, whose button now waits for its countdown.
+        FormKeys::focusNow(codeField_);
         snack();
     } else {
         error_ = auth_.error().value_or(config_.requestFailedFallback);
+        // A resend refused at the code step leaves the focus where it is.
+        if (!otpSent_) FormKeys::focusNow(passwordField_);
     }
     refresh();
 }
@@ -397,6 +409,7 @@ QCoro::Task<void> StaffSignInScreen::verifyOtp() {
     if (code.size() != OtpCodeField::kDigits) {
         error_ = QStringLiteral("Please enter the complete 6-digit OTP code.");
         refresh();
+        FormKeys::focusNow(codeField_);
         co_return;
     }
     error_.reset();
@@ -410,6 +423,7 @@ QCoro::Task<void> StaffSignInScreen::verifyOtp() {
     }
     error_ = auth_.error().value_or(QStringLiteral("Invalid or expired OTP code."));
     refresh();
+    FormKeys::focusNow(codeField_);
 }
 
 void StaffSignInScreen::snack() {

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/progress_button.h"
 #include "features/auth/presentation/auth_provider.h"
@@ -135,6 +136,7 @@ ClinicSetupScreen::ClinicSetupScreen(ServiceRegistry& services, QWidget* parent)
     scroll->setObjectName(QStringLiteral("clinicSetupScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     page->addWidget(scroll, 1);
 
@@ -257,6 +259,10 @@ ClinicSetupScreen::ClinicSetupScreen(ServiceRegistry& services, QWidget* parent)
     form->addWidget(submit_);
 
     connect(submit_, &QPushButton::clicked, this, [this] { fireAndForget(submit()); });
+    // Return in a one-line field creates the clinic; in the address it starts the second line.
+    FormKeys::returnRuns(this, submit_, {name_, email_, phone_, city_, pinCode_});
+    FormKeys::tabOrder({name_, type_, email_, phone_, address_, city_, pinCode_, state_, submit_});
+    FormKeys::focusOnShow(this, name_);
     connect(&clinics_, &ClinicProvider::changed, this, &ClinicSetupScreen::syncWithProvider);
     syncWithProvider();
 }
@@ -294,7 +300,20 @@ QCoro::Task<void> ClinicSetupScreen::submit() {
     const Fields f = fields();
     const FieldErrors errors = validate(f);
     showErrors(errors);
-    if (!errors.ok() || clinics_.isLoading()) co_return;
+    if (!errors.ok()) {
+        // The first field to correct, in the order of the form.
+        const std::pair<const std::optional<QString>*, QWidget*> order[] = {
+            {&errors.name, name_}, {&errors.email, email_}, {&errors.phone, phone_},
+            {&errors.address, address_}, {&errors.city, city_}, {&errors.pinCode, pinCode_}};
+        for (const auto& [error, field] : order) {
+            if (error->has_value()) {
+                FormKeys::focusNow(field);
+                break;
+            }
+        }
+        co_return;
+    }
+    if (clinics_.isLoading()) co_return;
     AuthProvider* auth = &auth_;
     // The roles are refreshed inside the creation, before the new clinic is selected: the
     // dashboard that replaces this screen then shows the right tools from its first frame, and

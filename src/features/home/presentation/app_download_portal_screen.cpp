@@ -8,6 +8,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
 
@@ -84,6 +85,8 @@ AppDownloadPortalScreen::AppDownloadPortalScreen(ServiceRegistry& services, QWid
     col->addWidget(buildSafetyNote(column));
     col->addStretch(1);
     placeCards();
+    // No fields: the first button takes the focus, so Tab and Space work at once.
+    FormKeys::focusOnShow(this);
 }
 
 QList<DownloadPlatform> AppDownloadPortalScreen::platforms() {
