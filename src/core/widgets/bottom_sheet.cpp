@@ -42,9 +42,10 @@ QCoro::Task<QVariant> BottomSheet::open(QWidget* anyWidgetInWindow, QWidget* con
     QPointer<BottomSheet> sheet = new BottomSheet(window, content, heightFraction, showDragHandle);
     sheet->show();
     sheet->raise();
-    // The sheet itself holds the focus when its content has nothing to type into or press, so
-    // that Escape still reaches it.
-    QWidget* first = FormKeys::firstTabStop(sheet);
+    // Content that names its first field (setFocusProxy) starts there; otherwise the first Tab
+    // stop. The sheet itself holds the focus when its content has nothing to type into or press,
+    // so that Escape still reaches it.
+    QWidget* first = content->focusProxy() ? content->focusProxy() : FormKeys::firstTabStop(sheet);
     (first ? first : sheet.data())->setFocus(Qt::OtherFocusReason);
     const QVariant result = co_await qCoro(sheet.data(), &BottomSheet::closed);
     co_return result;
