@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 BottomSheet::BottomSheet(QWidget* window, QWidget* content, double heightFraction, bool showDragHandle)
@@ -27,6 +28,9 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, double heightFractio
     content->setParent(sheet_);
     layout->addWidget(content, 1);
     window->installEventFilter(this);
+    // Escape dismisses the sheet like a tap on the scrim.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { finish(QVariant()); });
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
     place();
 }
 
