@@ -5,6 +5,7 @@
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
@@ -1030,17 +1031,15 @@ QWidget* RepertorizationPanel::opinionCard(const Json& opinion, int index) {
     auto* review = plain(QStringLiteral("AI suggestion — doctor review required before prescribing."), "bodySmall", card);
     review->setStyleSheet(QStringLiteral("font-style: italic; color: #757575;"));
     layout->addWidget(review);
-    auto* pills = new QHBoxLayout();
-    pills->setSpacing(6);
-    const QString none = QStringLiteral("Not specified");
-    pills->addWidget(pill(QStringLiteral("Potency: ") + textOr(opinion, "potency", none), QColor(0x00, 0x89, 0x7B), card));
-    pills->addWidget(pill(QStringLiteral("Dose: ") + textOr(opinion, "dosage", none), QColor(0xE6, 0x4A, 0x19), card));
-    pills->addWidget(pill(QStringLiteral("Frequency: ") + textOr(opinion, "frequency", none), QColor(0x15, 0x65, 0xC0), card));
-    pills->addWidget(pill(QStringLiteral("Duration: ") + textOr(opinion, "duration", none), QColor(0x28, 0x35, 0x93), card));
-    pills->addStretch(1);
-    // Four pills do not fit a narrow panel side by side: let them wrap two by two.
+    // Four pills do not fit a narrow panel side by side: they wrap.
     auto* pillHost = new QWidget(card);
-    pillHost->setLayout(pills);
+    auto* pills = new FlowLayout(pillHost, 6, 6);
+    pills->setContentsMargins(0, 0, 0, 0);
+    const QString none = QStringLiteral("Not specified");
+    pills->addWidget(pill(QStringLiteral("Potency: ") + textOr(opinion, "potency", none), QColor(0x00, 0x89, 0x7B), pillHost));
+    pills->addWidget(pill(QStringLiteral("Dose: ") + textOr(opinion, "dosage", none), QColor(0xE6, 0x4A, 0x19), pillHost));
+    pills->addWidget(pill(QStringLiteral("Frequency: ") + textOr(opinion, "frequency", none), QColor(0x15, 0x65, 0xC0), pillHost));
+    pills->addWidget(pill(QStringLiteral("Duration: ") + textOr(opinion, "duration", none), QColor(0x28, 0x35, 0x93), pillHost));
     layout->addWidget(pillHost);
     auto* add = new QPushButton(RepertoryIcons::icon(RepertoryIcon::Receipt, Qt::white, 18),
                                 buttonText(known ? QStringLiteral("Add %1 to Prescription").arg(name) : QStringLiteral("Search & Add %1").arg(name)), card);
