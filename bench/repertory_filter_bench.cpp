@@ -79,6 +79,16 @@ int main(int argc, char* argv[]) {
         if (records.size() != kRubrics) return 1;
     }
 
+    // The request alone: HTTP over the loopback server and the API client's JSON decoding.
+    std::vector<double> fetch;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer t;
+        t.start();
+        auto reply = runTask(env.api().get(QStringLiteral("/clinics/c1/rubrics/chapters/HEAD/roots")));
+        fetch.push_back(t.nsecsElapsed() / 1e6);
+        if (!reply.ok()) return 1;
+    }
+
     // The whole road: request over the loopback server, decoding, the state's level, the model.
     std::vector<double> load;
     for (int round = 0; round < 5; ++round) {
@@ -124,7 +134,9 @@ int main(int argc, char* argv[]) {
     std::printf("rubrics: %d, rows after \"%s\": %d (floor %d)\n", kRubrics, qPrintable(word), view.model()->rowCount(), lastCount);
     std::printf("parse reply (JSON text, %lld KB)  median %7.2f ms\n", static_cast<long long>(body.size() / 1024), median(parse));
     std::printf("parsed reply to records        median %7.2f ms\n", median(decode));
-    std::printf("load level over loopback+fill  median %7.2f ms   (goal < 50 ms)\n", median(load));
+    std::printf("GET + JSON through the client  median %7.2f ms\n", median(fetch));
+    std::printf("load level over loopback+fill  median %7.2f ms\n", median(load));
+    std::printf("  of which records+state+model        %7.2f ms\n", median(load) - median(fetch));
     std::printf("filter per keystroke (ours)    median %7.3f ms   max %7.3f ms   (goal < 8 ms)\n", median(ours),
                 *std::max_element(ours.begin(), ours.end()));
     std::printf("filter per keystroke (floor)   median %7.3f ms\n", median(floor));

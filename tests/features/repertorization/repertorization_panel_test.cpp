@@ -17,6 +17,7 @@
 #include "support/test_services.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -131,6 +132,21 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return env.server.requests().size() == 1; }));
         QCOMPARE(targets(env, "GET"), QStringList({"/clinics/c1/rubrics/chapters?author=KENT"}));
         QCOMPARE(host.label("authorBadge"), QStringLiteral("Kent"));
+    }
+
+    void escapeClosesTheAuthorSheetWithoutAChange() {
+        TestServices env;
+        serveRepertory(env);
+        PanelHost host(env);
+        host.find<QAbstractButton>("changeAuthorButton")->click();
+        QWidget* sheet = nullptr;
+        QVERIFY(waitUntil([&] { return (sheet = host.window->findChild<QWidget*>("authorSheet")) && sheet->isVisible(); }));
+        QVERIFY(waitUntil([&] { return sheet->isAncestorOf(QApplication::focusWidget()); }));
+        env.server.clearLog();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !host.window->findChild<QWidget*>("authorSheet"); }));
+        QCOMPARE(host.label("authorName"), QStringLiteral("All Classical"));
+        QVERIFY(env.server.requests().isEmpty());
     }
 
     void browseOpensTicksAndWalksBack() {
