@@ -154,3 +154,26 @@ VELMORA_SCENE(.name = "quick_repertory",
                   screen->findChild<QTabBar*>(QStringLiteral("quickRepertoryTabs"))->setCurrentIndex(2);
                   return screen;
               });
+
+VELMORA_SCENE(.name = "repertory_author_sheet",
+              .description = "Quick repertory: the author sheet over the panel",
+              .prepare = repertory,
+              .build = [](TestServices& env) -> QWidget* { return onRubricsTab(env); },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      screen->findChild<QAbstractButton*>(QStringLiteral("changeAuthorButton"))->click();
+                      QTest::qWait(300);
+                  });
+
+VELMORA_SCENE(.name = "repertory_chapter_sheet",
+              .description = "Quick repertory: the chapter picker's sheet with a typed filter",
+              .prepare = repertory,
+              .build = [](TestServices& env) -> QWidget* { return onRubricsTab(env); },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      screen->findChild<QAbstractButton*>(QStringLiteral("chapterPicker"))->click();
+                      QTest::qWait(300);
+                      if (auto* search = screen->window()->findChild<QLineEdit*>(QStringLiteral("chapterSheetSearch"))) {
+                          QTest::keyClicks(search, QStringLiteral("e"));
+                      }
+                  });
