@@ -121,9 +121,12 @@ void RubricRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         tint.setAlphaF(0.08);
         p->fillRect(row, tint);
     }
-    if (option.state & QStyle::State_HasFocus || option.state & QStyle::State_Selected) {
+    // The current row is marked only while the list has the keyboard, so it never passes for a
+    // rubric of the tray.
+    const bool listFocused = option.widget && option.widget->hasFocus();
+    if (listFocused && (option.state & (QStyle::State_HasFocus | QStyle::State_Selected))) {
         QColor focus = c.primary;
-        focus.setAlphaF(option.state & QStyle::State_HasFocus ? 0.16 : 0.10);
+        focus.setAlphaF(0.16);
         p->fillRect(row, focus);
     } else if (option.state & QStyle::State_MouseOver) {
         p->fillRect(row, c.hoverOverlay);
