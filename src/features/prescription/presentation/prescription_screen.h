@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/json/json_util.h"
+#include "core/widgets/placeholder_screen.h"
+
+#include <optional>
+
+// The prescription editor of a case: its cart, potencies and dosing. Given a remedy, the editor
+// opens its add-medicine dialog for that remedy right after it opens.
+class PrescriptionScreen : public PlaceholderScreen {
+    Q_OBJECT
+public:
+    PrescriptionScreen(ServiceRegistry& services, const QString& clinicId, const QString& caseId, const QString& title,
+                       std::optional<Json> initialRemedy = std::nullopt, QWidget* parent = nullptr);
+
+    const QString& clinicId() const { return clinicId_; }
+    const QString& caseId() const { return caseId_; }
+    const std::optional<Json>& initialRemedy() const { return initialRemedy_; }
+
+private:
+    QString clinicId_;
+    QString caseId_;
+    std::optional<Json> initialRemedy_;
+};

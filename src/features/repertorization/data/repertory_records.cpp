@@ -1,0 +1,94 @@
+#include "features/repertorization/data/repertory_records.h"
+
+#include "core/api/api_errors.h"
+
+#include <cmath>
+
+namespace {
+
+// The text form of a key's value, empty when absent or null.
+QString textAt(const Json& row, std::string_view key) {
+    const Json& value = json::at(row, key);
+    return value.is_null() ? QString() : json::text(value);
+}
+
+}  // namespace
+
+RepertoryRubric RepertoryRubric::fromJson(Json row) {
+    RepertoryRubric rubric;
+    rubric.id = textAt(row, "id");
+    rubric.name = textAt(row, "name");
+    rubric.fullText = textAt(row, "full_text");
+    rubric.path = textAt(row, "path");
+    rubric.chapter = textAt(row, "chapter");
+    rubric.sourceRepertory = textAt(row, "source_repertory");
+    rubric.childCount = json::integer(row, "child_count");
+    rubric.remedyCount = json::integer(row, "remedy_count");
+    rubric.record = std::move(row);
+    return rubric;
+}
+
+QString RepertoryRubric::sourceBadge() const {
+    const qsizetype paren = sourceRepertory.indexOf(QLatin1Char('('));
+    return (paren < 0 ? sourceRepertory : sourceRepertory.left(paren)).trimmed();
+}
+
+std::vector<RepertoryRubric> rubricsFromReply(Json reply) {
+    if (!reply.is_array()) throw FormatError(QStringLiteral("The rubric list is not a list."));
+    std::vector<RepertoryRubric> rows;
+    rows.reserve(reply.size());
+    for (Json& row : reply) {
+        if (!row.is_object()) throw FormatError(QStringLiteral("A rubric of the list is not an object."));
+        rows.push_back(RepertoryRubric::fromJson(std::move(row)));
+    }
+    return rows;
+}
+
+RepertoryAuthor RepertoryAuthor::fromJson(Json row) {
+    RepertoryAuthor author;
+    author.id = textAt(row, "id");
+    author.displayName = textAt(row, "display_name");
+    author.badge = textAt(row, "badge");
+    author.repertoryTitle = textAt(row, "repertory_title");
+    author.description = textAt(row, "description");
+    author.rubricsCount = json::number(row, "rubrics_count");
+    author.record = std::move(row);
+    return author;
+}
+
+std::vector<RepertoryAuthor> authorsFromReply(Json reply) {
+    if (!reply.is_array()) throw FormatError(QStringLiteral("The author list is not a list."));
+    std::vector<RepertoryAuthor> authors;
+    authors.reserve(reply.size());
+    for (Json& row : reply) {
+        if (!row.is_object()) throw FormatError(QStringLiteral("An author of the list is not an object."));
+        authors.push_back(RepertoryAuthor::fromJson(std::move(row)));
+    }
+    return authors;
+}
+
+namespace RepertoryRecords {
+
+QString countText(double count) {
+    if (count > 1000) return QString::number(count / 1000.0, 'f', 1) + QLatin1Char('k');
+    // Counts are whole numbers; a fractional one is shown in its shortest form.
+    if (count == std::floor(count)) return QString::number(static_cast<qint64>(count));
+    return QString::number(count);
+}
+
+QString rubricsBadge(double count) { return countText(count) + QStringLiteral(" Rubrics"); }
+
+std::optional<std::size_t> defaultAuthorIndex(const std::vector<RepertoryAuthor>& authors) {
+    for (std::size_t i = 0; i < authors.size(); ++i) {
+        if (authors[i].isAll() || authors[i].displayName.contains(QLatin1String("All Classical"))) return i;
+    }
+    if (authors.empty()) return std::nullopt;
+    return 0;
+}
+
+std::optional<QString> authorParameter(const std::optional<RepertoryAuthor>& author) {
+    if (!author || author->isAll() || author->id.isEmpty()) return std::nullopt;
+    return author->id;
+}
+
+}  // namespace RepertoryRecords
