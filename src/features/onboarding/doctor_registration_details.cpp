@@ -67,6 +67,7 @@ DoctorRegistrationDetails::Pick DoctorRegistrationDetails::addPick(QWidget* pare
     checks.add(manualEdit, p.manual.error, [pickEdit, manualEdit, manualRequired] {
         return isManualPick(pickEdit->text()) && manualEdit->text().trimmed().isEmpty() ? manualRequired : QString();
     });
+    connect(pickEdit, &QLineEdit::textChanged, this, &DoctorRegistrationDetails::refresh);
     connect(pickEdit, &PickField::pickRequested, this, [this, parent, p, dialogTitle, rows] {
         fireAndForget(choose(parent, p, dialogTitle, rows), [](std::exception_ptr) { qWarning("A pick list could not be shown."); });
     });

@@ -182,6 +182,8 @@ PickField::PickField(QWidget* parent) : QLineEdit(parent) {
     setReadOnly(true);
     setCursor(Qt::PointingHandCursor);
     setProperty("pick", true);
+    // A long pick shows its beginning, where the name is.
+    connect(this, &QLineEdit::textChanged, this, [this] { setCursorPosition(0); });
 }
 
 void PickField::mousePressEvent(QMouseEvent* event) {

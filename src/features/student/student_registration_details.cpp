@@ -105,6 +105,8 @@ QList<QWidget*> StudentRegistrationDetails::buildCards(QWidget* parent, FormChec
         fireAndForget(choose(parent, stateEdit, otherStateEdit, QStringLiteral("Select College State / Jurisdiction"), &kIndianStates()),
                       report);
     });
+    connect(collegeEdit, &QLineEdit::textChanged, this, &StudentRegistrationDetails::refresh);
+    connect(stateEdit, &QLineEdit::textChanged, this, &StudentRegistrationDetails::refresh);
     connect(streamBox_, &QComboBox::currentIndexChanged, this, [this] { setStream(choiceValue(streamBox_)); });
     connect(programmeBox_, &QComboBox::currentIndexChanged, this, [this] { qualification_ = choiceValue(programmeBox_); });
     connect(yearBox_, &QComboBox::currentIndexChanged, this, [this] { yearOfStudy_ = choiceValue(yearBox_); });

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QLayout>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -584,6 +586,42 @@ private Q_SLOTS:
         click(screen, QStringLiteral("submitButton"));
         QVERIFY(waitUntil([&] { return screen->isSubmitted(); }));
         QCOMPARE(h.env.server.requests("POST", kApply)[0].parts[doctor ? 22 : 16].data, png(100));
+    }
+
+    void sideMarginsFollowTheWindowWidth() {
+        Harness h;
+        auto* screen = h.pushed(makeScreen(QStringLiteral("student"), h.env.services()));
+        const auto sideMargin = [&](int width) {
+            h.window->resize(width, 700);
+            QTest::qWait(20);
+            return find<QScrollArea>(screen, QStringLiteral("registrationScroll"))->widget()->layout()->contentsMargins().left();
+        };
+        QCOMPARE(sideMargin(767), 16);
+        QCOMPARE(screen->width(), 767);
+        QCOMPARE(sideMargin(768), 28);
+    }
+
+    void withNothingBeneathTheSuccessPageLeadsToTheSignIn() {
+        Harness h;
+        auto* screen = h.asRoot(makeScreen(QStringLiteral("student"), h.env.services()));
+        QVERIFY(reachVerified(h, screen));
+        fillStudentDetails(screen);
+        for (const QString& slot : {"profile_photo", "college_id_card", "last_semester_marks_certificate"}) {
+            queuePick(h, slot == QStringLiteral("profile_photo") ? QStringLiteral("me.png") : QStringLiteral("doc.pdf"),
+                      slot == QStringLiteral("profile_photo") ? png() : pdf());
+            upload(screen, slot);
+        }
+        h.env.server.on("POST", kApply, FakeReply::json(Json{{"status", "pending"}}));
+        click(screen, QStringLiteral("submitButton"));
+        QVERIFY(waitUntil([&] { return screen->isSubmitted(); }));
+        // The offscreen platform does not give the window back its activation after the pick dialogs.
+        h.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QVERIFY(waitUntil([&] { return find<QWidget>(screen, QStringLiteral("returnToSignInButton"))->hasFocus(); }));
+        // The focused button answers the keyboard.
+        QTest::keyClick(find<QWidget>(screen, QStringLiteral("returnToSignInButton")), Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return h.nav().depth() == 1; }));
+        QCOMPARE(QString::fromLatin1(h.nav().currentPage()->metaObject()->className()), QStringLiteral("StudentLoginScreen"));
     }
 
     // ---- the doctor and practice form -------------------------------------------------------
