@@ -1,6 +1,8 @@
 // Scenes of the doctor, practice and student applications: each step of both wizards.
 
 #include "core/widgets/message_bar.h"
+#include "core/widgets/searchable_selection_dialog.h"
+#include "features/onboarding/registration_lists.h"
 #include "features/onboarding/clinic_registration_screen.h"
 #include "features/student/student_registration_screen.h"
 #include "scenes.h"
@@ -15,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -246,3 +249,41 @@ VELMORA_SCENE(.name = "registration-student-success", .description = "Student ap
                   QTest::qWait(500);
                   quiet(s);
               });
+
+namespace {
+
+// The selection dialog drawn inside the window (the tool grabs only the main window).
+QWidget* embeddedSelection(const QString& current, const QString& typed) {
+    auto* host = new QWidget();
+    host->setObjectName(QStringLiteral("selectionHost"));
+    host->setAttribute(Qt::WA_StyledBackground, true);
+    host->setStyleSheet(QStringLiteral("QWidget#selectionHost { background: #64748B; }"));
+    auto* dialog = new SearchableSelectionDialog(host, QStringLiteral("Search & Select Homoeopathic Medical College"),
+                                                 RegistrationLists::medicalColleges(), current);
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->setAttribute(Qt::WA_StyledBackground, true);
+    dialog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* rows = new QVBoxLayout(host);
+    rows->setContentsMargins(16, 24, 16, 24);
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(dialog, 100);
+    row->addStretch(1);
+    rows->addLayout(row, 100);
+    if (auto* search = dialog->findChild<QLineEdit*>(QStringLiteral("selectionSearchField"))) search->setText(typed);
+    return host;
+}
+
+}  // namespace
+
+VELMORA_SCENE(.name = "selection-dialog", .description = "Searchable selection dialog with the current value marked",
+              .prepare = [](TestServices& env) { env.startSignedOut(); },
+              .build = [](TestServices&) -> QWidget* {
+                  return embeddedSelection(QStringLiteral("National Institute of Homoeopathy (NIH), Salt Lake, Kolkata"), QString());
+              },
+              .interact = {});
+
+VELMORA_SCENE(.name = "selection-dialog-write-in", .description = "Searchable selection dialog filtered, with the write-in row",
+              .prepare = [](TestServices& env) { env.startSignedOut(); },
+              .build = [](TestServices&) -> QWidget* { return embeddedSelection(QString(), QStringLiteral("  KOLKATA ")); },
+              .interact = {});

@@ -279,8 +279,19 @@ void SearchableSelectionDialog::onSearchChanged(const QString& text) {
     const bool none = model_->rowCount() == 0 && text.trimmed().isEmpty();
     list_->setVisible(!none);
     empty_->setVisible(none);
-    if (model_->rowCount() > 0) list_->setCurrentIndex(model_->index(0));
+    // Before anything is typed the highlight rests on the current value, else on the first row.
+    int start = 0;
+    for (int r = 0; text.trimmed().isEmpty() && r < model_->rowCount(); ++r) {
+        if (model_->index(r).data(SelectionListModel::MarkedRole).toBool()) {
+            start = r;
+            break;
+        }
+    }
     list_->scrollToTop();
+    if (model_->rowCount() > 0) {
+        list_->setCurrentIndex(model_->index(start));
+        if (start > 0) list_->scrollTo(model_->index(start), QAbstractItemView::PositionAtCenter);
+    }
 }
 
 void SearchableSelectionDialog::choose(int row) {

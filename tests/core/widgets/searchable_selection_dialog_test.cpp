@@ -90,6 +90,13 @@ private Q_SLOTS:
         QCOMPARE(*o.result, std::optional<QString>(QStringLiteral("Maharashtra")));
     }
 
+    void returnAtOnceKeepsTheCurrentValue() {
+        Opened o(kEntries, QStringLiteral("Madhya Pradesh"));
+        QTest::keyClick(o.search(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return o.result.has_value(); }));
+        QCOMPARE(*o.result, std::optional<QString>(QStringLiteral("Madhya Pradesh")));
+    }
+
     void choosingTheWriteInReturnsTheTrimmedText() {
         Opened o(kEntries, QString());
         QTest::keyClicks(o.search(), QStringLiteral("  Sikkim "));
