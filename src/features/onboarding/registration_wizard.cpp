@@ -186,6 +186,7 @@ QWidget* RegistrationWizard::buildFormPage() {
     col->setSpacing(0);
     appBar_ = new AppBar(config_.appBarTitle, page);
     appBar_->setObjectName(QStringLiteral("registrationAppBar"));
+    appBar_->setStyleSheet(QStringLiteral("QFrame#registrationAppBar { background: #FFFFFF; border: none; }"));
     appBar_->addBackButton();
     col->addWidget(appBar_);
 
