@@ -588,6 +588,48 @@ private Q_SLOTS:
         QCOMPARE(h.env.server.requests("POST", kApply)[0].parts[doctor ? 22 : 16].data, png(100));
     }
 
+    void whileTheApplicationIsSentItCannotBeSentTwice_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("busyText");
+        QTest::addColumn<bool>("pickersWait");
+        QTest::newRow("doctor") << "doctor" << "Submitting Application & Documents..." << true;
+        QTest::newRow("student") << "student" << "Submitting Student Application..." << false;
+    }
+    void whileTheApplicationIsSentItCannotBeSentTwice() {
+        QFETCH(QString, kind);
+        QFETCH(QString, busyText);
+        QFETCH(bool, pickersWait);
+        const bool doctor = kind == QStringLiteral("doctor");
+        Harness h;
+        auto* screen = h.pushed(makeScreen(kind, h.env.services()));
+        QVERIFY(reachVerified(h, screen));
+        if (doctor) fillDoctorDetails(screen, 2);
+        else fillStudentDetails(screen);
+        const QStringList slots = doctor ? QStringList{"profile_photo", "medical_degree_certificate"}
+                                         : QStringList{"profile_photo", "college_id_card", "last_semester_marks_certificate"};
+        for (const QString& slot : slots) {
+            queuePick(h, slot == QStringLiteral("profile_photo") ? QStringLiteral("me.png") : QStringLiteral("doc.pdf"),
+                      slot == QStringLiteral("profile_photo") ? png() : pdf());
+            upload(screen, slot);
+        }
+        FakeReply slow = FakeReply::json(Json{{"status", "pending"}});
+        slow.delayMs = 400;
+        h.env.server.on("POST", kApply, slow);
+        click(screen, QStringLiteral("submitButton"));
+        QVERIFY(waitUntil([&] { return screen->isLoading(); }));
+        auto* submit = find<QAbstractButton>(screen, QStringLiteral("submitButton"));
+        QCOMPARE(shownText(screen, QStringLiteral("submitButton")), busyText);
+        QVERIFY(!submit->isEnabled());
+        submit->click();
+        if (doctor) {
+            QCOMPARE(find<QAbstractButton>(screen, QStringLiteral("profile_photoUpload"))->isEnabled(), !pickersWait);
+        } else {
+            QCOMPARE(find<QAbstractButton>(screen, QStringLiteral("profile_photoRemove"))->isEnabled(), !pickersWait);
+        }
+        QVERIFY(waitUntil([&] { return screen->isSubmitted(); }));
+        QCOMPARE(h.env.server.count("POST", kApply), 1);
+    }
+
     void sideMarginsFollowTheWindowWidth() {
         Harness h;
         auto* screen = h.pushed(makeScreen(QStringLiteral("student"), h.env.services()));
