@@ -228,7 +228,7 @@ QCoro::Task<void> RegistrationWizard::pickFile(QString field) {
     if (!slot) co_return;
     const QList<PickedFile> picked =
         co_await services_.get<FileDialogs>().pickFiles(this, slot->title, extensionsFor(slot->photo), false);
-    if (!self || picked.isEmpty() || picked.first().bytes.isEmpty()) co_return;
+    if (!self || picked.isEmpty()) co_return;
     const PickedFile& file = picked.first();
     if (file.bytes.size() > kMaxDocumentBytes) {
         snack(QStringLiteral("File must be under 10 MB."), true);

@@ -518,6 +518,7 @@ private Q_SLOTS:
                                                      << QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16) << notDoc;
         QTest::newRow("doctor: webp photo") << "doctor" << "profile_photo" << "me.webp" << QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16)
                                            << QString();
+        QTest::newRow("doctor: empty file") << "doctor" << "medical_degree_certificate" << "empty.pdf" << QByteArray() << notDoc;
         QTest::newRow("student: pdf is no photo") << "student" << "profile_photo" << "me.pdf" << pdf() << notPhoto;
     }
     void documentsKeepTheSizeLimitAndTheirTypes() {
