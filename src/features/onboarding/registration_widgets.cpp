@@ -183,7 +183,10 @@ PickField::PickField(QWidget* parent) : QLineEdit(parent) {
     setCursor(Qt::PointingHandCursor);
     setProperty("pick", true);
     // A long pick shows its beginning, where the name is.
-    connect(this, &QLineEdit::textChanged, this, [this] { setCursorPosition(0); });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        setCursorPosition(0);
+        setToolTip(text);
+    });
 }
 
 void PickField::mousePressEvent(QMouseEvent* event) {
