@@ -469,15 +469,15 @@ QString ApiClient::fileNameFor(const QString& fileName, const QString& mediaType
     return base + QStringLiteral(".jpg");
 }
 
-QByteArray ApiClient::multipartBody(const QMap<QString, QString>& fields, const QList<MultipartFile>& files,
+QByteArray ApiClient::multipartBody(const MultipartFields& fields, const QList<MultipartFile>& files,
                                      const QByteArray& boundary) {
     QByteArray body;
     const auto openPart = [&body, &boundary](const QString& disposition) {
         body += "--" + boundary + "\r\nContent-Disposition: " + disposition.toUtf8() + "\r\n";
     };
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        openPart(QStringLiteral("form-data; name=\"%1\"").arg(headerSafe(it.key())));
-        body += "\r\n" + it.value().toUtf8() + "\r\n";
+    for (const auto& [name, value] : fields.items()) {
+        openPart(QStringLiteral("form-data; name=\"%1\"").arg(headerSafe(name)));
+        body += "\r\n" + value.toUtf8() + "\r\n";
     }
     for (const MultipartFile& file : files) {
         if (!file.bytes) continue;
@@ -492,7 +492,7 @@ QByteArray ApiClient::multipartBody(const QMap<QString, QString>& fields, const 
     return body;
 }
 
-QCoro::Task<ApiClient::RawReply> ApiClient::sendUpload(QString path, QMap<QString, QString> fields,
+QCoro::Task<ApiClient::RawReply> ApiClient::sendUpload(QString path, MultipartFields fields,
                                                        QList<MultipartFile> files, bool auth) {
     const QUrl url = urlFor(path);
     QPointer<ApiClient> self(this);
@@ -533,7 +533,7 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendUpload(QString path, QMap<QStrin
     }
 }
 
-QCoro::Task<Json> ApiClient::postMultipart(QString path, QMap<QString, QString> fields, std::optional<MultipartFile> file) {
+QCoro::Task<Json> ApiClient::postMultipart(QString path, MultipartFields fields, std::optional<MultipartFile> file) {
     QList<MultipartFile> files;
     if (file && file->bytes && !file->field.isEmpty()) files.append(*file);
     QPointer<ApiClient> self(this);
@@ -546,7 +546,7 @@ QCoro::Task<Json> ApiClient::postMultipart(QString path, QMap<QString, QString> 
     co_return handleReply(reply);
 }
 
-QCoro::Task<Json> ApiClient::postMultipartMulti(QString path, QMap<QString, QString> fields, QList<MultipartFile> files,
+QCoro::Task<Json> ApiClient::postMultipartMulti(QString path, MultipartFields fields, QList<MultipartFile> files,
                                                 bool auth) {
     const RawReply reply = co_await sendUpload(path, fields, files, auth);
     co_return handleReply(reply);

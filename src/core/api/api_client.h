@@ -29,6 +29,23 @@ struct MultipartFile {
     QString contentType;                    // optional, e.g. "image/png"
 };
 
+// The text fields of a multipart upload, sent in the order given. A map converts to its fields in
+// key order.
+class MultipartFields {
+public:
+    MultipartFields() = default;
+    MultipartFields(std::initializer_list<std::pair<QString, QString>> fields) : fields_(fields) {}
+    // Implicit, so that callers may go on passing a map.
+    MultipartFields(const QMap<QString, QString>& fields) {
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it) fields_.append({it.key(), it.value()});
+    }
+    void append(const QString& name, const QString& value) { fields_.append({name, value}); }
+    const QList<std::pair<QString, QString>>& items() const { return fields_; }
+
+private:
+    QList<std::pair<QString, QString>> fields_;
+};
+
 // The one client of the platform API. Adds the bearer token, decodes JSON replies, retries a
 // dropped connection, refreshes the token once on a 401 and ends the session when that fails.
 class ApiClient : public QObject {
@@ -51,9 +68,9 @@ public:
     QCoro::Task<void> del(QString path);
     QCoro::Task<QByteArray> getBytes(QString path);
 
-    QCoro::Task<Json> postMultipart(QString path, QMap<QString, QString> fields,
+    QCoro::Task<Json> postMultipart(QString path, MultipartFields fields,
                                     std::optional<MultipartFile> file = std::nullopt);
-    QCoro::Task<Json> postMultipartMulti(QString path, QMap<QString, QString> fields, QList<MultipartFile> files,
+    QCoro::Task<Json> postMultipartMulti(QString path, MultipartFields fields, QList<MultipartFile> files,
                                          bool auth = true);
 
     QCoro::Task<std::optional<QString>> getToken();
@@ -77,7 +94,7 @@ public:
     // Decodes a body in the character set its content type names.
     static QString decodeBody(const QByteArray& body, const QByteArray& contentType);
     // The multipart/form-data body of an upload: the text fields, then one part per file with bytes.
-    static QByteArray multipartBody(const QMap<QString, QString>& fields, const QList<MultipartFile>& files,
+    static QByteArray multipartBody(const MultipartFields& fields, const QList<MultipartFile>& files,
                                     const QByteArray& boundary);
 
 private:
@@ -93,7 +110,7 @@ private:
     QCoro::Task<RawReply> send(Outgoing request);
     QCoro::Task<RawReply> sendWithRetry(const Outgoing& request);
     QCoro::Task<RawReply> sendOnce(const Outgoing& request);
-    QCoro::Task<RawReply> sendUpload(QString path, QMap<QString, QString> fields, QList<MultipartFile> files,
+    QCoro::Task<RawReply> sendUpload(QString path, MultipartFields fields, QList<MultipartFile> files,
                                      bool auth);
     QCoro::Task<bool> refreshToken();
     QCoro::Task<bool> runRefresh();

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "core/widgets/placeholder_screen.h"
+#include "features/onboarding/registration_wizard.h"
 
 // The doctor and practice application, filled in without signing in.
-class ClinicRegistrationScreen : public PlaceholderScreen {
+class ClinicRegistrationScreen : public RegistrationWizard {
     Q_OBJECT
 public:
     explicit ClinicRegistrationScreen(ServiceRegistry& services, QWidget* parent = nullptr);
+
+    static RegistrationWizardConfig config();
 };

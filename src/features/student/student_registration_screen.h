@@ -1,10 +1,12 @@
 #pragma once
 
-#include "core/widgets/placeholder_screen.h"
+#include "features/onboarding/registration_wizard.h"
 
 // The student application, filled in without signing in.
-class StudentRegistrationScreen : public PlaceholderScreen {
+class StudentRegistrationScreen : public RegistrationWizard {
     Q_OBJECT
 public:
     explicit StudentRegistrationScreen(ServiceRegistry& services, QWidget* parent = nullptr);
+
+    static RegistrationWizardConfig config();
 };

@@ -857,14 +857,20 @@ void ApiClientTest::multiUploadSendsDescribedFilesInOrder() {
   };
 
   const auto result = runTask(
-      env->api().postMultipartMulti(QStringLiteral("/register/documents"), {{"user_id", "42"}}, files));
+      env->api().postMultipartMulti(QStringLiteral("/register/documents"), {{"user_id", "42"}, {"empty", ""}, {"a_last", "z"}}, files));
   QVERIFY2(result.ok(), qPrintable(errorText(result.error)));
   QCOMPARE(json::integer(*result.value, "saved"), 2);
 
-  const auto request = env->server.requests("POST", "/register/documents").first();
-  QCOMPARE(request.parts.size(), 4);
-  QCOMPARE(request.parts[0].name, QByteArray("user_id"));
-  QCOMPARE(request.parts[0].data, QByteArray("42"));
+  // Text fields go out in the order given (not sorted), empty ones included, before the files.
+  auto request = env->server.requests("POST", "/register/documents").first();
+  QCOMPARE(request.parts.size(), 6);
+  const QList<QList<QByteArray>> texts = {{"user_id", "42"}, {"empty", ""}, {"a_last", "z"}};
+  for (int i = 0; i < texts.size(); ++i) {
+    QVERIFY(!request.parts[i].isFile);
+    QCOMPARE(request.parts[i].name, texts[i][0]);
+    QCOMPARE(request.parts[i].data, texts[i][1]);
+  }
+  request.parts.remove(0, 2);  // the files follow the last text field
   const QList<QList<QByteArray>> expected = {
       {"licence_file", "licence.pdf", "application/pdf"},
       {"file", "upload_document.png", "image/png"},

@@ -1,0 +1,295 @@
+#include "features/onboarding/registration_widgets.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/svg_render.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace RegistrationUi {
+
+namespace {
+
+const char* glyphShapes(Glyph g) {
+    switch (g) {
+    case Glyph::Upload:
+        return R"(<path d="M12 15.5V4"/><path d="M7 9l5-5 5 5"/><path d="M5 20h14"/>)";
+    case Glyph::Camera:
+        return R"(<path d="M4 8h3l1.5-2.5h7L17 8h3v11.5H4z"/><circle cx="12" cy="13.5" r="3.5"/>)";
+    case Glyph::AddPhoto:
+        return R"(<path d="M14 5.5H5.5a2 2 0 0 0-2 2v11a2 2 0 0 0 2 2h11a2 2 0 0 0 2-2V11"/><path d="M3.5 16l4-4 5 5"/><path d="M13 14.5l2-2 3.5 3.5"/><path d="M19 2.5v6M16 5.5h6"/>)";
+    case Glyph::Delete:
+        return R"(<path d="M4.5 6.5h15"/><path d="M9.5 6.5V4h5v2.5"/><path d="M6.5 6.5l1 13.5h9l1-13.5"/><path d="M10 10.5v6M14 10.5v6"/>)";
+    case Glyph::Storefront:
+        return R"(<path d="M3.5 9.5L5 4h14l1.5 5.5z"/><path d="M5 9.5V20h14V9.5"/><path d="M10 20v-5h4v5"/>)";
+    case Glyph::Send:
+        return R"(<path d="M3.5 11.5L20.5 4l-7.5 17-2.5-7z"/><path d="M10.5 14l10-10"/>)";
+    case Glyph::Check:
+        return R"(<path d="M5 12.5l4.5 4.5L19 7.5"/>)";
+    case Glyph::Work:
+        return R"(<rect x="3.5" y="7" width="17" height="12.5" rx="2"/><path d="M9 7V4.5h6V7"/><path d="M3.5 12.5h17"/>)";
+    case Glyph::Info:
+        return R"(<circle cx="12" cy="12" r="9"/><path d="M12 11v5.5"/><circle class="F" cx="12" cy="7.8" r="1.2"/>)";
+    case Glyph::Number:
+        return R"(<path d="M9.5 4l-2 16M16.5 4l-2 16M4.5 9h16M3.5 15h16"/>)";
+    }
+    return "";
+}
+
+// The open list of a choice box draws each row's long text; the closed box shows the display
+// text, the short one.
+class LongTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString text = index.data(Qt::UserRole + 1).toString();
+        if (!text.isEmpty()) option->text = text;
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), 36));
+        return size;
+    }
+};
+
+}  // namespace
+
+QIcon glyph(Glyph g, const QColor& color, int size) { return SvgRender::icon(SvgRender::outlineSvg(glyphShapes(g), color), size); }
+
+QLabel* glyphLabel(Glyph g, const QColor& color, int size, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setPixmap(glyph(g, color, size).pixmap(size, size));
+    l->setFixedSize(size, size);
+    l->setStyleSheet(QStringLiteral("background: transparent;"));
+    return l;
+}
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+QColor tint(const QColor& c, qreal opacity) {
+    QColor out = c;
+    out.setAlphaF(opacity);
+    return out;
+}
+
+QLabel* label(const QString& text, QWidget* parent, const QString& objectName, int pixelSize, int weight, const QColor& color,
+              bool wrap) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(objectName);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(wrap);
+    l->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3; background: transparent;")
+                         .arg(pixelSize)
+                         .arg(weight)
+                         .arg(css(color)));
+    return l;
+}
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::setFullText(const QString& text) {
+    full_ = text;
+    setToolTip(text);
+    elide();
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()))); }
+
+SectionCard sectionCard(QWidget* parent, const QString& objectName, const QString& title, const QString& subtitle,
+                        const QIcon& icon, const QColor& accent) {
+    SectionCard out;
+    out.card = new QFrame(parent);
+    out.card->setObjectName(objectName);
+    out.card->setProperty("stepCard", true);
+    out.card->setAttribute(Qt::WA_StyledBackground, true);
+    auto* col = new QVBoxLayout(out.card);
+    col->setContentsMargins(20, 18, 20, 20);
+    col->setSpacing(4);
+    auto* head = new QHBoxLayout();
+    head->setSpacing(10);
+    auto* iconLabel = new QLabel(out.card);
+    iconLabel->setPixmap(icon.pixmap(24, 24));
+    iconLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+    head->addWidget(iconLabel, 0, Qt::AlignTop);
+    out.title = label(title, out.card, objectName + QStringLiteral("Title"), 17, 800, QColor(0xFF0F172A));
+    head->addWidget(out.title, 1);
+    out.completed = LineIcons::label(LineIcon::CheckCircle, QColor(0xFF16A34A), 24, out.card);
+    out.completed->setObjectName(objectName + QStringLiteral("Completed"));
+    out.completed->hide();
+    head->addWidget(out.completed, 0, Qt::AlignTop);
+    col->addLayout(head);
+    out.subtitle = label(subtitle, out.card, objectName + QStringLiteral("Subtitle"), 13, 400, QColor(0xFF64748B));
+    col->addWidget(out.subtitle);
+    col->addSpacing(10);
+    out.body = new QVBoxLayout();
+    out.body->setSpacing(12);
+    col->addLayout(out.body);
+    Q_UNUSED(accent);
+    return out;
+}
+
+LabelledInput labelled(QWidget* parent, const QString& caption, QWidget* input, const QString& errorName) {
+    LabelledInput out;
+    out.block = new QWidget(parent);
+    auto* col = new QVBoxLayout(out.block);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(5);
+    out.caption = label(caption, out.block, errorName + QStringLiteral("Caption"), 13, 600, QColor(0xFF334155));
+    col->addWidget(out.caption);
+    input->setParent(out.block);
+    col->addWidget(input);
+    out.error = label(QString(), out.block, errorName, 12, 500, QColor(0xFFC62828));
+    out.error->hide();
+    col->addWidget(out.error);
+    return out;
+}
+
+TextField textField(QWidget* parent, const QString& objectName, const QString& caption, const QIcon& icon, const QString& hint) {
+    TextField out;
+    out.edit = new QLineEdit(parent);
+    out.edit->setObjectName(objectName);
+    out.edit->setPlaceholderText(hint);
+    out.edit->addAction(icon, QLineEdit::LeadingPosition);
+    const LabelledInput l = labelled(parent, caption, out.edit, objectName + QStringLiteral("Error"));
+    out.block = l.block;
+    out.error = l.error;
+    return out;
+}
+
+PickField::PickField(QWidget* parent) : QLineEdit(parent) {
+    setReadOnly(true);
+    setCursor(Qt::PointingHandCursor);
+    setProperty("pick", true);
+    // A long pick shows its beginning, where the name is.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        setCursorPosition(0);
+        setToolTip(text);
+    });
+}
+
+void PickField::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        Q_EMIT pickRequested();
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void PickField::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool altDown = key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F4 || altDown) {
+        Q_EMIT pickRequested();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+PickInput pickField(QWidget* parent, const QString& objectName, const QString& caption, const QIcon& icon, const QString& hint) {
+    PickInput out;
+    out.edit = new PickField(parent);
+    out.edit->setObjectName(objectName);
+    out.edit->setPlaceholderText(hint);
+    out.edit->addAction(icon, QLineEdit::LeadingPosition);
+    out.edit->addAction(LineIcons::icon(LineIcon::ArrowForward, QColor(0xFF94A3B8), 16), QLineEdit::TrailingPosition);
+    const LabelledInput l = labelled(parent, caption, out.edit, objectName + QStringLiteral("Error"));
+    out.block = l.block;
+    out.error = l.error;
+    return out;
+}
+
+bool isManualPick(const QString& pick) {
+    return pick.contains(QStringLiteral("Other")) || pick.contains(QStringLiteral("Manually"));
+}
+
+QString resolvedPick(const QString& pick, const QString& manual) {
+    if (isManualPick(pick) && !manual.trimmed().isEmpty()) return manual.trimmed();
+    return pick.trimmed();
+}
+
+QComboBox* choiceBox(QWidget* parent, const QString& objectName, const QList<RegistrationLists::Choice>& choices,
+                     const QString& placeholder) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(objectName);
+    auto* view = new QListView(box);
+    view->setObjectName(objectName + QStringLiteral("List"));
+    view->setItemDelegate(new LongTextDelegate(view));
+    view->setTextElideMode(Qt::ElideRight);
+    box->setView(view);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(10);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (!placeholder.isEmpty()) box->setPlaceholderText(placeholder);
+    setChoices(box, choices);
+    if (!placeholder.isEmpty()) box->setCurrentIndex(-1);
+    return box;
+}
+
+void setChoices(QComboBox* box, const QList<RegistrationLists::Choice>& choices) {
+    const QSignalBlocker block(box);
+    box->clear();
+    for (const RegistrationLists::Choice& c : choices) {
+        box->addItem(c.closedText, c.value);
+        box->setItemData(box->count() - 1, c.listText, Qt::UserRole + 1);
+    }
+}
+
+QString choiceValue(const QComboBox* box) { return box->currentIndex() >= 0 ? box->currentData().toString() : QString(); }
+
+void selectValue(QComboBox* box, const QString& value) {
+    const QSignalBlocker block(box);
+    box->setCurrentIndex(box->findData(value));
+}
+
+void FormChecks::add(QWidget* input, QLabel* error, std::function<QString()> check) {
+    checks_.append(Check{input, error, std::move(check)});
+}
+
+bool FormChecks::run() {
+    QWidget* first = nullptr;
+    for (const Check& c : checks_) {
+        const QString message = c.check();
+        c.error->setText(message);
+        c.error->setVisible(!message.isEmpty());
+        AppTheme::setStyleProperty(c.input, "error", !message.isEmpty());
+        if (!message.isEmpty() && !first) first = c.input;
+    }
+    if (first) {
+        first->setFocus(Qt::OtherFocusReason);
+        // Bring the failing field into view inside the page's scroll area.
+        for (QWidget* w = first->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+                scroll->ensureWidgetVisible(first, 40, 80);
+                break;
+            }
+        }
+    }
+    return first == nullptr;
+}
+
+}  // namespace RegistrationUi
