@@ -31,10 +31,26 @@ Navigator* Navigator::of(const QWidget* widget) {
     return nullptr;
 }
 
+namespace {
+const char* const kClosedProperty = "velmoraClosedPage";
+}
+
+void Navigator::markClosed(QWidget* page) {
+    if (page) page->setProperty(kClosedProperty, true);
+}
+
+bool Navigator::isInClosedPage(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(kClosedProperty).toBool()) return true;
+    }
+    return false;
+}
+
 void Navigator::setRoot(QWidget* root) {
     if (root_ == root) return;
     if (root_) {
         stack_->removeWidget(root_);
+        markClosed(root_);
         root_->deleteLater();
     }
     root_ = root;
@@ -60,6 +76,7 @@ void Navigator::finishTop(const QVariant& result) {
     Entry e = entries_.takeLast();
     if (e.page) {
         stack_->removeWidget(e.page);
+        markClosed(e.page);
         e.page->hide();
         e.page->deleteLater();
     }
