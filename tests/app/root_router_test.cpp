@@ -58,6 +58,11 @@ struct RouterApp {
         router = qobject_cast<RootRouter*>(window->navigator().root());
         window->show();
     }
+    ~RouterApp() {
+        window.reset();
+        // Let the pushers of pages the window closed hear it before the registry goes.
+        QTest::qWait(1);
+    }
     QString screenClass() const {
         return router && router->currentScreen() ? QString::fromLatin1(router->currentScreen()->metaObject()->className())
                                                  : QString();

@@ -23,50 +23,60 @@ Q_SIGNALS:
 enum class Mode { works, fails, silent };
 
 // A desktop store that works, fails, or holds every call until its gate opens (and then works).
+// Its state is shared, so a held call can still finish after the store itself is gone, as a
+// keychain job does.
 class ScriptedStore final : public SecretStore {
 public:
+  struct State {
+    Mode mode = Mode::works;
+    QStringList calls;
+    QHash<QString, QString> values;
+    Gate gate;
+  };
+
   QCoro::Task<std::optional<QString>> read(const QString& key) override {
-    calls << QStringLiteral("read ") + key;
-    co_await hold();
-    if (mode == Mode::fails) throw SecretStoreError(QStringLiteral("Object does not exist at path /org/freedesktop/secrets/collection/login"));
-    co_return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
+    const std::shared_ptr<State> s = state;
+    s->calls << QStringLiteral("read ") + key;
+    co_await hold(s);
+    if (s->mode == Mode::fails) throw SecretStoreError(QStringLiteral("Object does not exist at path /org/freedesktop/secrets/collection/login"));
+    co_return s->values.contains(key) ? std::optional<QString>(s->values.value(key)) : std::nullopt;
   }
   QCoro::Task<void> write(const QString& key, const QString& value) override {
-    calls << QStringLiteral("write ") + key;
-    co_await hold();
-    if (mode == Mode::fails) throw SecretStoreError(QStringLiteral("Could not connect: No such file or directory"));
-    values.insert(key, value);
+    const std::shared_ptr<State> s = state;
+    const QString k = key;
+    const QString v = value;
+    s->calls << QStringLiteral("write ") + k;
+    co_await hold(s);
+    if (s->mode == Mode::fails) throw SecretStoreError(QStringLiteral("Could not connect: No such file or directory"));
+    s->values.insert(k, v);
   }
   QCoro::Task<void> remove(const QString& key) override {
-    calls << QStringLiteral("remove ") + key;
-    co_await hold();
-    if (mode == Mode::fails) throw SecretStoreError(QStringLiteral("Could not connect: No such file or directory"));
-    values.remove(key);
+    const std::shared_ptr<State> s = state;
+    const QString k = key;
+    s->calls << QStringLiteral("remove ") + k;
+    co_await hold(s);
+    if (s->mode == Mode::fails) throw SecretStoreError(QStringLiteral("Could not connect: No such file or directory"));
+    s->values.remove(k);
   }
 
-  Mode mode = Mode::works;
-  QStringList calls;
-  QHash<QString, QString> values;
-  // Outlives the store itself, so a held call can still be let go after the store is gone.
-  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  std::shared_ptr<State> state = std::make_shared<State>();
 
 private:
-  QCoro::Task<void> hold() {
-    if (mode != Mode::silent) co_return;
-    const std::shared_ptr<Gate> keep = gate;
-    co_await qCoro(keep.get(), &Gate::opened);
+  static QCoro::Task<void> hold(std::shared_ptr<State> s) {
+    if (s->mode != Mode::silent) co_return;
+    co_await qCoro(&s->gate, &Gate::opened);
   }
 };
 
 struct Fixture {
   explicit Fixture(Mode mode, std::chrono::milliseconds timeout = std::chrono::milliseconds(200)) {
     auto owned = std::make_unique<ScriptedStore>();
-    desktop = owned.get();
+    desktop = owned->state;
     desktop->mode = mode;
     store = std::make_unique<FallbackSecretStore>(std::move(owned), timeout);
     store->setOnGivenUp([this] { ++givenUp; });
   }
-  ScriptedStore* desktop = nullptr;
+  std::shared_ptr<ScriptedStore::State> desktop;
   std::unique_ptr<FallbackSecretStore> store;
   int givenUp = 0;
 };
@@ -155,7 +165,7 @@ void FallbackSecretStoreTest::silentStoreIsGivenUpAfterTheTimeOut() {
   QCOMPARE(runTask(tokens.getOrCreateDeviceId()).value, id.value);
 
   // The store answers at last: the run stays with what it has.
-  Q_EMIT f.desktop->gate->opened();
+  Q_EMIT f.desktop->gate.opened();
   QTest::qWait(20);
   QVERIFY(!f.store->remembers());
   QCOMPARE(runTask(tokens.getOrCreateDeviceId()).value, id.value);
@@ -163,16 +173,17 @@ void FallbackSecretStoreTest::silentStoreIsGivenUpAfterTheTimeOut() {
 }
 
 void FallbackSecretStoreTest::lateAnswerAfterTheStoreIsGoneIsHarmless() {
-  std::shared_ptr<Gate> gate;
+  std::shared_ptr<ScriptedStore::State> desktop;
   {
     Fixture f(Mode::silent, std::chrono::milliseconds(5000));
-    gate = f.desktop->gate;
+    desktop = f.desktop;
     // The caller starts a write and the whole store goes before the desktop answers.
     auto pending = f.store->write(QStringLiteral("k"), QStringLiteral("v"));
     Q_UNUSED(pending);
   }
-  Q_EMIT gate->opened();
+  Q_EMIT desktop->gate.opened();
   QTest::qWait(20);
+  QCOMPARE(desktop->values.value(QStringLiteral("k")), QStringLiteral("v"));
 }
 
 QTEST_GUILESS_MAIN(FallbackSecretStoreTest)
