@@ -1,5 +1,6 @@
 #include "app/app_services.h"
 #include "app/velmora_app.h"
+#include "core/config/app_config.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/focus_ring.h"
 
@@ -7,6 +8,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // No number or date follows the machine's locale.
+    AppConfig::applyLocale();
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     // The dark theme is defined but the application always shows the light one.

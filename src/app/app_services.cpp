@@ -49,8 +49,10 @@ std::unique_ptr<ServiceRegistry> createAppServices(AppServicesOptions options) {
     auto registry = std::make_unique<ServiceRegistry>();
     ServiceRegistry& r = *registry;
 
-    SecretStore* secrets = options.secretStore ? r.provide<SecretStore>(std::move(options.secretStore))
-                                               : r.provide<SecretStore>(std::make_unique<KeychainSecretStore>());
+    std::unique_ptr<SecretStore> desktopStore =
+        options.secretStore ? std::move(options.secretStore) : std::make_unique<KeychainSecretStore>();
+    auto* secrets = new FallbackSecretStore(std::move(desktopStore), options.secretStoreTimeout);
+    r.provide<SecretStore>(std::unique_ptr<SecretStore>(secrets));
     auto& tokens = *r.provide(std::make_unique<TokenStorage>(*secrets));
     const QString baseUrl = options.apiBaseUrl.isEmpty() ? kApiBaseUrl() : options.apiBaseUrl;
     auto& api = *r.provide(std::make_unique<ApiClient>(tokens, baseUrl));
@@ -59,6 +61,9 @@ std::unique_ptr<ServiceRegistry> createAppServices(AppServicesOptions options) {
     QPointer<AuthProvider> session(&auth);
     api.setOnSessionExpired([session] {
         if (session) session->handleSessionExpired();
+    });
+    secrets->setOnGivenUp([session] {
+        if (session) session->handleSecretStoreGivenUp();
     });
 
     r.provide<UrlLauncher>(std::make_unique<DesktopUrlLauncher>());

@@ -4,6 +4,7 @@
 #include "core/app/service_registry.h"
 #include "core/navigation/navigator.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/cases/presentation/case_provider.h"
 #include "features/clinics/presentation/clinic_provider.h"
@@ -97,7 +98,18 @@ void RootRouter::evaluate() {
         const SessionFacts session = SessionFacts::of(auth_);
 
         if (session.status == AuthStatus::authenticated) {
+            if (!signedInRun_) forgetNoticeShown_ = false;
             signedInRun_ = true;
+            if (!auth_.remembersSignIn() && !forgetNoticeShown_) {
+                forgetNoticeShown_ = true;
+                // After this pass, so that the notice lands in the window the new home is part of.
+                QTimer::singleShot(0, this, [this] {
+                    if (!signedInRun_) return;
+                    MessageOptions options;
+                    options.durationMs = 8000;
+                    MessageBar::show(window(), QString::fromLatin1(kNotRememberedText), std::move(options));
+                });
+            }
         } else if (session.status == AuthStatus::unauthenticated && signedInRun_) {
             const bool endedClinicRun = clinicLoadFlag_;
             signedInRun_ = false;
@@ -134,6 +146,7 @@ void RootRouter::show(const RouteDecision& decision) {
     hasDecision_ = true;
     QWidget* next = makeScreen(decision.choice);
     if (screen_) {
+        Navigator::markClosed(screen_);
         layout_->removeWidget(screen_);
         screen_->hide();
         screen_->deleteLater();
@@ -154,6 +167,8 @@ QWidget* RootRouter::makeScreen(const ScreenChoice& choice) {
 void RootRouter::sessionEnded(bool endedClinicRun) {
     // Pages pushed during the session (a patient, a case…) must not stay above the sign-in.
     if (Navigator* navigator = Navigator::of(this)) navigator->popToRoot();
+    // Nor what the session's screens last said ("Not authenticated" over the sign-in screen).
+    MessageBar::dismissIn(this);
 
     QTimer::singleShot(0, this, [this, endedClinicRun] {
         // Every state object is emptied whoever was signed in, so nothing of one user is left for

@@ -55,6 +55,9 @@ public:
     static constexpr const char* kSignedOutTitle = "You are logged out";
     static constexpr const char* kSignedOutText = "Your session has expired or become invalid. Please sign in again.";
     static constexpr const char* kSignedOutButton = "Sign in again";
+    // Told once per signed-in run when the system keyring could not keep the sign-in.
+    static constexpr const char* kNotRememberedText =
+        "This sign-in will not be remembered on this computer: the system keyring could not be used.";
 
 Q_SIGNALS:
     void screenChanged(QWidget* screen);
@@ -81,6 +84,7 @@ private:
     quint64 clinicRun_ = 0;
     // A signed-in run is under way (whatever its role).
     bool signedInRun_ = false;
+    bool forgetNoticeShown_ = false;
     bool evaluating_ = false;
     bool evaluateAgain_ = false;
 };

@@ -5,6 +5,7 @@
 #include "app/root_router.h"
 #include "app/velmora_app.h"
 #include "core/navigation/navigator.h"
+#include "core/widgets/message_bar.h"
 #include "features/cases/presentation/case_provider.h"
 #include "features/clinics/presentation/clinic_provider.h"
 #include "features/home/presentation/home_dashboard.h"
@@ -56,6 +57,11 @@ struct RouterApp {
         window = std::make_unique<VelmoraApp>(env.services(), VelmoraApp::routerRoot());
         router = qobject_cast<RootRouter*>(window->navigator().root());
         window->show();
+    }
+    ~RouterApp() {
+        window.reset();
+        // Let the pushers of pages the window closed hear it before the registry goes.
+        QTest::qWait(1);
     }
     QString screenClass() const {
         return router && router->currentScreen() ? QString::fromLatin1(router->currentScreen()->metaObject()->className())
@@ -294,6 +300,45 @@ private Q_SLOTS:
         button->click();
         QVERIFY(waitUntil([&] { return visibleAlerts(app.window.get()).isEmpty(); }));
         QCOMPARE(app.screenClass(), QStringLiteral("LoginScreen"));
+    }
+
+    void noMessageOfTheEndedSessionStaysOverTheSignIn_data() {
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("session expired") << true;
+        QTest::newRow("signed out") << false;
+    }
+    void noMessageOfTheEndedSessionStaysOverTheSignIn() {
+        QFETCH(bool, expired);
+        TestServices env;
+        env.server.on("GET", QStringLiteral("/clinics/mine"), FakeReply::json(clinicList()));
+        env.server.on("GET", QStringLiteral("/online/doctor/me"), FakeReply::json({{"first_time_setup_required", false}}));
+        env.server.on("POST", QStringLiteral("/auth/logout-all"), FakeReply::json(Json::object()));
+        env.signInAs(userJson(QStringLiteral("clinic_user"), {}, false, {{"c1", "doctor"}}));
+        RouterApp app(env);
+        QVERIFY(app.waitFor(QStringLiteral("HomeDashboard")));
+        auto* dashboard = qobject_cast<HomeDashboard*>(app.router->currentScreen());
+
+        // A message of the session is showing when it ends.
+        MessageBar::showError(dashboard, QStringLiteral("Error: Could not load the doctors"));
+        if (expired) {
+            // The dashboard's own request is refused and cannot be cured: its failure arrives after
+            // the session ended, and must not be shown over the sign-in either.
+            env.server.on("GET", QStringLiteral("/online/clinics/c1/doctors"), FakeReply::json({{"detail", "Not authenticated"}}, 401));
+            env.server.on("POST", QStringLiteral("/auth/refresh"), FakeReply::json({{"detail", "invalid"}}, 401));
+            dashboard->control(QStringLiteral("Toggle Availability"))->click();
+        } else {
+            dashboard->findChild<QAbstractButton*>(QStringLiteral("logoutButton"))->click();
+        }
+        QVERIFY(app.waitFor(QStringLiteral("LoginScreen")));
+        if (expired) {
+            QVERIFY(waitUntil([&] { return visibleAlerts(app.window.get()).size() == 1; }));
+            QCOMPARE(env.server.count("GET", QStringLiteral("/online/clinics/c1/doctors")), 1);
+        }
+        QTest::qWait(50);
+        QCOMPARE(MessageBar::current(app.window.get()), nullptr);
+        // The sign-in screen's own messages still show.
+        MessageBar::showError(app.router->currentScreen(), QStringLiteral("Invalid credentials"));
+        QCOMPARE(MessageBar::current(app.window.get())->text(), QStringLiteral("Invalid credentials"));
     }
 
     void plainSignOutResetsStateWithoutADialog() {

@@ -1,5 +1,6 @@
 #include "support/test_services.h"
 
+#include "core/config/app_config.h"
 #include "support/async_test.h"
 
 #include "core/services/auto_step_tracker_service.h"
@@ -7,6 +8,8 @@
 #include <QTest>
 
 TestServices::TestServices() {
+    // As in the application: no number or date of a test follows the machine's locale.
+    AppConfig::applyLocale();
     if (!server.start()) qFatal("The fake API server could not listen on the loopback interface.");
     auto store = std::make_unique<MemorySecretStore>();
     secrets = store.get();

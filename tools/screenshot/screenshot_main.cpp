@@ -6,6 +6,7 @@
 // be looked at.
 
 #include "app/velmora_app.h"
+#include "core/config/app_config.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
 #include "scenes.h"
@@ -53,6 +54,7 @@ bool render(const Scene& scene, QSize size, const QString& out) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    AppConfig::applyLocale();
     AppTheme::apply(app, AppTheme::build(Brightness::Light));
 
     QCommandLineParser parser;

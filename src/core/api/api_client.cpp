@@ -96,8 +96,41 @@ QNetworkReply* sendOnceOnly(QNetworkAccessManager* manager, QNetworkRequest requ
     return reply;
 }
 
+// Aborts a reply that receives nothing (and sends nothing) for the idle time-out. Qt has no such
+// limit by default, so a server that accepts the connection and never answers would hold the
+// request for ever.
+class IdleWatch final : public QObject {
+public:
+    IdleWatch(QNetworkReply* reply, std::chrono::milliseconds limit) : QObject(reply) {
+        timer_.setSingleShot(true);
+        timer_.setInterval(limit);
+        const auto activity = [this] {
+            if (timer_.isActive()) timer_.start();
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, this, activity);
+        connect(reply, &QNetworkReply::downloadProgress, this, activity);
+        connect(reply, &QNetworkReply::uploadProgress, this, activity);
+        connect(reply, &QNetworkReply::finished, &timer_, &QTimer::stop);
+        connect(&timer_, &QTimer::timeout, reply, [reply] {
+            reply->setProperty(kTimedOut, true);
+            reply->abort();
+        });
+        timer_.start();
+    }
+    static bool timedOut(const QNetworkReply& reply) { return reply.property(kTimedOut).toBool(); }
+
+private:
+    static constexpr const char* kTimedOut = "velmoraIdleTimedOut";
+    QTimer timer_;
+};
+
 // The failure of a reply that has no HTTP status.
 NetworkError networkFailure(const QNetworkReply& reply) {
+    if (IdleWatch::timedOut(reply)) {
+        // Not transient: the server may be working on it, and waiting once more would double
+        // the wait for an answer that is not coming.
+        return NetworkError(QString::fromLatin1(ApiClient::kIdleTimeoutText), QNetworkReply::TimeoutError, false, false);
+    }
     QNetworkReply::NetworkError code = reply.error();
     QString text = reply.errorString();
     if (code == QNetworkReply::ContentReSendError) {
@@ -252,12 +285,14 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendOnce(const Outgoing& request) {
         reply = manager->sendCustomRequest(req, request.method);
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    new IdleWatch(reply, idleTimeout_);
     QPointer<ApiClient> self(this);
     co_await reply;
     if (self && !shuttingDown_) releaseManager(manager);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() > 0) {
+    // A reply cut off by the idle time-out may have a status but not its whole body.
+    if (status.isValid() && status.toInt() > 0 && !IdleWatch::timedOut(*reply)) {
         co_return RawReply{status.toInt(), reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
     }
     NetworkError failure = networkFailure(*reply);
@@ -339,10 +374,12 @@ QCoro::Task<bool> ApiClient::runRefresh() {
         QNetworkAccessManager* manager = acquireManager();
         QNetworkReply* reply = sendOnceOnly(manager, req, "POST", json::dump(body));
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+        new IdleWatch(reply, idleTimeout_);
         QPointer<ApiClient> self(this);
         co_await reply;
         if (!self || shuttingDown_) co_return false;
         releaseManager(manager);
+        if (IdleWatch::timedOut(*reply)) co_return false;
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status < 200 || status > 299) co_return false;
@@ -517,10 +554,11 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendUpload(QString path, MultipartFi
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
         std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> managerGuard(
             manager, [](QNetworkAccessManager* m) { m->deleteLater(); });
+        new IdleWatch(reply, idleTimeout_);
         co_await reply;
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && status.toInt() > 0) {
+        if (status.isValid() && status.toInt() > 0 && !IdleWatch::timedOut(*reply)) {
             co_return RawReply{status.toInt(), reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
         }
         // An upload is never repeated once the server may have received it.

@@ -75,6 +75,14 @@ public:
 
     QCoro::Task<std::optional<QString>> getToken();
 
+    // A request that receives nothing for this long fails as a network failure (kIdleTimeoutText)
+    // and is not repeated: a server that accepted the connection and never answers must not keep
+    // a screen busy for ever. Tests shorten it.
+    static constexpr std::chrono::milliseconds kDefaultIdleTimeout{60000};
+    static constexpr const char* kIdleTimeoutText =
+        "The server did not answer in time. Please check your connection and try again.";
+    void setIdleTimeout(std::chrono::milliseconds timeout) { idleTimeout_ = timeout; }
+
     // Waits before the second and third attempt of a dropped request. Tests shorten them.
     void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds second) {
         retryDelays_ = {first, second};
@@ -135,6 +143,7 @@ private:
     QList<QNetworkAccessManager*> retired_;
     class RefreshFlight* pendingRefresh_ = nullptr;
     bool shuttingDown_ = false;
+    std::chrono::milliseconds idleTimeout_ = kDefaultIdleTimeout;
     std::pair<std::chrono::milliseconds, std::chrono::milliseconds> retryDelays_{std::chrono::milliseconds(250),
                                                                                  std::chrono::milliseconds(500)};
 };

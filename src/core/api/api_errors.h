@@ -66,10 +66,16 @@ private:
     bool beforeSending_;
 };
 
-// The secure store refused a read, write or delete.
+// The secure store refused a read, write or delete. The store's own words (D-Bus or library
+// text) are kept for the log; what a screen would show is plain.
 class SecretStoreError : public AppError {
 public:
-    using AppError::AppError;
+    explicit SecretStoreError(QString detail)
+        : AppError(QStringLiteral("The system keyring could not be used.")), detail_(std::move(detail)) {}
+    const QString& detail() const noexcept { return detail_; }
+
+private:
+    QString detail_;
 };
 
 // The text a screen shows for any failure caught as std::exception_ptr / std::exception.

@@ -2,7 +2,11 @@
 
 #include "velmora_build_config.h"
 
+#include <QLocale>
+
 namespace AppConfig {
+
+void applyLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
 QString withoutTrailingSlashes(QString url) {
     while (url.endsWith(QLatin1Char('/'))) url.chop(1);

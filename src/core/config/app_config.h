@@ -19,6 +19,10 @@ QString whatsAppShareUrl();
 // Removes every "/" at the end of an address.
 QString withoutTrailingSlashes(QString url);
 
+// Makes English (United States) the locale of everything that formats through QLocale() or a
+// widget's locale, whatever the machine's locale is. Called at start, before any widget exists.
+void applyLocale();
+
 }  // namespace AppConfig
 
 // The base URL of the platform API, read by the API client and by screens that build links to

@@ -4,6 +4,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 Navigator::Navigator(QWidget* parent) : QWidget(parent), stack_(new QStackedWidget(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -14,13 +16,7 @@ Navigator::~Navigator() {
     // Wake every caller still waiting for a page so that its coroutine can finish.
     while (!entries_.isEmpty()) {
         Entry e = entries_.takeLast();
-        if (e.result) {
-            // Awaiters hear the signal through a queued connection, so the sender must outlive
-            // this destructor until the event loop delivers it.
-            e.result->setParent(nullptr);
-            Q_EMIT e.result->done(QVariant());
-            e.result->deleteLater();
-        }
+        if (e.result) Q_EMIT e.result->done(QVariant());
     }
 }
 
@@ -31,10 +27,26 @@ Navigator* Navigator::of(const QWidget* widget) {
     return nullptr;
 }
 
+namespace {
+const char* const kClosedProperty = "velmoraClosedPage";
+}
+
+void Navigator::markClosed(QWidget* page) {
+    if (page) page->setProperty(kClosedProperty, true);
+}
+
+bool Navigator::isInClosedPage(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(kClosedProperty).toBool()) return true;
+    }
+    return false;
+}
+
 void Navigator::setRoot(QWidget* root) {
     if (root_ == root) return;
     if (root_) {
         stack_->removeWidget(root_);
+        markClosed(root_);
         root_->deleteLater();
     }
     root_ = root;
@@ -46,7 +58,11 @@ void Navigator::setRoot(QWidget* root) {
 }
 
 QCoro::Task<QVariant> Navigator::push(QWidget* page, const QString& routeName) {
-    QPointer<PageResult> result = new PageResult(this);
+    // The pusher hears the result through a queued connection, so the sender belongs to the
+    // pusher and lives until the pusher has heard it: deleted earlier (with the navigator, or by
+    // a deferred delete run ahead of the queued call) it would leave the pusher suspended for ever.
+    const std::unique_ptr<PageResult> owned = std::make_unique<PageResult>();
+    QPointer<PageResult> result = owned.get();
     entries_.append(Entry{page, routeName, result, window()->focusWidget()});
     stack_->addWidget(page);
     stack_->setCurrentWidget(page);
@@ -60,6 +76,7 @@ void Navigator::finishTop(const QVariant& result) {
     Entry e = entries_.takeLast();
     if (e.page) {
         stack_->removeWidget(e.page);
+        markClosed(e.page);
         e.page->hide();
         e.page->deleteLater();
     }
@@ -70,10 +87,7 @@ void Navigator::finishTop(const QVariant& result) {
         back->setFocus(Qt::OtherFocusReason);
     }
     Q_EMIT currentPageChanged(now);
-    if (e.result) {
-        Q_EMIT e.result->done(result);
-        e.result->deleteLater();
-    }
+    if (e.result) Q_EMIT e.result->done(result);
 }
 
 void Navigator::pop(const QVariant& result) {

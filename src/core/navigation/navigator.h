@@ -30,6 +30,12 @@ public:
     // The navigator that shows the given widget (a page or anything inside one), or nullptr.
     static Navigator* of(const QWidget* widget);
 
+    // A closed page may still finish a request before it is deleted; what it would say then
+    // belongs to a page the user no longer sees. Pages are marked when popped or replaced.
+    static void markClosed(QWidget* page);
+    // Whether the widget is a closed page or inside one.
+    static bool isInClosedPage(const QWidget* widget);
+
     // Replaces the root page (the router); the navigator takes ownership.
     void setRoot(QWidget* root);
     QWidget* root() const { return root_; }

@@ -7,11 +7,6 @@
 
 #include <memory>
 
-namespace {
-
-
-}  // namespace
-
 KeychainSecretStore::KeychainSecretStore(QString service) : service_(std::move(service)) {}
 
 QCoro::Task<std::optional<QString>> KeychainSecretStore::read(const QString& key) {
@@ -53,20 +48,20 @@ QCoro::Task<void> KeychainSecretStore::remove(const QString& key) {
 }
 
 QCoro::Task<std::optional<QString>> MemorySecretStore::read(const QString& key) {
-    if (failing_) throw SecretStoreError(QStringLiteral("The secret store is not available."));
+    if (failing_) throw SecretStoreError(QStringLiteral("the store is set to fail"));
     auto it = values_.constFind(key);
     if (it == values_.constEnd()) co_return std::nullopt;
     co_return *it;
 }
 
 QCoro::Task<void> MemorySecretStore::write(const QString& key, const QString& value) {
-    if (failing_) throw SecretStoreError(QStringLiteral("The secret store is not available."));
+    if (failing_) throw SecretStoreError(QStringLiteral("the store is set to fail"));
     values_.insert(key, value);
     co_return;
 }
 
 QCoro::Task<void> MemorySecretStore::remove(const QString& key) {
-    if (failing_) throw SecretStoreError(QStringLiteral("The secret store is not available."));
+    if (failing_) throw SecretStoreError(QStringLiteral("the store is set to fail"));
     values_.remove(key);
     co_return;
 }

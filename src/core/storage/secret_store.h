@@ -14,10 +14,13 @@ public:
     virtual QCoro::Task<std::optional<QString>> read(const QString& key) = 0;
     virtual QCoro::Task<void> write(const QString& key, const QString& value) = 0;
     virtual QCoro::Task<void> remove(const QString& key) = 0;
+    // Whether what is written now will still be there in the next run.
+    virtual bool remembers() const { return true; }
 };
 
 // The desktop secret service through QtKeychain. The library's plain-text fallback stays off: a
-// machine without a secret service fails loudly instead of writing tokens to disk.
+// machine without a secret service fails instead of writing tokens to disk (FallbackSecretStore
+// then keeps them in memory).
 class KeychainSecretStore final : public SecretStore {
 public:
     explicit KeychainSecretStore(QString service = QStringLiteral("velmora"));
@@ -29,7 +32,8 @@ private:
     QString service_;
 };
 
-// In-memory stand-in for tests and tools; can be told to fail.
+// In-memory stand-in for tests and tools; can be told to fail. It plays the desktop's store, so it
+// counts as remembering.
 class MemorySecretStore final : public SecretStore {
 public:
     QCoro::Task<std::optional<QString>> read(const QString& key) override;

@@ -22,6 +22,8 @@ public:
     // Removes both tokens; the device id stays.
     QCoro::Task<void> clear();
     QCoro::Task<QString> getOrCreateDeviceId();
+    // Whether the values written now will still be there in the next run.
+    bool remembers() const { return store_.remembers(); }
 
     // Microseconds since the epoch, "-", then 9 characters of [0-9a-z] from a secure source.
     static QString makeDeviceId();

@@ -8,10 +8,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+// How an open dialog ended. A dialog destroyed while open (its window closed under it) never
+// emits finished, so its awaiter would stay suspended for ever; its destruction ends it too.
+class DialogEnd : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void ended(int result);
+};
+
 QCoro::Task<int> openDialog(QDialog* dialog) {
     QPointer<QDialog> guard(dialog);
+    DialogEnd end;
+    QObject::connect(dialog, &QDialog::finished, &end, &DialogEnd::ended);
+    QObject::connect(dialog, &QObject::destroyed, &end, [&end] { Q_EMIT end.ended(QDialog::Rejected); });
     dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await qCoro(&end, &DialogEnd::ended);
     co_return guard ? result : static_cast<int>(QDialog::Rejected);
 }
 
@@ -81,3 +92,5 @@ QCoro::Task<int> showAlert(QWidget* parent, const QString& title, const QString&
     if (guard) guard->deleteLater();
     co_return code >= 1 ? code - 1 : -1;
 }
+
+#include "dialogs.moc"

@@ -1,5 +1,6 @@
 #include "core/widgets/message_bar.h"
 
+#include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
 
 #include <QEvent>
@@ -20,7 +21,8 @@ MessageBar* MessageBar::current(QWidget* anyWidgetInWindow) {
 }
 
 MessageBar* MessageBar::show(QWidget* anyWidgetInWindow, const QString& text, MessageOptions options) {
-    if (!anyWidgetInWindow) return nullptr;
+    // A closed page's late result is dropped rather than shown over whatever replaced it.
+    if (!anyWidgetInWindow || Navigator::isInClosedPage(anyWidgetInWindow)) return nullptr;
     QWidget* window = anyWidgetInWindow->window();
     if (MessageBar* old = current(window)) old->dismiss();
     auto* bar = new MessageBar(window, text, std::move(options));
@@ -74,6 +76,10 @@ MessageBar::MessageBar(QWidget* window, const QString& text, MessageOptions opti
     timer_->start(options.durationMs);
     window->installEventFilter(this);
     place();
+}
+
+void MessageBar::dismissIn(QWidget* anyWidgetInWindow) {
+    if (MessageBar* bar = current(anyWidgetInWindow)) bar->dismiss();
 }
 
 QString MessageBar::text() const { return label_->text(); }

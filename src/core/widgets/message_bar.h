@@ -23,7 +23,7 @@ struct MessageOptions {
 };
 
 // The transient message bar floating at the bottom of the window. One at a time per window: a new
-// message replaces the one showing.
+// message replaces the one showing. A page closed by the navigator or the router shows none.
 class MessageBar : public QFrame {
     Q_OBJECT
 public:
@@ -35,6 +35,8 @@ public:
     }
     // The bar showing in the window of the given widget, if any (tests read it).
     static MessageBar* current(QWidget* anyWidgetInWindow);
+    // Removes the bar showing in the window of the given widget, if any.
+    static void dismissIn(QWidget* anyWidgetInWindow);
 
     QString text() const;
     MessageKind kind() const { return kind_; }

@@ -88,6 +88,11 @@ private Q_SLOTS:
   void replacingPoolKeepsRunningRequests();
   void destroyingTheClientEndsRequestsInFlight();
 
+  // Idle time-out
+  void silentServerFailsAfterTheIdleTimeOut_data();
+  void silentServerFailsAfterTheIdleTimeOut();
+  void slowAnswerWithinTheIdleTimeOutArrives();
+
   // Replies
   void errorReplyIsNotRetried_data();
   void errorReplyIsNotRetried();
@@ -132,6 +137,62 @@ private:
   std::unique_ptr<TestServices> env;
   int expiredCount = 0;
 };
+
+void ApiClientTest::silentServerFailsAfterTheIdleTimeOut_data() {
+  QTest::addColumn<QByteArray>("method");
+  QTest::newRow("GET") << QByteArray("GET");
+  QTest::newRow("POST") << QByteArray("POST");
+  QTest::newRow("upload") << QByteArray("UPLOAD");
+  QTest::newRow("token refresh") << QByteArray("REFRESH");
+}
+
+void ApiClientTest::silentServerFailsAfterTheIdleTimeOut() {
+  QFETCH(QByteArray, method);
+  env->api().setIdleTimeout(300ms);
+  // The server takes the request and says nothing for ten minutes.
+  const FakeReply never = delayed(FakeReply::json({{"late", true}}), 600000);
+  env->server.on("GET", "/slow", never);
+  env->server.on("POST", "/slow", never);
+  env->server.on("POST", "/auth/refresh", never);
+  env->server.on("GET", "/refused", FakeReply::json({{"detail", "Expired"}}, 401));
+  storeTokens(kAccess, kRefresh);
+
+  QElapsedTimer clock;
+  clock.start();
+  std::exception_ptr error;
+  if (method == "GET") error = runTask(env->api().get(QStringLiteral("/slow"))).error;
+  if (method == "POST") error = runTask(env->api().post(QStringLiteral("/slow"), Json{{"n", 1}})).error;
+  if (method == "UPLOAD") {
+    error = runTask(env->api().postMultipart(QStringLiteral("/slow"), {{QStringLiteral("a"), QStringLiteral("1")}})).error;
+  }
+  if (method == "REFRESH") error = runTask(env->api().get(QStringLiteral("/refused"))).error;
+  const qint64 waited = clock.elapsed();  // a coarse timer may fire up to 5 % early
+
+  if (method == "REFRESH") {
+    // A refresh that never answers cannot cure the 401: the session ends instead of hanging.
+    QCOMPARE(errorText(error), QStringLiteral("Expired"));
+    QCOMPARE(env->server.count("POST", "/auth/refresh"), 1);
+    QCOMPARE(expiredCount, 1);
+    return;
+  }
+  const auto failure = errorAs<NetworkError>(error);
+  QVERIFY2(failure, qPrintable(errorText(error)));
+  QCOMPARE(failure->text(), QString::fromLatin1(ApiClient::kIdleTimeoutText));
+  QVERIFY2(waited >= 250 && waited < 3000, qPrintable(QString::number(waited)));
+  // Neither a read nor a write is sent again after the server had it.
+  QCOMPARE(env->server.count(method == "GET" ? "GET" : "POST", "/slow"), 1);
+}
+
+void ApiClientTest::slowAnswerWithinTheIdleTimeOutArrives() {
+  env->api().setIdleTimeout(1000ms);
+  env->server.on("GET", "/slow", delayed(FakeReply::json({{"ok", true}}), 300));
+  env->server.on("POST", "/slow", delayed(FakeReply::json({{"ok", true}}), 300));
+  const auto read = runTask(env->api().get(QStringLiteral("/slow")));
+  QVERIFY2(read.ok(), qPrintable(errorText(read.error)));
+  const auto write = runTask(env->api().post(QStringLiteral("/slow"), Json::object()));
+  QVERIFY2(write.ok(), qPrintable(errorText(write.error)));
+  QCOMPARE(json::isTrue(*write.value, "ok"), true);
+}
 
 void ApiClientTest::init() {
   env = std::make_unique<TestServices>();

@@ -2,6 +2,7 @@
 
 #include "support/async_test.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -83,6 +84,21 @@ private Q_SLOTS:
         delete nav;
         QTRY_VERIFY(finished);
         QVERIFY(!result.isValid());
+    }
+
+    void popJustBeforeTheNavigatorGoesStillWakesThePusher() {
+        auto* nav = new Navigator;
+        nav->setRoot(new QLabel);
+        QVariant result;
+        bool finished = false;
+        pushAndRecord(nav, new QLabel, &result, &finished);
+        nav->pop(7);
+        // The window closes before the event loop has told the pusher, and deferred deletions
+        // run first.
+        delete nav;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(finished);
+        QCOMPARE(result.toInt(), 7);
     }
 
     void ofFindsTheNavigatorFromADeepWidget() {

@@ -3,6 +3,7 @@
 // secret service every case fails, since nothing else proves that tokens can be kept.
 
 #include "core/api/api_errors.h"
+#include "core/storage/fallback_secret_store.h"
 #include "core/storage/secret_store.h"
 #include "core/storage/token_storage.h"
 #include "support/async_test.h"
@@ -33,6 +34,7 @@ private Q_SLOTS:
   void servicesAreSeparate();
   void keepsTextExactly();
   void tokenStorageRoundTrip();
+  void workingKeyringIsKeptBehindTheFallback();
 
 private:
   QString service;
@@ -139,6 +141,23 @@ void KeychainSecretStoreTest::tokenStorageRoundTrip() {
   QCOMPARE(readValue(tokens.getAccessToken()), std::nullopt);
   QCOMPARE(readValue(tokens.getRefreshToken()), std::nullopt);
   QCOMPARE(runTask(tokens.getOrCreateDeviceId()).value, id.value);
+}
+
+void KeychainSecretStoreTest::workingKeyringIsKeptBehindTheFallback() {
+  int givenUp = 0;
+  FallbackSecretStore fallback(std::make_unique<KeychainSecretStore>(service));
+  fallback.setOnGivenUp([&givenUp] { ++givenUp; });
+  TokenStorage tokens(fallback);
+  QVERIFY(runTask(tokens.saveTokens(QStringLiteral("access"), QStringLiteral("refresh"))).ok());
+  const auto id = runTask(tokens.getOrCreateDeviceId());
+  QVERIFY(id.ok());
+  QVERIFY(fallback.remembers());
+  QCOMPARE(givenUp, 0);
+
+  // What the next run reads straight from the keyring.
+  KeychainSecretStore store(service);
+  QCOMPARE(readValue(store.read(TokenStorage::kAccessTokenKey)), std::optional<QString>(QStringLiteral("access")));
+  QCOMPARE(readValue(store.read(TokenStorage::kDeviceIdKey)), std::optional<QString>(*id.value));
 }
 
 QTEST_GUILESS_MAIN(KeychainSecretStoreTest)

@@ -187,6 +187,22 @@ private Q_SLOTS:
         QCOMPARE(index, 1);
     }
 
+    void aDialogDestroyedWhileOpenStillEndsItsWait() {
+        auto* window = new QWidget;
+        window->show();
+        int result = -5;
+        bool finished = false;
+        auto wait = [](QDialog* dialog, int* out, bool* done) -> QCoro::Task<void> {
+            *out = co_await openDialog(dialog);
+            *done = true;
+        };
+        wait(new QDialog(window), &result, &finished);
+        // The window closes under the open dialog, which never emits finished.
+        delete window;
+        QTRY_VERIFY(finished);
+        QCOMPARE(result, static_cast<int>(QDialog::Rejected));
+    }
+
     void aNonDismissibleAlertIgnoresEscape() {
         QWidget window;
         window.show();

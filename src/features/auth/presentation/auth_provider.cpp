@@ -147,6 +147,10 @@ void AuthProvider::handleSessionExpired() {
     setSignedOut(true);
 }
 
+bool AuthProvider::remembersSignIn() const { return tokens_.remembers(); }
+
+void AuthProvider::handleSecretStoreGivenUp() { notifyListeners(); }
+
 void AuthProvider::startRequest() {
     isLoading_ = true;
     error_.reset();

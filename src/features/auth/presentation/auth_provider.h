@@ -29,6 +29,9 @@ public:
     const std::optional<QString>& error() const { return error_; }
     bool isLoading() const { return isLoading_; }
     bool sessionExpired() const { return sessionExpired_; }
+    // Whether a session signed in now will still be there in the next run; false once the
+    // system keyring has been given up for this run.
+    bool remembersSignIn() const;
 
     QCoro::Task<void> checkExistingSession();
     QCoro::Task<bool> requestLoginOtp(QString loginId, QString password, std::optional<QString> portal = std::nullopt);
@@ -37,6 +40,9 @@ public:
     QCoro::Task<void> refreshCurrentUser();
     QCoro::Task<void> logout();
     void handleSessionExpired();
+    // The secret store keeps this run's sign-in in memory from now on; listeners are told so that
+    // a signed-in user learns it.
+    void handleSecretStoreGivenUp();
 
     QString systemRole() const;
     QString roleForClinic(const QString& clinicId) const;
