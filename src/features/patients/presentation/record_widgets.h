@@ -1,0 +1,55 @@
+#pragma once
+
+#include "features/patients/presentation/record_icons.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// Small building blocks shared by the patient register and the case screens.
+namespace RecordWidgets {
+
+// A label for outside text: plain text, never rich text.
+QLabel* text(const QString& value, const QString& textStyle, QWidget* parent, const QString& objectName = {});
+// The same, in the given colour.
+QLabel* coloured(const QString& value, const QString& textStyle, const QColor& color, QWidget* parent,
+                 const QString& objectName = {});
+
+// A filled, rounded search field with a search icon in front and a clear cross at its end; the
+// cross is shown only while showClear is on (the caller decides from its own query).
+struct SearchField {
+    QLineEdit* edit = nullptr;
+    QAction* clear = nullptr;
+};
+SearchField searchField(const QString& hint, QWidget* parent, const QString& objectName);
+
+// A centred column of an icon, a line of text and an optional grey line below it.
+QWidget* emptyState(RecordIcon icon, int iconSize, const QString& line, const QString& note, QWidget* parent,
+                    const QString& objectName);
+
+// A centred error: the red error icon, the text and a "Try Again" button.
+struct ErrorPage {
+    QWidget* page = nullptr;
+    QLabel* text = nullptr;
+    QPushButton* retry = nullptr;
+};
+ErrorPage errorPage(QWidget* parent, const QString& objectName);
+
+// A centred progress ring.
+QWidget* progressPage(QWidget* parent, const QString& objectName);
+
+// A small rounded pill with an icon and a text.
+QFrame* pill(RecordIcon icon, const QString& value, const QColor& background, const QColor& foreground,
+             QWidget* parent, const QString& objectName = {});
+
+// A white card with the theme's card look.
+QFrame* card(QWidget* parent, const QString& objectName = {});
+
+}  // namespace RecordWidgets
