@@ -5,6 +5,7 @@
 #include "features/cases/presentation/case_detail_screen.h"
 #include "features/patient_portal/add_edit_family_member_dialog.h"
 #include "features/patients/presentation/patient_detail_screen.h"
+#include "features/patients/presentation/record_widgets.h"
 #include "support/screen_harness.h"
 
 #include <QLineEdit>
@@ -30,7 +31,8 @@ QString pillText(PatientDetailScreen* screen, const char* name) {
 
 PatientDetailScreen* open(ScreenHarness& h, const char* patientId) {
     auto* screen = h.push(new PatientDetailScreen(h.env.services(), QStringLiteral("c1"), QString::fromLatin1(patientId)));
-    waitUntil([&] { return h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/*/family-members")) >= 1; });
+    const QString family = QStringLiteral("/clinics/c1/patients/") + QString::fromLatin1(patientId) + QStringLiteral("/family-members");
+    waitUntil([&] { return h.env.server.count("GET", family) >= 1; });
     waitUntil([&] { return !screen->findChild<QWidget*>(QStringLiteral("familyProgress")); });
     return screen;
 }
@@ -146,7 +148,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1")), 1);
 
-        screen->findChildren<QPushButton*>(QStringLiteral("caseCard")).front()->click();
+        QTest::keyClick(screen->findChildren<ClickCard*>(QStringLiteral("caseCard")).front(), Qt::Key_Return);
         QVERIFY(waitUntil([&] { return h.current<CaseDetailScreen>() != nullptr; }));
         QCOMPARE(json::str(h.current<CaseDetailScreen>()->caseData(), "id"), QStringLiteral("k1"));
         h.nav().pop();

@@ -38,7 +38,12 @@ const QColor kNeutralFg(0xFF334155);
 
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            // Out of the tree at once, so nothing finds the old rows before they are deleted.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         if (QLayout* inner = item->layout()) {
             clearLayout(inner);
         }
@@ -143,12 +148,13 @@ PatientDetailScreen::PatientDetailScreen(ServiceRegistry& services, QString clin
     // The family section.
     auto* familyHead = headingRow();
     familyHead->addWidget(RecordIcons::label(RecordIcon::Family, c.primary, 22, column));
-    familyHead->addWidget(RecordWidgets::text(QStringLiteral("Family Members & Dependents"), QStringLiteral("titleMedium"), column));
+    QLabel* familyTitle = RecordWidgets::text(QStringLiteral("Family Members & Dependents"), QStringLiteral("titleMedium"), column);
+    familyTitle->setWordWrap(true);
+    familyHead->addWidget(familyTitle, 1);
     familyCount_ = RecordWidgets::text(QStringLiteral("0"), QStringLiteral("labelMedium"), column, QStringLiteral("familyCount"));
     familyCount_->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 9px; padding: 1px 8px;")
                                     .arg(AppTheme::cssColor(c.primaryContainer), AppTheme::cssColor(c.onPrimaryContainer)));
-    familyHead->addWidget(familyCount_);
-    familyHead->addStretch(1);
+    familyHead->addWidget(familyCount_, 0, Qt::AlignVCenter);
     auto* addMember = new QPushButton(RecordIcons::icon(RecordIcon::Add, c.primary, 18), QStringLiteral("Add Member"), column);
     addMember->setObjectName(QStringLiteral("addFamilyMember"));
     addMember->setProperty("variant", QStringLiteral("text"));
@@ -405,13 +411,11 @@ void PatientDetailScreen::showCases() {
         return;
     }
     for (const Json& entry : list) {
-        auto* card = new QPushButton(casesBody_);
+        auto* card = new ClickCard(casesBody_);
         card->setObjectName(QStringLiteral("caseCard"));
-        card->setCursor(Qt::PointingHandCursor);
-        card->setStyleSheet(QStringLiteral("QPushButton#caseCard { background-color: %1; border: 1px solid %2; border-radius: 14px;"
-                                           " text-align: left; padding: 0; }"
-                                           "QPushButton#caseCard:hover { background-color: %3; }"
-                                           "QPushButton#caseCard:focus { border: 2px solid %4; }")
+        card->setStyleSheet(QStringLiteral("ClickCard#caseCard { background-color: %1; border: 1px solid %2; border-radius: 14px; }"
+                                           "ClickCard#caseCard:hover { background-color: %3; }"
+                                           "ClickCard#caseCard[focused=\"true\"] { border: 2px solid %4; }")
                                 .arg(AppTheme::cssColor(c.surface), AppTheme::cssColor(c.outlineVariant),
                                      AppTheme::cssColor(AppTheme::withOpacity(c.primary, 0.04)), AppTheme::cssColor(c.primary)));
         card->setMinimumHeight(72);
@@ -434,9 +438,8 @@ void PatientDetailScreen::showCases() {
                                                  QStringLiteral("caseSubtitle")));
         layout->addLayout(texts, 1);
         layout->addWidget(RecordIcons::label(RecordIcon::ChevronRight, c.onSurfaceVariant, 20, card));
-        for (QLabel* l : card->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
         const Json copy = entry;
-        connect(card, &QPushButton::clicked, this, [this, copy] { fireAndForget(openCase(copy)); });
+        connect(card, &ClickCard::clicked, this, [this, copy] { fireAndForget(openCase(copy)); });
         casesLayout_->addWidget(card);
     }
 }

@@ -7,9 +7,48 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+ClickCard::ClickCard(QWidget* parent) : QFrame(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setAttribute(Qt::WA_Hover, true);
+}
+
+void ClickCard::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+    QFrame::mousePressEvent(event);
+}
+
+void ClickCard::mouseReleaseEvent(QMouseEvent* event) {
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void ClickCard::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        Q_EMIT clicked();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void ClickCard::focusInEvent(QFocusEvent* event) {
+    AppTheme::setStyleProperty(this, "focused", true);
+    QFrame::focusInEvent(event);
+}
+
+void ClickCard::focusOutEvent(QFocusEvent* event) {
+    AppTheme::setStyleProperty(this, "focused", false);
+    QFrame::focusOutEvent(event);
+}
 
 namespace RecordWidgets {
 

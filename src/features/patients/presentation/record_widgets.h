@@ -14,6 +14,27 @@ class QVBoxLayout;
 class QWidget;
 
 // Small building blocks shared by the patient register and the case screens.
+// A card that acts as one button: clicked by the mouse, or by Return or Space when it has the
+// focus; it draws a focus ring so the keyboard user sees where they are.
+class ClickCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit ClickCard(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
 namespace RecordWidgets {
 
 // A label for outside text: plain text, never rich text.

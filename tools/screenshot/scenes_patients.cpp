@@ -1,0 +1,65 @@
+// Scenes of the patient register and case taking, over the clinic world of ClinicFixtures.
+
+#include "features/cases/presentation/add_case_screen.h"
+#include "features/patients/presentation/add_patient_screen.h"
+#include "features/patients/presentation/patient_detail_screen.h"
+#include "features/patients/presentation/patient_search_screen.h"
+#include "scenes.h"
+#include "support/clinic_fixtures.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+void doctor(TestServices& env) {
+    ClinicFixtures::script(env.server);
+    ClinicFixtures::signIn(env, "owner,doctor");
+}
+
+void receptionist(TestServices& env) {
+    ClinicFixtures::script(env.server);
+    ClinicFixtures::signIn(env, "receptionist");
+}
+
+}  // namespace
+
+VELMORA_SCENE(.name = "patient_list",
+              .description = "The clinic's patient list",
+              .prepare = doctor,
+              .build = [](TestServices& env) -> QWidget* { return new PatientSearchScreen(env.services(), QStringLiteral("c1")); });
+
+VELMORA_SCENE(.name = "patient_list_search",
+              .description = "The patient list narrowed by a typed search",
+              .prepare = doctor,
+              .build = [](TestServices& env) -> QWidget* { return new PatientSearchScreen(env.services(), QStringLiteral("c1")); },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("patientSearchField")), "an");
+                  });
+
+VELMORA_SCENE(.name = "add_patient",
+              .description = "The clinic's registration form for a new patient",
+              .prepare = doctor,
+              .build = [](TestServices& env) -> QWidget* { return new AddPatientScreen(env.services(), QStringLiteral("c1")); });
+
+VELMORA_SCENE(.name = "patient_detail_doctor",
+              .description = "A patient's page as a doctor sees it: particulars, family and cases",
+              .prepare = doctor,
+              .build = [](TestServices& env) -> QWidget* {
+                  return new PatientDetailScreen(env.services(), QStringLiteral("c1"), QStringLiteral("p1"));
+              });
+
+VELMORA_SCENE(.name = "patient_detail_receptionist",
+              .description = "A patient without family or cases as a receptionist sees it",
+              .prepare = receptionist,
+              .build = [](TestServices& env) -> QWidget* {
+                  return new PatientDetailScreen(env.services(), QStringLiteral("c1"), QStringLiteral("p3"));
+              });
+
+VELMORA_SCENE(.name = "add_case",
+              .description = "The new-case form",
+              .prepare = doctor,
+              .build = [](TestServices& env) -> QWidget* {
+                  return new AddCaseScreen(env.services(), QStringLiteral("c1"), QStringLiteral("p1"));
+              });
