@@ -161,7 +161,7 @@ void script(FakeApiServer& server) {
     });
     server.on("GET", b + QStringLiteral("/patients/unified-records"), [](const RecordedRequest& r) {
         const QString type = r.query.queryItemValue(QStringLiteral("patient_type"));
-        const QString q = r.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).toLower();
+        const QString q = r.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).trimmed().toLower();
         Json out = Json::array();
         for (const Json& row : unifiedRecords()) {
             const bool online = json::isTrue(row, "is_online_patient");

@@ -3,7 +3,10 @@
 #include "features/cases/presentation/add_case_screen.h"
 #include "features/patients/presentation/add_patient_screen.h"
 #include "features/patients/presentation/patient_detail_screen.h"
+#include "features/patients/presentation/patient_case_history_sheet.h"
 #include "features/patients/presentation/patient_search_screen.h"
+#include "features/patients/presentation/unified_patient_records_screen.h"
+#include "core/app/async.h"
 #include "scenes.h"
 #include "support/clinic_fixtures.h"
 
@@ -63,3 +66,35 @@ VELMORA_SCENE(.name = "add_case",
               .build = [](TestServices& env) -> QWidget* {
                   return new AddCaseScreen(env.services(), QStringLiteral("c1"), QStringLiteral("p1"));
               });
+
+VELMORA_SCENE(.name = "unified_records",
+              .description = "The clinic's offline and online patient records",
+              .prepare = doctor,
+              .build = [](TestServices& env) -> QWidget* {
+                  return new UnifiedPatientRecordsScreen(env.services(), QStringLiteral("c1"));
+              });
+
+VELMORA_SCENE(.name = "unified_records_error",
+              .description = "The unified records after a failed load",
+              .prepare =
+                  [](TestServices& env) {
+                      doctor(env);
+                      env.server.on("GET", QStringLiteral("/clinics/c1/patients/unified-records"),
+                                    FakeReply::json({{"detail", "Access denied"}}, 403));
+                  },
+              .build = [](TestServices& env) -> QWidget* {
+                  return new UnifiedPatientRecordsScreen(env.services(), QStringLiteral("c1"));
+              });
+
+VELMORA_SCENE(.name = "case_history_sheet",
+              .description = "A patient's case history over the unified records",
+              .prepare = doctor,
+              .build = [](TestServices& env) -> QWidget* {
+                  return new UnifiedPatientRecordsScreen(env.services(), QStringLiteral("c1"));
+              },
+              .interact =
+                  [](QWidget* screen, TestServices& env) {
+                      fireAndForget(PatientCaseHistorySheet::show(screen, env.services(), QStringLiteral("c1"), QStringLiteral("p1"),
+                                                                  QStringLiteral("Meera Iyer"), QStringLiteral("VL-OFF-1001"), false));
+                      QTest::qWait(400);
+                  });

@@ -206,6 +206,7 @@ AddPatientScreen::AddPatientScreen(ServiceRegistry& services, QString clinicId, 
     dateBox_->setProperty("variant", QStringLiteral("outlined"));
     dateBox_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; font-weight: 400; }"));
     dateBox_->setCursor(Qt::PointingHandCursor);
+    dateBox_->setMinimumHeight(54);
     gender_ = dropDown(form, QStringLiteral("patientGender"), genders());
     column->addLayout(pair(block(QStringLiteral("Date of birth *"), dateBox_, form), 3,
                            block(QStringLiteral("Gender"), gender_, form), 2));
