@@ -40,8 +40,9 @@ public:
 
 private:
     void showFace();
-    void buildDraft();
-    void buildFinalised();
+    QWidget* buildDraft();
+    QWidget* buildFinalised();
+    QWidget* prescriptionTab(QWidget* parent);
     void showPrescriptions();
     QWidget* prescriptionCard(const Json& prescription, QWidget* parent);
 
@@ -59,7 +60,6 @@ private:
     QStackedWidget* faces_ = nullptr;
     QWidget* draft_ = nullptr;
     QWidget* finalised_ = nullptr;
-    AppBar* finalBar_ = nullptr;
     QPushButton* finalizeButton_ = nullptr;
     QVBoxLayout* prescriptionsLayout_ = nullptr;
     QWidget* prescriptionsBox_ = nullptr;
