@@ -1,16 +1,23 @@
 // Scenes of the patient register and case taking, over the clinic world of ClinicFixtures.
 
 #include "features/cases/presentation/add_case_screen.h"
+#include "features/cases/presentation/case_detail_screen.h"
+#include "features/cases/presentation/narrative_notes_form.h"
+#include "features/cases/presentation/searchable_dropdown_field.h"
 #include "features/patients/presentation/add_patient_screen.h"
 #include "features/patients/presentation/patient_detail_screen.h"
 #include "features/patients/presentation/patient_case_history_sheet.h"
 #include "features/patients/presentation/patient_search_screen.h"
+#include "features/patients/presentation/record_widgets.h"
 #include "features/patients/presentation/unified_patient_records_screen.h"
 #include "core/app/async.h"
 #include "scenes.h"
 #include "support/clinic_fixtures.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -98,3 +105,48 @@ VELMORA_SCENE(.name = "case_history_sheet",
                                                                   QStringLiteral("Meera Iyer"), QStringLiteral("VL-OFF-1001"), false));
                       QTest::qWait(400);
                   });
+
+VELMORA_SCENE(.name = "case_workspace_draft",
+              .description = "The draft case workspace on its case-taking tab",
+              .prepare = doctor,
+              .build = [](TestServices& env) -> QWidget* {
+                  return new CaseDetailScreen(env.services(), QStringLiteral("c1"), ClinicFixtures::caseById(QStringLiteral("k1")));
+              });
+
+VELMORA_SCENE(.name = "narrative_form_filled",
+              .description = "The narrative form with a complaint chosen, server suggestions and the details open",
+              .prepare = doctor,
+              .build = [](TestServices& env) -> QWidget* {
+                  return new CaseDetailScreen(env.services(), QStringLiteral("c1"), ClinicFixtures::caseById(QStringLiteral("k1")));
+              },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      auto* form = screen->findChild<NarrativeNotesForm*>();
+                      form->choose(NarrativeNotesForm::Complaint, QStringLiteral("Migraine"));
+                      form->choose(NarrativeNotesForm::Intensity, QStringLiteral("Moderate (Uncomfortable, requires effort to ignore)"));
+                      form->choose(NarrativeNotesForm::Duration, QStringLiteral("2 years"));
+                      Q_EMIT screen->findChild<ClickCard*>(QStringLiteral("detailsHeader"))->clicked();
+                      QTest::qWait(300);
+                      if (auto* scroll = screen->findChild<QScrollArea*>()) scroll->verticalScrollBar()->setValue(260);
+                  });
+
+VELMORA_SCENE(.name = "narrative_picker",
+              .description = "The complaint picker sheet with a search typed",
+              .prepare = doctor,
+              .build = [](TestServices& env) -> QWidget* {
+                  return new CaseDetailScreen(env.services(), QStringLiteral("c1"), ClinicFixtures::caseById(QStringLiteral("k1")));
+              },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      auto* form = screen->findChild<NarrativeNotesForm*>();
+                      form->field(NarrativeNotesForm::Complaint)->click();
+                      QTest::qWait(200);
+                      if (auto* search = screen->window()->findChild<QLineEdit*>(QStringLiteral("pickerSearch"))) QTest::keyClicks(search, "pain");
+                  });
+
+VELMORA_SCENE(.name = "case_finalised",
+              .description = "A finalised case with its prescriptions",
+              .prepare = doctor,
+              .build = [](TestServices& env) -> QWidget* {
+                  return new CaseDetailScreen(env.services(), QStringLiteral("c1"), ClinicFixtures::caseById(QStringLiteral("k2")));
+              });

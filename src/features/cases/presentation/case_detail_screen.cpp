@@ -123,7 +123,7 @@ QWidget* CaseDetailScreen::buildDraft() {
     auto* tabs = new QTabBar(page);
     tabs->setObjectName(QStringLiteral("caseTabs"));
     tabs->addTab(QStringLiteral("Case Taking"));
-    tabs->addTab(QStringLiteral("Rubrics & AI"));
+    tabs->addTab(QStringLiteral("Rubrics && AI"));  // "&&" shows one ampersand
     tabs->addTab(QStringLiteral("Prescription"));
     tabs->setExpanding(true);
     tabs->setDrawBase(false);
@@ -243,6 +243,9 @@ QWidget* CaseDetailScreen::buildFinalised() {
     refresh->setAutoRaise(true);
     bar->addAction(refresh);
     QPushButton* reopenBar = purpleButton(QStringLiteral("Reopen Case"), "reopenCase", bar);
+    reopenBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    titles->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    who->setMinimumWidth(1);
     bar->addAction(reopenBar);
     layout->addWidget(bar);
 

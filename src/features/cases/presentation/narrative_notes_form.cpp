@@ -196,12 +196,13 @@ NarrativeNotesForm::NarrativeNotesForm(ServiceRegistry& services, const QString&
     p->addWidget(makeField(Sensation, panel_));
     p->addWidget(makeField(Intensity, panel_));
 
-    detailsHeader_ = new QPushButton(panel_);
+    detailsHeader_ = new ClickCard(panel_);
     detailsHeader_->setObjectName(QStringLiteral("detailsHeader"));
-    detailsHeader_->setProperty("variant", QStringLiteral("text"));
-    detailsHeader_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 4px; }"));
+    detailsHeader_->setStyleSheet(QStringLiteral("ClickCard#detailsHeader { background-color: %1; border-radius: 10px; }"
+                                                 "ClickCard#detailsHeader[focused=\"true\"] { border: 2px solid %2; }")
+                                      .arg(AppTheme::cssColor(AppTheme::withOpacity(c.onSurface, 0.04)), AppTheme::cssColor(c.primary)));
     auto* dh = new QHBoxLayout(detailsHeader_);
-    dh->setContentsMargins(8, 6, 8, 6);
+    dh->setContentsMargins(12, 8, 12, 8);
     auto* dhText = new QVBoxLayout();
     dhText->setSpacing(0);
     dhText->addWidget(RecordWidgets::text(QStringLiteral("More clinical details"), QStringLiteral("titleSmall"), detailsHeader_));
@@ -210,8 +211,6 @@ NarrativeNotesForm::NarrativeNotesForm(ServiceRegistry& services, const QString&
     dh->addLayout(dhText, 1);
     detailsBadge_ = RecordWidgets::text({}, QStringLiteral("labelSmall"), detailsHeader_, QStringLiteral("detailsBadge"));
     dh->addWidget(detailsBadge_, 0, Qt::AlignVCenter);
-    for (QLabel* l : detailsHeader_->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    detailsHeader_->setMinimumHeight(58);
     p->addWidget(detailsHeader_);
     detailsBody_ = new QWidget(panel_);
     detailsBody_->setObjectName(QStringLiteral("detailsBody"));
@@ -233,7 +232,7 @@ NarrativeNotesForm::NarrativeNotesForm(ServiceRegistry& services, const QString&
         refreshPanel();
     });
     connect(cancelEdit, &QPushButton::clicked, this, &NarrativeNotesForm::clear);
-    connect(detailsHeader_, &QPushButton::clicked, this, [this] {
+    connect(detailsHeader_, &ClickCard::clicked, this, [this] {
         detailsOpen_ = !detailsOpen_;
         refreshPanel();
     });

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class ClickCard;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -115,7 +116,7 @@ private:
     QLabel* noticeLabel_ = nullptr;
     QWidget* rubricsBox_ = nullptr;
     QLabel* rubricsText_ = nullptr;
-    QPushButton* detailsHeader_ = nullptr;
+    ClickCard* detailsHeader_ = nullptr;
     QLabel* detailsBadge_ = nullptr;
     QWidget* detailsBody_ = nullptr;
     QPushButton* saveButton_ = nullptr;
