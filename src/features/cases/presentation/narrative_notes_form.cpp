@@ -127,7 +127,9 @@ NarrativeNotesForm::NarrativeNotesForm(ServiceRegistry& services, const QString&
     auto* head = new QHBoxLayout();
     head->setSpacing(8);
     head->addWidget(LineIcons::label(LineIcon::Edit, c.primary, 20, formPage_));
-    head->addWidget(RecordWidgets::text(QStringLiteral("Narrative Notes (Case Taking)"), QStringLiteral("titleMedium"), formPage_), 1);
+    QLabel* title = RecordWidgets::text(QStringLiteral("Narrative Notes (Case Taking)"), QStringLiteral("titleMedium"), formPage_);
+    title->setWordWrap(true);
+    head->addWidget(title, 1);
     count_ = RecordWidgets::coloured(QStringLiteral("0 recorded"), QStringLiteral("labelMedium"), c.onSurfaceVariant, formPage_,
                                      QStringLiteral("symptomCount"));
     head->addWidget(count_);
@@ -206,8 +208,10 @@ NarrativeNotesForm::NarrativeNotesForm(ServiceRegistry& services, const QString&
     auto* dhText = new QVBoxLayout();
     dhText->setSpacing(0);
     dhText->addWidget(RecordWidgets::text(QStringLiteral("More clinical details"), QStringLiteral("titleSmall"), detailsHeader_));
-    dhText->addWidget(RecordWidgets::coloured(QStringLiteral("Duration, onset, modalities (worse/better), concomitants & associated symptoms"),
-                                              QStringLiteral("bodySmall"), c.onSurfaceVariant, detailsHeader_));
+    QLabel* detailsNote = RecordWidgets::coloured(QStringLiteral("Duration, onset, modalities (worse/better), concomitants & associated symptoms"),
+                                                  QStringLiteral("bodySmall"), c.onSurfaceVariant, detailsHeader_);
+    detailsNote->setWordWrap(true);
+    dhText->addWidget(detailsNote);
     dh->addLayout(dhText, 1);
     detailsBadge_ = RecordWidgets::text({}, QStringLiteral("labelSmall"), detailsHeader_, QStringLiteral("detailsBadge"));
     dh->addWidget(detailsBadge_, 0, Qt::AlignVCenter);
