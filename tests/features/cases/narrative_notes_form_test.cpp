@@ -6,6 +6,7 @@
 #include "features/cases/presentation/searchable_dropdown_field.h"
 #include "support/screen_harness.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -47,6 +48,21 @@ private Q_SLOTS:
                                 "activities) • aggravation: Worse from direct sun / sunlight • concomitants: Photophobia"));
         QCOMPARE(form->field(F::Complaint)->shownText(), QStringLiteral("Tap to select"));
         QCOMPARE(form->detailBadge(), QStringLiteral("RECOMMENDED"));
+    }
+
+    void keyboardOnlyChoosesAComplaint() {
+        ScreenHarness h;
+        F* form = openForm(h);
+        SearchableDropdownField* complaint = form->field(F::Complaint);
+        QVERIFY(waitUntil([&] { return complaint->hasFocus(); }));
+        QTest::keyClick(complaint, Qt::Key_Return);
+        DropdownPickerSheet* sheet = nullptr;
+        QVERIFY(waitUntil([&] { return (sheet = h.window->findChild<DropdownPickerSheet*>()) && sheet->searchField()->hasFocus(); }));
+        QTest::keyClicks(sheet->searchField(), "knee");
+        QTest::keyClick(sheet->searchField(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return form->value(F::Complaint) == std::optional<QString>(QStringLiteral("Knee pain")); }));
+        QCOMPARE(complaint->shownText(), QStringLiteral("Knee pain"));
+        QVERIFY(waitUntil([&] { return complaint->hasFocus(); }));  // back on the field for the next Tab
     }
 
     void catalogues_data() {

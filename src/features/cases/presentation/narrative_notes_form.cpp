@@ -6,6 +6,7 @@
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/cases/presentation/case_taking_options.h"
@@ -13,7 +14,11 @@
 #include "features/cases/presentation/searchable_dropdown_field.h"
 #include "features/patients/presentation/record_widgets.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -328,6 +333,13 @@ QCoro::Task<void> NarrativeNotesForm::load() {
     setLoading(false);
     refreshFields();
     refreshSymptoms();
+    if (!focusedOnce_) {
+        focusedOnce_ = true;
+        // The form opens with the complaint picker focused, unless the user is typing elsewhere.
+        QWidget* focused = QApplication::focusWidget();
+        if (!qobject_cast<QLineEdit*>(focused) && !qobject_cast<QTextEdit*>(focused) && !qobject_cast<QPlainTextEdit*>(focused))
+            FormKeys::focusNow(fields_[Complaint]);
+    }
 }
 
 void NarrativeNotesForm::choose(Field field, const QString& value) {

@@ -89,6 +89,7 @@ private:
     bool saving_ = false;
     bool expanded_ = true;
     bool detailsOpen_ = false;
+    bool focusedOnce_ = false;
     std::vector<Json> symptoms_;
     std::optional<QString> editingId_;
     std::array<std::optional<QString>, FieldCount> values_;
