@@ -55,16 +55,6 @@ QPushButton* purpleButton(const QString& text, const char* name, QWidget* parent
     return b;
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 QLabel* badge(const QString& text, const QColor& bg, const QColor& fg, QWidget* parent, const QString& name = {}) {
     QLabel* label = RecordWidgets::text(text, QStringLiteral("labelMedium"), parent, name);
@@ -291,7 +281,7 @@ QWidget* CaseDetailScreen::buildFinalised() {
 void CaseDetailScreen::showPrescriptions() {
     if (!prescriptionsLayout_) return;
     const AppColors& c = AppTheme::current().colors;
-    clearLayout(prescriptionsLayout_);
+    RecordWidgets::clearLayout(prescriptionsLayout_, this);
     if (loadingPrescriptions_) {
         QWidget* progress = RecordWidgets::progressPage(prescriptionsBox_, QStringLiteral("prescriptionsLoading"));
         progress->setMinimumHeight(100);

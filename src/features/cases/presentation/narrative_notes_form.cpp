@@ -72,16 +72,6 @@ const NarrativeNotesForm::Field kDetailFields[] = {
 
 bool hasText(const std::optional<QString>& v) { return v && !v->isEmpty(); }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 QString casePath(const QString& clinicId, const QString& caseId, const QString& rest = {}) {
     return ApiPath::clinic(clinicId, QStringLiteral("/cases/") + ApiPath::segment(caseId) + rest);
@@ -519,7 +509,7 @@ void NarrativeNotesForm::refreshPanel() {
 void NarrativeNotesForm::refreshSymptoms() {
     const AppColors& c = AppTheme::current().colors;
     count_->setText(QString::number(symptoms_.size()) + QStringLiteral(" recorded"));
-    clearLayout(symptomsLayout_);
+    RecordWidgets::clearLayout(symptomsLayout_, this);
     for (const Json& symptom : symptoms_) {
         QFrame* card = RecordWidgets::card(symptomsBox_, QStringLiteral("symptomCard"));
         auto* row = new QHBoxLayout(card);

@@ -36,20 +36,6 @@ namespace {
 const QColor kNeutralBg(0xFFF1F5F9);
 const QColor kNeutralFg(0xFF334155);
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Out of the tree at once, so nothing finds the old rows before they are deleted.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 
 QString nonEmpty(const Json& map, std::string_view key) { return json::str(map, key); }
 
@@ -261,7 +247,7 @@ void PatientDetailScreen::showPatient() {
     bar_->setTitle(name.isEmpty() ? QStringLiteral("Patient") : name);
     if (auto* refresh = bar_->findChild<QToolButton*>(QStringLiteral("refreshPatient"))) refresh->show();
 
-    clearLayout(headerLayout_);
+    RecordWidgets::clearLayout(headerLayout_, this);
     auto* top = new QHBoxLayout();
     top->setSpacing(16);
     top->addWidget(avatar(name.isEmpty() ? QStringLiteral("P") : name.left(1).toUpper(), 56, c.secondary, Qt::white, header_));
@@ -331,7 +317,7 @@ void PatientDetailScreen::showPatient() {
 void PatientDetailScreen::showFamily() {
     const AppColors& c = AppTheme::current().colors;
     familyCount_->setText(QString::number(family_.size()));
-    clearLayout(familyLayout_);
+    RecordWidgets::clearLayout(familyLayout_, this);
     if (familyLoading_) {
         auto* bar = new QProgressBar(familyBody_);
         bar->setObjectName(QStringLiteral("familyProgress"));
@@ -399,7 +385,7 @@ void PatientDetailScreen::showFamily() {
 void PatientDetailScreen::showCases() {
     const AppColors& c = AppTheme::current().colors;
     caseProgress_->setVisible(cases_.isLoading());
-    clearLayout(casesLayout_);
+    RecordWidgets::clearLayout(casesLayout_, this);
     const bool ours = cases_.clinicId() == clinicId_ && cases_.patientId() == patientId_;
     static const std::vector<Json> none;
     const std::vector<Json>& list = ours ? cases_.cases() : none;

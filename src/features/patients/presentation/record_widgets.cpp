@@ -158,6 +158,20 @@ QFrame* pill(RecordIcon icon, const QString& value, const QColor& background, co
     return frame;
 }
 
+void clearLayout(QLayout* layout, QObject* owner) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            QObject::connect(owner, &QObject::destroyed, w, [w] { delete w; });
+            w->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner, owner);
+        }
+        delete item;
+    }
+}
+
 QFrame* card(QWidget* parent, const QString& objectName) {
     auto* frame = new QFrame(parent);
     frame->setProperty("card", true);

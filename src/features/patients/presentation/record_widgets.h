@@ -7,6 +7,8 @@
 #include <QString>
 
 class QAction;
+class QLayout;
+class QObject;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -69,6 +71,11 @@ QWidget* progressPage(QWidget* parent, const QString& objectName);
 // A small rounded pill with an icon and a text.
 QFrame* pill(RecordIcon icon, const QString& value, const QColor& background, const QColor& foreground,
              QWidget* parent, const QString& objectName = {});
+
+// Empties a layout whose widgets are rebuilt. The old widgets leave the widget tree at once, so
+// look-ups never find them, and are deleted on the next turn of the event loop (a button may be
+// inside its own click), or with owner, whichever comes first.
+void clearLayout(QLayout* layout, QObject* owner);
 
 // A white card with the theme's card look.
 QFrame* card(QWidget* parent, const QString& objectName = {});
