@@ -150,3 +150,15 @@ VELMORA_SCENE(.name = "case_finalised",
               .build = [](TestServices& env) -> QWidget* {
                   return new CaseDetailScreen(env.services(), QStringLiteral("c1"), ClinicFixtures::caseById(QStringLiteral("k2")));
               });
+
+VELMORA_SCENE(.name = "family_member_dialog",
+              .description = "The add family member dialog over a patient's page",
+              .prepare = doctor,
+              .build = [](TestServices& env) -> QWidget* {
+                  return new PatientDetailScreen(env.services(), QStringLiteral("c1"), QStringLiteral("p1"));
+              },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      screen->findChild<QPushButton*>(QStringLiteral("addFamilyMember"))->click();
+                      QTest::qWait(300);
+                  });
