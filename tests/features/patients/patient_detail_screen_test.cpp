@@ -1,0 +1,161 @@
+// One patient's page: particulars by role, family members, the case timeline, and what each
+// action reloads.
+
+#include "features/cases/presentation/add_case_screen.h"
+#include "features/cases/presentation/case_detail_screen.h"
+#include "features/patient_portal/add_edit_family_member_dialog.h"
+#include "features/patients/presentation/patient_detail_screen.h"
+#include "features/patients/presentation/record_widgets.h"
+#include "support/screen_harness.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+QStringList pillNames(PatientDetailScreen* screen) {
+    QStringList out;
+    QWidget* pills = screen->findChild<QWidget*>(QStringLiteral("patientPills"));
+    if (!pills) return out;
+    for (QFrame* f : pills->findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
+        if (!f->objectName().isEmpty()) out << f->objectName();
+    }
+    return out;
+}
+
+QString pillText(PatientDetailScreen* screen, const char* name) {
+    auto* pill = screen->findChild<QFrame*>(QString::fromLatin1(name));
+    return pill ? labelText(pill, QStringLiteral("pillText")) : QString();
+}
+
+PatientDetailScreen* open(ScreenHarness& h, const char* patientId) {
+    auto* screen = h.push(new PatientDetailScreen(h.env.services(), QStringLiteral("c1"), QString::fromLatin1(patientId)));
+    const QString family = QStringLiteral("/clinics/c1/patients/") + QString::fromLatin1(patientId) + QStringLiteral("/family-members");
+    waitUntil([&] { return h.env.server.count("GET", family) >= 1; });
+    waitUntil([&] { return !screen->findChild<QWidget*>(QStringLiteral("familyProgress")); });
+    return screen;
+}
+
+}  // namespace
+
+class PatientDetailScreenTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void doctorSeesTheWholePageWithoutThePhone() {
+        ScreenHarness h("owner,doctor");
+        PatientDetailScreen* screen = open(h, "p1");
+        QCOMPARE(labelText(screen, QStringLiteral("patientName")), QStringLiteral("Meera Iyer"));
+        QCOMPARE(labelText(screen, QStringLiteral("patientFacts")), QStringLiteral("Female • DOB: 1988-04-12"));
+        QCOMPARE(labelText(screen, QStringLiteral("patientBloodGroup")), QStringLiteral("B+"));
+        QCOMPARE(pillNames(screen), (QStringList{"heightPill", "weightPill", "bloodPressurePill", "thyroidPill", "addressPill"}));
+        QCOMPARE(pillText(screen, "bloodPressurePill"), QStringLiteral("BP: Borderline"));
+        QVERIFY(screen->findChild<QPushButton*>(QStringLiteral("newCaseButton"))->isVisible());
+
+        // The loads run in order: the patient, the cases, then the family.
+        QStringList order;
+        for (const RecordedRequest& r : h.env.server.requests()) {
+            if (r.path.startsWith(QStringLiteral("/clinics/c1/patients/p1"))) order << r.path;
+        }
+        QCOMPARE(order, (QStringList{"/clinics/c1/patients/p1", "/clinics/c1/patients/p1/cases", "/clinics/c1/patients/p1/family-members"}));
+
+        QCOMPARE(labelText(screen, QStringLiteral("familyCount")), QStringLiteral("3"));
+        QStringList lines;
+        for (QLabel* l : screen->findChildren<QLabel*>(QStringLiteral("familyMemberLine"))) lines << l->text();
+        QCOMPARE(lines, (QStringList{"Husband • 38 yrs • Male", "Daughter • 9 yrs • Female", "Family • -- yrs • "}));
+        QCOMPARE(screen->findChildren<QLabel*>(QStringLiteral("familyMemberBlood")).size(), 1);
+
+        QStringList subtitles;
+        for (QLabel* l : screen->findChildren<QLabel*>(QStringLiteral("caseSubtitle"))) subtitles << l->text();
+        QCOMPARE(subtitles, (QStringList{"2 symptom(s) • Status: DRAFT", "1 symptom(s) • Status: FINAL"}));
+    }
+
+    void receptionistSeesThePhoneButNoNewCase() {
+        ScreenHarness h("receptionist");
+        PatientDetailScreen* screen = open(h, "p3");
+        // A record of a name, a phone and an address: the header holds the name alone.
+        QCOMPARE(pillNames(screen), (QStringList{"phonePill", "addressPill"}));
+        QCOMPARE(pillText(screen, "phonePill"), QStringLiteral("9988776655"));
+        QVERIFY(!screen->findChild<QLabel*>(QStringLiteral("patientFacts")));
+        QVERIFY(!screen->findChild<QPushButton*>(QStringLiteral("newCaseButton"))->isVisible());
+        QCOMPARE(labelText(screen, QStringLiteral("noCasesText")), QStringLiteral("No cases yet for this patient."));
+        QVERIFY(screen->findChild<QWidget*>(QStringLiteral("familyEmpty")));
+        QCOMPARE(labelText(screen, QStringLiteral("familyCount")), QStringLiteral("0"));
+    }
+
+    void conditionPills_data() {
+        QTest::addColumn<QString>("diabetes");
+        QTest::addColumn<QString>("pressure");
+        QTest::addColumn<QStringList>("pills");
+        QTest::newRow("No hides diabetes, not pressure") << "No" << "No" << QStringList{"bloodPressurePill"};
+        QTest::newRow("Normal hides pressure") << "Yes" << "Normal" << QStringList{"diabetesPill"};
+    }
+    void conditionPills() {
+        QFETCH(QString, diabetes);
+        QFETCH(QString, pressure);
+        QFETCH(QStringList, pills);
+        ScreenHarness h("owner,doctor");
+        h.env.server.on("GET", QStringLiteral("/clinics/c1/patients/p7"),
+                        FakeReply::json({{"id", "p7"}, {"full_name", "Ananya"}, {"diabetes", json::toStd(diabetes)},
+                                         {"blood_pressure", json::toStd(pressure)}}));
+        PatientDetailScreen* screen = open(h, "p7");
+        QCOMPARE(pillNames(screen), pills);
+    }
+
+    void aUserWhoseRoleNamesADoctorDoesNotSeeThePhone() {
+        TestServices env;
+        env.signInAs({{"id", "u9"}, {"system_role", "clinic_user"}, {"role", "Visiting Doctor"}, {"clinic_roles", {{"c1", "receptionist"}}}});
+        QVERIFY(!PatientDetailScreen::showsPhone(env.auth(), QStringLiteral("c1")));
+        QVERIFY(PatientDetailScreen::showsPhone(env.auth(), QStringLiteral("c2")) == false);
+    }
+
+    void failedPatientLoadOffersARetry() {
+        ScreenHarness h("owner,doctor");
+        h.env.server.enqueue("GET", QStringLiteral("/clinics/c1/patients/p1"), FakeReply::json({{"detail", "Server busy"}}, 503));
+        auto* screen = h.push(new PatientDetailScreen(h.env.services(), QStringLiteral("c1"), QStringLiteral("p1")));
+        QVERIFY(waitUntil([&] { return labelText(screen, QStringLiteral("patientDetailErrorText")) == QStringLiteral("Could not load the patient: Server busy"); }));
+        QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1/*")), 0);
+        screen->findChild<QPushButton*>(QStringLiteral("patientDetailErrorRetry"))->click();
+        QVERIFY(waitUntil([&] { return labelText(screen, QStringLiteral("patientName")) == QStringLiteral("Meera Iyer"); }));
+    }
+
+    void addingAMemberReloadsOnlyTheFamily() {
+        ScreenHarness h("owner,doctor");
+        PatientDetailScreen* screen = open(h, "p1");
+        const int patientLoads = h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1"));
+        screen->findChild<QPushButton*>(QStringLiteral("addFamilyMember"))->click();
+        AddEditFamilyMemberDialog* dialog = nullptr;
+        QVERIFY(waitUntil([&] { return (dialog = screen->findChild<AddEditFamilyMemberDialog*>()) && dialog->isVisible(); }));
+        dialog->reject();
+        QTest::qWait(50);
+        QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1/family-members")), 1);
+
+        screen->findChild<QPushButton*>(QStringLiteral("addFamilyMember"))->click();
+        QVERIFY(waitUntil([&] { return (dialog = screen->findChild<AddEditFamilyMemberDialog*>()) && dialog->isVisible(); }));
+        dialog->findChild<QLineEdit*>(QStringLiteral("familyName"))->setText(QStringLiteral("Ravi Iyer"));
+        dialog->findChild<QPushButton*>(QStringLiteral("familySave"))->click();
+        QVERIFY(waitUntil([&] { return h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1/family-members")) == 2; }));
+        QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1")), patientLoads);
+        QCOMPARE(h.env.server.count("POST", QStringLiteral("/clinics/c1/patients/p1/family-members")), 1);
+    }
+
+    void newCaseAndCaseCardsReloadThePage() {
+        ScreenHarness h("owner,doctor");
+        PatientDetailScreen* screen = open(h, "p1");
+        screen->findChild<QPushButton*>(QStringLiteral("newCaseButton"))->click();
+        QVERIFY(waitUntil([&] { return h.current<AddCaseScreen>() != nullptr; }));
+        h.nav().pop();  // back: nothing reloads
+        QTest::qWait(50);
+        QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1")), 1);
+
+        QTest::keyClick(screen->findChildren<ClickCard*>(QStringLiteral("caseCard")).front(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return h.current<CaseDetailScreen>() != nullptr; }));
+        QCOMPARE(json::str(h.current<CaseDetailScreen>()->caseData(), "id"), QStringLiteral("k1"));
+        h.nav().pop();
+        QVERIFY(waitUntil([&] { return h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1/cases")) == 2; }));
+        QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1")), 2);
+    }
+};
+
+QTEST_MAIN(PatientDetailScreenTest)
+#include "patient_detail_screen_test.moc"
