@@ -50,6 +50,7 @@ public:
     // "location: Knee • sensation: Burning" from a symptom's twelve qualifying keys.
     static QString summary(const Json& symptom);
 
+    const QString& caseId() const { return caseId_; }
     bool isPseudoCase() const { return caseId_ == QLatin1String(kQuickRepertory); }
     bool isLoading() const { return loading_; }
     bool isExpanded() const { return expanded_; }

@@ -314,6 +314,10 @@ RepertorizationPanel::RepertorizationPanel(ServiceRegistry& services, const QStr
     sync();
 }
 
+void RepertorizationPanel::addToPrescription(const Json& remedy) {
+    if (onAddToPrescription_) onAddToPrescription_(remedy);
+}
+
 RepertorizationPanel::~RepertorizationPanel() = default;
 
 void RepertorizationPanel::run(QCoro::Task<void> task) { fireAndForget(std::move(task)); }
@@ -941,7 +945,7 @@ QWidget* RepertorizationPanel::remedyCard(const Json& entry, int rank, bool open
         add->setObjectName(QStringLiteral("addRankedRemedy"));
         add->setProperty("variant", QStringLiteral("filled"));
         connect(add, &QPushButton::clicked, this, [this, remedy] {
-            if (onAddToPrescription_) onAddToPrescription_(remedy);
+            addToPrescription(remedy);
         });
         layout->addWidget(add);
     }
@@ -1059,7 +1063,7 @@ void RepertorizationPanel::addFromOpinion(const Json& opinion) {
         remedy["name"] = json::toStd(json::str(opinion, "remedy_name"));
         remedy["abbreviation"] = "";
         for (const char* key : {"potency", "dosage", "frequency", "duration"}) remedy[key] = json::at(opinion, key);
-        if (onAddToPrescription_) onAddToPrescription_(remedy);
+        addToPrescription(remedy);
         return;
     }
     fireAndForget(resolveAndAdd(opinion));
@@ -1076,7 +1080,7 @@ QCoro::Task<void> RepertorizationPanel::resolveAndAdd(Json opinion) {
         remedy["name"] = json::toStd(name);
         remedy["abbreviation"] = json::toStd(abbreviation);
         for (const char* key : {"potency", "dosage", "frequency", "duration"}) remedy[key] = json::at(opinion, key);
-        if (onAddToPrescription_) onAddToPrescription_(remedy);
+        addToPrescription(remedy);
     };
 
     // 1. The server resolves the AI's wording to a remedy of the clinic.

@@ -40,6 +40,9 @@ public:
     const QString& clinicId() const { return clinicId_; }
     const QString& caseId() const { return caseId_; }
 
+    // Hands a remedy to the embedder's prescription, as the ranking's and the AI cards' buttons do.
+    void addToPrescription(const Json& remedy);
+
     static constexpr int kSearchDebounceMs = 350;
     static const QStringList& quickChips();
 
