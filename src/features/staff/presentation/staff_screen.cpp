@@ -374,10 +374,7 @@ StaffScreen::StaffScreen(ServiceRegistry& services, QString clinicId, QWidget* p
     // Room under the last card for the floating button.
     page.column->addSpacing(64);
 
-    connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        const QPoint at = list_->viewport()->mapFromGlobal(QCursor::pos());
-        if (menuRect(list_->visualRect(index)).contains(at)) openMenu(index.row());
-    });
+    list_->viewport()->installEventFilter(this);
     connect(list_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { openMenu(index.row()); });
 
     fab_ = AdminUi::filledButton(QStringLiteral("Add Staff"), this, QStringLiteral("addStaffFab"));
@@ -392,6 +389,15 @@ StaffScreen::StaffScreen(ServiceRegistry& services, QString clinicId, QWidget* p
     FormKeys::focusOnShow(this, list_);
     sync();
     fireAndForget(load());
+}
+
+bool StaffScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = list_->indexAt(at);
+        if (index.isValid() && menuRect(list_->visualRect(index)).contains(at)) openMenu(index.row());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StaffScreen::resizeEvent(QResizeEvent* event) {
