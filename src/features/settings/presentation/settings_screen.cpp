@@ -227,7 +227,7 @@ SettingsScreen::SettingsScreen(ServiceRegistry& services, QString clinicId, QWid
 
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("settingsTabs"));
-    tabs_->addTab(QStringLiteral("Clinic & Logo"));
+    tabs_->addTab(QStringLiteral("Clinic && Logo"));  // "&&" shows one ampersand
     tabs_->addTab(QStringLiteral("Support"));
     tabs_->setExpanding(false);
     tabs_->setUsesScrollButtons(true);

@@ -168,6 +168,7 @@ AddStaffDialog::AddStaffDialog(StaffRepository& repository, QString clinicId, QW
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget(scroll);
     auto* l = new QVBoxLayout(content);
     l->setContentsMargins(24, 20, 24, 12);
