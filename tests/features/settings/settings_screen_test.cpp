@@ -223,6 +223,27 @@ private Q_SLOTS:
         QCOMPARE(env.server.count("POST", QStringLiteral("/clinics/c1/profile/logo")), 1);
     }
 
+    void aFailingLogoDownloadKeepsTheHospitalMark() {
+        TestServices env;
+        App app(env, [&] {
+            script(env, {{"upi_id", "x@upi"}, {"logo_url", "/logo.png"}});
+            env.server.on("GET", QStringLiteral("/clinics/c1/profile/logo"), FakeReply::json({{"detail", "Gone"}}, 404));
+        });
+        QVERIFY(loaded(app));
+        QVERIFY(waitUntil([&] { return env.server.count("GET", QStringLiteral("/clinics/c1/profile/logo")) == 1; }));
+        QTest::qWait(50);
+        QCOMPARE(app.find<QPushButton>(QStringLiteral("logoButton"))->text(), QStringLiteral("Upload logo"));
+        // A cancelled crop uploads nothing and says nothing.
+        env.files->picks.push_back({PickedFile{QStringLiteral("logo.png"), {}, png()}});
+        app.find<QPushButton>(QStringLiteral("logoButton"))->click();
+        ImageCropperDialog* dialog = cropper(app);
+        QVERIFY(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !app.window->findChild<ImageCropperDialog*>(); }));
+        QCOMPARE(app.message(), QString());
+        QCOMPARE(env.server.count("POST", QStringLiteral("/clinics/c1/profile/logo")), 0);
+    }
+
     void openFullClinicDetails() {
         TestServices env;
         App app(env, [&] { script(env); });

@@ -75,6 +75,11 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 3; }));
         QVERIFY(!app.find<QWidget>(QStringLiteral("noStaff"))->isVisible());
         QVERIFY(!app.screen->openMenu(0));  // "owner,doctor": the owner's own account
+        // The menu mark of a card opens its menu under the mouse.
+        const QRect second = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(second.right() - 30, second.center().y()));
+        QVERIFY(waitUntil([&] { return app.screen->findChild<QMenu*>(QStringLiteral("staffMenu")) != nullptr; }));
+        app.screen->findChild<QMenu*>(QStringLiteral("staffMenu"))->close();
         QMenu* menu = app.screen->openMenu(2);
         QVERIFY(menu);
         QCOMPARE(menu->actions().size(), 2);
