@@ -31,6 +31,7 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -449,9 +450,14 @@ QWidget* SettingsScreen::buildSupportTab() {
         description_ = new QPlainTextEdit(host);
         description_->setObjectName(QStringLiteral("ticketDescription"));
         description_->setTabChangesFocus(true);
-        const int line = description_->fontMetrics().lineSpacing();
-        description_->setMinimumHeight(6 * line + 20);
-        description_->setMaximumHeight(12 * line + 20);
+        // Six lines high, growing with the text up to twelve, then scrolling.
+        auto fit = [this] {
+            const int line = description_->fontMetrics().lineSpacing();
+            const int lines = std::clamp(static_cast<int>(description_->document()->size().height()), 6, 12);
+            description_->setFixedHeight(lines * line + 2 * static_cast<int>(description_->document()->documentMargin()) + 16);
+        };
+        fit();
+        connect(description_, &QPlainTextEdit::textChanged, this, fit);
         caption->setBuddy(description_);
         form->addWidget(description_);
     }

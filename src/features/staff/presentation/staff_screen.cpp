@@ -476,7 +476,8 @@ QCoro::Task<void> StaffScreen::remove(Json member) {
 
 QCoro::Task<void> StaffScreen::showAddDialog() {
     QPointer<StaffScreen> self(this);
-    QPointer<AddStaffDialog> dialog = new AddStaffDialog(repository_, clinicId_, window());
+    // A child of the screen, so it goes with the screen and never outlives the repository it uses.
+    QPointer<AddStaffDialog> dialog = new AddStaffDialog(repository_, clinicId_, this);
     const int result = co_await openDialog(dialog.data());
     if (!self || !dialog) co_return;
     const QString staffId = dialog->staffId();
@@ -486,7 +487,7 @@ QCoro::Task<void> StaffScreen::showAddDialog() {
     fireAndForget(load());
 
     const AppColors& c = AppTheme::current().colors;
-    QPointer<QDialog> done = new QDialog(window());
+    QPointer<QDialog> done = new QDialog(this);
     done->setObjectName(QStringLiteral("accountCreatedDialog"));
     done->setWindowTitle(QStringLiteral("Account Created"));
     done->setModal(true);
