@@ -69,6 +69,113 @@ Json doctorWithoutClinic() {
             {"clinic_roles", Json::object()}};
 }
 
+Json clinicDoctor() {
+    return {{"id", "u6"},
+            {"full_name", "Farhan Qureshi"},
+            {"email", "farhan@sunrise.in"},
+            {"phone_number", "9848034567"},
+            {"staff_id", "SUN-D02"},
+            {"system_role", "clinic_user"},
+            {"doctor_stream", "homeopathy"},
+            {"clinic_roles", {{"c1", "doctor"}}}};
+}
+
+Json sunriseProfile() {
+    Json profile = sunriseClinic();
+    profile["display_name"] = "Sunrise Homoeo";
+    profile["registration_number"] = "TS-HMC-2011-0458";
+    profile["year_established"] = 2011;
+    profile["gst_number"] = "36ABCDE1234F1Z5";
+    profile["upi_id"] = "sunrisehomoeo@okaxis";
+    profile["upi_name"] = "Sunrise Homoeopathy Clinic";
+    profile["website"] = "https://sunrise.example.in";
+    profile["address_line2"] = "Opp. City Park";
+    profile["locality"] = "Banjara Hills";
+    profile["district"] = "Hyderabad";
+    profile["country"] = "India";
+    profile["whatsapp_number"] = "9848012345";
+    profile["followup_reminder_message"] = "Your follow-up visit at Sunrise Homoeopathy is due.";
+    profile["followup_reminder_days_before"] = "1";
+    profile["medical_system"] = "homeopathy";
+    return profile;
+}
+
+Json sunriseWorkingHours() {
+    return {{"working_days", {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}},
+            {"morning_start", "09:30 AM"},
+            {"morning_end", "01:30 PM"},
+            {"evening_start", "05:00 PM"},
+            {"evening_end", "08:30 PM"},
+            {"slot_duration_minutes", 15},
+            {"is_closed_sunday", true},
+            {"notes", "Walk-ins are seen after booked patients."}};
+}
+
+Json sunriseSupportTickets() {
+    return Json::array({{{"id", "t2"},
+                         {"subject", "Reports — PDF / export"},
+                         {"status", "in_progress"},
+                         {"contact_email", "ananya@sunrise.in"},
+                         {"created_at", "2026-12-15 11:20"},
+                         {"has_screenshot", true}},
+                        {{"id", "t1"},
+                         {"subject", "Dispensary / Billing — QR payment"},
+                         {"status", "resolved"},
+                         {"contact_email", "ananya@sunrise.in"},
+                         {"created_at", "2026-12-02 16:05"},
+                         {"has_screenshot", false}}});
+}
+
+Json sunriseFollowUps() {
+    const auto row = [](const char* name, const char* phone, const char* status, const char* date, const char* reminder,
+                        const char* code, bool link) {
+        Json r = {{"patient_name", name}, {"phone", phone}, {"status", status}, {"follow_up_date", date},
+                  {"reminder_date", reminder}, {"prescription_code", code},
+                  {"message", std::string("Dear ") + name + ", your follow-up at Sunrise Homoeopathy is due on " + date + "."}};
+        if (link) r["whatsapp_link"] = std::string("https://wa.me/91") + phone + "?text=Follow-up%20reminder";
+        return r;
+    };
+    return {{"followups",
+             {row("Asha Rao", "9123456780", "overdue", "2026-12-14", "2026-12-13", "RX-1042", true),
+              row("Vikram Singh", "9000011122", "due", "2026-12-18", "2026-12-17", "RX-1051", true),
+              row("Lakshmi Devi", "", "upcoming", "2026-12-22", "2026-12-21", "RX-1060", false)}}};
+}
+
+Json sunriseSalesReport(const QString& period, const QDate& refDate, bool detailed) {
+    QDate from = refDate;
+    QDate to = refDate;
+    if (period == QLatin1String("weekly")) {
+        from = refDate.addDays(1 - refDate.dayOfWeek());
+        to = from.addDays(6);
+    } else if (period == QLatin1String("monthly")) {
+        from = QDate(refDate.year(), refDate.month(), 1);
+        to = from.addMonths(1).addDays(-1);
+    }
+    const int scale = period == QLatin1String("monthly") ? 18 : period == QLatin1String("weekly") ? 5 : 1;
+    const std::string day = refDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    Json report = {{"period", json::toStd(period)},
+                   {"from", json::toStd(from.toString(QStringLiteral("yyyy-MM-dd")))},
+                   {"to", json::toStd(to.toString(QStringLiteral("yyyy-MM-dd")))},
+                   {"summary",
+                    {{"grand_total", 2386.5 * scale}, {"total_transactions", 3 * scale}, {"consultation_revenue", 600 * scale},
+                     {"medicine_revenue", 1786.5 * scale}, {"gst_collected", 85.25 * scale}, {"discount_given", 50 * scale},
+                     {"pending_total", 420 * scale}, {"paid_total", 1966.5 * scale}, {"prescription_count", 2 * scale},
+                     {"direct_sale_count", scale}}}};
+    if (detailed) {
+        report["transactions"] = Json::array(
+            {{{"type", "prescription"}, {"invoice_number", "INV-2026-0412"}, {"total", 1180.5}, {"patient_name", "Asha Rao"},
+              {"patient_phone", "9123456780"}, {"date", day}, {"time", "10:42"}, {"consultation", 300}, {"medicine", 850.5},
+              {"discount", 0}, {"gst", 30}, {"paid", true}},
+             {{"type", "direct_sale"}, {"invoice_number", "CS-2026-0088"}, {"total", 420}, {"patient_name", "Walk-in"},
+              {"patient_phone", "9000011122"}, {"date", day}, {"time", "12:05"}, {"consultation", 0}, {"medicine", 420},
+              {"discount", 0}, {"gst", 20}, {"paid", false}},
+             {{"type", "prescription"}, {"invoice_number", "INV-2026-0413"}, {"total", 786}, {"patient_name", "Vikram Singh"},
+              {"patient_phone", "9000011122"}, {"date", day}, {"time", "18:20"}, {"consultation", 300}, {"medicine", 516},
+              {"discount", 50}, {"gst", 35.25}, {"paid", true}}});
+    }
+    return report;
+}
+
 std::vector<Account> accounts() {
     return {{QStringLiteral("clinic owner and doctor"), QStringLiteral("doctor"), clinicOwner()},
             {QStringLiteral("receptionist"), QStringLiteral("doctor"), receptionist()},

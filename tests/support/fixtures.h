@@ -6,6 +6,7 @@
 
 #include "core/json/json_util.h"
 
+#include <QDate>
 #include <QString>
 
 #include <vector>
@@ -25,6 +26,19 @@ Json receptionist();  // receptionist of the Sunrise clinic, with a staff id
 Json patient();
 Json student();
 Json doctorWithoutClinic();  // a clinic user who has not set up a clinic yet
+
+// The Sunrise clinic's administration: its full profile document, working timings, support
+// tickets, follow-up reminders and a sales report (the owner's settings, staff, follow-up and
+// report pages).
+Json sunriseProfile();
+Json sunriseWorkingHours();
+Json sunriseSupportTickets();
+Json sunriseFollowUps();
+// The report of a period ("daily", "weekly", "monthly") around a reference day, with its
+// transactions when detailed.
+Json sunriseSalesReport(const QString& period, const QDate& refDate, bool detailed);
+// A doctor of the Sunrise clinic as its staff list shows him (not a fixture account).
+Json clinicDoctor();
 
 // A fixture account: the user and the portal ("patient", "doctor", "student") it signs in through.
 struct Account {

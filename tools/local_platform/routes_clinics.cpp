@@ -1,4 +1,4 @@
-// The signed-in user's clinics, the first clinic's creation and the clinic logo.
+// The signed-in user's clinics and the first clinic's creation (the logo is in routes_clinic_admin).
 
 #include "local_platform.h"
 
@@ -35,10 +35,6 @@ void installClinicRoutes(LocalPlatform& platform) {
         roles[json::toStd(id)] = "owner";
         return FakeReply::json(clinic, 201);
     });
-
-    // No fixture clinic has a logo; the dashboard then shows the application's own.
-    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/profile/logo"),
-                      [](LocalPlatform::Call&) { return LocalPlatform::error(404, QStringLiteral("No logo")); });
 }
 
 }  // namespace

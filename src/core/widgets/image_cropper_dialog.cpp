@@ -29,8 +29,9 @@ const char* kZoomInShapes =
 
 }  // namespace
 
-ImageCropperDialog::ImageCropperDialog(const QByteArray& imageBytes, const QString& title, QWidget* parent)
-    : QDialog(parent) {
+ImageCropperDialog::ImageCropperDialog(const QByteArray& imageBytes, const QString& title, QWidget* parent,
+                                       const Labels& labels)
+    : QDialog(parent), labels_(labels) {
     const AppThemeData& theme = AppTheme::current();
     const AppColors& c = theme.colors;
     setObjectName(QStringLiteral("imageCropperDialog"));
@@ -105,6 +106,14 @@ ImageCropperDialog::ImageCropperDialog(const QByteArray& imageBytes, const QStri
         zoomSlider_->setValue(static_cast<int>(std::lround(z * 100)));
     });
 
+    failure_ = new QLabel(this);
+    failure_->setObjectName(QStringLiteral("cropFailure"));
+    failure_->setTextFormat(Qt::PlainText);
+    failure_->setWordWrap(true);
+    failure_->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
+    failure_->hide();
+    layout->addWidget(failure_);
+
     auto* row = new QHBoxLayout();
     row->setSpacing(8);
     row->addStretch(1);
@@ -114,18 +123,22 @@ ImageCropperDialog::ImageCropperDialog(const QByteArray& imageBytes, const QStri
     cancelButton_->setAutoDefault(false);
     connect(cancelButton_, &QPushButton::clicked, this, &ImageCropperDialog::reject);
     row->addWidget(cancelButton_);
-    setButton_ = new ProgressButton(tr("Set Profile Photo"), this);
+    setButton_ = new ProgressButton(labels_.accept, this);
     setButton_->setObjectName(QStringLiteral("setPhotoButton"));
     setButton_->setProperty("variant", "filled");
-    setButton_->setIdleIcon(SvgRender::icon(SvgRender::outlineSvg(kCheckShapes, c.onPrimary), 18));
-    setButton_->setBusyText(QString());
+    setButton_->setIdleIcon(
+        SvgRender::icon(SvgRender::outlineSvg(labels_.cropIcon ? kCropShapes : kCheckShapes, c.onPrimary), 18));
+    setButton_->setBusyText(labels_.busy);
     setButton_->setDefault(true);
     connect(setButton_, &QPushButton::clicked, this, &ImageCropperDialog::startCrop);
     row->addWidget(setButton_);
     layout->addLayout(row);
 
     connect(view_, &ImageCropView::cropped, this, [this](const QByteArray& png) { finishCrop(png); });
-    connect(view_, &ImageCropView::cropFailed, this, [this] { finishCrop(std::nullopt); });
+    connect(view_, &ImageCropView::cropFailed, this, [this] {
+        finishCrop(std::nullopt, view_->hasImage() ? tr("The framed picture could not be encoded.")
+                                                   : tr("The picture could not be read."));
+    });
 
     setTabOrder(view_, zoomSlider_);
     setTabOrder(zoomSlider_, cancelButton_);
@@ -135,9 +148,10 @@ ImageCropperDialog::ImageCropperDialog(const QByteArray& imageBytes, const QStri
     resize(kMaxWidth, kMaxHeight);
 }
 
-QCoro::Task<std::optional<QByteArray>> ImageCropperDialog::crop(QWidget* context, QByteArray imageBytes, QString title) {
+QCoro::Task<std::optional<QByteArray>> ImageCropperDialog::crop(QWidget* context, QByteArray imageBytes, QString title,
+                                                                Labels labels) {
     QWidget* window = context ? context->window() : nullptr;
-    QPointer<ImageCropperDialog> dialog = new ImageCropperDialog(imageBytes, title, window);
+    QPointer<ImageCropperDialog> dialog = new ImageCropperDialog(imageBytes, title, window, labels);
     if (window) {
         dialog->resize(std::min(kMaxWidth, std::max(320, window->width() - 32)),
                        std::min(kMaxHeight, std::max(380, window->height() - 32)));
@@ -155,8 +169,13 @@ void ImageCropperDialog::startCrop() {
     view_->crop();
 }
 
-void ImageCropperDialog::finishCrop(std::optional<QByteArray> bytes) {
+void ImageCropperDialog::finishCrop(std::optional<QByteArray> bytes, const QString& reason) {
     setBusy(false);
+    if (!bytes && !labels_.failurePrefix.isEmpty()) {
+        failure_->setText(labels_.failurePrefix + reason);
+        failure_->show();
+        return;
+    }
     result_ = std::move(bytes);
     if (result_) {
         accept();

@@ -1,6 +1,7 @@
 #include "core/widgets/velmora_help_bot.h"
 
 #include "core/api/api_client.h"
+#include "core/support/support_ticket_repository.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -680,10 +681,10 @@ QRect VelmoraHelpBotModal::quickReplyRect(int row, int chip) const {
 
 QCoro::Task<void> VelmoraHelpBotModal::fetchMyTickets() {
     QPointer<VelmoraHelpBotModal> self(this);
-    const Outcome<Json> outcome =
-        co_await attempt(services_.get<ApiClient>().get(QStringLiteral("/support/customer/tickets")));
-    if (!self || !outcome.ok() || !outcome.value->is_array()) co_return;
-    ticketModel_->setTickets(json::listOfMaps(*outcome.value));
+    SupportTicketRepository tickets(services_.get<ApiClient>());
+    const Outcome<std::vector<Json>> outcome = co_await attempt(tickets.userTickets());
+    if (!self || !outcome.ok()) co_return;
+    ticketModel_->setTickets(*outcome.value);
     refresh();
 }
 
@@ -699,8 +700,8 @@ QCoro::Task<void> VelmoraHelpBotModal::submitTicket() {
     fields.insert(QStringLiteral("contact_number"), draft.contactNumber);
     fields.insert(QStringLiteral("issue_area"), draft.issueArea);
     fields.insert(QStringLiteral("issue_type"), botRoleName(conversation_.role()).toUpper());
-    const Outcome<Json> outcome =
-        co_await attempt(services_.get<ApiClient>().postMultipart(QStringLiteral("/support/tickets"), fields));
+    SupportTicketRepository tickets(services_.get<ApiClient>());
+    const Outcome<Json> outcome = co_await attempt(tickets.fileUserTicket(fields));
     if (!self) co_return;
     if (outcome.ok()) {
         conversation_.filed(HelpBotRules::ticketNumber(*outcome.value));

@@ -6,6 +6,7 @@
 #include "core/api/api_errors.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/clinics/presentation/clinic_provider.h"
+#include "features/staff/data/staff_repository.h"
 #include "support/async_test.h"
 #include "support/test_services.h"
 
@@ -206,6 +207,46 @@ private Q_SLOTS:
         QVERIFY(waitUntil([reply] { return reply->isFinished(); }));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
         delete reply;
+    }
+
+    void theOwnersSettingsAreKeptAndTheLogoIsServedBack() {
+        Platform p;
+        QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
+        ApiClient& api = p.env.api();
+        QCOMPARE(failureOf(runTask(api.getBytes(QStringLiteral("/clinics/c1/profile/logo")))).first, -1);
+        QVERIFY(runTask(api.put(QStringLiteral("/clinics/c1/profile"), Json{{"upi_id", "new@upi"}})).ok());
+        const auto profile = runTask(api.get(QStringLiteral("/clinics/c1/profile")));
+        QCOMPARE(json::str(*profile.value, "upi_id"), QStringLiteral("new@upi"));
+        QCOMPARE(json::str(*profile.value, "name"), QStringLiteral("Sunrise Homoeopathy Clinic"));
+        MultipartFile logo{QByteArray("\x89PNG\r\n\x1a\nlogo", 12), QStringLiteral("clinic_logo.png"), QStringLiteral("logo"),
+                           QStringLiteral("image/png")};
+        QVERIFY(runTask(api.postMultipart(QStringLiteral("/clinics/c1/profile/logo"), {}, logo)).ok());
+        QCOMPARE(*runTask(api.getBytes(QStringLiteral("/clinics/c1/profile/logo"))).value, *logo.bytes);
+        QVERIFY(json::has(*runTask(api.get(QStringLiteral("/clinics/c1/profile"))).value, "logo_url"));
+    }
+
+    void aCreatedStaffAccountSignsInWithItsStaffIdUntilRemoved() {
+        Platform p;
+        QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
+        StaffRepository staff(p.env.api());
+        const Json body = {{"full_name", "Kiran Das"}, {"email", "kiran@sunrise.in"}, {"password", "kiran-26"},
+                           {"roles", {"receptionist", "doctor"}}};
+        const auto created = runTask(staff.createStaff(QStringLiteral("c1"), body));
+        QVERIFY(created.ok());
+        const QString staffId = json::str(*created.value, "staff_id");
+        QVERIFY(staffId.startsWith(QLatin1String("SUN-R")));
+        const auto list = runTask(staff.listStaff(QStringLiteral("c1")));
+        QCOMPARE(int(list.value->size()), 3);
+        const Json row = list.value->back();
+        QCOMPARE(json::str(row, "role"), QStringLiteral("receptionist,doctor"));
+        // The owner's own account cannot be removed.
+        QCOMPARE(failureOf(runTask(staff.removeStaff(QStringLiteral("c1"), QStringLiteral("u1")))).first, 400);
+
+        QVERIFY(p.signIn(staffId, QStringLiteral("kiran-26"), "doctor"));
+        QCOMPARE(p.env.auth().rolesForClinic(QStringLiteral("c1")), QStringList({"receptionist", "doctor"}));
+        QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
+        QVERIFY(runTask(staff.removeStaff(QStringLiteral("c1"), json::str(row, "id"))).ok());
+        QCOMPARE(int(runTask(staff.listStaff(QStringLiteral("c1"))).value->size()), 2);
     }
 
     void aClinicUserWithoutAClinicCreatesOneAndOwnsIt() {

@@ -1,14 +1,48 @@
 #pragma once
 
-#include "core/widgets/placeholder_screen.h"
+#include "core/json/json_util.h"
 
-// The clinic's follow-up reminders.
-class FollowUpsScreen : public PlaceholderScreen {
+#include <QCoroTask>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class ApiClient;
+class Clipboard;
+class FitListView;
+class JsonListModel;
+class QLabel;
+class QStackedWidget;
+class ServiceRegistry;
+class UrlLauncher;
+
+// The clinic's follow-up patients, each with a reminder that the server wrote and a WhatsApp
+// click-to-chat link to send it through.
+class FollowUpsScreen : public QWidget {
     Q_OBJECT
 public:
     FollowUpsScreen(ServiceRegistry& services, QString clinicId, QWidget* parent = nullptr);
     const QString& clinicId() const { return clinicId_; }
 
+    // Where a card of the given rectangle draws its send button.
+    static QRect sendButtonRect(const QRect& row);
+    static constexpr int kRowHeight = 168;
+
+    // Opens the row's link; when the browser does not take it, the reminder goes to the clipboard.
+    void send(int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QCoro::Task<void> load();
+
+    ApiClient& api_;
+    UrlLauncher& urls_;
+    Clipboard& clipboard_;
     QString clinicId_;
+    QStackedWidget* body_ = nullptr;
+    JsonListModel* rows_ = nullptr;
+    FitListView* list_ = nullptr;
+    quint64 loadSeq_ = 0;
 };
