@@ -448,17 +448,20 @@ void WellnessScene::paintScene(QPainter& painter, const QRectF& rect)
     painter.rotate(-0.15 * 180.0 / std::numbers::pi);
     const QRectF leafBox(-leafSize / 2, -leafSize / 2, leafSize, leafSize);
     {
+        // The leaf's shadow never changes: blurred once per run.
         constexpr qreal blur = 5;
         const qreal sigma = BoxShadow::sigmaFor(blur);
         const int pad = static_cast<int>(std::ceil(3 * sigma));
-        const QPixmap glyph = _tintedIcon(WellnessIcons::spa(), leafSize, _argb(0x55042F2E), 1.0);
-        QImage padded(glyph.size() + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
-        padded.fill(Qt::transparent);
-        {
-            QPainter p(&padded);
-            p.drawPixmap(pad, pad, glyph);
-        }
-        const QImage shadow = blurredImage(padded, sigma);
+        static const QImage shadow = [sigma, pad] {
+            const QPixmap glyph = WellnessIcons::spa().pixmap(QSize(int(leafSize), int(leafSize)), 1.0);
+            QImage shape(glyph.size() + QSize(2 * pad, 2 * pad), QImage::Format_Alpha8);
+            shape.fill(0);
+            {
+                QPainter p(&shape);
+                p.drawPixmap(pad, pad, glyph);
+            }
+            return blurredMask(shape, _argb(0x55042F2E), sigma);
+        }();
         painter.drawImage(leafBox.topLeft() + QPointF(3, 7) - QPointF(pad, pad), shadow);
     }
     const QPixmap leaf = _tintedIcon(WellnessIcons::spa(), leafSize, _argb(0xFF16785C), dpr);
@@ -513,8 +516,7 @@ WellnessHero::WellnessHero(const QString& title, const QString& subtitle, bool s
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setGraphicsEffect(
-        new BoxShadowEffect({{_argb(0x22073E35), QPointF(0, 12), 24}}, kRadius, this));
+    new BoxShadowCaster(this, {{_argb(0x22073E35), QPointF(0, 12), 24}}, kRadius);
     _placeContent();
 }
 
