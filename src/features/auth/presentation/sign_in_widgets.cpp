@@ -4,6 +4,7 @@
 #include "core/navigation/navigator.h"
 #include "core/theme/velmora_3d_theme.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/visibility.h"
 
 #include <QAction>
 #include <QDialog>
@@ -108,7 +109,7 @@ ErrorBanner::ErrorBanner(QWidget* parent, const QString& objectName) : QFrame(pa
 
 void ErrorBanner::setMessage(const std::optional<QString>& message) {
     text_->setText(message.value_or(QString()));
-    setVisible(message.has_value());
+    setShown(this, message.has_value());
 }
 
 QCoro::Task<bool> askChoice(QWidget* parent, ChoiceDialog choice) {

@@ -11,6 +11,7 @@
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/resend_countdown.h"
+#include "core/widgets/visibility.h"
 #include "features/auth/presentation/auth_provider.h"
 #include "features/auth/presentation/forgot_password_screen.h"
 #include "features/auth/presentation/sign_in_widgets.h"
@@ -346,8 +347,8 @@ void StaffSignInScreen::refresh() {
     const bool busy = isBusy();
     cardTitle_->setText(otpSent_ ? QStringLiteral("Enter Verification Code") : config_.cardTitle);
     banner_->setMessage(error_);
-    credentialsStep_->setVisible(!otpSent_);
-    codeStep_->setVisible(otpSent_);
+    setShown(credentialsStep_, !otpSent_);
+    setShown(codeStep_, otpSent_);
     codeNotice_->setText(QStringLiteral("A 6-digit verification code has been dispatched to your email for %1.")
                              .arg(loginIdField_->text().trimmed()));
     continueButton_->setBusy(busy);
