@@ -7,6 +7,7 @@
 #include "core/widgets/visibility.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,22 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Whether a style sheet above styles the label by its name, or by where it sits (the theme colours
+// the labels of dialogs and message bars). Such a label keeps a style sheet of its own, so that its
+// declarations and the styled ones combine as they always have.
+bool styledBySheets(const QWidget* parent, const QString& objectName) {
+    const QString byName = QStringLiteral("QLabel#") + objectName;
+    for (const QWidget* w = parent; w; w = w->parentWidget()) {
+        if (qobject_cast<const QDialog*>(w) || w->property("messageBar").toBool()) return true;
+        if (!objectName.isEmpty() && w->styleSheet().contains(byName)) return true;
+    }
+    return !objectName.isEmpty() && qApp->styleSheet().contains(byName);
+}
+
+}  // namespace
 
 namespace SignInUi {
 
@@ -24,9 +41,23 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& objectNa
     label->setText(text);
     label->setWordWrap(wrap);
     if (!objectName.isEmpty()) label->setObjectName(objectName);
-    QString css = QStringLiteral("font-size: %1px; font-weight: %2; background: transparent;").arg(pixelSize).arg(weight);
-    if (color.isValid()) css += QStringLiteral(" color: %1;").arg(color.name(QColor::HexArgb));
-    label->setStyleSheet(css);
+    if (styledBySheets(parent, objectName)) {
+        QString css = QStringLiteral("font-size: %1px; font-weight: %2; background: transparent;").arg(pixelSize).arg(weight);
+        if (color.isValid()) css += QStringLiteral(" color: %1;").arg(color.name(QColor::HexArgb));
+        label->setStyleSheet(css);
+        return label;
+    }
+    // A style sheet of its own would be parsed and matched for this one label; the font and the
+    // palette give the same looks for nothing.
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    label->setFont(font);
+    if (color.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    }
     return label;
 }
 
