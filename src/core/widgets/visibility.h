@@ -8,8 +8,8 @@
 // layout on every part. A part that was never hidden shows with its hidden parent anyway, so it
 // is left alone.
 inline void setShown(QWidget* widget, bool shown) {
-    if (shown && widget->isHidden() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && !widget->isWindow() &&
-        widget->parentWidget() && !widget->parentWidget()->isVisible())
+    if (shown && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && !widget->isWindow() && widget->parentWidget() &&
+        !widget->parentWidget()->isVisible())
         return;
     widget->setVisible(shown);
 }
