@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,13 +31,62 @@ bool styledBySheets(const QWidget* parent, const QString& objectName) {
     return !objectName.isEmpty() && qApp->styleSheet().contains(byName);
 }
 
+// A plain-text label that remembers its height for each width and its minimum size. Layouts
+// ask for both again and again while they settle (and again after every style change), and each
+// answer of QLabel is a full text layout. The answers belong to the text, font and margins they
+// were worked out for.
+class PlainLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override {
+        checkState();
+        const auto known = heights_.constFind(width);
+        if (known != heights_.constEnd()) return known.value();
+        const int height = QLabel::heightForWidth(width);
+        if (heights_.size() > 32) heights_.clear();
+        heights_.insert(width, height);
+        return height;
+    }
+
+    QSize minimumSizeHint() const override {
+        checkState();
+        if (!minimum_.isValid()) minimum_ = QLabel::minimumSizeHint();
+        return minimum_;
+    }
+
+private:
+    struct State {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin = 0;
+        int indent = 0;
+        bool wrap = false;
+        Qt::Alignment alignment;
+        bool operator==(const State&) const = default;
+    };
+
+    void checkState() const {
+        State now{text(), font(), contentsMargins(), margin(), indent(), wordWrap(), alignment()};
+        if (state_ && *state_ == now) return;
+        state_ = std::move(now);
+        heights_.clear();
+        minimum_ = QSize();
+    }
+
+    mutable std::optional<State> state_;
+    mutable QHash<int, int> heights_;
+    mutable QSize minimum_;
+};
+
 }  // namespace
 
 namespace SignInUi {
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& objectName, int pixelSize, int weight,
                    const QColor& color, bool wrap) {
-    auto* label = new QLabel(parent);
+    auto* label = new PlainLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(wrap);
