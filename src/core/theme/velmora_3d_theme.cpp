@@ -277,36 +277,45 @@ QImage blurredImage(const QImage& image, qreal sigma)
     return out;
 }
 
-QImage blurredMask(const QImage& alpha, const QColor& color, qreal sigma)
+namespace {
+
+// The blurred coverage of a shape given as its alpha (Format_Alpha8).
+QImage _blurredCoverage(const QImage& alpha, qreal sigma)
 {
-    const QImage shape = alpha.format() == QImage::Format_Alpha8 ? alpha : alpha.convertToFormat(QImage::Format_Alpha8);
-    if (shape.isNull()) {
-        return QImage();
+    QImage plane = alpha.format() == QImage::Format_Alpha8 ? alpha.copy() : alpha.convertToFormat(QImage::Format_Alpha8);
+    if (plane.isNull() || sigma < 0.3) {
+        return plane;
     }
-    const int w = shape.width();
-    const int h = shape.height();
+    const int w = plane.width();
+    const int h = plane.height();
     const auto pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
-    std::vector<std::uint8_t> plane(pixels);
+    std::vector<std::uint8_t> rows(pixels);
     for (int y = 0; y < h; ++y) {
-        std::copy_n(shape.constScanLine(y), w, plane.begin() + static_cast<std::ptrdiff_t>(y) * w);
+        std::copy_n(plane.constScanLine(y), w, rows.begin() + static_cast<std::ptrdiff_t>(y) * w);
     }
-    if (sigma >= 0.3) {
-        // Box blurs along the two axes commute, so the three vertical passes run first, then the
-        // three horizontal ones as vertical passes over the transposed plane.
-        std::vector<std::uint8_t> source;
-        std::vector<std::uint32_t> sums;
-        std::vector<std::uint8_t> turned(pixels);
-        const std::array<int, 3> widths = _boxWidths(sigma);
-        for (const int boxWidth : widths) {
-            if (boxWidth > 1) _boxBlurColumns(plane.data(), w, h, (boxWidth - 1) / 2, source, sums);
-        }
-        _transpose(plane.data(), turned.data(), w, h);
-        for (const int boxWidth : widths) {
-            if (boxWidth > 1) _boxBlurColumns(turned.data(), h, w, (boxWidth - 1) / 2, source, sums);
-        }
-        _transpose(turned.data(), plane.data(), h, w);
+    // Box blurs along the two axes commute, so the three vertical passes run first, then the
+    // three horizontal ones as vertical passes over the transposed plane.
+    std::vector<std::uint8_t> source;
+    std::vector<std::uint32_t> sums;
+    std::vector<std::uint8_t> turned(pixels);
+    const std::array<int, 3> widths = _boxWidths(sigma);
+    for (const int boxWidth : widths) {
+        if (boxWidth > 1) _boxBlurColumns(rows.data(), w, h, (boxWidth - 1) / 2, source, sums);
     }
-    // Every pixel is the colour at the blurred coverage.
+    _transpose(rows.data(), turned.data(), w, h);
+    for (const int boxWidth : widths) {
+        if (boxWidth > 1) _boxBlurColumns(turned.data(), h, w, (boxWidth - 1) / 2, source, sums);
+    }
+    _transpose(turned.data(), rows.data(), h, w);
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(y) * w, w, plane.scanLine(y));
+    }
+    return plane;
+}
+
+// Every pixel is the colour at the coverage.
+QImage _coloured(const QImage& coverage, const QColor& color)
+{
     const QRgb premultiplied = qPremultiply(color.rgba());
     std::array<std::uint32_t, 256> shades{};
     for (std::uint32_t a = 0; a < 256; ++a) {
@@ -317,13 +326,21 @@ QImage blurredMask(const QImage& alpha, const QColor& color, qreal sigma)
         }
         shades[a] = shade;
     }
-    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < h; ++y) {
+    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < coverage.height(); ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-        const std::uint8_t* in = plane.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        for (int x = 0; x < w; ++x) line[x] = shades[in[x]];
+        const std::uint8_t* in = coverage.constScanLine(y);
+        for (int x = 0; x < coverage.width(); ++x) line[x] = shades[in[x]];
     }
     return out;
+}
+
+} // namespace
+
+QImage blurredMask(const QImage& alpha, const QColor& color, qreal sigma)
+{
+    const QImage coverage = _blurredCoverage(alpha, sigma);
+    return coverage.isNull() ? QImage() : _coloured(coverage, color);
 }
 
 void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
@@ -356,13 +373,14 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
         const QSizeF full = box.size() + QSizeF(2 * pad, 2 * pad);
         const bool slice = full.width() > 2 * band + 2 && full.height() > 2 * band + 2;
         const QSizeF maskBox = slice ? QSizeF(2 * band + 2 - 2 * pad, 2 * band + 2 - 2 * pad) : box.size();
-        const QString key = QStringLiteral("%1x%2/%3/%4/%5")
+        const QString key = QStringLiteral("%1x%2/%3/%4")
                                 .arg(maskBox.width(), 0, 'f', 2)
                                 .arg(maskBox.height(), 0, 'f', 2)
                                 .arg(r, 0, 'f', 2)
-                                .arg(sigma, 0, 'f', 2)
-                                .arg(shadow.color.rgba(), 8, 16);
-        const auto makeBlurred = [&] { return blurredMask(_roundedMask(maskBox, r, pad), shadow.color, sigma); };
+                                .arg(sigma, 0, 'f', 2);
+        // The cache keeps the blurred coverage, a byte a pixel, and each paint colours it: a
+        // quarter of the memory of coloured images, for a pass over a few thousand pixels.
+        const auto makeBlurred = [&] { return _blurredCoverage(_roundedMask(maskBox, r, pad), sigma); };
         const auto draw = [&](const QImage& image) {
             const QPointF origin = shifted.topLeft() - QPointF(pad, pad);
             if (slice) {
@@ -379,10 +397,10 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
             cached = _shadowCache().object(key);
         }
         if (cached) {
-            draw(*cached);
+            draw(_coloured(*cached, shadow.color));
         } else {
             // Larger than the whole cache: paint it once without keeping it.
-            draw(makeBlurred());
+            draw(_coloured(makeBlurred(), shadow.color));
         }
     }
 }
