@@ -14,8 +14,7 @@ int main(int argc, char* argv[]) {
     window.setWindowTitle(QStringLiteral("Velmora"));
     window.resize(1280, 820);
     window.setCentralWidget(new QLabel(QStringLiteral("Velmora")));
-    QuitAfterFirstPaint quitter;
-    window.installEventFilter(&quitter);
+    QuitAfterFirstFrame quitter(&window);
     window.show();
     return QApplication::exec();
 }

@@ -17,8 +17,7 @@ int main(int argc, char* argv[]) {
     // No stored session: the start-up check ends without a request, as on a first run.
     options.secretStore = std::make_unique<MemorySecretStore>();
     VelmoraApp window(createAppServices(std::move(options)));
-    QuitAfterFirstPaint quitter;
-    window.installEventFilter(&quitter);
+    QuitAfterFirstFrame quitter(&window);
     window.show();
     window.start();
     return QApplication::exec();

@@ -158,9 +158,8 @@ void RootRouter::show(const RouteDecision& decision) {
 }
 
 QWidget* RootRouter::makeScreen(const ScreenChoice& choice) {
-    QWidget* screen = RouteTable::build(services_, choice);
-    if (!screen) screen = new ProgressPage();
-    screen->setParent(this);
+    QWidget* screen = RouteTable::build(services_, choice, this);
+    if (!screen) screen = new ProgressPage(this);
     return screen;
 }
 

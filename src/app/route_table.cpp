@@ -147,36 +147,36 @@ ScreenChoice signedOutScreen(const StartAddress& start) {
     return ScreenChoice::login(false);
 }
 
-QWidget* build(ServiceRegistry& services, const ScreenChoice& choice) {
+QWidget* build(ServiceRegistry& services, const ScreenChoice& choice, QWidget* parent) {
     switch (choice.screen) {
     case RouteScreen::DoctorOffer:
-        return new DoctorOfferResponseScreen(services, choice.offerToken);
+        return new DoctorOfferResponseScreen(services, choice.offerToken, parent);
     case RouteScreen::PatientPortal:
-        return new PremiumPatientPortal(services);
+        return new PremiumPatientPortal(services, parent);
     case RouteScreen::StudentPractice:
-        return new StudentPracticeScreen(services);
+        return new StudentPracticeScreen(services, parent);
     case RouteScreen::OnlineDoctorDashboard:
-        return new OnlineMedicalDoctorDashboard(services);
+        return new OnlineMedicalDoctorDashboard(services, parent);
     case RouteScreen::MedicalAdmin:
-        return new MedicalAdminScreen(services);
+        return new MedicalAdminScreen(services, parent);
     case RouteScreen::PlatformAdmin:
-        return new PlatformAdminScreen(services);
+        return new PlatformAdminScreen(services, parent);
     case RouteScreen::ClinicSetup:
-        return new ClinicSetupScreen(services);
+        return new ClinicSetupScreen(services, parent);
     case RouteScreen::HomeDashboard:
-        return new HomeDashboard(services);
+        return new HomeDashboard(services, parent);
     case RouteScreen::Login:
-        return new LoginScreen(services, LoginScreenOptions{choice.startInRegistration});
+        return new LoginScreen(services, LoginScreenOptions{choice.startInRegistration}, parent);
     case RouteScreen::DoctorLogin:
-        return new DoctorLoginScreen(services);
+        return new DoctorLoginScreen(services, parent);
     case RouteScreen::StudentLogin:
-        return new StudentLoginScreen(services);
+        return new StudentLoginScreen(services, parent);
     case RouteScreen::ClinicRegistration:
-        return new ClinicRegistrationScreen(services);
+        return new ClinicRegistrationScreen(services, parent);
     case RouteScreen::StudentRegistration:
-        return new StudentRegistrationScreen(services);
+        return new StudentRegistrationScreen(services, parent);
     case RouteScreen::AppDownloadPortal:
-        return new AppDownloadPortalScreen(services);
+        return new AppDownloadPortalScreen(services, parent);
     case RouteScreen::Progress:
     case RouteScreen::RootRouter:
         break;

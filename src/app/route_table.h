@@ -57,8 +57,9 @@ std::optional<QString> offerToken(const StartAddress& start);
 ScreenChoice signedOutScreen(const StartAddress& start);
 
 // Builds the screen. RootRouter is not built here: the root page is the router, so a named route
-// that leads to it goes back to the root instead (see open()).
-QWidget* build(ServiceRegistry& services, const ScreenChoice& choice);
+// that leads to it goes back to the root instead (see open()). A screen made with the parent it
+// will live in is styled once; moving a finished screen into another parent styles it again.
+QWidget* build(ServiceRegistry& services, const ScreenChoice& choice, QWidget* parent = nullptr);
 
 // Opens a named route: pushes its screen, or shows the root page for a route that leads to the
 // router.

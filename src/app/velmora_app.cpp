@@ -40,8 +40,9 @@ void VelmoraApp::build(const RootFactory& rootFactory) {
 }
 
 VelmoraApp::~VelmoraApp() {
-    // Screens go before the shared objects they use.
-    delete takeCentralWidget();
+    // Screens go before the shared objects they use. Deleted in place: taking the central widget
+    // out first would move the whole tree out of the window and style it again on its way out.
+    delete centralWidget();
 }
 
 void VelmoraApp::start() { fireAndForget(services_->get<AuthProvider>().checkExistingSession()); }

@@ -6,6 +6,9 @@
 #include <QHoverEvent>
 #include <QImage>
 #include <QLinearGradient>
+#include <QMoveEvent>
+#include <QPaintEvent>
+#include <QResizeEvent>
 #include <QMatrix4x4>
 #include <QPainter>
 #include <QPainterPath>
@@ -92,22 +95,72 @@ void _boxBlurLine(const std::uint32_t* src, std::uint32_t* dst, int count, int s
     }
 }
 
+// One box blur pass down the columns of a w x h plane of bytes, every column at once: each
+// output row adds one row to the running sums and drops another, so the inner loops run along
+// contiguous rows and vectorise. Pixels beyond the ends count as transparent; rounds as
+// _boxBlurLine does.
+void _boxBlurColumns(std::uint8_t* plane, int w, int h, int radius, std::vector<std::uint8_t>& source,
+                     std::vector<std::uint32_t>& sums)
+{
+    const auto count = static_cast<size_t>(w);
+    source.assign(plane, plane + count * static_cast<size_t>(h));
+    sums.assign(count, 0);
+    const std::uint8_t* src = source.data();
+    std::uint32_t* sum = sums.data();
+    const auto row = [src, count](int y) { return src + count * static_cast<size_t>(y); };
+    const int width = 2 * radius + 1;
+    const std::uint32_t half = static_cast<std::uint32_t>(width / 2);
+    // Exact integer division by `width`: the sums stay below 2^16 and distinct quotients lie at
+    // least 1/width apart, far more than the float error plus the nudge.
+    const float inverse = 1.0f / static_cast<float>(width);
+    for (int y = 0; y < std::min(radius, h); ++y) {
+        const std::uint8_t* in = row(y);
+        for (size_t x = 0; x < count; ++x) sum[x] += in[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        if (y + radius < h) {
+            const std::uint8_t* in = row(y + radius);
+            for (size_t x = 0; x < count; ++x) sum[x] += in[x];
+        }
+        std::uint8_t* out = plane + count * static_cast<size_t>(y);
+        for (size_t x = 0; x < count; ++x) {
+            const float v = static_cast<float>(static_cast<std::int32_t>(sum[x] + half)) * inverse + 1e-3f;
+            out[x] = static_cast<std::uint8_t>(static_cast<std::int32_t>(v));
+        }
+        if (y - radius >= 0) {
+            const std::uint8_t* in = row(y - radius);
+            for (size_t x = 0; x < count; ++x) sum[x] -= in[x];
+        }
+    }
+}
+
+void _transpose(const std::uint8_t* src, std::uint8_t* dst, int w, int h)
+{
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            dst[static_cast<size_t>(x) * static_cast<size_t>(h) + static_cast<size_t>(y)] =
+                src[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+        }
+    }
+}
+
 QMarginsF _maxMargins(const QMarginsF& a, const QMarginsF& b)
 {
     return QMarginsF(std::max(a.left(), b.left()), std::max(a.top(), b.top()),
                      std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom()));
 }
 
-QImage _roundedMask(const QSizeF& size, qreal radius, qreal pad, const QColor& color)
+// The coverage of a rounded rectangle, with `pad` of empty room around it.
+QImage _roundedMask(const QSizeF& size, qreal radius, qreal pad)
 {
     const QSize imageSize(static_cast<int>(std::ceil(size.width() + 2 * pad)),
                           static_cast<int>(std::ceil(size.height() + 2 * pad)));
-    QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image(imageSize, QImage::Format_Alpha8);
+    image.fill(0);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(color);
+    p.setBrush(Qt::black);
     p.drawRoundedRect(QRectF(QPointF(pad, pad), size), radius, radius);
     return image;
 }
@@ -224,6 +277,72 @@ QImage blurredImage(const QImage& image, qreal sigma)
     return out;
 }
 
+namespace {
+
+// The blurred coverage of a shape given as its alpha (Format_Alpha8).
+QImage _blurredCoverage(const QImage& alpha, qreal sigma)
+{
+    QImage plane = alpha.format() == QImage::Format_Alpha8 ? alpha.copy() : alpha.convertToFormat(QImage::Format_Alpha8);
+    if (plane.isNull() || sigma < 0.3) {
+        return plane;
+    }
+    const int w = plane.width();
+    const int h = plane.height();
+    const auto pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    std::vector<std::uint8_t> rows(pixels);
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(plane.constScanLine(y), w, rows.begin() + static_cast<std::ptrdiff_t>(y) * w);
+    }
+    // Box blurs along the two axes commute, so the three vertical passes run first, then the
+    // three horizontal ones as vertical passes over the transposed plane.
+    std::vector<std::uint8_t> source;
+    std::vector<std::uint32_t> sums;
+    std::vector<std::uint8_t> turned(pixels);
+    const std::array<int, 3> widths = _boxWidths(sigma);
+    for (const int boxWidth : widths) {
+        if (boxWidth > 1) _boxBlurColumns(rows.data(), w, h, (boxWidth - 1) / 2, source, sums);
+    }
+    _transpose(rows.data(), turned.data(), w, h);
+    for (const int boxWidth : widths) {
+        if (boxWidth > 1) _boxBlurColumns(turned.data(), h, w, (boxWidth - 1) / 2, source, sums);
+    }
+    _transpose(turned.data(), rows.data(), h, w);
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(y) * w, w, plane.scanLine(y));
+    }
+    return plane;
+}
+
+// Every pixel is the colour at the coverage.
+QImage _coloured(const QImage& coverage, const QColor& color)
+{
+    const QRgb premultiplied = qPremultiply(color.rgba());
+    std::array<std::uint32_t, 256> shades{};
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        std::uint32_t shade = 0;
+        for (int c = 0; c < 4; ++c) {
+            const std::uint32_t channel = (premultiplied >> (8 * c)) & 0xFF;
+            shade |= ((channel * a + 127) / 255) << (8 * c);
+        }
+        shades[a] = shade;
+    }
+    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < coverage.height(); ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+        const std::uint8_t* in = coverage.constScanLine(y);
+        for (int x = 0; x < coverage.width(); ++x) line[x] = shades[in[x]];
+    }
+    return out;
+}
+
+} // namespace
+
+QImage blurredMask(const QImage& alpha, const QColor& color, qreal sigma)
+{
+    const QImage coverage = _blurredCoverage(alpha, sigma);
+    return coverage.isNull() ? QImage() : _coloured(coverage, color);
+}
+
 void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
                      const QList<BoxShadow>& shadows)
 {
@@ -254,13 +373,14 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
         const QSizeF full = box.size() + QSizeF(2 * pad, 2 * pad);
         const bool slice = full.width() > 2 * band + 2 && full.height() > 2 * band + 2;
         const QSizeF maskBox = slice ? QSizeF(2 * band + 2 - 2 * pad, 2 * band + 2 - 2 * pad) : box.size();
-        const QString key = QStringLiteral("%1x%2/%3/%4/%5")
+        const QString key = QStringLiteral("%1x%2/%3/%4")
                                 .arg(maskBox.width(), 0, 'f', 2)
                                 .arg(maskBox.height(), 0, 'f', 2)
                                 .arg(r, 0, 'f', 2)
-                                .arg(sigma, 0, 'f', 2)
-                                .arg(shadow.color.rgba(), 8, 16);
-        const auto makeBlurred = [&] { return blurredImage(_roundedMask(maskBox, r, pad, shadow.color), sigma); };
+                                .arg(sigma, 0, 'f', 2);
+        // The cache keeps the blurred coverage, a byte a pixel, and each paint colours it: a
+        // quarter of the memory of coloured images, for a pass over a few thousand pixels.
+        const auto makeBlurred = [&] { return _blurredCoverage(_roundedMask(maskBox, r, pad), sigma); };
         const auto draw = [&](const QImage& image) {
             const QPointF origin = shifted.topLeft() - QPointF(pad, pad);
             if (slice) {
@@ -277,10 +397,10 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
             cached = _shadowCache().object(key);
         }
         if (cached) {
-            draw(*cached);
+            draw(_coloured(*cached, shadow.color));
         } else {
             // Larger than the whole cache: paint it once without keeping it.
-            draw(makeBlurred());
+            draw(_coloured(makeBlurred(), shadow.color));
         }
     }
 }
@@ -288,30 +408,73 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
 // ---------------------------------------------------------------------------------------------
 // Effects
 
-BoxShadowEffect::BoxShadowEffect(const QList<BoxShadow>& shadows, qreal radius, QObject* parent)
-    : QGraphicsEffect(parent), m_shadows(shadows), m_radius(radius)
+BoxShadowCaster::BoxShadowCaster(QWidget* widget, const QList<BoxShadow>& shadows, qreal radius)
+    : QObject(widget), m_widget(widget), m_shadows(shadows), m_radius(radius)
 {
-}
-
-QRectF BoxShadowEffect::boundingRectFor(const QRectF& rect) const
-{
-    return rect.marginsAdded(BoxShadow::extent(m_shadows) + QMarginsF(2, 2, 2, 2));
-}
-
-void BoxShadowEffect::draw(QPainter* painter)
-{
-    if (!painter->isActive()) {
-        return;
+    // What paintBoxShadows may touch around the box, for the updates when the widget moves.
+    for (const BoxShadow& s : shadows) {
+        const int reach = static_cast<int>(std::ceil(_paintedSigmas * BoxShadow::sigmaFor(s.blurRadius))) + 2;
+        const int dx = static_cast<int>(std::ceil(std::abs(s.offset.x())));
+        const int dy = static_cast<int>(std::ceil(std::abs(s.offset.y())));
+        m_reach.setLeft(std::max(m_reach.left(), reach + dx));
+        m_reach.setRight(std::max(m_reach.right(), reach + dx));
+        m_reach.setTop(std::max(m_reach.top(), reach + dy));
+        m_reach.setBottom(std::max(m_reach.bottom(), reach + dy));
     }
-    painter->save();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    paintBoxShadows(*painter, sourceBoundingRect(Qt::LogicalCoordinates), m_radius, m_shadows);
-    painter->restore();
-    // Through a pixmap rather than drawSource(): drawSource() fails to paint children that
-    // carry effects of their own when the widget is rendered by grab().
-    QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
-    painter->drawPixmap(offset, pixmap);
+    widget->installEventFilter(this);
+    _watchParent();
+}
+
+void BoxShadowCaster::_watchParent()
+{
+    if (m_parent) {
+        m_parent->removeEventFilter(this);
+    }
+    m_parent = m_widget->parentWidget();
+    if (m_parent) {
+        m_parent->installEventFilter(this);
+    }
+}
+
+void BoxShadowCaster::_updateAround(const QRect& geometry)
+{
+    if (m_parent) {
+        m_parent->update(geometry.marginsAdded(m_reach));
+    }
+}
+
+bool BoxShadowCaster::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_widget) {
+        switch (event->type()) {
+        case QEvent::ParentAboutToChange:
+        case QEvent::Show:
+        case QEvent::Hide:
+            _updateAround(m_widget->geometry());
+            break;
+        case QEvent::ParentChange:
+            _watchParent();
+            _updateAround(m_widget->geometry());
+            break;
+        case QEvent::Move:
+            _updateAround(QRect(static_cast<QMoveEvent*>(event)->oldPos(), m_widget->size()));
+            _updateAround(m_widget->geometry());
+            break;
+        case QEvent::Resize:
+            _updateAround(QRect(m_widget->pos(), static_cast<QResizeEvent*>(event)->oldSize()));
+            _updateAround(m_widget->geometry());
+            break;
+        default:
+            break;
+        }
+    } else if (watched == m_parent && event->type() == QEvent::Paint && m_widget->isVisibleTo(m_parent)) {
+        // Qt has drawn the parent's background by now; its children come after this.
+        QPainter painter(m_parent);
+        painter.setClipRegion(static_cast<QPaintEvent*>(event)->region());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        paintBoxShadows(painter, QRectF(m_widget->geometry()), m_radius, m_shadows);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 OverflowPaintEffect::OverflowPaintEffect(const QMarginsF& overflow, PaintFunction paint,

@@ -49,23 +49,35 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
 // callers leave transparent room around what they blur.
 QImage blurredImage(const QImage& image, qreal sigma);
 
-// Lets a widget cast box shadows beyond its own rectangle: the shadows of the widget's
-// rounded rectangle are painted under it, into the parent's area.
-class BoxShadowEffect : public QGraphicsEffect {
+// The same blur for a picture of one colour whose shape is `alpha` (Format_Alpha8; other
+// formats give their alpha channel): only the alpha is blurred, a byte a pixel, all rows or
+// columns of a pass at once, and the result is filled with `color` (premultiplied ARGB32).
+QImage blurredMask(const QImage& alpha, const QColor& color, qreal sigma);
+
+// Paints a widget's box shadows into its parent, under the widget and its siblings. Unlike a
+// graphics effect, it never renders the widget and its children into an offscreen pixmap first,
+// so a card with a form inside costs nothing more to paint than the form. Backgrounds that Qt
+// draws for the parent (auto-fill, style sheets) lie below the shadows; a parent that paints in
+// its own paintEvent would cover them. Owned by the widget.
+class BoxShadowCaster : public QObject {
 public:
-    explicit BoxShadowEffect(const QList<BoxShadow>& shadows, qreal radius,
-                             QObject* parent = nullptr);
+    BoxShadowCaster(QWidget* widget, const QList<BoxShadow>& shadows, qreal radius);
 
     QList<BoxShadow> shadows() const { return m_shadows; }
     qreal radius() const { return m_radius; }
 
 protected:
-    QRectF boundingRectFor(const QRectF& rect) const override;
-    void draw(QPainter* painter) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _watchParent();
+    void _updateAround(const QRect& geometry);
+
+    QWidget* m_widget;
+    QPointer<QWidget> m_parent;
     QList<BoxShadow> m_shadows;
     qreal m_radius;
+    QMargins m_reach;
 };
 
 // Hands the whole painting of a childless widget to a function that may draw up to

@@ -13,7 +13,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadialGradient>
-#include <QRegularExpression>
+#include <QHash>
 #include <QResizeEvent>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -23,6 +23,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -80,28 +81,53 @@ public:
 
     QSize sizeHint() const override
     {
-        const QSizeF natural = _layout(std::numeric_limits<qreal>::max() / 4, nullptr);
-        const int width = static_cast<int>(std::ceil(natural.width()));
+        _checkCache();
+        if (!m_natural) {
+            m_natural = _layout(std::numeric_limits<qreal>::max() / 4, nullptr);
+        }
+        const int width = static_cast<int>(std::ceil(m_natural->width()));
         return QSize(width, heightForWidth(width));
     }
 
     QSize minimumSizeHint() const override
     {
-        const QFontMetricsF metrics(font());
-        qreal longestWord = 0;
-        for (const QString& word : text().split(QRegularExpression(QStringLiteral("\\s+")),
-                                                Qt::SkipEmptyParts)) {
-            longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+        _checkCache();
+        if (m_minimumWidth < 0) {
+            const QFontMetricsF metrics(font());
+            const QString content = text();
+            qreal longestWord = 0;
+            qsizetype start = 0;
+            for (qsizetype i = 0; i <= content.size(); ++i) {
+                if (i == content.size() || content.at(i).isSpace()) {
+                    if (i > start) {
+                        longestWord = std::max(longestWord, metrics.horizontalAdvance(content.mid(start, i - start)));
+                    }
+                    start = i + 1;
+                }
+            }
+            m_minimumWidth = static_cast<int>(std::ceil(std::min(longestWord, 160.0)));
         }
-        const int width = static_cast<int>(std::ceil(std::min(longestWord, 160.0)));
-        return QSize(width, heightForWidth(width));
+        return QSize(m_minimumWidth, heightForWidth(m_minimumWidth));
     }
 
     bool hasHeightForWidth() const override { return true; }
 
+    // Layouts ask for the same few widths again and again while they settle; each answer
+    // takes a full text layout, so answers are kept until the text or the font changes.
     int heightForWidth(int width) const override
     {
-        return static_cast<int>(std::ceil(_layout(std::max(1, width), nullptr).height()));
+        _checkCache();
+        const int w = std::max(1, width);
+        const auto known = m_heights.constFind(w);
+        if (known != m_heights.constEnd()) {
+            return known.value();
+        }
+        const int height = static_cast<int>(std::ceil(_layout(w, nullptr).height()));
+        if (m_heights.size() > 64) {
+            m_heights.clear();
+        }
+        m_heights.insert(w, height);
+        return height;
     }
 
 protected:
@@ -117,7 +143,30 @@ protected:
         _layout(width(), &painter);
     }
 
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange) {
+            m_cachedText.clear();
+            _checkCache();
+        }
+        QLabel::changeEvent(event);
+    }
+
 private:
+    void _checkCache() const
+    {
+        if (m_cachedText == text() && !m_cachedText.isNull()) {
+            return;
+        }
+        m_cachedText = text();
+        if (m_cachedText.isNull()) {
+            m_cachedText = QLatin1String("");
+        }
+        m_heights.clear();
+        m_natural.reset();
+        m_minimumWidth = -1;
+    }
+
     QSizeF _layout(qreal width, QPainter* painter) const
     {
         const QFont f = font();
@@ -154,6 +203,10 @@ private:
 
     QColor m_color;
     qreal m_lineHeight;
+    mutable QString m_cachedText;
+    mutable QHash<int, int> m_heights;
+    mutable std::optional<QSizeF> m_natural;
+    mutable int m_minimumWidth = -1;
 };
 
 // A fixed-size icon in one colour.
@@ -448,17 +501,20 @@ void WellnessScene::paintScene(QPainter& painter, const QRectF& rect)
     painter.rotate(-0.15 * 180.0 / std::numbers::pi);
     const QRectF leafBox(-leafSize / 2, -leafSize / 2, leafSize, leafSize);
     {
+        // The leaf's shadow never changes: blurred once per run.
         constexpr qreal blur = 5;
         const qreal sigma = BoxShadow::sigmaFor(blur);
         const int pad = static_cast<int>(std::ceil(3 * sigma));
-        const QPixmap glyph = _tintedIcon(WellnessIcons::spa(), leafSize, _argb(0x55042F2E), 1.0);
-        QImage padded(glyph.size() + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
-        padded.fill(Qt::transparent);
-        {
-            QPainter p(&padded);
-            p.drawPixmap(pad, pad, glyph);
-        }
-        const QImage shadow = blurredImage(padded, sigma);
+        static const QImage shadow = [sigma, pad] {
+            const QPixmap glyph = WellnessIcons::spa().pixmap(QSize(int(leafSize), int(leafSize)), 1.0);
+            QImage shape(glyph.size() + QSize(2 * pad, 2 * pad), QImage::Format_Alpha8);
+            shape.fill(0);
+            {
+                QPainter p(&shape);
+                p.drawPixmap(pad, pad, glyph);
+            }
+            return blurredMask(shape, _argb(0x55042F2E), sigma);
+        }();
         painter.drawImage(leafBox.topLeft() + QPointF(3, 7) - QPointF(pad, pad), shadow);
     }
     const QPixmap leaf = _tintedIcon(WellnessIcons::spa(), leafSize, _argb(0xFF16785C), dpr);
@@ -513,9 +569,9 @@ WellnessHero::WellnessHero(const QString& title, const QString& subtitle, bool s
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setGraphicsEffect(
-        new BoxShadowEffect({{_argb(0x22073E35), QPointF(0, 12), 24}}, kRadius, this));
-    _placeContent();
+    new BoxShadowCaster(this, {{_argb(0x22073E35), QPointF(0, 12), 24}}, kRadius);
+    // The content is placed on the first resize (a layout's, or the one Qt sends on show), once
+    // the width is known.
 }
 
 QString WellnessHero::caption() { return QStringLiteral("VELMORA · YOUR WELLNESS SPACE"); }

@@ -127,8 +127,9 @@ QLabel* label(LineIcon icon, const QColor& color, int size, QWidget* parent) {
     auto* out = new QLabel(parent);
     out->setPixmap(pixmap(icon, color, size));
     out->setFixedSize(size, size);
+    // No style sheet of its own: a label draws no background or frame unless a sheet gives it one,
+    // and one sheet per icon would be parsed and matched for every icon of a screen.
     out->setAttribute(Qt::WA_TranslucentBackground);
-    out->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     return out;
 }
 

@@ -2,10 +2,12 @@
 
 #include <QHoverEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -53,6 +55,42 @@ struct CardFixture {
     }
 };
 
+// A one-colour shape: its coverage, and the same drawn in `color`.
+struct Shape {
+    QImage alpha;
+    QImage coloured;
+};
+
+Shape drawShape(const QSize& size, const QColor& color, const std::function<void(QPainter&)>& draw)
+{
+    Shape shape{QImage(size, QImage::Format_Alpha8), QImage(size, QImage::Format_ARGB32_Premultiplied)};
+    shape.alpha.fill(0);
+    shape.coloured.fill(Qt::transparent);
+    for (QImage* image : {&shape.alpha, &shape.coloured}) {
+        QPainter p(image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(image == &shape.alpha ? QColor(Qt::black) : color);
+        draw(p);
+    }
+    return shape;
+}
+
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (int c = 0; c < 4; ++c) {
+                worst = std::max(worst, std::abs(int((la[x] >> (8 * c)) & 0xFF) - int((lb[x] >> (8 * c)) & 0xFF)));
+            }
+        }
+    }
+    return worst;
+}
+
 } // namespace
 
 class ThreeDThemeTest : public QObject {
@@ -76,6 +114,9 @@ private Q_SLOTS:
     void pointerOverChildReachesTheCard();
     void cornersShowWhatLiesUnderTheCard();
     void shadowExtentCoversOffsetAndBlur();
+    void maskBlurMatchesFullBlur_data();
+    void maskBlurMatchesFullBlur();
+    void casterPaintsShadowInParentUnderWidget();
 };
 
 void ThreeDThemeTest::cleanup() { ThreeDTiltCard::setAnimationsEnabled(true); }
@@ -302,6 +343,72 @@ void ThreeDThemeTest::shadowExtentCoversOffsetAndBlur()
     QCOMPARE(m.left(), m.right());
     QCOMPARE(m.bottom() - m.top(), 24.0);
     QVERIFY(m.left() >= 24 * 0.57735);
+}
+
+void ThreeDThemeTest::maskBlurMatchesFullBlur_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<qreal>("sigma");
+    QTest::addColumn<int>("shape");  // 0 rounded box, 1 ellipse, 2 thin line
+    // The shadows of the application: faint colours and blurs from a few pixels to thirty.
+    QTest::newRow("card shadow") << QSize(174, 174) << QColor(0x10, 0x2A, 0x43, 15) << BoxShadow::sigmaFor(16) << 0;
+    QTest::newRow("card edge") << QSize(60, 60) << QColor(0x24, 0x5D, 0xC1, 10) << BoxShadow::sigmaFor(4) << 0;
+    QTest::newRow("hero shadow") << QSize(238, 200) << QColor::fromRgba(0x22073E35) << BoxShadow::sigmaFor(24) << 0;
+    QTest::newRow("sphere") << QSize(280, 280) << QColor::fromRgba(0x55001210) << BoxShadow::sigmaFor(28) << 1;
+    QTest::newRow("opaque, wide box") << QSize(301, 97) << QColor(Qt::black) << 7.3 << 0;
+    QTest::newRow("opaque line, small blur") << QSize(40, 31) << QColor(200, 30, 90) << 0.6 << 2;
+    QTest::newRow("no blur") << QSize(40, 40) << QColor(0, 0, 0, 128) << 0.2 << 1;
+    QTest::newRow("blur wider than the image") << QSize(16, 12) << QColor(Qt::white) << 6.0 << 1;
+}
+
+void ThreeDThemeTest::maskBlurMatchesFullBlur()
+{
+    QFETCH(QSize, size);
+    QFETCH(QColor, color);
+    QFETCH(qreal, sigma);
+    QFETCH(int, shape);
+    const QRectF inner = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(size.width() / 4.0, size.height() / 4.0,
+                                                                      -size.width() / 4.0, -size.height() / 4.0);
+    const Shape drawn = drawShape(size, color, [&](QPainter& p) {
+        if (shape == 0) p.drawRoundedRect(inner, 9, 9);
+        if (shape == 1) p.drawEllipse(inner);
+        if (shape == 2) p.drawRect(QRectF(inner.left(), inner.center().y(), inner.width(), 1.5));
+    });
+    const QImage expected = blurredImage(drawn.coloured, sigma);
+    const QImage got = blurredMask(drawn.alpha, color, sigma);
+    QCOMPARE(got.size(), expected.size());
+    QCOMPARE(got.format(), QImage::Format_ARGB32_Premultiplied);
+    // The full blur rounds each colour channel of faint colours; the mask blur rounds the
+    // coverage, which is finer. Both agree within rounding.
+    QVERIFY2(largestChannelDifference(got, expected) <= 2, qPrintable(QString::number(largestChannelDifference(got, expected))));
+    // Not blank: the comparison means something.
+    QVERIFY(got.pixelColor(size.width() / 2, size.height() / 2).alpha() > 0);
+}
+
+void ThreeDThemeTest::casterPaintsShadowInParentUnderWidget()
+{
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette white = page.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    page.setPalette(white);
+    page.resize(300, 260);
+    auto* card = new QWidget(&page);
+    card->setAutoFillBackground(true);
+    card->setGeometry(60, 60, 180, 120);
+    new BoxShadowCaster(card, {{QColor(0, 0, 0, 120), QPointF(0, 12), 16}}, 12);
+    QVERIFY(!card->graphicsEffect());
+
+    const auto below = [&] { return page.grab().toImage().pixelColor(150, card->geometry().bottom() + 10); };
+    const QColor shaded = below();
+    QVERIFY2(shaded.red() < 235, qPrintable(shaded.name()));
+    // The shadow follows the widget and leaves with it.
+    card->move(60, 20);
+    QVERIFY(below().red() < 235);
+    QCOMPARE(page.grab().toImage().pixelColor(150, 200), QColor(Qt::white));
+    card->hide();
+    QCOMPARE(below(), QColor(Qt::white));
 }
 
 QTEST_MAIN(ThreeDThemeTest)

@@ -15,6 +15,7 @@
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/resend_countdown.h"
+#include "core/widgets/visibility.h"
 #include "features/auth/presentation/auth_provider.h"
 #include "features/auth/presentation/forgot_password_screen.h"
 #include "features/auth/presentation/sign_in_widgets.h"
@@ -353,8 +354,8 @@ void LoginScreen::updateLayoutMode() {
             card_->setMaximumWidth(kCardWidth);
         }
     }
-    heroWide_->setVisible(wide);
-    heroNarrow_->setVisible(!wide && showHero);
+    setShown(heroWide_, wide);
+    setShown(heroNarrow_, !wide && showHero);
     // A phone-sized window gives the fields the width of the card's padding.
     if (!wide) {
         const int padding = width() < kCardWidth ? 18 : 28;

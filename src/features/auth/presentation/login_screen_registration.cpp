@@ -13,6 +13,7 @@
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/resend_countdown.h"
+#include "core/widgets/visibility.h"
 #include "features/auth/presentation/auth_provider.h"
 #include "features/auth/presentation/indian_states.h"
 #include "features/auth/presentation/login_screen.h"
@@ -741,16 +742,16 @@ void LoginScreen::refresh() {
     registerTab_->setChecked(isRegistration_);
     signInTab_->setEnabled(!busy);
     registerTab_->setEnabled(!busy);
-    loginForm_->setVisible(!isRegistration_);
-    if (registrationForm_) registrationForm_->setVisible(isRegistration_);
+    setShown(loginForm_, !isRegistration_);
+    if (registrationForm_) setShown(registrationForm_, isRegistration_);
 
     // Sign in.
     loginHeading_->setText(loginOtpStep_ ? QStringLiteral("Email Verification") : QStringLiteral("Welcome to Velmora"));
     loginIntro_->setText(loginOtpStep_ ? QStringLiteral("Enter the 6-digit verification code sent to your registered email address.")
                                        : QStringLiteral("Sign in with your Mobile Number or Email and Password."));
     loginBanner_->setMessage(loginError_);
-    passwordStep_->setVisible(!loginOtpStep_);
-    codeStep_->setVisible(loginOtpStep_);
+    setShown(passwordStep_, !loginOtpStep_);
+    setShown(codeStep_, loginOtpStep_);
     loginMainButton_->setIdleText(loginOtpStep_ ? QStringLiteral("Verify & Sign In") : QStringLiteral("Continue with Email OTP"));
     loginMainButton_->setBusy(busy);
     // Both resend buttons wait for the countdown.
@@ -765,8 +766,8 @@ void LoginScreen::refresh() {
     // Registration (only once the form exists).
     if (registrationForm_) {
         // Registration, details.
-        regDetails_->setVisible(!regOtpSent_);
-        regCodes_->setVisible(regOtpSent_);
+        setShown(regDetails_, !regOtpSent_);
+        setShown(regCodes_, regOtpSent_);
         for (QAbstractButton* chip : genderGroup_->buttons()) chip->setChecked(chip->text() == regGender_);
         if (regDob_) {
             dobText_->setText(regDob_->toString(QStringLiteral("dd/MM/yyyy")));
@@ -777,13 +778,13 @@ void LoginScreen::refresh() {
         }
         const std::optional<int> age = ageOn(regDob_, clock_.todayIst());
         ageTag_->setText(age ? QStringLiteral("%1 yrs old").arg(*age) : QString());
-        ageTag_->setVisible(age.has_value());
+        setShown(ageTag_, age.has_value());
         regSubmitButton_->setBusy(busy_);
 
         // Registration, codes.
         emailSentTo_->setText(QStringLiteral("Sent to: %1 (Check Spam/Junk)").arg(regEmailField_->text().trimmed()));
-        emailVerifiedIcon_->setVisible(regEmailVerified_);
-        phoneVerifiedIcon_->setVisible(regPhoneVerified_);
+        setShown(emailVerifiedIcon_, regEmailVerified_);
+        setShown(phoneVerifiedIcon_, regPhoneVerified_);
         const QColor mobileInk = regUseSms_ ? QColor(0xFFC2410C) : QColor(0xFF15803D);
         setStyled(mobileBox_, "channel", regUseSms_ ? QStringLiteral("sms") : QStringLiteral("whatsapp"));
         mobileBoxIcon_->setPixmap(LineIcons::pixmap(regUseSms_ ? LineIcon::Sms : LineIcon::Chat, mobileInk, 22));
@@ -794,7 +795,7 @@ void LoginScreen::refresh() {
         mobileSentTo_->setText((regUseSms_ ? QStringLiteral("Sent via SMS to +91 %1") : QStringLiteral("Sent via WhatsApp to +91 %1"))
                                    .arg(regPhoneField_->text().trimmed()));
         regPhoneOtpIcon_->setIcon(LineIcons::icon(regUseSms_ ? LineIcon::Sms : LineIcon::Chat, kFieldIcon, 20));
-        sendSmsButton_->setVisible(!regUseSms_);
+        setShown(sendSmsButton_, !regUseSms_);
         sendSmsButton_->setEnabled(!busy_);
         showResend(regResendButton_, left > 0 ? QStringLiteral("Resend (%1s)").arg(left)
                                               : (regUseSms_ ? QStringLiteral("Resend (SMS)") : QStringLiteral("Resend OTP")));
@@ -804,7 +805,7 @@ void LoginScreen::refresh() {
     // Field errors.
     for (auto it = fieldErrorWidgets_.cbegin(); it != fieldErrorWidgets_.cend(); ++it) {
         const bool shown = fieldErrors_.contains(it.key());
-        it->label->setVisible(shown);
+        setShown(it->label, shown);
         setStyled(it->input, "error", shown);
     }
 }

@@ -4,9 +4,12 @@
 #include "core/navigation/navigator.h"
 #include "core/theme/velmora_3d_theme.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/visibility.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,18 +17,97 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// Whether a style sheet above styles the label by its name, or by where it sits (the theme colours
+// the labels of dialogs and message bars). Such a label keeps a style sheet of its own, so that its
+// declarations and the styled ones combine as they always have.
+bool styledBySheets(const QWidget* parent, const QString& objectName) {
+    const QString byName = QStringLiteral("QLabel#") + objectName;
+    for (const QWidget* w = parent; w; w = w->parentWidget()) {
+        if (qobject_cast<const QDialog*>(w) || w->property("messageBar").toBool()) return true;
+        if (!objectName.isEmpty() && w->styleSheet().contains(byName)) return true;
+    }
+    return !objectName.isEmpty() && qApp->styleSheet().contains(byName);
+}
+
+// A plain-text label that remembers its height for each width and its minimum size. Layouts
+// ask for both again and again while they settle (and again after every style change), and each
+// answer of QLabel is a full text layout. The answers belong to the text, font and margins they
+// were worked out for.
+class PlainLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override {
+        checkState();
+        const auto known = heights_.constFind(width);
+        if (known != heights_.constEnd()) return known.value();
+        const int height = QLabel::heightForWidth(width);
+        if (heights_.size() > 32) heights_.clear();
+        heights_.insert(width, height);
+        return height;
+    }
+
+    QSize minimumSizeHint() const override {
+        checkState();
+        if (!minimum_.isValid()) minimum_ = QLabel::minimumSizeHint();
+        return minimum_;
+    }
+
+private:
+    struct State {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin = 0;
+        int indent = 0;
+        bool wrap = false;
+        Qt::Alignment alignment;
+        bool operator==(const State&) const = default;
+    };
+
+    void checkState() const {
+        State now{text(), font(), contentsMargins(), margin(), indent(), wordWrap(), alignment()};
+        if (state_ && *state_ == now) return;
+        state_ = std::move(now);
+        heights_.clear();
+        minimum_ = QSize();
+    }
+
+    mutable std::optional<State> state_;
+    mutable QHash<int, int> heights_;
+    mutable QSize minimum_;
+};
+
+}  // namespace
+
 namespace SignInUi {
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& objectName, int pixelSize, int weight,
                    const QColor& color, bool wrap) {
-    auto* label = new QLabel(parent);
+    auto* label = new PlainLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(wrap);
     if (!objectName.isEmpty()) label->setObjectName(objectName);
-    QString css = QStringLiteral("font-size: %1px; font-weight: %2; background: transparent;").arg(pixelSize).arg(weight);
-    if (color.isValid()) css += QStringLiteral(" color: %1;").arg(color.name(QColor::HexArgb));
-    label->setStyleSheet(css);
+    if (styledBySheets(parent, objectName)) {
+        QString css = QStringLiteral("font-size: %1px; font-weight: %2; background: transparent;").arg(pixelSize).arg(weight);
+        if (color.isValid()) css += QStringLiteral(" color: %1;").arg(color.name(QColor::HexArgb));
+        label->setStyleSheet(css);
+        return label;
+    }
+    // A style sheet of its own would be parsed and matched for this one label; the font and the
+    // palette give the same looks for nothing.
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    label->setFont(font);
+    if (color.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    }
     return label;
 }
 
@@ -87,7 +169,7 @@ QFrame* card(QWidget* parent, const QString& objectName, int radius) {
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: %2px; }")
                              .arg(objectName)
                              .arg(radius));
-    frame->setGraphicsEffect(new BoxShadowEffect(Care3DShadows::cardMd, radius, frame));
+    new BoxShadowCaster(frame, Care3DShadows::cardMd, radius);
     return frame;
 }
 
@@ -108,7 +190,7 @@ ErrorBanner::ErrorBanner(QWidget* parent, const QString& objectName) : QFrame(pa
 
 void ErrorBanner::setMessage(const std::optional<QString>& message) {
     text_->setText(message.value_or(QString()));
-    setVisible(message.has_value());
+    setShown(this, message.has_value());
 }
 
 QCoro::Task<bool> askChoice(QWidget* parent, ChoiceDialog choice) {

@@ -12,6 +12,7 @@
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/resend_countdown.h"
+#include "core/widgets/visibility.h"
 #include "features/auth/presentation/auth_provider.h"
 #include "features/auth/presentation/forgot_password_screen.h"
 #include "features/auth/presentation/sign_in_widgets.h"
@@ -144,7 +145,7 @@ QWidget* StaffSignInScreen::buildHeader(QWidget* parent) {
     tile->setFixedSize(82, 82);
     tile->setAttribute(Qt::WA_StyledBackground, true);
     tile->setStyleSheet(QStringLiteral("QFrame#logoTile { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 24px; }"));
-    tile->setGraphicsEffect(new BoxShadowEffect(Care3DShadows::cardMd, 24, tile));
+    new BoxShadowCaster(tile, Care3DShadows::cardMd, 24);
     auto* tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
     const QPixmap logo(QStringLiteral(":/assets/velmora_logo.png"));
@@ -352,8 +353,8 @@ void StaffSignInScreen::refresh() {
     const bool busy = isBusy();
     cardTitle_->setText(otpSent_ ? QStringLiteral("Enter Verification Code") : config_.cardTitle);
     banner_->setMessage(error_);
-    credentialsStep_->setVisible(!otpSent_);
-    codeStep_->setVisible(otpSent_);
+    setShown(credentialsStep_, !otpSent_);
+    setShown(codeStep_, otpSent_);
     codeNotice_->setText(QStringLiteral("A 6-digit verification code has been dispatched to your email for %1.")
                              .arg(loginIdField_->text().trimmed()));
     continueButton_->setBusy(busy);
