@@ -36,6 +36,13 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, double heightFractio
     place();
 }
 
+// How an open sheet ended: with its result, or without one when it was destroyed while open.
+class SheetEnd : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void ended(const QVariant& result);
+};
+
 QCoro::Task<QVariant> BottomSheet::open(QWidget* anyWidgetInWindow, QWidget* content, double heightFraction,
                                         bool showDragHandle) {
     QWidget* window = anyWidgetInWindow->window();
@@ -47,7 +54,12 @@ QCoro::Task<QVariant> BottomSheet::open(QWidget* anyWidgetInWindow, QWidget* con
     // so that Escape still reaches it.
     QWidget* first = content->focusProxy() ? content->focusProxy() : FormKeys::firstTabStop(sheet);
     (first ? first : sheet.data())->setFocus(Qt::OtherFocusReason);
-    const QVariant result = co_await qCoro(sheet.data(), &BottomSheet::closed);
+    // The carrier belongs to this coroutine: a sheet destroyed while open (its window closed under
+    // it) never emits closed, and its destruction must still end the wait.
+    SheetEnd end;
+    QObject::connect(sheet.data(), &BottomSheet::closed, &end, &SheetEnd::ended);
+    QObject::connect(sheet.data(), &QObject::destroyed, &end, [&end] { Q_EMIT end.ended(QVariant()); });
+    const QVariant result = co_await qCoro(&end, &SheetEnd::ended);
     co_return result;
 }
 
@@ -119,3 +131,5 @@ void BottomSheet::place() {
     const int w = std::min(window->width(), 720);
     sheet_->setGeometry((window->width() - w) / 2, window->height() - h, w, h);
 }
+
+#include "bottom_sheet.moc"

@@ -247,10 +247,12 @@ private Q_SLOTS:
         window.show();
         for (const char* how : {"close", "escape"}) {
             bool done = false;
-            auto task = [&]() -> QCoro::Task<void> {
+            // The coroutine reads its captures through the closure, so the closure must outlive it.
+            auto run = [&]() -> QCoro::Task<void> {
                 co_await VelmoraHelpBotModal::show(&window, env.services(), BotRole::doctor, Json{{"phone", nullptr}});
                 done = true;
-            }();
+            };
+            auto task = run();
             VelmoraHelpBotModal* bot = nullptr;
             QTRY_VERIFY((bot = window.findChild<VelmoraHelpBotModal*>()) != nullptr);
             QVERIFY(!bot->conversation().knownPhone().has_value());
