@@ -6,6 +6,7 @@
 #include "core/widgets/message_bar.h"
 #include "features/prescription/data/invoice_text.h"
 #include "features/prescription/data/prescription_records.h"
+#include "features/prescription/presentation/prescription_icons.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -366,7 +367,7 @@ void RichBillingDialog::buildInvoice(const Json& sheet) {
     close->setObjectName(QStringLiteral("billingClose"));
     close->setProperty("variant", QStringLiteral("text"));
     buttons->addWidget(close);
-    auto* copy = new QPushButton(LineIcons::icon(LineIcon::Checklist, Qt::white, 18), QStringLiteral("Copy to Print"), this);
+    auto* copy = new QPushButton(PrescriptionIcons::icon(PrescriptionIcon::Copy, Qt::white, 18), QStringLiteral("Copy to Print"), this);
     copy->setObjectName(QStringLiteral("copyToPrint"));
     copy->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 8px 16px; font-weight: 600; }"
                                        "QPushButton:hover { background: %2; }")
