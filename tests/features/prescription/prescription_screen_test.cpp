@@ -113,6 +113,29 @@ private Q_SLOTS:
         QCOMPARE(h.get<ProgressButton>("checkoutButton")->shownText(), QStringLiteral("Finalise & Send to Dispensary (1 med)"));
     }
 
+    // Keyboard only: Tab walks the dialog in its visual order, Space toggles a chip and Return
+    // still adds, since a chip is never the default button.
+    void theDialogWorksFromTheKeyboard() {
+        Host h;
+        h.env.server.on("POST", kCart, FakeReply::json(Json::object()));
+        h.open(Json{{"id", "m1"}, {"name", "Sepia"}});
+        QVERIFY(h.waitForDialog());
+        QVERIFY(waitForFocus("potencyChoice"));
+        press(Qt::Key_Tab);
+        QVERIFY(waitForFocus("quantityField"));
+        press(Qt::Key_Backspace);
+        typeHere("5x");
+        QCOMPARE(tabThrough(2), (QStringList{"unitChoice", "timeChipMorning"}));
+        press(Qt::Key_Space);
+        press(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return h.env.server.count("POST", kCart) == 1; }));
+        const Json body = h.env.server.requests("POST", kCart).first().json();
+        QCOMPARE(json::integer(body, "pills_per_dose"), 5);
+        QVERIFY(json::isTrue(body, "morning"));
+        QVERIFY(json::isTrue(body, "night"));
+        QVERIFY(waitUntil([&] { return h.message() == QStringLiteral("Sepia added to cart."); }));
+    }
+
     void escapeCancelsAndAnUnlistedPotencyOpensOn30C() {
         Host h;
         h.open(Json{{"id", "m1"}, {"name", "Sepia"}, {"potency", "30"}});
