@@ -1,6 +1,7 @@
 // Scenes of prescribing: the editor with a cart, the add-medicine dialog, the history, the code
 // look-up and the invoice dialog.
 
+#include "features/prescription/presentation/prescription_history_list.h"
 #include "features/prescription/presentation/prescription_screen.h"
 #include "scenes.h"
 #include "support/prescription_fixtures.h"
@@ -77,6 +78,7 @@ VELMORA_SCENE(.name = "prescription_invoice",
                   [](QWidget* screen, TestServices&) {
                       openTab(screen, PrescriptionScreen::HistoryTab);
                       QTest::qWait(200);
-                      screen->findChild<QAbstractButton*>(QStringLiteral("viewBillingSheet"))->click();
+                      auto* list = screen->findChild<PrescriptionHistoryView*>(QStringLiteral("historyList"));
+                      Q_EMIT list->billingRequested(0);
                       QTest::qWait(500);
                   });

@@ -8,6 +8,7 @@
 #include "core/widgets/progress_button.h"
 #include "features/auth/sign_in_test_helpers.h"
 #include "features/prescription/presentation/add_medicine_dialog.h"
+#include "features/prescription/presentation/prescription_history_list.h"
 #include "features/prescription/presentation/prescription_screen.h"
 #include "features/prescription/presentation/remedy_result_list.h"
 #include "features/prescription/presentation/rich_billing_dialog.h"
@@ -292,15 +293,26 @@ private Q_SLOTS:
         h.env.server.on("GET", "/clinics/c1/cases/k1/prescriptions/rx2/billing", FakeReply::json({{"detail", "x"}}, 500));
         h.open();
         h.get<QTabBar>("prescriptionTabs")->setCurrentIndex(PrescriptionScreen::HistoryTab);
-        QVERIFY(waitUntil([&] { return h.cardTexts("prescriptionCode").size() == 2; }));
-        QCOMPARE(h.cardTexts("prescriptionDate"), (QStringList{"2026-12-17", ""}));
-        QCOMPARE(h.cardTexts("prescriptionLineText"), QStringList{"Sepia (Sep.) — 200C"});
-        QCOMPARE(h.cardTexts("prescriptionNotes"), QStringList{"Note: Avoid coffee"});
-        QCOMPARE(h.cardTexts("prescriptionFollowUp"), QStringList{"Follow-up in 0 days"});
+        auto* list = h.get<PrescriptionHistoryView>("historyList");
+        QVERIFY(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 2; }));
+        const auto role = [&](int row, int r) { return list->model()->index(row, 0).data(r); };
+        QCOMPARE(role(0, PrescriptionHistoryModel::CodeRole).toString(), QStringLiteral("RX-7K2A"));
+        QCOMPARE(role(0, PrescriptionHistoryModel::DateRole).toString(), QStringLiteral("2026-12-17"));
+        QCOMPARE(role(1, PrescriptionHistoryModel::DateRole).toString(), QString());
+        QCOMPARE(role(0, PrescriptionHistoryModel::LinesRole).toStringList(), QStringList{"Sepia (Sep.) — 200C"});
+        QCOMPARE(role(0, PrescriptionHistoryModel::DosagesRole).toStringList(), QStringList{"3 pills night"});
+        QCOMPARE(role(1, PrescriptionHistoryModel::LinesRole).toStringList(), QStringList{});
+        QCOMPARE(role(0, PrescriptionHistoryModel::NotesRole).toString(), QStringLiteral("Note: Avoid coffee"));
+        QCOMPARE(role(1, PrescriptionHistoryModel::NotesRole).toString(), QString());
+        QCOMPARE(role(0, PrescriptionHistoryModel::FollowUpRole).toString(), QStringLiteral("Follow-up in 0 days"));
+        QCOMPARE(role(1, PrescriptionHistoryModel::FollowUpRole).toString(), QString());
 
-        auto buttons = h.screen->findChildren<QAbstractButton*>("viewBillingSheet");
-        QCOMPARE(buttons.size(), 2);
-        buttons[0]->click();
+        // A click on the card's button opens its invoice; elsewhere on the card it does nothing.
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.topLeft() + QPoint(20, 20));
+        QTest::qWait(50);
+        QVERIFY(!h.screen->findChild<RichBillingDialog*>());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cardDelegate()->buttonRect(list->model()->index(0, 0), first).center());
         RichBillingDialog* dialog = nullptr;
         QVERIFY(waitUntil([&] { return (dialog = h.screen->findChild<RichBillingDialog*>()) && dialog->isVisible(); }));
         QCOMPARE(dialog->findChild<QLabel*>("feeRowAmount")->text(), QStringLiteral("₹250.00"));
@@ -314,7 +326,10 @@ private Q_SLOTS:
         QVERIFY(text.contains("  Consultation Fee  : Rs.250.00\n"));
         QCOMPARE(h.message(), RichBillingDialog::copiedMessage());
 
-        buttons[1]->click();
+        // The keyboard opens the invoice of the current card.
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return (dialog = h.screen->findChild<RichBillingDialog*>()) && dialog->isVisible(); }));
         QCOMPARE(dialog->findChild<QLabel*>("billingTitle")->text(), QStringLiteral("Error"));
         QCOMPARE(dialog->findChild<QLabel*>("billingText")->text(), QStringLiteral("Could not load invoice details."));

@@ -17,6 +17,7 @@
 #include "features/prescription/data/prescription_records.h"
 #include "features/prescription/data/prescription_repository.h"
 #include "features/prescription/presentation/add_medicine_dialog.h"
+#include "features/prescription/presentation/prescription_history_list.h"
 #include "features/prescription/presentation/prescription_icons.h"
 #include "features/prescription/presentation/remedy_result_list.h"
 #include "features/prescription/presentation/rich_billing_dialog.h"
@@ -540,92 +541,28 @@ QCoro::Task<void> PrescriptionScreen::checkout() {
 // The History tab
 
 QWidget* PrescriptionScreen::buildHistoryTab() {
-    ScrollColumn page = scrollColumn(pages_, kColumnWidth, QMargins(16, 12, 16, 24));
-    page.scroll->setObjectName(QStringLiteral("historyTab"));
-    historyStack_ = new QStackedWidget(page.column);
+    QVBoxLayout* column = nullptr;
+    QWidget* page = centred(pages_, &column);
+    page->setObjectName(QStringLiteral("historyTab"));
+    historyStack_ = new QStackedWidget(page);
     historyStack_->addWidget(ringPage(historyStack_));
     historyStack_->addWidget(emptyState(PrescriptionIcon::Receipt, QStringLiteral("No prescriptions yet."), QString(), historyStack_,
                                         QStringLiteral("historyEmpty")));
-    historyCards_ = new QWidget(historyStack_);
-    historyCardsLayout_ = new QVBoxLayout(historyCards_);
-    historyCardsLayout_->setContentsMargins(0, 0, 0, 0);
-    historyCardsLayout_->setSpacing(10);
-    historyStack_->addWidget(historyCards_);
-    page.layout->addWidget(historyStack_);
-    page.layout->addStretch(1);
-    return page.scroll;
-}
-
-QWidget* PrescriptionScreen::buildPrescriptionCard(const Json& prescription, QWidget* parent) {
-    const AppColors& c = AppTheme::current().colors;
-    auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("prescriptionCard"));
-    card->setProperty("card", true);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(8);
-    auto* header = new QHBoxLayout();
-    auto* code = plain(json::str(prescription, "prescription_code"), card, {}, QStringLiteral("prescriptionCode"));
-    code->setWordWrap(false);
-    code->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 8px; font-weight: 700; letter-spacing: 1px; }")
-                            .arg(AppTheme::cssColor(c.primary), AppTheme::cssColor(c.primaryContainer)));
-    header->addWidget(code);
-    header->addStretch(1);
-    const QString created = json::str(prescription, "created_at");
-    auto* date = plain(created.size() > 10 ? created.left(10) : QString(), card, QStringLiteral("bodySmall"), QStringLiteral("prescriptionDate"));
-    date->setWordWrap(false);
-    header->addWidget(date);
-    layout->addLayout(header);
-
-    int number = 0;
-    for (const Json& line : json::listOfMapsAt(prescription, "lines")) {
-        ++number;
-        auto* row = new QWidget(card);
-        row->setObjectName(QStringLiteral("prescriptionLine"));
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(4);
-        auto* place = plain(QStringLiteral("%1. ").arg(number), row);
-        place->setWordWrap(false);
-        place->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::cssColor(c.primary)));
-        rowLayout->addWidget(place, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(1);
-        texts->addWidget(plain(json::str(line, "remedy_name") + QStringLiteral(" (") + json::str(line, "remedy_abbreviation") + QStringLiteral(") — ") +
-                                   json::text(json::at(line, "potency")),
-                               row, {}, QStringLiteral("prescriptionLineText")));
-        auto* dosage = plain(json::str(line, "dosage"), row, QStringLiteral("bodySmall"), QStringLiteral("prescriptionLineDosage"));
-        dosage->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(c.outline)));
-        texts->addWidget(dosage);
-        rowLayout->addLayout(texts, 1);
-        layout->addWidget(row);
-    }
-    if (const QString notes = json::str(prescription, "notes"); !notes.isEmpty()) {
-        auto* rule = new QFrame(card);
-        rule->setFrameShape(QFrame::HLine);
-        rule->setObjectName(QStringLiteral("prescriptionNotesRule"));
-        rule->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(c.outlineVariant)));
-        layout->addWidget(rule);
-        auto* note = plain(QStringLiteral("Note: ") + notes, card, QStringLiteral("bodySmall"), QStringLiteral("prescriptionNotes"));
-        note->setStyleSheet(QStringLiteral("font-style: italic;"));
-        layout->addWidget(note);
-    }
-    if (json::has(prescription, "follow_up_days")) {
-        layout->addWidget(plain(QStringLiteral("Follow-up in %1 days").arg(json::text(json::at(prescription, "follow_up_days"))), card,
-                                QStringLiteral("bodySmall"), QStringLiteral("prescriptionFollowUp")));
-    }
-    auto* bill = new QPushButton(PrescriptionIcons::icon(PrescriptionIcon::Receipt, c.primary, 18), QStringLiteral("View / Print Billing Sheet"), card);
-    bill->setObjectName(QStringLiteral("viewBillingSheet"));
-    bill->setProperty("variant", QStringLiteral("outlined"));
-    layout->addWidget(bill);
-    connect(bill, &QPushButton::clicked, this, [this, prescription] { fireAndForget(showBillingSheet(prescription)); });
-    return card;
+    historyModel_ = new PrescriptionHistoryModel(this);
+    historyView_ = new PrescriptionHistoryView(historyModel_, historyStack_);
+    historyView_->setObjectName(QStringLiteral("historyList"));
+    historyStack_->addWidget(historyView_);
+    column->addWidget(historyStack_, 1);
+    connect(historyView_, &PrescriptionHistoryView::billingRequested, this, [this](int row) {
+        if (row >= 0 && row < historyModel_->rowCount()) fireAndForget(showBillingSheet(historyModel_->prescriptionAt(row)));
+    });
+    FormKeys::focusOnShow(page, historyView_);
+    return page;
 }
 
 void PrescriptionScreen::showHistory() {
     updateTabLabels();
-    clearLayout(historyCardsLayout_);
-    for (const Json& prescription : history_) historyCardsLayout_->addWidget(buildPrescriptionCard(prescription, historyCards_));
+    historyModel_->setPrescriptions(history_);
     historyStack_->setCurrentIndex(historyLoading_ ? 0 : (history_.empty() ? 1 : 2));
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 class AppBar;
+class PrescriptionHistoryModel;
+class PrescriptionHistoryView;
 class PrescriptionRepository;
 class ProgressButton;
 class ProgressRing;
@@ -56,7 +58,6 @@ private:
     QWidget* buildHistoryTab();
     QWidget* buildLookupTab();
     QWidget* buildCartItem(const Json& line, QWidget* parent);
-    QWidget* buildPrescriptionCard(const Json& prescription, QWidget* parent);
 
     QCoro::Task<void> loadCart();
     QCoro::Task<void> loadHistory();
@@ -112,8 +113,8 @@ private:
     bool historyLoading_ = false;
     quint64 historySeq_ = 0;
     QStackedWidget* historyStack_ = nullptr;
-    QWidget* historyCards_ = nullptr;
-    QVBoxLayout* historyCardsLayout_ = nullptr;
+    PrescriptionHistoryModel* historyModel_ = nullptr;
+    PrescriptionHistoryView* historyView_ = nullptr;
 
     // The Code Lookup tab.
     QLineEdit* lookupField_ = nullptr;
