@@ -141,10 +141,7 @@ PrescriptionScreen::PrescriptionScreen(ServiceRegistry& services, const QString&
     auto* bar = new AppBar(QStringLiteral("Prescription"), this);
     bar->addBackButton();
     layout->addWidget(bar);
-    auto* subtitle = plain(title_, this, {}, QStringLiteral("prescriptionSubtitle"));
-    subtitle->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 13pt; background: %2; padding: 0 16px 6px 16px; }")
-                                .arg(AppTheme::cssColor(c.outline), AppTheme::cssColor(c.surface)));
-    layout->addWidget(subtitle);
+    bar->setSubtitle(title_);
 
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("prescriptionTabs"));
