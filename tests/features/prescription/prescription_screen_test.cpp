@@ -337,14 +337,25 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !h.screen->findChild<RichBillingDialog*>(); }));
     }
 
-    void emptyAndFailedHistoryReadAlike() {
+    // A failed load with nothing held says so and offers a retry, rather than reading as empty.
+    void failedLoadsOfferARetry() {
         Host h;
+        h.env.server.on("GET", kCart, FakeReply::json({{"detail", "Cart service down"}}, 503));
         h.env.server.on("GET", "/clinics/c1/cases/k1/prescriptions", FakeReply::json({{"detail", "down"}}, 500));
         h.open();
+        auto* cartStack = h.get<QStackedWidget>("cartStack");
+        QCOMPARE(cartStack->currentWidget(), h.get<QWidget>("cartFailed"));
+        QCOMPARE(h.get<QLabel>("cartFailedText")->text(), QStringLiteral("Cart service down"));
+        h.env.server.on("GET", kCart, FakeReply::json(Json::array()));
+        h.get<QAbstractButton>("cartFailedRetry")->click();
+        QVERIFY(waitUntil([&] { return cartStack->currentWidget() == h.get<QWidget>("cartEmpty"); }));
+
         h.get<QTabBar>("prescriptionTabs")->setCurrentIndex(PrescriptionScreen::HistoryTab);
-        QVERIFY(waitUntil([&] { return h.get<QWidget>("historyEmpty")->isVisible(); }));
-        QCOMPARE(h.get<QStackedWidget>("cartStack")->currentWidget(), h.get<QWidget>("cartEmpty"));
+        QVERIFY(waitUntil([&] { return h.get<QWidget>("historyFailed")->isVisible(); }));
         QCOMPARE(h.get<QTabBar>("prescriptionTabs")->tabText(1), QStringLiteral("History (0)"));
+        h.env.server.on("GET", "/clinics/c1/cases/k1/prescriptions", FakeReply::json(Json::array()));
+        h.get<QAbstractButton>("historyFailedRetry")->click();
+        QVERIFY(waitUntil([&] { return h.get<QWidget>("historyEmpty")->isVisible(); }));
     }
 
     void codeLookup() {

@@ -74,6 +74,27 @@ QWidget* emptyState(PrescriptionIcon icon, const QString& text, const QString& h
     return box;
 }
 
+// A load that failed with nothing to show: the failure and a way to try again, instead of an
+// empty state that would read as "nothing there".
+QWidget* failurePage(QWidget* parent, const QString& name, QLabel** text, QPushButton** retry) {
+    const AppColors& c = AppTheme::current().colors;
+    auto* page = new QWidget(parent);
+    page->setObjectName(name);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(16, 40, 16, 40);
+    layout->setSpacing(10);
+    *text = plain(QString(), page, QStringLiteral("bodyMedium"), name + QStringLiteral("Text"));
+    (*text)->setAlignment(Qt::AlignHCenter);
+    (*text)->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(c.error)));
+    layout->addWidget(*text);
+    *retry = new QPushButton(QStringLiteral("Retry"), page);
+    (*retry)->setObjectName(name + QStringLiteral("Retry"));
+    (*retry)->setProperty("variant", QStringLiteral("outlined"));
+    layout->addWidget(*retry, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
 QWidget* ringPage(QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
@@ -249,6 +270,9 @@ QWidget* PrescriptionScreen::buildCartTab() {
     cardsOuter->addStretch(1);
     scroll->setWidget(cartCards_);
     cartStack_->addWidget(scroll);
+    QPushButton* retryCart = nullptr;
+    cartStack_->addWidget(failurePage(cartStack_, QStringLiteral("cartFailed"), &cartFailure_, &retryCart));
+    connect(retryCart, &QPushButton::clicked, this, [this] { fireAndForget(loadCart()); });
     column->addWidget(cartStack_, 1);
 
     footer_ = new QWidget(page);
@@ -397,7 +421,8 @@ void PrescriptionScreen::showCart() {
         cartCardsLayout_->addWidget(card);
         order << card->findChild<QToolButton*>(QStringLiteral("removeCartLine"));
     }
-    cartStack_->setCurrentIndex(cartLoading_ ? 0 : (cart_.empty() ? 1 : 2));
+    cartFailure_->setText(cartLoadError_.value_or(QString()));
+    cartStack_->setCurrentIndex(cartLoading_ ? 0 : !cart_.empty() ? 2 : cartLoadError_ ? 3 : 1);
     if (focusInCards) FormKeys::focusNow(search_);
     order << instructions_ << followUp_ << followUpNotRequired_ << checkout_;
     FormKeys::tabOrder(order);
@@ -423,8 +448,10 @@ QCoro::Task<void> PrescriptionScreen::loadCart() {
     if (!self || seq != cartSeq_) co_return;
     if (outcome.ok()) {
         cart_ = std::move(*outcome.value);
+        cartLoadError_.reset();
     } else {
         errorText_ = errorText(outcome.error);
+        cartLoadError_ = errorText_;
     }
     cartLoading_ = false;
     showCart();
@@ -549,6 +576,9 @@ QWidget* PrescriptionScreen::buildHistoryTab() {
     historyView_ = new PrescriptionHistoryView(historyModel_, historyStack_);
     historyView_->setObjectName(QStringLiteral("historyList"));
     historyStack_->addWidget(historyView_);
+    QPushButton* retryHistory = nullptr;
+    historyStack_->addWidget(failurePage(historyStack_, QStringLiteral("historyFailed"), &historyFailure_, &retryHistory));
+    connect(retryHistory, &QPushButton::clicked, this, [this] { fireAndForget(loadHistory()); });
     column->addWidget(historyStack_, 1);
     connect(historyView_, &PrescriptionHistoryView::billingRequested, this, [this](int row) {
         if (row >= 0 && row < historyModel_->rowCount()) fireAndForget(showBillingSheet(historyModel_->prescriptionAt(row)));
@@ -560,7 +590,8 @@ QWidget* PrescriptionScreen::buildHistoryTab() {
 void PrescriptionScreen::showHistory() {
     updateTabLabels();
     historyModel_->setPrescriptions(history_);
-    historyStack_->setCurrentIndex(historyLoading_ ? 0 : (history_.empty() ? 1 : 2));
+    historyFailure_->setText(historyLoadError_.value_or(QString()));
+    historyStack_->setCurrentIndex(historyLoading_ ? 0 : !history_.empty() ? 2 : historyLoadError_ ? 3 : 1);
 }
 
 QCoro::Task<void> PrescriptionScreen::loadHistory() {
@@ -570,7 +601,13 @@ QCoro::Task<void> PrescriptionScreen::loadHistory() {
     showHistory();
     auto outcome = co_await attempt(repository_->listCasePrescriptions(clinicId_, caseId_));
     if (!self || seq != historySeq_) co_return;
-    if (outcome.ok()) history_ = std::move(*outcome.value);
+    // A failure keeps the list held; with nothing held it says so rather than "No prescriptions yet.".
+    if (outcome.ok()) {
+        history_ = std::move(*outcome.value);
+        historyLoadError_.reset();
+    } else {
+        historyLoadError_ = errorText(outcome.error);
+    }
     historyLoading_ = false;
     showHistory();
 }

@@ -19,6 +19,7 @@ class ProgressRing;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
@@ -95,6 +96,8 @@ private:
     RemedyResultModel* results_ = nullptr;
     RemedyResultView* resultView_ = nullptr;
     QStackedWidget* cartStack_ = nullptr;
+    std::optional<QString> cartLoadError_;  // the last load's failure, shown when no line is held
+    QLabel* cartFailure_ = nullptr;
     QWidget* cartCards_ = nullptr;
     QVBoxLayout* cartCardsLayout_ = nullptr;
     QWidget* footer_ = nullptr;
@@ -113,6 +116,8 @@ private:
     bool historyLoading_ = false;
     quint64 historySeq_ = 0;
     QStackedWidget* historyStack_ = nullptr;
+    std::optional<QString> historyLoadError_;
+    QLabel* historyFailure_ = nullptr;
     PrescriptionHistoryModel* historyModel_ = nullptr;
     PrescriptionHistoryView* historyView_ = nullptr;
 
