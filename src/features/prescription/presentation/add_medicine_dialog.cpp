@@ -123,7 +123,7 @@ AddMedicineDialog::AddMedicineDialog(const Json& remedy, QWidget* parent) : QDia
     instructions->setObjectName(QStringLiteral("instructionsField"));
     instructions->setAccessibleName(QStringLiteral("Special instructions (optional)"));
     instructions->setTabChangesFocus(true);
-    instructions->setFixedHeight(instructions->fontMetrics().lineSpacing() * 2 + 18);
+    instructions->setFixedHeight(instructions->fontMetrics().lineSpacing() * 2 + 32);
     layout->addWidget(instructions);
     connect(instructions, &QPlainTextEdit::textChanged, this, [this, instructions] { choice_.instructions = instructions->toPlainText(); });
 
