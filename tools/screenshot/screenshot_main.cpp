@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QDir>
+#include <QPainter>
 #include <QTest>
 
 #include <cstdio>
@@ -40,7 +42,19 @@ bool render(const Scene& scene, QSize size, const QString& out) {
         scene.interact(screen, env);
         QTest::qWait(200);
     }
-    const QPixmap shot = window.grab();
+    QPixmap shot = window.grab();
+    // A dialog is a window of its own, so it is drawn over a dimmed shot of the main window,
+    // centred as the window manager would place it.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(top);
+        if (!dialog || !dialog->isVisible()) continue;
+        QPainter painter(&shot);
+        const QSizeF area = shot.deviceIndependentSize();
+        painter.fillRect(QRectF(QPointF(0, 0), area), QColor(0, 0, 0, 90));
+        const QPixmap face = dialog->grab();
+        const QSizeF faceSize = face.deviceIndependentSize();
+        painter.drawPixmap(QPointF((area.width() - faceSize.width()) / 2, (area.height() - faceSize.height()) / 2), face);
+    }
     if (!shot.save(out, "PNG")) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(out));
         return false;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 AppBar::AppBar(const QString& title, QWidget* parent) : QFrame(parent), fullTitle_(title) {
     setObjectName(QStringLiteral("appBar"));
@@ -30,6 +31,30 @@ AppBar::AppBar(const QString& title, QWidget* parent) : QFrame(parent), fullTitl
 
 void AppBar::setTitle(const QString& title) {
     fullTitle_ = title;
+    elide();
+}
+
+void AppBar::setSubtitle(const QString& subtitle) {
+    fullSubtitle_ = subtitle;
+    if (!subtitle_) {
+        const int at = layout_->indexOf(title_);
+        auto* column = new QWidget(this);
+        column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* lines = new QVBoxLayout(column);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
+        layout_->removeWidget(title_);
+        lines->addStretch(1);
+        lines->addWidget(title_);
+        subtitle_ = new QLabel(column);
+        subtitle_->setObjectName(QStringLiteral("appBarSubtitle"));
+        subtitle_->setTextFormat(Qt::PlainText);
+        subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        subtitle_->setStyleSheet(QStringLiteral("color: %1; font-size: 13pt;").arg(AppTheme::cssColor(AppTheme::current().colors.outline)));
+        lines->addWidget(subtitle_);
+        lines->addStretch(1);
+        layout_->insertWidget(at, column, 1);
+    }
     elide();
 }
 
@@ -78,4 +103,9 @@ void AppBar::elide() {
     const int width = qMax(0, title_->width());
     title_->setText(width > 0 ? title_->fontMetrics().elidedText(fullTitle_, Qt::ElideRight, width) : fullTitle_);
     title_->setToolTip(title_->text() == fullTitle_ ? QString() : fullTitle_);
+    if (subtitle_) {
+        const int subtitleWidth = qMax(0, subtitle_->width());
+        subtitle_->setText(subtitleWidth > 0 ? subtitle_->fontMetrics().elidedText(fullSubtitle_, Qt::ElideRight, subtitleWidth) : fullSubtitle_);
+        subtitle_->setToolTip(subtitle_->text() == fullSubtitle_ ? QString() : fullSubtitle_);
+    }
 }

@@ -14,6 +14,9 @@ public:
     explicit AppBar(const QString& title, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
+    // A second line in small type under the title (the record the page is about); cut like the title.
+    void setSubtitle(const QString& subtitle);
+    QLabel* subtitleLabel() const { return subtitle_; }
     QString title() const { return fullTitle_; }
     QLabel* titleLabel() const { return title_; }
 
@@ -37,5 +40,7 @@ private:
     QHBoxLayout* layout_ = nullptr;
     QLabel* title_ = nullptr;
     QString fullTitle_;
+    QLabel* subtitle_ = nullptr;
+    QString fullSubtitle_;
     QToolButton* back_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "features/cases/presentation/narrative_notes_form.h"
+#include "features/prescription/presentation/add_medicine_dialog.h"
 #include "features/prescription/presentation/prescription_screen.h"
 #include "features/repertorization/presentation/repertorization_panel.h"
 #include "features/repertorization/presentation/repertorization_provider.h"
@@ -446,6 +447,9 @@ private Q_SLOTS:
         QCOMPARE(editor->caseId(), QStringLiteral("quick_repertory"));
         QCOMPARE(editor->title(), QStringLiteral("Repertorization & Case Taking"));
         QCOMPARE(json::str(*editor->initialRemedy(), "name"), QStringLiteral("Sepia"));
+        // The editor asks at once how to dose the handed-over remedy.
+        QVERIFY(waitUntil([&] { return editor->findChild<AddMedicineDialog*>() != nullptr; }));
+        editor->findChild<AddMedicineDialog*>()->reject();
         window.navigator().pop();
         QVERIFY(waitUntil([&] { return window.navigator().currentPage() == screen; }));
 

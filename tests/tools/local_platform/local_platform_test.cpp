@@ -5,8 +5,11 @@
 
 #include "core/api/api_errors.h"
 #include "features/auth/data/auth_repository.h"
+#include "core/api/api_client.h"
 #include "features/clinics/presentation/clinic_provider.h"
 #include "features/staff/data/staff_repository.h"
+#include "features/prescription/data/prescription_records.h"
+#include "features/prescription/data/prescription_repository.h"
 #include "support/async_test.h"
 #include "support/test_services.h"
 
@@ -273,6 +276,37 @@ private Q_SLOTS:
         // A second clinic with the same e-mail address is refused with the server's reason.
         QCOMPARE(runTask(provider.createClinicFull(body)).value, std::optional<bool>(false));
         QCOMPARE(provider.error(), std::optional<QString>(QStringLiteral("A clinic with this email already exists.")));
+    }
+
+    // The road from a ranked remedy to the cart, the dispensary and the invoice on the quick
+    // repertory's pseudo case, through the real prescription requests.
+    void aQuickRepertoryCartIsCheckedOutAndBilled() {
+        Platform p;
+        QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
+        PrescriptionRepository repo(p.env.services().get<ApiClient>());
+        const QString quick = QStringLiteral("quick_repertory");
+        const Json line = Prescribing::DoseChoice{}.body(QStringLiteral("rm2"));
+        const auto added = runTask(repo.addToCart("c1", quick, line));
+        QVERIFY(added.ok());
+        QCOMPARE(json::str(*added.value, "stock_status"), QStringLiteral("low_stock"));
+        QCOMPARE(failureOf(runTask(repo.addToCart("c1", quick, line))).second, QStringLiteral("Arsenicum album is already in the cart"));
+        const auto cart = runTask(repo.getCart("c1", quick));
+        QCOMPARE(cart.value->size(), std::size_t(1));
+        QCOMPARE(json::str(cart.value->front(), "dosage_summary"), QStringLiteral("3 pills night, 30 min before food"));
+
+        const auto done = runTask(repo.checkout("c1", quick, 14, QStringLiteral("Avoid coffee")));
+        QVERIFY(done.ok());
+        QVERIFY(!json::isTrue(*done.value, "case_closed"));
+        QVERIFY(runTask(repo.getCart("c1", quick)).value->empty());
+        const auto history = runTask(repo.listCasePrescriptions("c1", quick));
+        QCOMPARE(history.value->size(), std::size_t(1));
+        const auto sheet = runTask(repo.getBillingSheet("c1", quick, json::str(history.value->front(), "id")));
+        QVERIFY(sheet.ok());
+        QCOMPARE(json::integer(*sheet.value, "follow_up_days"), 14);
+        const QString code = json::str(json::listOfMapsAt(*sheet.value, "lines").front(), "remedy_code");
+        const auto found = runTask(repo.lookupRemedyByCode("c1", code));
+        QCOMPARE(json::str(**found.value, "name"), QStringLiteral("Arsenicum album"));
+        QCOMPARE(failureOf(runTask(repo.checkout("c1", quick, std::nullopt, {}))).second, QStringLiteral("The cart is empty"));
     }
 
     void aRegisteredPatientIsSignedInAndCanSignInAgain() {

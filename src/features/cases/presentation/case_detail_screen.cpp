@@ -5,6 +5,7 @@
 #include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
+#include "core/platform/platform_services.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
@@ -507,7 +508,8 @@ QCoro::Task<void> CaseDetailScreen::showBillingSheet(Json prescription) {
     PrescriptionRepository repository(services_.get<ApiClient>());
     auto outcome = co_await attempt(repository.getBillingSheet(clinicId_, caseId_, json::str(prescription, "id")));
     if (!self) co_return;
-    auto* dialog = new RichBillingDialog(outcome.ok() ? std::optional<Json>(*outcome.value) : std::nullopt, this);
+    auto* dialog = new RichBillingDialog(outcome.ok() ? std::optional<Json>(*outcome.value) : std::nullopt, this,
+                                         &services_.get<Clipboard>());
     QPointer<RichBillingDialog> guard(dialog);
     co_await openDialog(dialog);
     if (guard) guard->deleteLater();

@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
+#include "core/app/async.h"
 
 namespace {
 
@@ -10,32 +11,67 @@ QString casePath(const QString& clinicId, const QString& caseId, const QString& 
     return ApiPath::clinic(clinicId, QStringLiteral("/cases/") + ApiPath::segment(caseId) + rest);
 }
 
-std::vector<Json> objects(const Json& reply, const char* what) {
-    if (!reply.is_array()) throw FormatError(QStringLiteral("The %1 is not a list.").arg(QLatin1String(what)));
-    std::vector<Json> out;
-    out.reserve(reply.size());
-    for (const Json& entry : reply) {
-        if (!entry.is_object()) throw FormatError(QStringLiteral("An entry of the %1 is not an object.").arg(QLatin1String(what)));
-        out.push_back(entry);
+Json requireObject(Json reply, const char* what) {
+    if (!reply.is_object()) throw FormatError(QString::fromLatin1(what) + QStringLiteral(" is not an object."));
+    return reply;
+}
+
+std::vector<Json> requireListOfMaps(const Json& reply, const char* what) {
+    if (!reply.is_array()) throw FormatError(QString::fromLatin1(what) + QStringLiteral(" is not a list."));
+    std::vector<Json> rows;
+    rows.reserve(reply.size());
+    for (const Json& row : reply) {
+        if (!row.is_object()) throw FormatError(QString::fromLatin1(what) + QStringLiteral(" holds an entry that is not an object."));
+        rows.push_back(row);
     }
-    return out;
+    return rows;
 }
 
 }  // namespace
 
 QCoro::Task<std::vector<Json>> PrescriptionRepository::listCasePrescriptions(QString clinicId, QString caseId) {
     const Json reply = co_await api_.get(casePath(clinicId, caseId, QStringLiteral("/prescriptions")));
-    co_return objects(reply, "prescription list");
+    co_return requireListOfMaps(reply, "The prescription list");
 }
 
 QCoro::Task<std::vector<Json>> PrescriptionRepository::getCart(QString clinicId, QString caseId) {
     const Json reply = co_await api_.get(casePath(clinicId, caseId, QStringLiteral("/cart")));
-    co_return objects(reply, "cart");
+    co_return requireListOfMaps(reply, "The cart");
+}
+
+QCoro::Task<Json> PrescriptionRepository::addToCart(QString clinicId, QString caseId, Json body) {
+    Json reply = co_await api_.post(casePath(clinicId, caseId, QStringLiteral("/cart")), std::move(body));
+    co_return requireObject(std::move(reply), "The cart's reply");
+}
+
+QCoro::Task<void> PrescriptionRepository::removeFromCart(QString clinicId, QString caseId, QString lineId) {
+    co_await api_.del(casePath(clinicId, caseId, QStringLiteral("/cart/") + ApiPath::segment(lineId)));
+}
+
+QCoro::Task<Json> PrescriptionRepository::checkout(QString clinicId, QString caseId, std::optional<qint64> followUpDays, QString notes) {
+    Json body = Json::object();
+    if (!notes.isEmpty()) body["notes"] = json::toStd(notes);
+    if (followUpDays) body["follow_up_days"] = *followUpDays;
+    Json reply = co_await api_.post(casePath(clinicId, caseId, QStringLiteral("/cart/checkout")), std::move(body));
+    co_return requireObject(std::move(reply), "The checkout's reply");
 }
 
 QCoro::Task<Json> PrescriptionRepository::getBillingSheet(QString clinicId, QString caseId, QString prescriptionId) {
-    Json reply = co_await api_.get(
-        casePath(clinicId, caseId, QStringLiteral("/prescriptions/") + ApiPath::segment(prescriptionId) + QStringLiteral("/billing")));
-    if (!reply.is_object()) throw FormatError(QStringLiteral("The billing sheet is not an object."));
-    co_return reply;
+    Json reply =
+        co_await api_.get(casePath(clinicId, caseId, QStringLiteral("/prescriptions/") + ApiPath::segment(prescriptionId) + QStringLiteral("/billing")));
+    co_return requireObject(std::move(reply), "The billing sheet");
+}
+
+QCoro::Task<std::vector<Json>> PrescriptionRepository::searchRemedies(QString clinicId, QString query) {
+    const Json reply = co_await api_.get(
+        ApiPath::withQuery(ApiPath::clinic(clinicId, QStringLiteral("/remedies/search")), ApiPath::queryPercent({{QStringLiteral("q"), query}})));
+    co_return requireListOfMaps(reply, "The remedy list");
+}
+
+QCoro::Task<std::optional<Json>> PrescriptionRepository::lookupRemedyByCode(QString clinicId, QString code) {
+    const QString path =
+        ApiPath::withQuery(ApiPath::clinic(clinicId, QStringLiteral("/remedies/lookup-code")), ApiPath::queryPercent({{QStringLiteral("code"), code}}));
+    Outcome<Json> outcome = co_await attempt(api_.get(path));
+    if (!outcome.ok() || !outcome.value->is_object()) co_return std::nullopt;
+    co_return std::move(*outcome.value);
 }
