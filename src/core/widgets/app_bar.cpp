@@ -68,6 +68,8 @@ void AppBar::addAction(QWidget* widget) {
     layout_->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
+bool AppBar::holdsBar(const QWidget* page) const { return page && page->isAncestorOf(this); }
+
 QToolButton* AppBar::addBackButton() {
     if (back_) return back_;
     back_ = new QToolButton(this);
@@ -79,7 +81,8 @@ QToolButton* AppBar::addBackButton() {
     back_->hide();
     layout_->insertWidget(0, back_, 0, Qt::AlignVCenter);
     connect(back_, &QToolButton::clicked, this, [this] {
-        if (Navigator* navigator = Navigator::of(this)) navigator->popPage(parentWidget());
+        Navigator* navigator = Navigator::of(this);
+        if (navigator && holdsBar(navigator->currentPage())) navigator->popPage(navigator->currentPage());
     });
     return back_;
 }
@@ -92,9 +95,10 @@ void AppBar::resizeEvent(QResizeEvent* event) {
 void AppBar::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     if (back_) {
-        // The page is the bar's parent; it can go back when something lies beneath it.
+        // The page holds the bar, maybe inside one of its faces; it can go back when something
+        // lies beneath it.
         Navigator* navigator = Navigator::of(this);
-        back_->setVisible(navigator && navigator->currentPage() == parentWidget() && navigator->canPop());
+        back_->setVisible(navigator && holdsBar(navigator->currentPage()) && navigator->canPop());
     }
     elide();
 }

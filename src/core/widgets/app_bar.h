@@ -36,6 +36,7 @@ protected:
 
 private:
     void elide();
+    bool holdsBar(const QWidget* page) const;
 
     QHBoxLayout* layout_ = nullptr;
     QLabel* title_ = nullptr;

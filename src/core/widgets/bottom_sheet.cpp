@@ -9,11 +9,23 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-BottomSheet::BottomSheet(QWidget* window, QWidget* content, double heightFraction, bool showDragHandle)
+#include <cmath>
+
+namespace {
+SheetHeights normalised(SheetHeights h) {
+    h.minimum = std::clamp(h.minimum, 0.1, 1.0);
+    h.maximum = std::clamp(h.maximum, h.minimum, 1.0);
+    h.initial = std::clamp(h.initial, h.minimum, h.maximum);
+    return h;
+}
+}  // namespace
+
+BottomSheet::BottomSheet(QWidget* window, QWidget* content, SheetHeights heights, bool showDragHandle)
     : QWidget(window),
       content_(content),
       focusBefore_(window->focusWidget()),
-      heightFraction_(std::clamp(heightFraction, 0.1, 1.0)) {
+      heights_(normalised(heights)),
+      fraction_(heights_.initial) {
     setAttribute(Qt::WA_NoMousePropagation);
     sheet_ = new QFrame(this);
     sheet_->setObjectName(QStringLiteral("bottomSheet"));
@@ -21,15 +33,26 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, double heightFractio
     sheet_->setStyleSheet(QStringLiteral("QFrame#bottomSheet { background: palette(base); border-top-left-radius: 24px;"
                                          " border-top-right-radius: 24px; }"));
     auto* layout = new QVBoxLayout(sheet_);
-    layout->setContentsMargins(0, 8, 0, 0);
-    layout->setSpacing(8);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The strip along the top edge, with the handle in it, is what the user drags; the handle
+    // alone would be too small a target.
+    grip_ = new QWidget(sheet_);
+    grip_->setObjectName(QStringLiteral("sheetGrip"));
+    grip_->setFixedHeight(showDragHandle ? 20 : 8);
+    if (heights_.minimum < heights_.maximum) grip_->setCursor(Qt::SizeVerCursor);
+    grip_->installEventFilter(this);
     if (showDragHandle) {
-        auto* handle = new QFrame(sheet_);
+        auto* handle = new QFrame(grip_);
         handle->setObjectName(QStringLiteral("dragHandle"));
         handle->setFixedSize(32, 4);
+        handle->setAttribute(Qt::WA_TransparentForMouseEvents);
         handle->setStyleSheet(QStringLiteral("QFrame#dragHandle { background: #8052647C; border-radius: 2px; }"));
-        layout->addWidget(handle, 0, Qt::AlignHCenter);
+        auto* gripLayout = new QVBoxLayout(grip_);
+        gripLayout->setContentsMargins(0, 8, 0, 8);
+        gripLayout->addWidget(handle, 0, Qt::AlignHCenter);
     }
+    layout->addWidget(grip_);
     content->setParent(sheet_);
     layout->addWidget(content, 1);
     window->installEventFilter(this);
@@ -45,8 +68,13 @@ Q_SIGNALS:
 
 QCoro::Task<QVariant> BottomSheet::open(QWidget* anyWidgetInWindow, QWidget* content, double heightFraction,
                                         bool showDragHandle) {
+    return open(anyWidgetInWindow, content, SheetHeights{heightFraction, heightFraction, heightFraction}, showDragHandle);
+}
+
+QCoro::Task<QVariant> BottomSheet::open(QWidget* anyWidgetInWindow, QWidget* content, SheetHeights heights,
+                                        bool showDragHandle) {
     QWidget* window = anyWidgetInWindow->window();
-    QPointer<BottomSheet> sheet = new BottomSheet(window, content, heightFraction, showDragHandle);
+    QPointer<BottomSheet> sheet = new BottomSheet(window, content, heights, showDragHandle);
     sheet->show();
     sheet->raise();
     // Content that names its first field (setFocusProxy) starts there; otherwise the first Tab
@@ -88,7 +116,30 @@ void BottomSheet::finish(const QVariant& result) {
 
 bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    if (watched == grip_ && gripEvent(event)) return true;
     return QWidget::eventFilter(watched, event);
+}
+
+bool BottomSheet::gripEvent(QEvent* event) {
+    if (heights_.minimum >= heights_.maximum || !parentWidget()) return false;
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const int y = grip_->mapTo(this, mouse->position().toPoint()).y();
+    if (type == QEvent::MouseButtonPress) {
+        if (mouse->button() != Qt::LeftButton) return false;
+        dragOffset_ = y - sheet_->y();
+    } else if (type == QEvent::MouseMove) {
+        if (!dragOffset_) return false;
+        const int windowHeight = std::max(1, parentWidget()->height());
+        const double wanted = static_cast<double>(windowHeight - (y - *dragOffset_)) / windowHeight;
+        fraction_ = std::clamp(wanted, heights_.minimum, heights_.maximum);
+        place();
+    } else {
+        if (!dragOffset_ || mouse->button() != Qt::LeftButton) return false;
+        dragOffset_.reset();
+    }
+    return true;
 }
 
 bool BottomSheet::focusNextPrevChild(bool next) {
@@ -127,7 +178,7 @@ void BottomSheet::place() {
     QWidget* window = parentWidget();
     if (!window) return;
     setGeometry(window->rect());
-    const int h = static_cast<int>(window->height() * heightFraction_);
+    const int h = static_cast<int>(std::lround(window->height() * fraction_));
     const int w = std::min(window->width(), 720);
     sheet_->setGeometry((window->width() - w) / 2, window->height() - h, w, h);
 }

@@ -16,6 +16,23 @@ QCoro::Task<void> openSheet(QWidget* window, QWidget* content, QVariant* out, bo
     *out = co_await BottomSheet::open(window, content, 0.5);
     *finished = true;
 }
+QCoro::Task<void> openResizableSheet(QWidget* window, QWidget* content, SheetHeights heights, QVariant* out,
+                                     bool* finished) {
+    *out = co_await BottomSheet::open(window, content, heights);
+    *finished = true;
+}
+// Holds the sheet's top strip at x and moves the pointer to each of windowYs in turn, sending the
+// events to the strip as a pointer grab would while the sheet moves under it.
+void dragGrip(QWidget* window, QWidget* content, int x, const QList<int>& windowYs) {
+    auto* grip = BottomSheet::of(content)->findChild<QWidget*>(QStringLiteral("sheetGrip"));
+    QVERIFY(grip);
+    const int windowX = grip->mapTo(window, QPoint(x, 0)).x();
+    // A real pointer at that spot reaches the strip, not the handle drawn in it.
+    QCOMPARE(window->childAt(grip->mapTo(window, QPoint(x, grip->height() / 2))), grip);
+    QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(x, grip->height() / 2));
+    for (int y : windowYs) QTest::mouseMove(grip, grip->mapFrom(window, QPoint(windowX, y)));
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, grip->mapFrom(window, QPoint(windowX, windowYs.last())));
+}
 QCoro::Task<void> alert(QWidget* parent, bool dismissible, int* out, bool* finished, QDialog** dialog) {
     QList<AlertButton> buttons;
     buttons.append(AlertButton{QStringLiteral("Cancel"), false});
@@ -134,6 +151,66 @@ private Q_SLOTS:
         QTRY_VERIFY(finished);
         QVERIFY(!result.isValid());
         QCOMPARE(QApplication::focusWidget(), behind);
+    }
+
+    void draggingTheTopEdgeResizesTheSheetWithinItsRange_data() {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<QList<int>>("windowYs");
+        QTest::addColumn<int>("height");
+        // The window is 600 high; the sheet opens at 300 and may take 150 to 450. It is taken
+        // 10 below its top edge, at 310.
+        QTest::newRow("handle up") << -1 << QList<int>{250} << 360;
+        QTest::newRow("edge down") << 20 << QList<int>{400} << 210;
+        QTest::newRow("past the maximum") << 20 << QList<int>{200, 0} << 450;
+        QTest::newRow("past the minimum") << -1 << QList<int>{590} << 150;
+        QTest::newRow("out and back") << 20 << QList<int>{590, 0, 280} << 330;
+    }
+    void draggingTheTopEdgeResizesTheSheetWithinItsRange() {
+        QFETCH(int, x);
+        QFETCH(QList<int>, windowYs);
+        QFETCH(int, height);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* content = new QWidget;
+        auto* field = new QLineEdit(content);
+        field->setObjectName(QStringLiteral("field"));
+        (new QVBoxLayout(content))->addWidget(field);
+        QVariant result(7);
+        bool finished = false;
+        openResizableSheet(&window, content, SheetHeights{0.5, 0.25, 0.75}, &result, &finished);
+        QWidget* sheet = content->parentWidget();
+        QCOMPARE(sheet->height(), 300);
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        // The handle sits in the middle of the strip.
+        dragGrip(&window, content, x < 0 ? sheet->width() / 2 : x, windowYs);
+        QCOMPARE(sheet->height(), height);
+        QCOMPARE(sheet->geometry().bottom(), window.height() - 1);
+        QCOMPARE(BottomSheet::of(content)->heightFraction(), height / 600.0);
+        // The new height holds, as a share of the window, when the window grows.
+        window.resize(800, 1200);
+        QTRY_COMPARE(sheet->height(), height * 2);
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(finished);
+        QVERIFY(!result.isValid());
+    }
+
+    void aSheetOfOneHeightDoesNotMoveWhenDragged() {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto* content = new QLabel(QStringLiteral("fixed"));
+        QVariant result;
+        bool finished = false;
+        openSheet(&window, content, &result, &finished);
+        dragGrip(&window, content, 20, {100});
+        QCOMPARE(content->parentWidget()->height(), 300);
+        BottomSheet::close(content);
+        QTRY_VERIFY(finished);
     }
 
     void aSheetWithNothingToFocusStillClosesOnEscape() {

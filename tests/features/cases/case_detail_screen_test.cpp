@@ -9,8 +9,10 @@
 #include "features/repertorization/presentation/repertorization_panel.h"
 #include "support/screen_harness.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -139,6 +141,36 @@ private Q_SLOTS:
         QCOMPARE(texts(s, "rxLineDosage"), (QStringList{"Dosage: 4 pills thrice daily", "Dosage: As directed", "Dosage: Single dose"}));
         QCOMPARE(texts(s, "rxAdvice"), QStringList{"Doctor Advice: Apply coconut oil at night."});
         QCOMPARE(texts(s, "rxFollowUp"), QStringList{"Follow-up visit: after 14 days"});
+    }
+
+    void theFinalisedViewStartsTheKeyboardAtTheTop() {
+        ScreenHarness h;
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        CaseDetailScreen* s = open(h, ClinicFixtures::caseById("k2"));
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("appBarBack"));
+        QVERIFY(s->isAncestorOf(QApplication::focusWidget()));
+        QStringList walked;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, (QStringList{"refreshPrescriptions", "reopenCase", "reopenCaseBanner"}));
+        // The back button sits in one of the screen's faces and still closes the screen.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("appBarBack"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return h.nav().depth() == 0; }));
+    }
+
+    void theDraftHasAWayBack() {
+        ScreenHarness h;
+        open(h, ClinicFixtures::caseById("k1"));
+        QToolButton* back = nullptr;
+        QVERIFY(waitUntil([&] { return (back = h.window->findChild<QToolButton*>(QStringLiteral("appBarBack"))) && back->isVisible(); }));
+        back->click();
+        QVERIFY(waitUntil([&] { return h.nav().depth() == 0; }));
     }
 
     void draftWithMedicalStaffOpensFinalised() {

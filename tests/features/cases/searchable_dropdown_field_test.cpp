@@ -80,6 +80,8 @@ private Q_SLOTS:
         QSignalSpy chosen(host.field, &SearchableDropdownField::valueChosen);
         DropdownPickerSheet* sheet = host.open();
         QVERIFY(waitUntil([&] { return sheet->searchField()->hasFocus(); }));
+        const SheetHeights heights = BottomSheet::of(sheet)->heights();
+        QCOMPARE(QList<double>({heights.initial, heights.minimum, heights.maximum}), QList<double>({0.7, 0.4, 0.9}));
         QTest::keyClicks(sheet->searchField(), "knee");
         QTest::keyClick(sheet->searchField(), Qt::Key_Down);
         QTest::keyClick(sheet->searchField(), Qt::Key_Return);

@@ -13,6 +13,7 @@
 #include "support/test_services.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -210,6 +211,48 @@ private Q_SLOTS:
         back->click();
         QVERIFY(waitUntil([&] { return nav.depth() == 0; }));
         QCOMPARE(nav.currentPage(), app.dashboard);
+    }
+
+    void tabWalksTheToolsInVisualOrder() {
+        TestServices env;
+        DashboardApp app(env, QStringLiteral("owner,doctor"));
+        QVERIFY(QTest::qWaitForWindowActive(app.window.get()));
+        QStringList expected = {QStringLiteral("Online OPD"), QStringLiteral("Offline OPD")};
+        expected << HomeDashboard::commonTools() << app.dashboard->visibleClinicTools();
+        QTRY_COMPARE(QApplication::focusWidget(), app.dashboard->control(expected.first()));
+        QStringList walked = {expected.first()};
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->accessibleName();
+        }
+        QCOMPARE(walked, expected);
+        // Each card was scrolled into view as the focus reached it.
+        QWidget* last = QApplication::focusWidget();
+        QVERIFY(last->visibleRegion().boundingRect() == last->rect());
+    }
+
+    void keysOpenTheFocusedTool_data() {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("Return on the first desk") << 0 << int(Qt::Key_Return) << "DoctorOnlineConsultationsScreen";
+        QTest::newRow("Return two tabs on") << 2 << int(Qt::Key_Return) << "PatientSearchScreen";
+        QTest::newRow("keypad Enter") << 3 << int(Qt::Key_Enter) << "UnifiedPatientRecordsScreen";
+        QTest::newRow("Space") << 1 << int(Qt::Key_Space) << "AppointmentsScreen";
+    }
+    void keysOpenTheFocusedTool() {
+        QFETCH(int, tabs);
+        QFETCH(int, key);
+        QFETCH(QString, screen);
+        TestServices env;
+        DashboardApp app(env, QStringLiteral("owner,doctor"));
+        QVERIFY(QTest::qWaitForWindowActive(app.window.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), app.dashboard->control(QStringLiteral("Online OPD")));
+        for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        Navigator& nav = app.window->navigator();
+        QTRY_COMPARE(nav.depth(), 1);
+        QCOMPARE(QString::fromLatin1(nav.currentPage()->metaObject()->className()), screen);
     }
 
     void toggleWithoutDoctorProfiles() {

@@ -8,6 +8,7 @@
 #include "features/patients/presentation/record_widgets.h"
 #include "support/screen_harness.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -154,6 +155,19 @@ private Q_SLOTS:
         h.nav().pop();
         QVERIFY(waitUntil([&] { return h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1/cases")) == 2; }));
         QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1")), 2);
+    }
+
+    void theKeyboardStartsOnTheFirstButtonAndWalksDownThePage() {
+        ScreenHarness h("owner,doctor");
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        PatientDetailScreen* screen = open(h, "p1");
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("addFamilyMember"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("newCaseButton"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), screen->findChildren<ClickCard*>(QStringLiteral("caseCard")).front());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return h.current<CaseDetailScreen>() != nullptr; }));
     }
 };
 

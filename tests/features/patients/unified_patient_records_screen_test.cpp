@@ -1,6 +1,7 @@
 // The unified records: filters and their counts, search requests, errors with a retry, stale
 // replies, and the case-history sheet.
 
+#include "core/widgets/bottom_sheet.h"
 #include "features/patients/presentation/patient_case_history_sheet.h"
 #include "features/patients/presentation/unified_patient_records_screen.h"
 #include "features/patients/presentation/unified_records_model.h"
@@ -147,6 +148,9 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_Return);
         PatientCaseHistorySheet* sheet = nullptr;
         QVERIFY(waitUntil([&] { return (sheet = h.window->findChild<PatientCaseHistorySheet*>()) && sheet->entries().size() == 2; }));
+        // Opens tall and may be dragged between half and nearly all of the window.
+        const SheetHeights heights = BottomSheet::of(sheet)->heights();
+        QCOMPARE(QList<double>({heights.initial, heights.minimum, heights.maximum}), QList<double>({0.85, 0.5, 0.95}));
         QCOMPARE(labelText(sheet, QStringLiteral("historyPatientName")), QStringLiteral("Meera Iyer"));
         QCOMPARE(labelText(sheet, QStringLiteral("historyUniqueId")), QStringLiteral("VL-OFF-1001"));
         QCOMPARE(labelText(sheet, QStringLiteral("historyKind")), QStringLiteral("In-Person Clinic Case Taking & Narrative Notes"));

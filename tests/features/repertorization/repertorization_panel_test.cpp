@@ -4,6 +4,7 @@
 
 #include "app/velmora_app.h"
 #include "core/navigation/navigator.h"
+#include "core/widgets/bottom_sheet.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "features/cases/presentation/narrative_notes_form.h"
@@ -159,6 +160,8 @@ private Q_SLOTS:
         host.find<QAbstractButton>("chapterPicker")->click();
         QListView* chapters = nullptr;
         QVERIFY(waitUntil([&] { return (chapters = host.window->findChild<QListView*>("chapterSheetList")) && chapters->isVisible(); }));
+        const SheetHeights heights = BottomSheet::of(chapters)->heights();
+        QCOMPARE(QList<double>({heights.initial, heights.minimum, heights.maximum}), QList<double>({0.7, 0.4, 0.9}));
         QTest::keyClicks(host.window->findChild<QLineEdit*>("chapterSheetSearch"), "he");
         QTest::keyClick(host.window->findChild<QLineEdit*>("chapterSheetSearch"), Qt::Key_Return);
         QVERIFY(waitUntil([&] { return list->model()->rowCount() == 3 && list->isVisible(); }));

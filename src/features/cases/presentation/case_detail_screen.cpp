@@ -11,6 +11,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/cases/presentation/case_provider.h"
@@ -211,6 +212,9 @@ QWidget* CaseDetailScreen::buildFinalised() {
     const AppColors& c = AppTheme::current().colors;
     auto* page = new QWidget(faces_);
     page->setObjectName(QStringLiteral("finalisedView"));
+    // Nothing to type here: the keyboard starts at the top, also when a finalised draft turns into
+    // this view and the button that had the focus goes away.
+    FormKeys::focusOnShow(page);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

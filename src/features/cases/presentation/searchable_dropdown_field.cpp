@@ -146,7 +146,7 @@ QCoro::Task<void> SearchableDropdownField::openPicker() {
     QPointer<DropdownPickerSheet> guard(sheet);
     connect(sheet, &DropdownPickerSheet::selected, sheet,
             [sheet](const QString& chosen) { BottomSheet::close(sheet, QVariant(chosen)); });
-    const QVariant result = co_await BottomSheet::open(this, sheet, 0.7, true);
+    const QVariant result = co_await BottomSheet::open(this, sheet, SheetHeights{0.7, 0.4, 0.9});
     if (!self) co_return;
     setFocus(Qt::OtherFocusReason);
     if (result.typeId() == QMetaType::QString) Q_EMIT valueChosen(result.toString());

@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
 #include "features/appointments/presentation/appointments_screen.h"
 #include "features/auth/presentation/auth_provider.h"
@@ -30,6 +31,7 @@
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -107,6 +109,14 @@ QColor blend(const QColor& base, const QColor& over, qreal amount) {
 
 QFont fontOf(const TextStyle& style) { return style.font(AppTheme::current().fontFamily); }
 
+// Return and Enter press a card as Space does: a card is the page's one action where it stands.
+bool clickOnReturn(QAbstractButton* button, QKeyEvent* event) {
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!isReturn || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    button->click();
+    return true;
+}
+
 // A card of fixed height that is one button as a whole; it lights up under the mouse and with
 // the keyboard focus.
 class CardButton : public QAbstractButton {
@@ -126,6 +136,9 @@ public:
     QSize minimumSizeHint() const override { return {minimumWidth_, hint_.height()}; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!clickOnReturn(this, event)) QAbstractButton::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent*) final {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -293,6 +306,9 @@ public:
     QSize minimumSizeHint() const override { return {200, 56}; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!clickOnReturn(this, event)) QAbstractButton::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -409,6 +425,8 @@ HomeDashboard::HomeDashboard(ServiceRegistry& services, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Tab goes from card to card; the area scrolls the focused card into view by itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     page->addWidget(scroll, 1);
 
     auto* content = new CenteredColumn(kContentMaxWidth, 16, 20, 32);
@@ -461,6 +479,8 @@ HomeDashboard::HomeDashboard(ServiceRegistry& services, QWidget* parent)
     column->addLayout(opdRow);
     controls_.insert(kOnlineOpd, online);
     controls_.insert(kOfflineOpd, offline);
+    // The first desk, not the sign-out at the top, takes the focus: Return must never sign out.
+    FormKeys::focusOnShow(this, online);
 
     // Common tools.
     column->addSpacing(6);

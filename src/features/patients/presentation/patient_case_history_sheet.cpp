@@ -63,7 +63,7 @@ QCoro::Task<void> PatientCaseHistorySheet::show(QWidget* anyWidget, ServiceRegis
                                                 QString patientName, QString uniqueId, bool isOnline) {
     auto* sheet = new PatientCaseHistorySheet(services, std::move(clinicId), std::move(patientId), std::move(patientName),
                                               std::move(uniqueId), isOnline);
-    co_await BottomSheet::open(anyWidget, sheet, 0.85, true);
+    co_await BottomSheet::open(anyWidget, sheet, SheetHeights{0.85, 0.5, 0.95});
 }
 
 PatientCaseHistorySheet::PatientCaseHistorySheet(ServiceRegistry& services, QString clinicId, QString patientId, QString patientName,

@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/line_icons.h"
@@ -120,6 +121,8 @@ PatientDetailScreen::PatientDetailScreen(ServiceRegistry& services, QString clin
     const ScrollColumn scroll = scrollColumn(pages_, 900, QMargins(16, 16, 16, 24));
     content_ = scroll.scroll;
     pages_->addWidget(content_);
+    // The page has no fields: once loaded, the keyboard starts on its first button.
+    FormKeys::focusOnShow(content_);
     QWidget* column = scroll.column;
     QVBoxLayout* body = scroll.layout;
     body->setSpacing(18);

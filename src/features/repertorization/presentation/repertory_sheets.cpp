@@ -255,7 +255,7 @@ QCoro::Task<void> ChapterPicker::pick() {
     FormKeys::tabOrder({search, list, other});
     FormKeys::focusNow(search);
 
-    const QVariant result = co_await BottomSheet::open(this, content, 0.7);
+    const QVariant result = co_await BottomSheet::open(this, content, SheetHeights{0.7, 0.4, 0.9});
     if (!self || !result.isValid()) co_return;
     Q_EMIT chosen(result.toString());
 }
