@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/config/app_config.h"
 #include "core/platform/platform_services.h"
+#include "core/services/chime_sound.h"
 #include "core/storage/secret_store.h"
 #include "core/storage/token_storage.h"
 #include "features/auth/data/auth_repository.h"
@@ -65,6 +66,7 @@ std::unique_ptr<ServiceRegistry> createAppServices(AppServicesOptions options) {
     r.provide<Clock>(std::make_unique<SystemClock>());
     r.provide(std::make_unique<TimerIntervals>());
     r.provide(std::make_unique<StartAddress>(options.startAddress));
+    r.provideLazy<ChimeSound>([](ServiceRegistry&) -> std::unique_ptr<ChimeSound> { return std::make_unique<DesktopChimeSound>(); });
     provideClinicSide(r);
     return registry;
 }

@@ -16,6 +16,7 @@ TestServices::TestServices() {
     files = static_cast<FakeFileDialogs*>(registry->provide<FileDialogs>(std::make_unique<FakeFileDialogs>()));
     clipboard = static_cast<FakeClipboard*>(registry->provide<Clipboard>(std::make_unique<FakeClipboard>()));
     clock = static_cast<FakeClock*>(registry->provide<Clock>(std::make_unique<FakeClock>()));
+    chime = static_cast<FakeChimeSound*>(registry->provide<ChimeSound>(std::make_unique<FakeChimeSound>()));
     registry->get<TimerIntervals>().setScale(0.01);
     api().setRetryDelays(std::chrono::milliseconds(5), std::chrono::milliseconds(10));
 }

@@ -25,6 +25,7 @@ public:
     FakeFileDialogs* files = nullptr;
     FakeClipboard* clipboard = nullptr;
     FakeClock* clock = nullptr;
+    FakeChimeSound* chime = nullptr;
 
     ServiceRegistry& services() { return *registry; }
     ApiClient& api() { return registry->get<ApiClient>(); }
