@@ -6,6 +6,7 @@
 
 #include "core/json/json_util.h"
 
+#include <QDate>
 #include <QString>
 
 #include <vector>
@@ -25,6 +26,16 @@ Json receptionist();  // receptionist of the Sunrise clinic, with a staff id
 Json patient();
 Json student();
 Json doctorWithoutClinic();  // a clinic user who has not set up a clinic yet
+
+// The Sunrise clinic's patients as the appointment patient search returns them.
+Json clinicPatients();
+// A day of the Sunrise clinic's in-person appointments in several statuses (and one online
+// consultation, which the desk leaves out), dated `day`.
+Json clinicAppointments(const QDate& day);
+// The clinic's working hours as the booked-slots reply carries them.
+Json clinicWorkingHours();
+// A case of the clinic, as "/clinics/{clinicId}/cases/{caseId}" returns it.
+Json clinicCase(const QString& caseId);
 
 // A fixture account: the user and the portal ("patient", "doctor", "student") it signs in through.
 struct Account {
