@@ -113,7 +113,7 @@ AppointmentCardDelegate::Layout AppointmentCardDelegate::layout(const QRect& ite
 
     l.badge = QRect(left, y, kBadge, kBadge);
     const QString status = appointments::statusOf(row);
-    const int chipW = chipFm.horizontalAdvance(appointments::statusLabel(status)) + 20;
+    const int chipW = chipFm.horizontalAdvance(appointments::statusLabel(status)) + 26;
     l.chip = QRect(right - chipW + 1, y, chipW, kChipH);
     const int textLeft = left + kBadge + 12;
     l.name = QRect(textLeft, y, qMax(10, l.chip.left() - 8 - textLeft), nameFm.height());
@@ -124,7 +124,7 @@ AppointmentCardDelegate::Layout AppointmentCardDelegate::layout(const QRect& ite
     // Tags wrap under the name.
     int x = textLeft;
     for (const Tag& tag : tagsOf(row)) {
-        const int w = qMin(tagFm.horizontalAdvance(tag.text) + 16, right - textLeft);
+        const int w = qMin(tagFm.horizontalAdvance(tag.text) + 28, right - textLeft);
         if (x > textLeft && x + w > right) {
             x = textLeft;
             y += kTagH + 6;
@@ -153,7 +153,7 @@ AppointmentCardDelegate::Layout AppointmentCardDelegate::layout(const QRect& ite
         int lineWidth = 0;
         const int avail = right - left;
         for (Action a : actions) {
-            const int w = qMin(buttonFm.horizontalAdvance(appointments::actionLabel(a)) + 28, avail);
+            const int w = qMin(buttonFm.horizontalAdvance(appointments::actionLabel(a)) + 32, avail);
             if (!lines.last().isEmpty() && lineWidth + kGap + w > avail) {
                 lines.append(QList<QPair<Action, int>>{});
                 lineWidth = 0;
@@ -246,7 +246,7 @@ void AppointmentCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
         p->setBrush(tint(tag.color, 0.07));
         p->drawRoundedRect(rect, 6, 6);
         p->setPen(tag.color);
-        p->drawText(rect.adjusted(8, 0, -8, 0), Qt::AlignCenter, QFontMetrics(p->font()).elidedText(tag.text, Qt::ElideRight, rect.width() - 16));
+        p->drawText(rect, Qt::AlignCenter, QFontMetrics(p->font()).elidedText(tag.text, Qt::ElideRight, rect.width() - 10));
     }
     if (l.phone.isValid()) {
         p->setPen(c.onSurfaceVariant);

@@ -152,8 +152,8 @@ void fillReport(QDialog* dialog, QVBoxLayout* root, const Json& report) {
 
 }  // namespace
 
-QCoro::Task<void> showAppointmentsReport(QWidget* parent, AppointmentRepository& repo, QString clinicId,
-                                         std::optional<QString> date) {
+QDialog* createAppointmentsReportDialog(QWidget* parent, AppointmentRepository& repo, QString clinicId,
+                                        std::optional<QString> date) {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("appointmentsReportDialog"));
     dialog->setWindowTitle(QStringLiteral("Appointments Report"));
@@ -181,15 +181,24 @@ QCoro::Task<void> showAppointmentsReport(QWidget* parent, AppointmentRepository&
             buttons->addStretch(1);
             buttons->addWidget(closeButton(guard));
             root->addLayout(buttons);
-            guard->resize(420, 180);
+            if (guard->isWindow()) guard->resize(420, 180);
             co_return;
         }
         fillReport(guard, root, *outcome.value);
-        QWidget* window = guard->parentWidget() ? guard->parentWidget()->window() : nullptr;
-        const int width = window && window->width() < 700 ? int(window->width() * 0.92) : 650;
-        guard->resize(width, 640);
+        if (guard->isWindow()) {
+            QWidget* window = guard->parentWidget() ? guard->parentWidget()->window() : nullptr;
+            const int width = window && window->width() < 700 ? int(window->width() * 0.92) : 650;
+            guard->resize(width, 640);
+        }
     };
     fireAndForget(work(guard, root, repo, clinicId, date));
+    return dialog;
+}
+
+QCoro::Task<void> showAppointmentsReport(QWidget* parent, AppointmentRepository& repo, QString clinicId,
+                                         std::optional<QString> date) {
+    QDialog* dialog = createAppointmentsReportDialog(parent, repo, std::move(clinicId), std::move(date));
+    QPointer<QDialog> guard(dialog);
     co_await openDialog(dialog);
     if (guard) guard->deleteLater();
 }

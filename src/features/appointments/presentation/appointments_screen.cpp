@@ -65,8 +65,11 @@ QPushButton* chip(const QString& text, const QString& objectName, QWidget* paren
     b->setObjectName(objectName);
     b->setCheckable(true);
     b->setStyleSheet(QStringLiteral(
-        "QPushButton { min-height: 30px; padding: 4px 14px; border-radius: 15px; border: 1px solid #CBD5E1; background: white; }"
+        "QPushButton { min-height: 22px; min-width: 0px; padding: 4px 14px; border-radius: 15px; border: 1px solid #CBD5E1;"
+        " background: white; color: #334155; font-weight: 500; }"
+        "QPushButton:hover { background: #F1F5F9; }"
         "QPushButton:checked { background: #00796B; color: white; border-color: #00796B; font-weight: 600; }"));
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return b;
 }
 
@@ -165,6 +168,8 @@ AppointmentsScreen::AppointmentsScreen(ServiceRegistry& services, QString clinic
         scopeChips_.append(b);
     }
     scopeRow->addStretch(1);
+    // The chips keep their width and the row scrolls instead of squeezing them.
+    scopeBox->setMinimumWidth(scopeRow->sizeHint().width());
     scopeScroll->setWidget(scopeBox);
     h->addWidget(scopeScroll);
 
@@ -245,6 +250,7 @@ AppointmentsScreen::AppointmentsScreen(ServiceRegistry& services, QString clinic
         statusChips_.append(b);
     }
     statusChipsRow->addStretch(1);
+    statusBox->setMinimumWidth(statusChipsRow->sizeHint().width());
     statusScroll->setWidget(statusBox);
     st->addWidget(statusScroll, 1);
     sortToggle_ = new QPushButton(statusRow_);
@@ -304,6 +310,7 @@ AppointmentsScreen::AppointmentsScreen(ServiceRegistry& services, QString clinic
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setMouseTracking(true);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; } QListView::item:selected { background: transparent; }"));
     list->onMenu = [this](const QModelIndex& index, const QPoint& pos) { openActionMenu(index, pos); };

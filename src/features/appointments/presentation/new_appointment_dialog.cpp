@@ -82,6 +82,7 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll, 1);
     auto* body = new QWidget(scroll);
     scroll->setWidget(body);
@@ -106,7 +107,9 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
     for (QPushButton* b : {existingTab_, newTab_}) {
         b->setCheckable(true);
         b->setAutoExclusive(true);
-        b->setProperty("variant", QStringLiteral("outlined"));
+        b->setStyleSheet(QStringLiteral(
+            "QPushButton { min-height: 24px; padding: 8px 12px; border: 1px solid #00796B; background: white; color: #00796B; font-weight: 600; }"
+            "QPushButton:checked { background: #00796B; color: white; }"));
         modeRow->addWidget(b, 1);
     }
     existingTab_->setChecked(true);

@@ -30,6 +30,7 @@ RescheduleDialog::RescheduleDialog(AppointmentRepository& repo, const Clock& clo
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll, 1);
     auto* body = new QWidget(scroll);
     scroll->setWidget(body);
