@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -370,6 +371,33 @@ private Q_SLOTS:
         const Json data = qobject_cast<CaseDetailScreen*>(nav.currentPage())->caseData();
         QCOMPARE(json::str(data, "patient_name"), QString("Asha Rao"));
         QVERIFY(json::isTrue(data, "is_with_medical_staff"));
+    }
+
+    void previousCasesOpenInTheHistorySheet() {
+        TestServices env;
+        Desk desk(env, QStringLiteral("medical_staff"));
+        desk.click("a1", Action::PrevHistory);
+        QVERIFY(waitUntil([&] { return desk.app->findChild<QWidget*>("patientCaseHistorySheet") != nullptr; }));
+        auto* sheet = desk.app->findChild<QWidget*>("patientCaseHistorySheet");
+        QCOMPARE(sheet->property("patientId").toString(), QString("p1"));
+        QCOMPARE(sheet->findChild<QLabel*>("caseHistoryTitle")->text(), QString("Asha Rao · SUN-0001"));
+    }
+
+    void theKeyboardReachesACardsActions() {
+        TestServices env;
+        Desk desk(env, QStringLiteral("receptionist"));
+        QListView* list = desk.list();
+        list->setFocus();
+        list->setCurrentIndex(desk.screen->model().index(desk.rowOf("a4")));
+        QTest::keyClick(list, Qt::Key_Return);
+        QMenu* menu = nullptr;
+        QVERIFY(waitUntil([&] { return (menu = desk.screen->findChild<QMenu*>("appointmentActionsMenu")) != nullptr; }));
+        QStringList labels;
+        for (QAction* a : menu->actions()) labels << a->text();
+        QCOMPARE(labels, (QStringList{"Mark arrived", "No show", "Reschedule", "Cancel"}));
+        env.server.on("PATCH", "/clinics/c1/appointments/a4/arrive", FakeReply::json({{"ok", true}}));
+        menu->actions().first()->trigger();
+        QVERIFY(waitUntil([&] { return message(desk.screen) == "Patient marked arrived."; }));
     }
 
     void callNextNotifiesReception() {
