@@ -5,6 +5,7 @@
 #include "core/platform/platform_services.h"
 #include "core/services/auto_step_tracker_service.h"
 #include "core/services/hardware_motion_native.h"
+#include "core/services/chime_sound.h"
 #include "core/storage/secret_store.h"
 #include "core/storage/token_storage.h"
 #include "features/auth/data/auth_repository.h"
@@ -72,6 +73,7 @@ std::unique_ptr<ServiceRegistry> createAppServices(AppServicesOptions options) {
     r.provide<Clock>(std::make_unique<SystemClock>());
     r.provide(std::make_unique<TimerIntervals>());
     r.provide(std::make_unique<StartAddress>(options.startAddress));
+    r.provideLazy<ChimeSound>([](ServiceRegistry&) -> std::unique_ptr<ChimeSound> { return std::make_unique<DesktopChimeSound>(); });
     provideClinicSide(r);
 
     // The motion sources of the desktop (silent) and the step counter over them, made when the

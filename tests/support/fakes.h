@@ -3,6 +3,7 @@
 // Test doubles of the desktop seams, recording what the application asked of them.
 
 #include "core/platform/platform_services.h"
+#include "core/services/chime_sound.h"
 
 #include <QList>
 #include <QUrl>
@@ -64,4 +65,11 @@ class FakeClock final : public Clock {
 public:
     QDateTime nowUtc() const override { return current; }
     QDateTime current = QDateTime(QDate(2026, 12, 17), QTime(9, 0), Qt::UTC);
+};
+
+// Counts the chimes instead of sounding them.
+class FakeChimeSound final : public ChimeSound {
+public:
+    void play() override { ++plays; }
+    int plays = 0;
 };

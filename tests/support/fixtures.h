@@ -39,6 +39,15 @@ Json sunriseFollowUps();
 Json sunriseSalesReport(const QString& period, const QDate& refDate, bool detailed);
 // A doctor of the Sunrise clinic as its staff list shows him (not a fixture account).
 Json clinicDoctor();
+// The Sunrise clinic's patients as the appointment patient search returns them.
+Json clinicPatients();
+// A day of the Sunrise clinic's in-person appointments in several statuses (and one online
+// consultation, which the desk leaves out), dated `day`.
+Json clinicAppointments(const QDate& day);
+// The clinic's working hours as the booked-slots reply carries them.
+Json clinicWorkingHours();
+// A case of the clinic, as "/clinics/{clinicId}/cases/{caseId}" returns it.
+Json clinicCase(const QString& caseId);
 
 // A fixture account: the user and the portal ("patient", "doctor", "student") it signs in through.
 struct Account {

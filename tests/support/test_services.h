@@ -32,6 +32,7 @@ public:
     FakeClock* clock = nullptr;
     FakeMotionHostChannels* motion = nullptr;
     FakePedometer* pedometer = nullptr;
+    FakeChimeSound* chime = nullptr;
 
     ServiceRegistry& services() { return *registry; }
     ApiClient& api() { return registry->get<ApiClient>(); }

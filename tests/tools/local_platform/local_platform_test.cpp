@@ -4,6 +4,8 @@
 #include "local_platform.h"
 
 #include "core/api/api_errors.h"
+#include "features/appointments/data/appointment_records.h"
+#include "features/appointments/data/appointment_repository.h"
 #include "features/auth/data/auth_repository.h"
 #include "core/api/api_client.h"
 #include "features/clinics/presentation/clinic_provider.h"
@@ -307,6 +309,52 @@ private Q_SLOTS:
         const auto found = runTask(repo.lookupRemedyByCode("c1", code));
         QCOMPARE(json::str(**found.value, "name"), QStringLiteral("Arsenicum album"));
         QCOMPARE(failureOf(runTask(repo.checkout("c1", quick, std::nullopt, {}))).second, QStringLiteral("The cart is empty"));
+    }
+
+    void theFrontDeskBooksMovesAndNotifies() {
+        Platform p;
+        QVERIFY(p.signIn(json::str(fixtures::receptionist(), "email"), fixtures::password(), "doctor"));
+        AppointmentRepository repo(p.env.api());
+        const QString today = appointments::dateString(QDate::currentDate());
+        const auto day = runTask(repo.list("c1", {}));
+        QVERIFY(day.ok());
+        QCOMPARE(day.value->size(), size_t(8));  // the online consultation is the client's to drop
+
+        const auto found = runTask(repo.searchPatient("c1", "vikram"));
+        QVERIFY(found.ok());
+        QCOMPARE(json::str(found.value->at(0), "id"), QStringLiteral("p2"));
+        const Json booking = {{"patient_id", "p2"}, {"appointment_date", json::toStd(today)}, {"appointment_time", "19:40"},
+                              {"chief_complaint", "Fever"}, {"appointment_type", "IN_PERSON"}, {"fee_collection_status", "collected"}};
+        const auto made = runTask(repo.createAppointment("c1", booking));
+        QVERIFY(made.ok());
+        QCOMPARE(failureOf(runTask(repo.createAppointment("c1", booking))),
+                 std::make_pair(409, QStringLiteral("This slot is already booked.")));
+        const QString id = json::str(*made.value, "id");
+        const auto slots = runTask(repo.bookedSlots("c1", today));
+        QVERIFY(slots.ok());
+        QVERIFY(appointments::daySlotsFrom(*slots.value).booked.contains("19:40"));
+
+        QVERIFY(runTask(repo.markArrived("c1", id)).ok());
+        QCOMPARE(failureOf(runTask(repo.markArrived("c1", id))).first, 409);
+        QVERIFY(runTask(repo.reschedule("c1", id, appointments::dateString(QDate::currentDate().addDays(1)), "09:00")).ok());
+        AppointmentQuery tomorrow;
+        tomorrow.scope = "tomorrow";
+        const auto moved = runTask(repo.list("c1", tomorrow));
+        QVERIFY(moved.ok());
+        QCOMPARE(moved.value->size(), size_t(1));
+        QCOMPARE(json::str(moved.value->at(0), "patient_name"), QStringLiteral("Vikram Patel"));
+
+        const QString since = appointments::cursorText(QDateTime::currentDateTimeUtc().addSecs(-1));
+        QCOMPARE(runTask(repo.receptionNotices("c1", since)).value->size(), size_t(0));
+        QVERIFY(runTask(repo.requestNextPatient("c1", "a4")).ok());
+        QCOMPARE(runTask(repo.receptionNotices("c1", since)).value->size(), size_t(1));
+
+        const auto started = runTask(repo.startConsultation("c1", "a4"));
+        QVERIFY(started.ok());
+        QCOMPARE(json::str(*started.value, "case_id"), QStringLiteral("case-a4"));
+        const auto report = runTask(repo.getReport("c1", today, today));
+        QVERIFY(report.ok());
+        QCOMPARE(json::integer(*report.value, "total"), qint64(7));
     }
 
     void aRegisteredPatientIsSignedInAndCanSignInAgain() {

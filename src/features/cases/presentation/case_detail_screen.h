@@ -25,6 +25,7 @@ class CaseDetailScreen : public QWidget {
 public:
     CaseDetailScreen(ServiceRegistry& services, QString clinicId, Json caseData, QWidget* parent = nullptr);
 
+    const QString& clinicId() const { return clinicId_; }
     const Json& caseData() const { return caseData_; }
     const QString& status() const { return status_; }
     bool showsFinalised() const;

@@ -1,0 +1,145 @@
+#include "features/appointments/presentation/slot_board.h"
+
+#include "core/app/async.h"
+#include "core/platform/platform_services.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/progress_ring.h"
+#include "features/appointments/data/appointment_repository.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QCoro::Task<std::optional<QDate>> pickAppointmentDate(QWidget* parent, QDate initial, QDate min, QDate max) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("datePickerDialog"));
+    dialog->setWindowTitle(QStringLiteral("Choose a date"));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* calendar = new QCalendarWidget(dialog);
+    calendar->setObjectName(QStringLiteral("datePickerCalendar"));
+    calendar->setMinimumDate(min);
+    calendar->setMaximumDate(max);
+    calendar->setSelectedDate(initial);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    layout->addWidget(calendar);
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName(QStringLiteral("datePickerOk"));
+    ok->setProperty("variant", QStringLiteral("filled"));
+    ok->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    layout->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    calendar->setFocus();
+    QPointer<QDialog> guard(dialog);
+    const int code = co_await openDialog(dialog);
+    std::optional<QDate> picked;
+    if (guard) {
+        if (code == QDialog::Accepted) picked = calendar->selectedDate();
+        guard->deleteLater();
+    }
+    co_return picked;
+}
+
+SlotBoard::SlotBoard(AppointmentRepository& repo, const Clock& clock, QString clinicId, Look look, QWidget* parent)
+    : QWidget(parent), repo_(repo), clock_(clock), clinicId_(std::move(clinicId)), look_(std::move(look)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    heading_ = new QLabel(this);
+    heading_->setObjectName(QStringLiteral("slotHeading"));
+    heading_->setTextFormat(Qt::PlainText);
+    heading_->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    layout->addWidget(heading_);
+    ring_ = new ProgressRing(32, this);
+    ring_->setObjectName(QStringLiteral("slotProgress"));
+    layout->addWidget(ring_, 0, Qt::AlignHCenter);
+    chips_ = new QWidget(this);
+    chips_->setObjectName(QStringLiteral("slotChips"));
+    flow_ = new FlowLayout(chips_, 8, 8);
+    flow_->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(chips_);
+    empty_ = new QLabel(look_.emptyText, this);
+    empty_->setObjectName(QStringLiteral("slotEmpty"));
+    empty_->setWordWrap(true);
+    empty_->setTextFormat(Qt::PlainText);
+    empty_->setStyleSheet(look_.emptyStyle);
+    layout->addWidget(empty_);
+    date_ = clock_.nowUtc().toLocalTime().date();
+    redraw();
+}
+
+QCoro::Task<void> SlotBoard::load(QDate date) {
+    date_ = date;
+    chosen_.reset();
+    loading_ = true;
+    const int generation = ++generation_;
+    redraw();
+    Q_EMIT chosenChanged();
+    QPointer<SlotBoard> self(this);
+    const auto outcome = co_await attempt(repo_.bookedSlots(clinicId_, appointments::dateString(date)));
+    if (!self || generation != generation_) co_return;
+    if (outcome.ok() && outcome.value->is_object()) day_ = appointments::daySlotsFrom(*outcome.value);
+    // A failure, or a reply that says nothing of the day, keeps the earlier lists; either way the
+    // wait ends instead of spinning for ever.
+    loading_ = false;
+    redraw();
+}
+
+void SlotBoard::redraw() {
+    const QDateTime now = clock_.nowUtc().toLocalTime();
+    slots_ = appointments::slotList(day_, date_, now);
+    heading_->setText(look_.heading(int(slots_.size()), date_ == now.date()));
+    ring_->setVisible(loading_);
+    while (QLayoutItem* item = flow_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    chips_->setVisible(!loading_ && !slots_.isEmpty());
+    empty_->setVisible(!loading_ && slots_.isEmpty());
+    if (loading_) return;
+    const QString accent = AppTheme::cssColor(look_.accent);
+    for (const QString& slot : slots_) {
+        const bool booked = day_.booked.contains(slot);
+        const bool chosen = chosen_ && *chosen_ == slot;
+        auto* chip = new QPushButton(booked ? appointments::slotLabel(slot) + look_.bookedSuffix : appointments::slotLabel(slot), chips_);
+        chip->setObjectName(QStringLiteral("slot_") + slot);
+        chip->setEnabled(!booked);
+        chip->setCheckable(true);
+        chip->setChecked(chosen);
+        QFont f = chip->font();
+        f.setStrikeOut(booked);
+        chip->setFont(f);
+        QString style = QStringLiteral("QPushButton { min-height: 32px; padding: 4px 12px; border-radius: 16px; ");
+        if (booked) {
+            style += QStringLiteral("background: #ECEFF1; color: #9AA0A6; border: 1px solid #DADCE0; }");
+        } else if (chosen) {
+            style += QStringLiteral("background: %1; color: white; border: 1px solid %1; font-weight: 700; }").arg(accent);
+        } else {
+            style += QStringLiteral("background: white; color: #1F2933; border: 1px solid %1; }")
+                         .arg(look_.amberOutline ? accent : QStringLiteral("#CBD5E1"));
+        }
+        chip->setStyleSheet(style);
+        if (!booked) {
+            connect(chip, &QPushButton::clicked, this, [this, slot] {
+                chosen_ = slot;
+                // Rebuilding the chips from their own click handler would delete the sender.
+                QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
+                Q_EMIT chosenChanged();
+            });
+        }
+        flow_->addWidget(chip);
+    }
+}

@@ -1,0 +1,240 @@
+// The Sunrise clinic's front desk: a day of appointments in several statuses, their transitions,
+// booking and rescheduling, the booked slots, the reception notices and the report.
+
+#include "local_platform.h"
+#include "support/fixtures.h"
+
+#include <QDateTime>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct FrontDesk {
+    std::vector<Json> appointments;
+    std::vector<Json> patients;
+    std::vector<QDateTime> notices;  // when a doctor asked for the next patient
+    int nextQueue = 100;
+};
+
+// A form-encoded query value: "+" is a blank.
+QString formValue(const RecordedRequest& request, const QString& name) {
+    const QByteArray target = request.target;
+    const int q = target.indexOf('?');
+    if (q < 0) return {};
+    for (const QByteArray& pair : target.mid(q + 1).split('&')) {
+        const int eq = pair.indexOf('=');
+        if (eq < 0 || QString::fromLatin1(pair.left(eq)) != name) continue;
+        QByteArray value = pair.mid(eq + 1);
+        value.replace('+', ' ');
+        return QUrl::fromPercentEncoding(value);
+    }
+    return {};
+}
+
+QDate dateOf(const Json& row) { return QDate::fromString(json::str(row, "appointment_date"), Qt::ISODate); }
+
+bool inScope(const Json& row, const QString& scope, const QDate& today) {
+    const QDate d = dateOf(row);
+    if (scope == QLatin1String("today")) return d == today;
+    if (scope == QLatin1String("tomorrow")) return d == today.addDays(1);
+    if (scope == QLatin1String("week")) return d >= today && d <= today.addDays(6);
+    if (scope == QLatin1String("upcoming")) return d >= today;
+    return d <= today && d >= today.addDays(-183);
+}
+
+bool matches(const Json& row, const QString& text) {
+    if (text.isEmpty()) return true;
+    for (const char* key : {"patient_name", "patient_code", "chief_complaint", "patient_phone"}) {
+        if (json::str(row, key).contains(text, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
+Json* findAppointment(FrontDesk& desk, const QString& id) {
+    for (Json& row : desk.appointments) {
+        if (json::str(row, "id") == id) return &row;
+    }
+    return nullptr;
+}
+
+void installAppointmentRoutes(LocalPlatform& platform) {
+    auto desk = std::make_shared<FrontDesk>();
+    const QDate today = QDate::currentDate();
+    desk->patients = json::listOfMaps(fixtures::clinicPatients());
+    desk->appointments = json::listOfMaps(fixtures::clinicAppointments(today));
+    // Yesterday's visits, so the history and the report have more than one day.
+    for (Json row : json::listOfMaps(fixtures::clinicAppointments(today.addDays(-1)))) {
+        row["id"] = "y" + row["id"].get<std::string>();
+        if (json::str(row, "status") == QLatin1String("waiting") || json::str(row, "status") == QLatin1String("in_progress"))
+            row["status"] = "completed";
+        desk->appointments.push_back(row);
+    }
+
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/list"), [desk](LocalPlatform::Call& call) {
+        const QDate now = QDate::currentDate();
+        const QString scope = formValue(call.request, QStringLiteral("scope"));
+        const QString search = formValue(call.request, QStringLiteral("q"));
+        const QString status = formValue(call.request, QStringLiteral("status"));
+        const QDate from = QDate::fromString(formValue(call.request, QStringLiteral("from_date")), Qt::ISODate);
+        const QDate to = QDate::fromString(formValue(call.request, QStringLiteral("to_date")), Qt::ISODate);
+        std::vector<Json> rows;
+        for (const Json& row : desk->appointments) {
+            if (!inScope(row, scope, now) || !matches(row, search)) continue;
+            if (!status.isEmpty() && json::str(row, "status") != status) continue;
+            if (from.isValid() && dateOf(row) < from) continue;
+            if (to.isValid() && dateOf(row) > to) continue;
+            rows.push_back(row);
+        }
+        const bool oldest = formValue(call.request, QStringLiteral("sort")) == QLatin1String("oldest");
+        std::stable_sort(rows.begin(), rows.end(), [oldest](const Json& a, const Json& b) {
+            const QString ka = json::str(a, "appointment_date") + json::str(a, "appointment_time");
+            const QString kb = json::str(b, "appointment_date") + json::str(b, "appointment_time");
+            return oldest ? ka < kb : ka > kb;
+        });
+        Json list = Json::array();
+        for (Json& row : rows) list.push_back(std::move(row));
+        return FakeReply::json(list);
+    });
+
+    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/appointments/search-patient"), [desk](LocalPlatform::Call& call) {
+        const QString q = formValue(call.request, QStringLiteral("q"));
+        Json found = Json::array();
+        for (const Json& p : desk->patients) {
+            if (json::str(p, "full_name").contains(q, Qt::CaseInsensitive) || json::str(p, "phone").contains(q) ||
+                json::str(p, "patient_code").contains(q, Qt::CaseInsensitive))
+                found.push_back(p);
+        }
+        return FakeReply::json(found);
+    });
+
+    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/patients"), [desk, &platform](LocalPlatform::Call& call) {
+        Json body = call.body();
+        if (json::str(body, "full_name").trimmed().isEmpty()) return LocalPlatform::error(400, QStringLiteral("full_name is required"));
+        const QString id = platform.nextId(QStringLiteral("p"));
+        body["id"] = json::toStd(id);
+        body["patient_code"] = json::toStd(QStringLiteral("SUN-%1").arg(desk->patients.size() + 1, 4, 10, QLatin1Char('0')));
+        desk->patients.push_back(body);
+        return FakeReply::json(body, 201);
+    });
+
+    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/appointments"), [desk, &platform](LocalPlatform::Call& call) {
+        const Json body = call.body();
+        const QString patientId = json::str(body, "patient_id");
+        const Json* patient = nullptr;
+        for (const Json& p : desk->patients) {
+            if (json::str(p, "id") == patientId) patient = &p;
+        }
+        if (!patient) return LocalPlatform::error(404, QStringLiteral("Patient not found"));
+        for (const Json& row : desk->appointments) {
+            if (json::str(row, "appointment_date") == json::str(body, "appointment_date") &&
+                json::str(row, "appointment_time") == json::str(body, "appointment_time") &&
+                json::str(row, "status") != QLatin1String("cancelled"))
+                return LocalPlatform::error(409, QStringLiteral("This slot is already booked."));
+        }
+        Json row = body;
+        row["id"] = json::toStd(platform.nextId(QStringLiteral("a")));
+        row["patient_name"] = json::at(*patient, "full_name");
+        row["patient_code"] = json::at(*patient, "patient_code");
+        if (json::has(*patient, "phone")) row["patient_phone"] = json::at(*patient, "phone");
+        row["status"] = "waiting";
+        row["is_online"] = false;
+        row["queue_number"] = desk->nextQueue++;
+        desk->appointments.push_back(row);
+        return FakeReply::json(row, 201);
+    });
+
+    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/appointments/{id}/{step}"), [desk](LocalPlatform::Call& call) {
+        Json* row = findAppointment(*desk, call.param(QStringLiteral("id")));
+        if (!row) return LocalPlatform::error(404, QStringLiteral("Appointment not found"));
+        const QString step = call.param(QStringLiteral("step"));
+        const QString status = json::str(*row, "status", QStringLiteral("waiting"));
+        auto needs = [&status](std::initializer_list<const char*> allowed) {
+            return std::any_of(allowed.begin(), allowed.end(), [&status](const char* s) { return status == QLatin1String(s); });
+        };
+        if (step == QLatin1String("start") && needs({"waiting", "arrived"})) {
+            (*row)["status"] = "in_progress";
+            if (!json::has(*row, "case_id")) (*row)["case_id"] = "case-" + (*row)["id"].get<std::string>();
+        } else if (step == QLatin1String("resume") && needs({"in_progress"})) {
+        } else if (step == QLatin1String("done-no-rx") && needs({"in_progress"})) {
+            (*row)["status"] = "completed";
+        } else if (step == QLatin1String("reopen-case") && needs({"completed", "with_medical_staff"})) {
+            (*row)["status"] = "in_progress";
+        } else if (step == QLatin1String("cancel") && !needs({"completed", "cancelled"})) {
+            (*row)["status"] = "cancelled";
+        } else if (step == QLatin1String("arrive") && needs({"waiting"})) {
+            (*row)["status"] = "arrived";
+        } else if (step == QLatin1String("no-show") && needs({"waiting", "arrived"})) {
+            (*row)["status"] = "no_show";
+        } else if (step == QLatin1String("reschedule") && needs({"waiting", "arrived"})) {
+            const Json body = call.body();
+            (*row)["appointment_date"] = json::at(body, "appointment_date");
+            (*row)["appointment_time"] = json::at(body, "appointment_time");
+            (*row)["status"] = "waiting";
+        } else {
+            return LocalPlatform::error(409, QStringLiteral("The appointment cannot %1 while it is %2.").arg(step, status));
+        }
+        Json reply = {{"id", (*row)["id"]}, {"status", (*row)["status"]}};
+        if (json::has(*row, "case_id")) reply["case_id"] = (*row)["case_id"];
+        return FakeReply::json(reply);
+    });
+
+    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/appointments/{id}/request-next"), [desk](LocalPlatform::Call& call) {
+        if (!findAppointment(*desk, call.param(QStringLiteral("id")))) return LocalPlatform::error(404, QStringLiteral("Appointment not found"));
+        desk->notices.push_back(QDateTime::currentDateTimeUtc());
+        return FakeReply::json({{"ok", true}});
+    });
+
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/reception-notices"), [desk](LocalPlatform::Call& call) {
+        const QDateTime since = QDateTime::fromString(call.query(QStringLiteral("since")), Qt::ISODateWithMs);
+        Json list = Json::array();
+        for (const QDateTime& at : desk->notices) {
+            if (!since.isValid() || at > since) list.push_back({{"at", json::toStd(at.toString(Qt::ISODateWithMs))}});
+        }
+        return FakeReply::json(list);
+    });
+
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/booked-slots"), [desk](LocalPlatform::Call& call) {
+        const QString date = call.query(QStringLiteral("date"));
+        Json booked = Json::array();
+        for (const Json& row : desk->appointments) {
+            if (json::str(row, "appointment_date") == date && json::str(row, "status") != QLatin1String("cancelled") && !json::isTrue(row, "is_online"))
+                booked.push_back({{"time", row["appointment_time"]}});
+        }
+        return FakeReply::json({{"booked_slots", booked}, {"available_slots", Json::array()}, {"working_hours", fixtures::clinicWorkingHours()}});
+    });
+
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/report"), [desk](LocalPlatform::Call& call) {
+        const QDate now = QDate::currentDate();
+        QDate from = QDate::fromString(call.query(QStringLiteral("from_date")), Qt::ISODate);
+        QDate to = QDate::fromString(call.query(QStringLiteral("to_date")), Qt::ISODate);
+        if (!from.isValid()) from = now.addDays(-30);
+        if (!to.isValid()) to = now;
+        Json rows = Json::array();
+        for (const Json& row : desk->appointments) {
+            const QDate d = dateOf(row);
+            if (d < from || d > to || json::isTrue(row, "is_online")) continue;
+            rows.push_back({{"patient_code", row.value("patient_code", "")},
+                            {"date", row["appointment_date"]},
+                            {"time", row["appointment_time"]},
+                            {"status", row["status"]},
+                            {"fee", json::str(row, "status") == QLatin1String("completed") ? 300.0 : 0.0},
+                            {"fee_collection_status", row.value("fee_collection_status", "after_consultation")}});
+        }
+        return FakeReply::json({{"total", rows.size()},
+                                {"from_date", json::toStd(from.toString(Qt::ISODate))},
+                                {"to_date", json::toStd(to.toString(Qt::ISODate))},
+                                {"appointments", rows}});
+    });
+
+    // The appointments screen opens a visit's case from here.
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/cases/{caseId}"), [](LocalPlatform::Call& call) {
+        return FakeReply::json(fixtures::clinicCase(call.param(QStringLiteral("caseId"))));
+    });
+}
+
+}  // namespace
+
+VELMORA_PLATFORM_ROUTES("appointments", installAppointmentRoutes);
