@@ -108,6 +108,7 @@ public:
             default: break;
             }
         }
+        if (role == Qt::TextAlignmentRole && index.column() == Actions) return int(Qt::AlignCenter);
         if (role == Qt::ToolTipRole && index.column() == Actions) return QStringLiteral("Stock movement / Edit");
         if (role == Qt::ForegroundRole && index.column() == Status) return statusColor(status);
         if (role == Qt::ForegroundRole && index.column() == Actions) return AppTheme::current().colors.primary;
@@ -245,7 +246,9 @@ QTableView* InventoryScreen::makeTable(InventoryItemModel* model, QWidget* paren
     table->verticalHeader()->hide();
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->horizontalHeader()->setSectionResizeMode(InventoryItemModel::Actions, QHeaderView::Fixed);
+    table->setColumnWidth(InventoryItemModel::Actions, 160);
     table->setAlternatingRowColors(true);
     table->setWordWrap(false);
     table->onEdit = [this, model](int row) { fireAndForget(showItemDialog(model->item(row))); };
