@@ -232,6 +232,7 @@ QWidget* DirectSaleScreen::buildSaleView() {
     connect(printButton_, &QPushButton::clicked, this, [this] { fireAndForget(printBill()); });
     connect(saveButton_, &QPushButton::clicked, this, [this] { fireAndForget(saveSale(true)); });
     FormKeys::tabOrder({customer_, phone_, mode_, paid_, add, discount_, gst_, saveButton_, printButton_});
+    FormKeys::returnRuns(col, saveButton_, {customer_, phone_, discount_, gst_});
     return sc.scroll;
 }
 
