@@ -94,7 +94,11 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     int right = card.right() - kPad;
     const int top = card.top() + kPad;
 
-    if (!r.leading.isEmpty() || !r.badge.isEmpty()) {
+    if (r.icon) {
+        const QColor color = r.leadingColor.isValid() ? r.leadingColor : c.primary;
+        p->drawPixmap(QRect(x, top, 22, 22), LineIcons::pixmap(*r.icon, color, 22));
+        x += 34;
+    } else if (!r.leading.isEmpty() || !r.badge.isEmpty()) {
         p->setFont(bold);
         p->setPen(r.leadingColor.isValid() ? r.leadingColor : c.onSurface);
         p->drawText(QRect(x, top, kLeadingWidth, kLine), Qt::AlignLeft | Qt::AlignVCenter, r.leading);
@@ -108,7 +112,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
             p->setPen(Qt::white);
             p->drawText(badge, Qt::AlignCenter, r.badge);
         }
-        x += kLeadingWidth + 8;
+        x += (r.badge.isEmpty() ? QFontMetrics(bold).horizontalAdvance(r.leading) + 16 : kLeadingWidth + 8);
     }
     if (!r.trailing.isEmpty()) {
         p->setFont(r.trailingBold ? bold : small);

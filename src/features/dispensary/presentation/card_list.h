@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/widgets/line_icons.h"
+
 #include <QAbstractListModel>
 #include <QColor>
 #include <QListView>
 #include <QStyledItemDelegate>
 
+#include <optional>
 #include <vector>
 
 // One card of the dispensary's lists (queue, orders, sale history, stock alerts, ledger), drawn by
@@ -14,6 +17,7 @@ struct CardRow {
     QString title;          // bold
     QString subtitle;       // grey; may hold line breaks
     QString body;           // lines under a divider (a prescription's medicines)
+    std::optional<LineIcon> icon;  // drawn at the left in leadingColor
     QString leading;        // bold text at the left (an amount, an arrow)
     QColor leadingColor;
     QString badge;          // small filled badge under the leading text

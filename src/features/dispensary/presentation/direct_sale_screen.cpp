@@ -12,6 +12,7 @@
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
+#include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/dispensary/presentation/card_list.h"
@@ -126,6 +127,7 @@ DirectSaleScreen::DirectSaleScreen(ServiceRegistry& services, QString clinicId, 
         b->setCheckable(true);
         b->setChecked(i == 0);
         b->setProperty("variant", QStringLiteral("outlined"));
+        DispensaryUi::markChosen(b);
         viewGroup_->addButton(b, i);
         sl->addWidget(b);
     }
@@ -248,9 +250,7 @@ QWidget* DirectSaleScreen::buildHistoryView() {
     auto* empty = new QWidget(historyStack_);
     auto* el = new QVBoxLayout(empty);
     el->addStretch();
-    auto* icon = label(QStringLiteral("🧾"), empty, QStringLiteral("displaySmall"));
-    icon->setAlignment(Qt::AlignCenter);
-    el->addWidget(icon);
+    el->addWidget(LineIcons::label(LineIcon::Checklist, AppTheme::current().colors.onSurfaceVariant, 56, empty), 0, Qt::AlignCenter);
     auto* note = label(QStringLiteral("No counter-sale orders yet"), empty, QStringLiteral("titleMedium"));
     note->setObjectName(QStringLiteral("historyEmpty"));
     note->setAlignment(Qt::AlignCenter);
@@ -482,7 +482,7 @@ QCoro::Task<void> DirectSaleScreen::loadHistory() {
     std::vector<CardRow> rows;
     for (const Json& s : history_) {
         CardRow row;
-        row.leading = QStringLiteral("🧾");
+        row.icon = LineIcon::Checklist;
         row.title = json::str(s, "sale_number") + QStringLiteral("  ") + json::str(s, "customer_name", QStringLiteral("Customer"));
         row.subtitle = QStringLiteral("%1 %2 • %3 items").arg(json::str(s, "date"), json::str(s, "time")).arg(json::integer(s, "item_count"));
         const bool paid = json::isTrue(s, "paid");
@@ -545,6 +545,7 @@ QCoro::Task<void> DirectSaleScreen::openAddItem() {
         b->setCheckable(true);
         b->setChecked(i == 0);
         b->setProperty("variant", QStringLiteral("outlined"));
+        DispensaryUi::markChosen(b);
         modeGroup->addButton(b, i);
         modes->addWidget(b);
     }

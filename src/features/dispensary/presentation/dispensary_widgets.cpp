@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 
 namespace DispensaryUi {
@@ -68,6 +69,13 @@ QLabel* label(const QString& text, QWidget* parent, const QString& textStyle, co
     if (!textStyle.isEmpty()) l->setProperty("textStyle", textStyle);
     if (color.isValid()) l->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(color)));
     return l;
+}
+
+void markChosen(QPushButton* button) {
+    const auto& c = AppTheme::current().colors;
+    button->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; color: %2; border-color: %3; }")
+                              .arg(AppTheme::cssColor(c.primaryContainer), AppTheme::cssColor(c.onPrimaryContainer),
+                                   AppTheme::cssColor(c.primary)));
 }
 
 void showSuccess(QWidget* anyWidget, const QString& text) {

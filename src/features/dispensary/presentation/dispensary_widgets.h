@@ -6,6 +6,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 class ServiceRegistry;
 
@@ -28,6 +29,9 @@ QLineEdit* wholeEdit(QWidget* parent, const QString& objectName, const QString& 
 
 // A plain-text label with an optional text style ("titleMedium", "bodySmall", …) and colour.
 QLabel* label(const QString& text, QWidget* parent, const QString& textStyle = {}, const QColor& color = {});
+
+// A checkable chip or segment that shows whether it is chosen.
+void markChosen(QPushButton* button);
 
 void showSuccess(QWidget* anyWidget, const QString& text);
 void showWarning(QWidget* anyWidget, const QString& text);

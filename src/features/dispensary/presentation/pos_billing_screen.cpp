@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,11 +44,15 @@ struct PosBillingScreen::BillItem {
     QString inventoryUnit;
     QPointer<QWidget> row;
     QPointer<QLabel> total;
+    QPointer<QBoxLayout> layout;
 
     bool liquid() const { return inventoryForm.toLower() == QLatin1String("liquid"); }
 };
 
 namespace {
+
+// Narrower screens put a bill line's description above its controls.
+constexpr int kNarrow = 640;
 
 std::optional<QString> optText(const Json& map, const char* key) {
     if (!json::has(map, key)) return std::nullopt;
@@ -160,6 +165,7 @@ PosBillingScreen::PosBillingScreen(ServiceRegistry& services, QString clinicId, 
     itemsLayout_ = new QVBoxLayout(table);
     itemsLayout_->setSpacing(0);
     auto* header = new QWidget(table);
+    itemsHeader_ = header;
     auto* hl = new QHBoxLayout(header);
     hl->setContentsMargins(8, 4, 8, 4);
     hl->addWidget(label(QStringLiteral("Item"), header, QStringLiteral("labelLarge")), 3);
@@ -305,6 +311,8 @@ PosBillingScreen::PosBillingScreen(ServiceRegistry& services, QString clinicId, 
     if (json::number(prescription_, "amount_paid") > 0)
         amount_->setText(Money::plain(Money::fromRupees(json::number(prescription_, "amount_paid"))));
 
+    for (QWidget* w : std::initializer_list<QWidget*>{consult_, discount_, gst_, amount_}) w->setMinimumWidth(56);
+    mode_->setMinimumWidth(170);
     for (QLineEdit* box : {consult_, discount_, gst_, amount_}) connect(box, &QLineEdit::textChanged, this, [this] { recompute(); });
     connect(codedSwitch_, &QCheckBox::toggled, this, [this](bool on) { setCoded(on); });
     connect(noticeButton_, &QPushButton::clicked, this, [this] { setCoded(!coded_); });
@@ -323,22 +331,39 @@ PosBillingScreen::PosBillingScreen(ServiceRegistry& services, QString clinicId, 
 
 PosBillingScreen::~PosBillingScreen() = default;
 
+void PosBillingScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < kNarrow;
+    if (itemsHeader_) itemsHeader_->setVisible(!narrow);
+    for (const auto& item : items_) {
+        if (item->layout) item->layout->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    }
+}
+
 void PosBillingScreen::addLine(std::unique_ptr<BillItem> item) {
     BillItem* it = item.get();
     auto* row = new QWidget(itemsLayout_->parentWidget());
     row->setAutoFillBackground(true);
-    auto* rl = new QHBoxLayout(row);
-    rl->setContentsMargins(8, 4, 8, 4);
+    auto* outer = new QBoxLayout(width() < kNarrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, row);
+    outer->setContentsMargins(8, 4, 8, 4);
+    it->layout = outer;
+    auto* controls = new QWidget(row);
+    auto* rl = new QHBoxLayout(controls);
+    rl->setContentsMargins(0, 0, 0, 0);
     auto* desc = label(it->description, row, it->fromPrescription ? QStringLiteral("titleSmall") : QString(),
                        it->fromPrescription ? AppTheme::current().colors.primary : QColor());
     desc->setWordWrap(true);
-    rl->addWidget(desc, 3);
+    outer->addWidget(desc, 3);
+    outer->addWidget(controls, 6);
     if (it->fromPrescription) {
         auto* choice = new QComboBox(row);
         choice->setObjectName(QStringLiteral("dispenseChoice"));
         const QList<int> options = it->liquid() ? QList<int>{5, 10, 20, 30} : QList<int>{1, 2, 3, 5, 10, 20, 30};
         for (int v : options) choice->addItem(it->liquid() ? QStringLiteral("%1 ml").arg(v) : QString::number(v), v);
         choice->setCurrentIndex(std::max(0, static_cast<int>(options.indexOf(static_cast<int>(it->quantity)))));
+        choice->setMinimumWidth(136);
+        choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        choice->setMinimumContentsLength(5);
         choice->setToolTip(it->liquid() ? QStringLiteral("Dispense") : QStringLiteral("Qty"));
         connect(choice, &QComboBox::currentIndexChanged, this, [this, it, choice] {
             it->quantity = choice->currentData().toInt();
@@ -357,6 +382,7 @@ void PosBillingScreen::addLine(std::unique_ptr<BillItem> item) {
     }
     auto* price = DispensaryUi::priceEdit(row, QStringLiteral("linePrice"),
                                           it->inventoryUnit.toLower() == QLatin1String("ml") ? QStringLiteral("₹ / ml") : QStringLiteral("₹ / unit"));
+    price->setMinimumWidth(84);
     if (it->unitPaise > 0) price->setText(Money::plain(it->unitPaise));
     connect(price, &QLineEdit::textChanged, this, [this, it](const QString& text) {
         it->unitPaise = Money::fromRupees(Money::decimalOrZero(text));

@@ -38,6 +38,9 @@ public:
     bool coded() const { return coded_; }
     int lineCount() const { return static_cast<int>(items_.size()); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     struct BillItem;
 
@@ -61,6 +64,7 @@ private:
     std::vector<std::unique_ptr<BillItem>> items_;
 
     QVBoxLayout* itemsLayout_ = nullptr;
+    QWidget* itemsHeader_ = nullptr;
     QLabel* medTotal_ = nullptr;
     QLineEdit* consult_ = nullptr;
     QLineEdit* discount_ = nullptr;

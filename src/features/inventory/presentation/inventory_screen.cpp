@@ -364,7 +364,7 @@ void InventoryScreen::refresh() {
         if (isExp) ++expiring;
         if (!(isLow || isOut || isExp)) continue;
         CardRow row;
-        row.leading = isOut ? QStringLiteral("⛔") : isExp ? QStringLiteral("📅") : QStringLiteral("⚠");
+        row.icon = isOut ? LineIcon::Error : isExp ? LineIcon::Calendar : LineIcon::Warning;
         row.leadingColor = isOut ? kRed : DispensaryUi::orange();
         row.title = json::str(item, "name");
         row.subtitle = QStringLiteral("%1 • %2 %3 • batch %4 • expiry %5")

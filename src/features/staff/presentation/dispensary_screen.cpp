@@ -164,6 +164,7 @@ void DispensaryScreen::buildOrders(QWidget* page) {
         chip->setCheckable(true);
         chip->setChecked(i == 0);
         chip->setProperty("variant", QStringLiteral("outlined"));
+        DispensaryUi::markChosen(chip);
         sortGroup_->addButton(chip, i);
         sortRow->addWidget(chip);
     }
