@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -187,6 +188,65 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return messageText(bill) == QStringLiteral("PDF error: Closed"); }));
         QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/c1/prescriptions/rx1/pdf/*")), 0);
         QVERIFY(env.files->saveRequests.isEmpty());
+    }
+
+    // The keyboard path: Return on a pending card opens its billing; Return in the amount saves.
+    void keyboardBilling() {
+        TestServices env;
+        script(env);
+        env.server.on("PATCH", QStringLiteral("/clinics/c1/prescriptions/rx2/billing"), FakeReply::json({{"ok", true}}));
+        Dispensary d(env);
+        auto* list = d.list("pendingList");
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return qobject_cast<PosBillingScreen*>(d.win.nav().currentPage()) != nullptr; }));
+        auto* bill = qobject_cast<PosBillingScreen*>(d.win.nav().currentPage());
+        auto* amount = child<QLineEdit>(bill, "amountPaid");
+        QVERIFY(waitUntil([&] { return amount->hasFocus(); }));
+        QTest::keyClicks(amount, QStringLiteral("80"));
+        QTest::keyClick(amount, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return env.server.count("PATCH", QStringLiteral("/clinics/c1/prescriptions/rx2/billing")) == 1; }));
+        const Json body = env.server.requests("PATCH", QStringLiteral("/clinics/c1/prescriptions/rx2/billing")).first().json();
+        QCOMPARE_JSON(body["consultation_fee"], Json(0.0));
+        QCOMPARE_JSON(body["paid"], Json(true));
+    }
+
+    // A line added by hand: the remedy search drops an earlier text's reply, a picked name fills
+    // the description, and the line goes out without code, id or dispensed quantity.
+    void addBillItem() {
+        TestServices env;
+        script(env);
+        env.server.on("GET", QStringLiteral("/clinics/c1/inventory/remedies-list"), [](const RecordedRequest& r) {
+            const QString q = r.query.queryItemValue(QStringLiteral("q"));
+            FakeReply reply = FakeReply::json(q == QLatin1String("ar") ? fixtures::remedyNames()
+                                                                       : Json::array({fixtures::remedyNames()[1]}));
+            if (q == QLatin1String("ar")) reply.delayMs = 250;
+            return reply;
+        });
+        Dispensary d(env);
+        PosBillingScreen* bill = openBilling(d, 1);
+        child<QPushButton>(bill, "addItemButton")->click();
+        QVERIFY(waitUntil([&] { return openDialogNamed(QStringLiteral("addBillItemDialog")) != nullptr; }));
+        QPointer<QDialog> dialog = openDialogNamed(QStringLiteral("addBillItemDialog"));
+        auto* search = dialog->findChild<QLineEdit*>(QStringLiteral("inventorySearch"));
+        search->setText(QStringLiteral("a"));
+        QTest::qWait(30);
+        QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/c1/inventory/remedies-list")), 0);
+        search->setText(QStringLiteral("ar"));
+        search->setText(QStringLiteral("ars"));
+        auto* matches = dialog->findChild<QListWidget*>(QStringLiteral("inventoryMatches"));
+        QVERIFY(waitUntil([&] { return matches->count() == 1; }));
+        QTest::qWait(350);
+        QCOMPARE(matches->count(), 1);
+        Q_EMIT matches->itemActivated(matches->item(0));
+        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("itemDescription"))->text(), QStringLiteral("Arsenicum album"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("itemQuantity"))->setText(QStringLiteral("2"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("itemPrice"))->setText(QStringLiteral("45.50"));
+        dialog->findChild<QPushButton*>(QStringLiteral("addButton"))->click();
+        QVERIFY(waitUntil([&] { return bill->lineCount() == 2; }));
+        QCOMPARE_JSON(bill->billingBody(true)["items"][1], (Json{{"description", "Arsenicum album"}, {"quantity", 2}, {"unit_price", 45.5},
+                                                                  {"is_prescribed", false}}));
     }
 
     void ordersMergeSearchAndSort() {
