@@ -17,7 +17,7 @@ constexpr int kFooter = 36;
 constexpr int kLeadingWidth = 96;
 constexpr int kStackBelow = 420;  // narrower cards stack the hint over the button
 
-int lineCount(const QString& text) { return text.isEmpty() ? 0 : static_cast<int>(text.count(QLatin1Char('\n'))) + 1; }
+int lineCount(const QString& text) { return static_cast<int>(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()); }
 
 bool stacked(const QRect& rect) { return rect.width() < kStackBelow; }
 

@@ -51,6 +51,7 @@ struct DirectSaleScreen::SaleItem {
     QPointer<QWidget> row;
     QPointer<QLabel> amount;
     QPointer<QLabel> note;
+    QPointer<QBoxLayout> layout;
 
     bool isLiquid() const { return unit.toLower() == QLatin1String("ml"); }
     QString noteText() const {
@@ -63,6 +64,8 @@ struct DirectSaleScreen::SaleItem {
 namespace {
 
 constexpr int kSideBySide = 950;
+// Narrower windows put a sale line's description above its boxes.
+constexpr int kNarrow = 640;
 
 QFrame* section(const QString& title, QWidget* parent, QVBoxLayout** body) {
     auto* frame = new QFrame(parent);
@@ -269,6 +272,9 @@ QWidget* DirectSaleScreen::buildHistoryView() {
 void DirectSaleScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (topRow_) topRow_->setDirection(width() > kSideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    for (const auto& line : lines_) {
+        if (line->layout) line->layout->setDirection(width() < kNarrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    }
 }
 
 void DirectSaleScreen::showView(bool history) {
@@ -299,8 +305,12 @@ void DirectSaleScreen::addSaleLine(const NewLine& nl) {
     it->remedyId = nl.remedyId;
 
     auto* row = new QWidget(linesLayout_->parentWidget());
-    auto* rl = new QHBoxLayout(row);
-    rl->setContentsMargins(0, 4, 0, 4);
+    auto* outer = new QBoxLayout(width() < kNarrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, row);
+    outer->setContentsMargins(0, 4, 0, 4);
+    it->layout = outer;
+    auto* controls = new QWidget(row);
+    auto* rl = new QHBoxLayout(controls);
+    rl->setContentsMargins(0, 0, 0, 0);
     auto* text = new QWidget(row);
     auto* tl = new QVBoxLayout(text);
     tl->setContentsMargins(0, 0, 0, 0);
@@ -309,13 +319,16 @@ void DirectSaleScreen::addSaleLine(const NewLine& nl) {
     it->note = label(it->noteText(), text, QStringLiteral("bodySmall"), AppTheme::current().colors.onSurfaceVariant);
     it->note->setObjectName(QStringLiteral("saleLineNote"));
     tl->addWidget(it->note);
-    rl->addWidget(text, 3);
+    outer->addWidget(text, 3);
+    outer->addWidget(controls, 4);
     auto* qty = DispensaryUi::wholeEdit(row, QStringLiteral("saleLineQuantity"), it->isLiquid() ? QStringLiteral("ml") : QStringLiteral("Qty"));
     qty->setText(QString::number(it->quantity));
     qty->setToolTip(it->isLiquid() ? QStringLiteral("ml") : QStringLiteral("Qty"));
     auto* price = DispensaryUi::priceEdit(row, QStringLiteral("saleLinePrice"),
                                           it->isLiquid() ? QStringLiteral("Price ₹") : QStringLiteral("Rate ₹"));
     if (it->unitPaise > 0) price->setText(Money::plain(it->unitPaise));
+    qty->setMinimumWidth(64);
+    price->setMinimumWidth(84);
     rl->addWidget(captioned(it->isLiquid() ? QStringLiteral("ml") : QStringLiteral("Qty"), qty, row), 1);
     rl->addWidget(captioned(it->isLiquid() ? QStringLiteral("Price ₹") : QStringLiteral("Rate ₹"), price, row), 1);
     it->amount = label(QString(), row, QStringLiteral("titleSmall"));
