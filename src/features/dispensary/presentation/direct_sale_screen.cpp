@@ -222,7 +222,7 @@ QWidget* DirectSaleScreen::buildSaleView() {
     printButton_ = new QPushButton(QStringLiteral("PRINT BILL"), col);
     printButton_->setObjectName(QStringLiteral("printSaleButton"));
     printButton_->setProperty("variant", QStringLiteral("outlined"));
-    saveButton_ = new QPushButton(QStringLiteral("SAVE & CLOSE"), col);
+    saveButton_ = new QPushButton(QStringLiteral("SAVE && CLOSE"), col);
     saveButton_->setObjectName(QStringLiteral("saveSaleButton"));
     saveButton_->setProperty("variant", QStringLiteral("filled"));
     buttons->addWidget(printButton_);

@@ -184,7 +184,7 @@ InventoryScreen::InventoryScreen(ServiceRegistry& services, QString clinicId, QW
     refreshButton->setObjectName(QStringLiteral("refreshButton"));
     refreshButton->setToolTip(QStringLiteral("Refresh"));
     refreshButton->setIcon(LineIcons::icon(LineIcon::Refresh, AppTheme::current().colors.onSurface));
-    auto* newItem = new QPushButton(QStringLiteral("+ New Item"), bar);
+    auto* newItem = new QPushButton(QStringLiteral("New Item"), bar);
     newItem->setObjectName(QStringLiteral("newItemButton"));
     newItem->setProperty("variant", QStringLiteral("filled"));
     bar->addAction(refreshButton);
@@ -450,7 +450,7 @@ QCoro::Task<void> InventoryScreen::showItemDialog(std::optional<Json> item) {
     dialog->setObjectName(QStringLiteral("itemDialog"));
     dialog->setWindowTitle(create ? QStringLiteral("Add Inventory Item") : QStringLiteral("Edit Inventory Item"));
     auto* outer = new QVBoxLayout(dialog);
-    outer->addWidget(label(create ? QStringLiteral("📦 Add Inventory Item") : QStringLiteral("📦 Edit Inventory Item"), dialog,
+    outer->addWidget(label(create ? QStringLiteral("Add Inventory Item") : QStringLiteral("Edit Inventory Item"), dialog,
                            QStringLiteral("titleMedium")));
     auto* scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
@@ -579,7 +579,7 @@ QCoro::Task<void> InventoryScreen::showItemDialog(std::optional<Json> item) {
     outer->addWidget(error);
     auto* buttons = new QDialogButtonBox(dialog);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    auto* save = buttons->addButton(create ? QStringLiteral("💾 Add Item") : QStringLiteral("💾 Save Changes"), QDialogButtonBox::ActionRole);
+    auto* save = buttons->addButton(create ? QStringLiteral("Add Item") : QStringLiteral("Save Changes"), QDialogButtonBox::ActionRole);
     save->setObjectName(QStringLiteral("saveItemButton"));
     save->setDefault(true);
     outer->addWidget(buttons);
