@@ -439,9 +439,11 @@ QCoro::Task<void> DirectSaleScreen::saveSale(bool close) {
     }
     const Json body = saleBody();
     ApiClient& api = services_.get<ApiClient>();
-    auto outcome = saleId_.isEmpty()
-                       ? co_await attempt(api.post(ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales")), body))
-                       : co_await attempt(api.patch(ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales/") + ApiPath::segment(saleId_)), body));
+    auto send = [&]() -> QCoro::Task<Json> {
+        if (saleId_.isEmpty()) return api.post(ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales")), body);
+        return api.patch(ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales/") + ApiPath::segment(saleId_)), body);
+    };
+    auto outcome = co_await attempt([](auto send) -> QCoro::Task<Json> { co_return co_await send(); }(send));
     if (!self) co_return;
     saving_ = false;
     recompute();

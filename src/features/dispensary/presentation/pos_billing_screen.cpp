@@ -502,11 +502,17 @@ QCoro::Task<void> PosBillingScreen::save() {
         co_return;
     }
     QPointer<PosBillingScreen> self(this);
+    QString path;
+    try {
+        path = ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/") + ApiPath::segment(json::str(prescription_, "id")) +
+                                              QStringLiteral("/billing"));
+    } catch (...) {
+        MessageBar::showError(this, QStringLiteral("Not saved — try again. (%1)").arg(errorText(std::current_exception())));
+        co_return;
+    }
     saving_ = true;
     saveButton_->setBusy(true);
     const Json body = billingBody(true);
-    const QString path = ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/") + ApiPath::segment(json::str(prescription_, "id")) +
-                                                        QStringLiteral("/billing"));
     auto outcome = co_await attempt(services_.get<ApiClient>().patch(path, body));
     if (!self) co_return;
     saving_ = false;
