@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -111,6 +112,25 @@ private Q_SLOTS:
                                                     {"dispensed_quantity", 1}}})},
                             {"mark_dispensed", true}}));
         QVERIFY(waitUntil([&] { return env.server.count("GET", QStringLiteral("/clinics/c1/prescriptions/pending-dispensary")) == 1; }));
+    }
+
+    // Choosing a volume sets both the quantity and the dispensed quantity of a prescribed line;
+    // a removed line leaves the bill.
+    void dispenseChoiceAndRemoval() {
+        TestServices env;
+        script(env);
+        Dispensary d(env);
+        PosBillingScreen* bill = openBilling(d, 0);
+        auto* choice = bill->findChildren<QComboBox*>(QStringLiteral("dispenseChoice")).first();
+        QCOMPARE(choice->currentText(), QStringLiteral("10 ml"));
+        choice->setCurrentIndex(choice->findText(QStringLiteral("30 ml")));
+        const Json line = bill->billingBody(true)["items"][0];
+        QCOMPARE_JSON(line["quantity"], Json(30));
+        QCOMPARE_JSON(line["dispensed_quantity"], Json(30));
+        QCOMPARE(child<QLabel>(bill, "medicineTotal")->text(), QStringLiteral("₹442.50"));
+        bill->findChildren<QToolButton*>(QStringLiteral("removeLine")).first()->click();
+        QCOMPARE(bill->lineCount(), 1);
+        QCOMPARE(child<QLabel>(bill, "medicineTotal")->text(), QStringLiteral("₹60.00"));
     }
 
     void collectedFeeAndRefusedSave() {
