@@ -1,0 +1,100 @@
+// Scenes of the dispensary: the queue, the order history, billing of a prescription, a counter
+// sale with its history, and the inventory.
+
+#include "features/dispensary/presentation/direct_sale_screen.h"
+#include "features/dispensary/presentation/pos_billing_screen.h"
+#include "features/inventory/presentation/inventory_screen.h"
+#include "features/staff/presentation/dispensary_screen.h"
+#include "scenes.h"
+#include "support/dispensary_fixtures.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+void dispensaryServer(TestServices& env) {
+    env.server.on("GET", QStringLiteral("/clinics/c1/prescriptions/pending-dispensary"), FakeReply::json(fixtures::pendingPrescriptions()));
+    env.server.on("GET", QStringLiteral("/clinics/c1/prescriptions/history"), FakeReply::json(fixtures::prescriptionHistory()));
+    env.server.on("GET", QStringLiteral("/clinics/c1/direct-sales"), FakeReply::json(fixtures::counterSales()));
+    env.server.on("GET", QStringLiteral("/clinics/c1/inventory"), FakeReply::json(fixtures::inventoryItems()));
+    env.server.on("GET", QStringLiteral("/clinics/c1/inventory/transactions"), FakeReply::json(fixtures::inventoryTransactions()));
+}
+
+Json firstPending() { return fixtures::pendingPrescriptions()[0]; }
+
+}  // namespace
+
+VELMORA_SCENE(.name = "dispensary_queue", .description = "Dispensary: prescriptions waiting for their medicines",
+              .prepare = dispensaryServer,
+              .build = [](TestServices& env) -> QWidget* { return new DispensaryScreen(env.services(), QStringLiteral("c1")); });
+
+VELMORA_SCENE(.name = "dispensary_orders", .description = "Dispensary: billed prescriptions and counter sales",
+              .prepare = dispensaryServer,
+              .build = [](TestServices& env) -> QWidget* { return new DispensaryScreen(env.services(), QStringLiteral("c1")); },
+              .interact = [](QWidget* screen, TestServices&) {
+                  screen->findChild<QTabWidget*>(QStringLiteral("dispensaryTabs"))->setCurrentIndex(1);
+              });
+
+VELMORA_SCENE(.name = "pos_billing", .description = "Billing of a prescription with fee, discount, GST and a part payment",
+              .prepare = dispensaryServer,
+              .build = [](TestServices& env) -> QWidget* {
+                  return new PosBillingScreen(env.services(), QStringLiteral("c1"), firstPending(), [] {});
+              },
+              .interact = [](QWidget* screen, TestServices&) {
+                  screen->findChild<QLineEdit*>(QStringLiteral("discountPercent"))->setText(QStringLiteral("10"));
+                  screen->findChild<QLineEdit*>(QStringLiteral("amountPaid"))->setText(QStringLiteral("400"));
+              });
+
+VELMORA_SCENE(.name = "counter_sale", .description = "A counter sale with an inventory liquid and a manual item",
+              .prepare = dispensaryServer,
+              .build = [](TestServices& env) -> QWidget* {
+                  auto* screen = new DirectSaleScreen(env.services(), QStringLiteral("c1"));
+                  DirectSaleScreen::NewLine liquid;
+                  liquid.description = QStringLiteral("Mother tincture Q");
+                  liquid.quantity = 25;
+                  liquid.unit = QStringLiteral("ml");
+                  liquid.unitPaise = 60000;
+                  liquid.availableStock = 25;
+                  liquid.inventoryItemId = QStringLiteral("i4");
+                  screen->addSaleLine(liquid);
+                  DirectSaleScreen::NewLine manual;
+                  manual.description = QStringLiteral("Cotton roll");
+                  manual.quantity = 2;
+                  manual.unit = QStringLiteral("unit");
+                  manual.unitPaise = 4550;
+                  screen->addSaleLine(manual);
+                  return screen;
+              },
+              .interact = [](QWidget* screen, TestServices&) {
+                  screen->findChild<QLineEdit*>(QStringLiteral("customerName"))->setText(QStringLiteral("Kiran Rao"));
+                  screen->findChild<QLineEdit*>(QStringLiteral("saleDiscount"))->setText(QStringLiteral("10"));
+                  screen->findChild<QLineEdit*>(QStringLiteral("saleGst"))->setText(QStringLiteral("12"));
+              });
+
+VELMORA_SCENE(.name = "counter_sale_history", .description = "The clinic's counter sales",
+              .prepare = dispensaryServer,
+              .build = [](TestServices& env) -> QWidget* { return new DirectSaleScreen(env.services(), QStringLiteral("c1")); },
+              .interact = [](QWidget* screen, TestServices&) {
+                  screen->findChild<QPushButton*>(QStringLiteral("historySegment"))->click();
+              });
+
+VELMORA_SCENE(.name = "inventory_overview", .description = "Inventory: metrics and the first items",
+              .prepare = dispensaryServer,
+              .build = [](TestServices& env) -> QWidget* { return new InventoryScreen(env.services(), QStringLiteral("c1")); });
+
+VELMORA_SCENE(.name = "inventory_alerts", .description = "Inventory: low, out-of-stock and expiring items",
+              .prepare = dispensaryServer,
+              .build = [](TestServices& env) -> QWidget* { return new InventoryScreen(env.services(), QStringLiteral("c1")); },
+              .interact = [](QWidget* screen, TestServices&) {
+                  screen->findChild<QTabBar*>(QStringLiteral("inventoryTabs"))->setCurrentIndex(2);
+              });
+
+VELMORA_SCENE(.name = "inventory_ledger", .description = "Inventory: the stock ledger",
+              .prepare = dispensaryServer,
+              .build = [](TestServices& env) -> QWidget* { return new InventoryScreen(env.services(), QStringLiteral("c1")); },
+              .interact = [](QWidget* screen, TestServices&) {
+                  screen->findChild<QTabBar*>(QStringLiteral("inventoryTabs"))->setCurrentIndex(3);
+              });
