@@ -174,6 +174,11 @@ private Q_SLOTS:
         QCOMPARE(t.feesPaise, qint64(65010));
         QCOMPARE(rupees(t.feesPaise), QString("₹650.10"));
         QCOMPARE(rupees(0), QString("₹0.00"));
+        // The report's total: 250.5 + 249.6 is ₹500, and half a rupee rounds up.
+        QCOMPARE(wholeRupees(50010), QString("₹500"));
+        QCOMPARE(wholeRupees(65010), QString("₹650"));
+        QCOMPARE(wholeRupees(50050), QString("₹501"));
+        QCOMPARE(wholeRupees(0), QString("₹0"));
     }
 };
 

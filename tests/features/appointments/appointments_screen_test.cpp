@@ -653,7 +653,7 @@ private Q_SLOTS:
         QCOMPARE(value("metricArrived"), QString("0"));
         QCOMPARE(value("metricNoShow"), QString("1"));
         QCOMPARE(value("metricRescheduled"), QString("0"));
-        QCOMPARE(value("metricFees"), QString("₹500.10"));
+        QCOMPARE(value("metricFees"), QString("₹500"));
         QStringList titles, details;
         for (QLabel* l : dialog->findChildren<QLabel*>("reportRowTitle")) titles << l->text();
         for (QLabel* l : dialog->findChildren<QLabel*>("reportRowDetail")) details << l->text();
@@ -679,7 +679,7 @@ private Q_SLOTS:
         QDialog* dialog = window<QDialog>("appointmentsReportDialog");
         QCOMPARE(env.server.requests("GET", "/clinics/c1/appointments/report")[0].target, QByteArray("/clinics/c1/appointments/report?"));
         QCOMPARE(dialog->findChild<QLabel*>("metricTotalValue")->text(), QString("4"));
-        QCOMPARE(dialog->findChild<QLabel*>("metricFeesValue")->text(), QString("₹0.00"));
+        QCOMPARE(dialog->findChild<QLabel*>("metricFeesValue")->text(), QString("₹0"));
         QCOMPARE(dialog->findChild<QLabel*>("reportEmpty")->text(), QString("No records found for this period."));
         dialog->reject();
         QVERIFY(waitUntil([] { return window<QDialog>("appointmentsReportDialog") == nullptr; }));

@@ -186,6 +186,11 @@ QString rupees(qint64 paise) {
     return QStringLiteral("%1₹%2.%3").arg(paise < 0 ? QStringLiteral("-") : QString()).arg(whole).arg(part, 2, 10, QLatin1Char('0'));
 }
 
+QString wholeRupees(qint64 paise) {
+    const qint64 whole = (std::llabs(paise) + 50) / 100;
+    return QStringLiteral("%1₹%2").arg(paise < 0 && whole > 0 ? QStringLiteral("-") : QString()).arg(whole);
+}
+
 ReportTally tallyReport(const std::vector<Json>& rows) {
     ReportTally t;
     for (const Json& row : rows) {

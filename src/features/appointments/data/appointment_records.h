@@ -61,6 +61,8 @@ QString cursorText(const QDateTime& moment);
 // Money in paise, shown with two decimals and the rupee sign.
 qint64 toPaise(double rupees);
 QString rupees(qint64 paise);
+// Money rounded to whole rupees (half a rupee rounds away from zero), as the report's fee total shows it.
+QString wholeRupees(qint64 paise);
 
 struct ReportTally {
     int completed = 0;

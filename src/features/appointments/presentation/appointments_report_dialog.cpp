@@ -97,7 +97,7 @@ void fillReport(QDialog* dialog, QVBoxLayout* root, const Json& report) {
     flow->addWidget(metricCard(QStringLiteral("Patient Arrived"), QString::number(tally.arrived), QColor(0x00897B), QStringLiteral("metricArrived"), metrics));
     flow->addWidget(metricCard(QStringLiteral("No-Shows"), QString::number(tally.noShow), QColor(0xC62828), QStringLiteral("metricNoShow"), metrics));
     flow->addWidget(metricCard(QStringLiteral("Rescheduled"), QString::number(tally.rescheduled), QColor(0xEF6C00), QStringLiteral("metricRescheduled"), metrics));
-    flow->addWidget(metricCard(QStringLiteral("Total Fees"), rupees(tally.feesPaise), QColor(0x3949AB), QStringLiteral("metricFees"), metrics));
+    flow->addWidget(metricCard(QStringLiteral("Total Fees"), wholeRupees(tally.feesPaise), QColor(0x3949AB), QStringLiteral("metricFees"), metrics));
     col->addWidget(metrics);
 
     auto* line = new QFrame(content);
