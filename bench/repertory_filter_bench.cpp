@@ -14,10 +14,13 @@
 #include "support/test_services.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 namespace {
@@ -42,6 +45,24 @@ Json bigChapter() {
     return rows;
 }
 
+// Time on the UI thread's clock: the figures are what the thread spends, not what the other
+// processes of a loaded machine take from it.
+class CpuTimer {
+public:
+    CpuTimer() { start(); }
+    void start() { start_ = now(); }
+    void restart() { start(); }
+    double elapsedMs() const { return (now() - start_) / 1e6; }
+
+private:
+    static double now() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+    }
+    double start_ = 0;
+};
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -65,38 +86,46 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     const int widgetsBefore = static_cast<int>(QApplication::allWidgets().size());
 
-    // Decoding alone: the reply's bytes to rubric records.
+    // Decoding alone: the reply's bytes to rubric records, as the API client and the repository
+    // take a UTF-8 reply.
     std::vector<double> parse;
     std::vector<double> decode;
     for (int round = 0; round < kRounds; ++round) {
-        QElapsedTimer t;
+        CpuTimer t;
         t.start();
         std::optional<Json> parsed = json::parse(body);
-        parse.push_back(t.nsecsElapsed() / 1e6);
-        t.restart();
+        parse.push_back(t.elapsedMs());
         auto records = rubricsFromReply(std::move(*parsed));
-        decode.push_back(t.nsecsElapsed() / 1e6);
+        decode.push_back(t.elapsedMs());
         if (records.size() != kRubrics) return 1;
     }
 
-    // The request alone: HTTP over the loopback server and the API client's JSON decoding.
-    std::vector<double> fetch;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer t;
+    // The transport alone: the same reply's bytes over the loopback server, nothing decoded.
+    QNetworkAccessManager network;
+    const QUrl url(env.server.baseUrl() + QStringLiteral("/clinics/c1/rubrics/chapters/HEAD/roots"));
+    std::vector<double> transport;
+    for (int round = 0; round < kRounds; ++round) {
+        CpuTimer t;
         t.start();
-        auto reply = runTask(env.api().get(QStringLiteral("/clinics/c1/rubrics/chapters/HEAD/roots")));
-        fetch.push_back(t.nsecsElapsed() / 1e6);
-        if (!reply.ok()) return 1;
+        QNetworkReply* reply = network.get(QNetworkRequest(url));
+        QEventLoop wait;
+        QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+        wait.exec();
+        const qsizetype received = reply->readAll().size();
+        transport.push_back(t.elapsedMs());
+        reply->deleteLater();
+        if (received != body.size()) return 1;
     }
 
-    // The whole road: request over the loopback server, decoding, the state's level, the model.
+    // The whole road: request over the loopback server, decoding, the state's level, the model and
+    // the view's repaint. Less the transport, this is decoding and filling.
     std::vector<double> load;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer t;
+    for (int round = 0; round < kRounds; ++round) {
+        CpuTimer t;
         t.start();
         runTask(state.selectChapter(QStringLiteral("c1"), QStringLiteral("HEAD")));
         QApplication::processEvents();
-        load.push_back(t.nsecsElapsed() / 1e6);
+        load.push_back(t.elapsedMs());
     }
     if (view.model()->rowCount() != kRubrics) return 1;
 
@@ -110,10 +139,10 @@ int main(int argc, char* argv[]) {
     for (int round = 0; round < kRounds; ++round) {
         for (int k = 1; k <= word.size(); ++k) {
             const QString typed = word.left(k);
-            QElapsedTimer t;
+            CpuTimer t;
             t.start();
             state.setFilterText(typed);
-            ours.push_back(t.nsecsElapsed() / 1e6);
+            ours.push_back(t.elapsedMs());
 
             t.restart();
             std::vector<int> hits;
@@ -121,7 +150,7 @@ int main(int argc, char* argv[]) {
             for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
                 if (texts[static_cast<std::size_t>(i)].contains(typed, Qt::CaseInsensitive)) hits.push_back(i);
             }
-            floor.push_back(t.nsecsElapsed() / 1e6);
+            floor.push_back(t.elapsedMs());
             lastCount = static_cast<int>(hits.size());
         }
         state.setFilterText(QString());
@@ -132,11 +161,13 @@ int main(int argc, char* argv[]) {
     const int widgetsAfter = static_cast<int>(QApplication::allWidgets().size());
 
     std::printf("rubrics: %d, rows after \"%s\": %d (floor %d)\n", kRubrics, qPrintable(word), view.model()->rowCount(), lastCount);
-    std::printf("parse reply (JSON text, %lld KB)  median %7.2f ms\n", static_cast<long long>(body.size() / 1024), median(parse));
-    std::printf("parsed reply to records        median %7.2f ms\n", median(decode));
-    std::printf("GET + JSON through the client  median %7.2f ms\n", median(fetch));
-    std::printf("load level over loopback+fill  median %7.2f ms\n", median(load));
-    std::printf("  of which records+state+model        %7.2f ms\n", median(load) - median(fetch));
+    const double decodeMs = median(decode);
+    const double decodeAndFill = median(load) - median(transport);
+    std::printf("reply: %lld KB of JSON\n", static_cast<long long>(body.size() / 1024));
+    std::printf("decode (JSON parse + records)  median %7.2f ms   (of which parse %.2f ms)\n", decodeMs, median(parse));
+    std::printf("fill (state + model + repaint)        %7.2f ms\n", decodeAndFill - decodeMs);
+    std::printf("decode + fill                         %7.2f ms   (goal < 50 ms; load over loopback %.2f ms less transport %.2f ms)\n",
+                decodeAndFill, median(load), median(transport));
     std::printf("filter per keystroke (ours)    median %7.3f ms   max %7.3f ms   (goal < 8 ms)\n", median(ours),
                 *std::max_element(ours.begin(), ours.end()));
     std::printf("filter per keystroke (floor)   median %7.3f ms\n", median(floor));

@@ -146,7 +146,7 @@ VELMORA_SCENE(.name = "repertory_chapter_sheet",
                   [](QWidget* screen, TestServices&) {
                       screen->findChild<QAbstractButton*>(QStringLiteral("chapterPicker"))->click();
                       QTest::qWait(300);
-                      if (auto* search = screen->window()->findChild<QLineEdit*>(QStringLiteral("chapterSheetSearch"))) {
+                      if (auto* search = screen->window()->findChild<QLineEdit*>(QStringLiteral("pickerSearch"))) {
                           QTest::keyClicks(search, QStringLiteral("e"));
                       }
                   });

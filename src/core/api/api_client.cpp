@@ -401,12 +401,23 @@ QCoro::Task<bool> ApiClient::runRefresh() {
 // ---------------------------------------------------------------------------------------------
 // Replies
 
-QString ApiClient::decodeBody(const QByteArray& body, const QByteArray& contentType) {
+namespace {
+
+// The charset a body is read in: the one the reply names, else UTF-8 for JSON and Latin-1 for
+// anything else.
+QByteArray bodyCharset(const QByteArray& contentType) {
     QByteArray charset = charsetOf(contentType);
     if (charset.isEmpty()) {
         const QByteArray mime = contentType.split(';').value(0).trimmed().toLower();
         charset = (mime == kJsonType || mime.endsWith("+json")) ? QByteArrayLiteral("utf-8") : QByteArrayLiteral("latin1");
     }
+    return charset;
+}
+
+}  // namespace
+
+QString ApiClient::decodeBody(const QByteArray& body, const QByteArray& contentType) {
+    const QByteArray charset = bodyCharset(contentType);
     QStringDecoder decoder(charset.constData());
     if (!decoder.isValid()) decoder = QStringDecoder(QStringDecoder::Utf8);
     return decoder.decode(body);
@@ -419,6 +430,15 @@ Json ApiClient::handleReply(const RawReply& reply) {
             if (parsed->is_object() && json::has(*parsed, "detail")) message = json::text(json::at(*parsed, "detail"));
         }
         throw ApiException(message, reply.status);
+    }
+    // A UTF-8 body goes to the parser as received: decoding a large reply to text and encoding it
+    // back only to parse it costs two copies of it. The parser takes only valid UTF-8 and skips a
+    // leading byte order mark as the decoder does, so whatever it accepts reads the same either
+    // way; what it refuses (an empty body, a sequence the decoder would replace) takes the
+    // decoding road below.
+    const QByteArray charset = bodyCharset(reply.contentType);
+    if (charset == "utf-8" || charset == "utf8") {
+        if (auto parsed = json::parse(reply.body)) return std::move(*parsed);
     }
     const QString text = decodeBody(reply.body, reply.contentType);
     if (text.isEmpty()) return Json();

@@ -21,10 +21,105 @@ std::optional<double> parseNumberText(const QString& text) {
 }
 }  // namespace
 
+namespace {
+
+// Builds the same value as nlohmann's own DOM parser, but gathers each map's members first and
+// stores them in one allocation. The stock builder inserts members one by one into the ordered
+// map's vector, whose pairs (with a const key) are copied, values and all, each time it grows:
+// three deep copies per row of a typical record, which made up a third of parsing a long list.
+class DomBuilder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    bool null() { return put(Json()); }
+    bool boolean(bool v) { return put(Json(v)); }
+    bool number_integer(number_integer_t v) { return put(Json(v)); }
+    bool number_unsigned(number_unsigned_t v) { return put(Json(v)); }
+    bool number_float(number_float_t v, const string_t&) { return put(Json(v)); }
+    bool string(string_t& v) { return put(Json(v)); }
+    bool binary(binary_t& v) { return put(Json::binary(static_cast<const binary_t::container_type&>(v))); }
+
+    bool start_object(std::size_t) {
+        Frame frame{true, {}, {}, 0};
+        // Member lists are reused from map to map, so a list of records allocates them only once.
+        if (!spare_.empty()) {
+            frame.members = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        frames_.push_back(std::move(frame));
+        return true;
+    }
+    bool key(string_t& k) {
+        // A repeated key keeps its first place and takes the later value, as the stock parser does.
+        Frame& frame = frames_.back();
+        for (std::size_t i = 0; i < frame.members.size(); ++i) {
+            if (frame.members[i].first == k) {
+                frame.slot = i;
+                return true;
+            }
+        }
+        frame.members.emplace_back(k, Json());
+        frame.slot = frame.members.size() - 1;
+        return true;
+    }
+    bool end_object() {
+        Frame frame = std::move(frames_.back());
+        frames_.pop_back();
+        Json object(Json::value_t::object);
+        auto& members = static_cast<std::vector<std::pair<const std::string, Json>>&>(object.get_ref<Json::object_t&>());
+        members.reserve(frame.members.size());
+        for (auto& [k, v] : frame.members) members.emplace_back(std::move(k), std::move(v));
+        frame.members.clear();
+        spare_.push_back(std::move(frame.members));
+        return put(std::move(object));
+    }
+    bool start_array(std::size_t) {
+        frames_.push_back(Frame{false, {}, {}, 0});
+        return true;
+    }
+    bool end_array() {
+        Frame frame = std::move(frames_.back());
+        frames_.pop_back();
+        return put(Json(std::move(frame.elements)));
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    Json take() { return std::move(root_); }
+
+private:
+    struct Frame {
+        bool isObject;
+        std::vector<std::pair<std::string, Json>> members;
+        Json::array_t elements;
+        std::size_t slot;
+    };
+
+    bool put(Json&& value) {
+        if (frames_.empty()) {
+            root_ = std::move(value);
+        } else if (Frame& frame = frames_.back(); frame.isObject) {
+            frame.members[frame.slot].second = std::move(value);
+        } else {
+            frame.elements.push_back(std::move(value));
+        }
+        return true;
+    }
+
+    std::vector<Frame> frames_;
+    std::vector<std::vector<std::pair<std::string, Json>>> spare_;
+    Json root_;
+};
+
+}  // namespace
+
 std::optional<Json> parse(const QByteArray& bytes) {
-    Json out = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
-    if (out.is_discarded()) return std::nullopt;
-    return out;
+    DomBuilder builder;
+    if (!Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &builder)) return std::nullopt;
+    return builder.take();
 }
 
 QString toQString(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }

@@ -486,6 +486,10 @@ void ApiClientTest::successBodyIsDecoded_data() {
                                            << QByteArray("text/plain; charset=utf-8") << QStringLiteral("caf\u00e9");
   QTest::newRow("problem json is utf8") << QByteArray("\"\xe2\x9c\x93\"") << QByteArray("application/problem+json")
                                         << QStringLiteral("\u2713");
+  QTest::newRow("invalid utf8 replaced") << QByteArray("\"caf\xe9\"") << QByteArray("application/json")
+                                         << QStringLiteral("caf\ufffd");
+  QTest::newRow("utf8 byte order mark") << QByteArray("\xef\xbb\xbf\"caf\xc3\xa9\"")
+                                        << QByteArray("application/json; charset=UTF-8") << QStringLiteral("caf\u00e9");
 }
 
 void ApiClientTest::successBodyIsDecoded() {

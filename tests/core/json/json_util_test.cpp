@@ -249,6 +249,16 @@ void JsonUtilTest::parseAcceptsScalarsAndRejectsGarbage_data() {
   QTest::newRow("html") << QByteArray("<html></html>") << false << QByteArray();
   QTest::newRow("truncated") << QByteArray(R"({"a":)") << false << QByteArray();
   QTest::newRow("trailing garbage") << QByteArray("{} x") << false << QByteArray();
+  QTest::newRow("repeated key: first place, last value")
+      << QByteArray(R"({"b":1,"a":2,"b":{"c":3}})") << true << QByteArray(R"({"b":{"c":3},"a":2})");
+  QTest::newRow("nested lists and maps")
+      << QByteArray(R"([{"x":[1,{"y":null,"z":[]}],"w":{}},[],-2.5,true])") << true
+      << QByteArray(R"([{"x":[1,{"y":null,"z":[]}],"w":{}},[],-2.5,true])");
+  QTest::newRow("list of records") << QByteArray(R"([{"id":1,"t":"a"},{"id":2,"t":"b","n":0}])") << true
+                                   << QByteArray(R"([{"id":1,"t":"a"},{"id":2,"t":"b","n":0}])");
+  QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf[1]") << true << QByteArray("[1]");
+  QTest::newRow("invalid utf-8 in text") << QByteArray("\"caf\xe9\"") << false << QByteArray();
+  QTest::newRow("unclosed map in list") << QByteArray(R"([{"a":1})") << false << QByteArray();
 }
 
 void JsonUtilTest::parseAcceptsScalarsAndRejectsGarbage() {

@@ -9,6 +9,7 @@
 #include "core/widgets/progress_button.h"
 #include "features/cases/presentation/narrative_notes_form.h"
 #include "features/prescription/presentation/add_medicine_dialog.h"
+#include "features/cases/presentation/searchable_dropdown_field.h"
 #include "features/prescription/presentation/prescription_screen.h"
 #include "features/repertorization/presentation/repertorization_panel.h"
 #include "features/repertorization/presentation/repertorization_provider.h"
@@ -159,12 +160,15 @@ private Q_SLOTS:
         // Choosing a chapter through the picker's sheet.
         host.find<QAbstractButton>("chapterPicker")->click();
         QListView* chapters = nullptr;
-        QVERIFY(waitUntil([&] { return (chapters = host.window->findChild<QListView*>("chapterSheetList")) && chapters->isVisible(); }));
+        QVERIFY(waitUntil([&] { return (chapters = host.window->findChild<QListView*>("pickerList")) && chapters->isVisible(); }));
         const SheetHeights heights = BottomSheet::of(chapters)->heights();
         QCOMPARE(QList<double>({heights.initial, heights.minimum, heights.maximum}), QList<double>({0.7, 0.4, 0.9}));
-        QTest::keyClicks(host.window->findChild<QLineEdit*>("chapterSheetSearch"), "he");
-        QTest::keyClick(host.window->findChild<QLineEdit*>("chapterSheetSearch"), Qt::Key_Return);
+        QTest::keyClicks(host.window->findChild<QLineEdit*>("pickerSearch"), "he");
+        QTest::keyClick(host.window->findChild<QLineEdit*>("pickerSearch"), Qt::Key_Return);
         QVERIFY(waitUntil([&] { return list->model()->rowCount() == 3 && list->isVisible(); }));
+        auto* picker = host.find<SearchableDropdownField>("chapterPicker");
+        QCOMPARE(picker->shownText(), QStringLiteral("HEAD"));
+        QCOMPARE(picker->options(), QStringList({"MIND", "HEAD"}));
         QVERIFY(!host.find("breadcrumbRow")->isVisible());
         auto* filter = host.find<QLineEdit>("filterField");
         QCOMPARE(filter->placeholderText(), QStringLiteral("Filter 3 items..."));

@@ -197,6 +197,32 @@ private Q_SLOTS:
         QVERIFY(!s.caseId());
     }
 
+    void filterFoldsLettersBeyondAscii_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("accented") << QStringLiteral("\u00e9RU") << QStringList({QStringLiteral("SKIN - \u00c9RUPTION")});
+        // The dotted capital I lowers to two letters; the rows after it must stay in step.
+        QTest::newRow("lengthened row") << QStringLiteral("ntense") << QStringList({QStringLiteral("\u0130NTENSE - Itching")});
+        QTest::newRow("row after it") << QStringLiteral("stomach") << QStringList({QStringLiteral("STOMACH - pain")});
+        QTest::newRow("no match across rows") << QStringLiteral("itchingstomach") << QStringList();
+        QTest::newRow("ascii in every row") << QStringLiteral("-") << QStringList({QStringLiteral("SKIN - \u00c9RUPTION"),
+                                                                                  QStringLiteral("\u0130NTENSE - Itching"),
+                                                                                  QStringLiteral("STOMACH - pain")});
+    }
+
+    void filterFoldsLettersBeyondAscii() {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, expected);
+        TestServices env;
+        env.server.on("GET", "/clinics/c1/rubrics/chapters/SKIN/roots",
+                      FakeReply::json(Json::array({rubric(1, "SKIN - \u00c9RUPTION"), rubric(2, "\u0130NTENSE - Itching"),
+                                                   rubric(3, "STOMACH - pain")})));
+        auto& s = state(env);
+        runTask(s.selectChapter("c1", "SKIN"));
+        s.setFilterText(filter);
+        QCOMPARE(texts(s.filteredItems()), expected);
+    }
+
     void browsingWalksThePath() {
         TestServices env;
         env.server.on("GET", "/clinics/c1/rubrics/authors", FakeReply::json(Json::array({{{"id", "KENT"}}})));

@@ -22,7 +22,9 @@ namespace {
 
 QPixmap iconPixmap(const SearchableDropdownField::Icon& icon, const QColor& color, int size, qreal dpr) {
     if (const auto* r = std::get_if<RecordIcon>(&icon)) return RecordIcons::pixmap(*r, color, size, dpr);
-    return LineIcons::pixmap(std::get<LineIcon>(icon), color, size, dpr);
+    if (const auto* l = std::get_if<LineIcon>(&icon)) return LineIcons::pixmap(*l, color, size, dpr);
+    const auto& painter = std::get<SearchableDropdownField::IconPainter>(icon);
+    return painter ? painter(color, size, dpr) : QPixmap();
 }
 
 // One dense row: the option's text and, for the current value, a check mark at the right.

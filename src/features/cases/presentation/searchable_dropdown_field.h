@@ -23,7 +23,10 @@ class QPushButton;
 class SearchableDropdownField : public QAbstractButton {
     Q_OBJECT
 public:
-    using Icon = std::variant<RecordIcon, LineIcon>;
+    // A feature with icons of its own passes a painter: it draws the icon in the colour and size
+    // given, at the device pixel ratio given.
+    using IconPainter = std::function<QPixmap(const QColor& color, int size, qreal devicePixelRatio)>;
+    using Icon = std::variant<RecordIcon, LineIcon, IconPainter>;
 
     SearchableDropdownField(const QString& label, Icon icon, QStringList options,
                             std::optional<QString> value = std::nullopt, QWidget* parent = nullptr);

@@ -10,6 +10,7 @@
 #include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
+#include "features/cases/presentation/searchable_dropdown_field.h"
 #include "features/repertorization/data/repertorization_repository.h"
 #include "features/repertorization/presentation/repertorization_provider.h"
 #include "features/repertorization/presentation/repertory_icons.h"
@@ -405,9 +406,13 @@ QWidget* RepertorizationPanel::buildBrowseTab() {
     layout->setContentsMargins(8, 10, 8, 4);
     layout->setSpacing(8);
 
-    chapterPicker_ = new ChapterPicker(QStringLiteral("Body Part / Chapter"), tab);
+    const auto treeIcon = [](const QColor& color, int size, qreal dpr) {
+        return RepertoryIcons::pixmap(RepertoryIcon::Tree, color, size, dpr);
+    };
+    chapterPicker_ = new SearchableDropdownField(QStringLiteral("Body Part / Chapter"), treeIcon, {}, std::nullopt, tab);
+    chapterPicker_->setObjectName(QStringLiteral("chapterPicker"));
     layout->addWidget(chapterPicker_);
-    connect(chapterPicker_, &ChapterPicker::chosen, this, [this](const QString& chapter) {
+    connect(chapterPicker_, &SearchableDropdownField::valueChosen, this, [this](const QString& chapter) {
         filterField_->clear();
         if (state_.chapters().contains(chapter)) run(state_.selectChapter(clinicId_, chapter));
     });

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class ChapterPicker;
+class SearchableDropdownField;
 class ProgressButton;
 class QFrame;
 class QLabel;
@@ -102,7 +102,7 @@ private:
     QLabel* authorTitle_ = nullptr;
     QTabWidget* tabs_ = nullptr;
 
-    ChapterPicker* chapterPicker_ = nullptr;
+    SearchableDropdownField* chapterPicker_ = nullptr;
     QWidget* breadcrumbRow_ = nullptr;
     QWidget* breadcrumbHost_ = nullptr;
     QLineEdit* filterField_ = nullptr;

@@ -293,11 +293,42 @@ void RepertorizationProvider::toggleRemedyExpand(const Json& entry) {
 
 // ---- Browsing ----
 
+namespace {
+
+// Appends text lower-cased. Repertory texts are nearly all ASCII, which is lowered here in one
+// pass; anything else goes through QString's full case mapping, as before.
+void appendFolded(QString& out, const QString& text) {
+    const qsizetype start = out.size();
+    out.append(text);
+    QChar* folded = out.data() + start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = folded[i].unicode();
+        if (c >= 0x80) {
+            out.truncate(start);
+            out.append(text.toLower());
+            return;
+        }
+        if (c >= u'A' && c <= u'Z') folded[i] = QChar(static_cast<char16_t>(c + (u'a' - u'A')));
+    }
+}
+
+}  // namespace
+
 void RepertorizationProvider::setCurrentItems(std::vector<RepertoryRubric> items) {
-    currentItems_ = std::move(items);
+    currentItems_.swap(items);
+    // One buffer for the whole level: a large chapter would otherwise cost an allocation per
+    // row, and as many frees when the level goes.
+    qsizetype total = 0;
+    for (const RepertoryRubric& rubric : currentItems_) total += rubric.fullText.size();
     foldedTexts_.clear();
-    foldedTexts_.reserve(static_cast<qsizetype>(currentItems_.size()));
-    for (const RepertoryRubric& rubric : currentItems_) foldedTexts_ << rubric.fullText.toLower();
+    foldedTexts_.reserve(total);
+    foldedStarts_.clear();
+    foldedStarts_.reserve(currentItems_.size() + 1);
+    for (const RepertoryRubric& rubric : currentItems_) {
+        foldedStarts_.push_back(foldedTexts_.size());
+        appendFolded(foldedTexts_, rubric.fullText);
+    }
+    foldedStarts_.push_back(foldedTexts_.size());
     refilter();
 }
 
@@ -310,7 +341,9 @@ void RepertorizationProvider::refilter() {
         for (int i = 0; i < count; ++i) filteredIndexes_.push_back(i);
     } else {
         for (int i = 0; i < count; ++i) {
-            if (foldedTexts_[i].contains(needle)) filteredIndexes_.push_back(i);
+            const auto at = static_cast<std::size_t>(i);
+            const QStringView folded = QStringView(foldedTexts_).sliced(foldedStarts_[at], foldedStarts_[at + 1] - foldedStarts_[at]);
+            if (folded.contains(needle)) filteredIndexes_.push_back(i);
         }
     }
     ++browseRevision_;

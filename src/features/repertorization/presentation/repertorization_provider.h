@@ -146,7 +146,10 @@ private:
     std::optional<QString> caseId_;
 
     QSet<QString> trayIds_;
-    QStringList foldedTexts_;  // full texts of currentItems_, lower-cased once per level
+    // The full texts of currentItems_ lower-cased once per level, end to end in one buffer; row i
+    // is foldedStarts_[i] up to foldedStarts_[i + 1].
+    QString foldedTexts_;
+    std::vector<qsizetype> foldedStarts_;
     std::vector<int> filteredIndexes_;
     quint64 browseRevision_ = 0;
     quint64 searchRevision_ = 0;

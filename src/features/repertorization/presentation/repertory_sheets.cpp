@@ -1,24 +1,17 @@
 #include "features/repertorization/presentation/repertory_sheets.h"
 
-#include "core/app/async.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "features/repertorization/presentation/repertory_icons.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListView>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QSortFilterProxyModel>
-#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace {
@@ -92,29 +85,6 @@ private:
     QRadioButton* radio_ = nullptr;
 };
 
-// Sends the arrow keys typed in a search box to the list below it, so the highlight moves while
-// the typing goes on.
-class ArrowsToList : public QObject {
-public:
-    ArrowsToList(QListView* list, QObject* parent) : QObject(parent), list_(list) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
-                QKeyEvent copy(QEvent::KeyPress, key, Qt::NoModifier);
-                QCoreApplication::sendEvent(list_, &copy);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QListView* list_;
-};
-
 }  // namespace
 
 namespace RepertorySheets {
@@ -163,99 +133,3 @@ QCoro::Task<std::optional<int>> chooseAuthor(QWidget* anyWidgetInWindow, const s
 }
 
 }  // namespace RepertorySheets
-
-// ---- Chapter picker ----
-
-ChapterPicker::ChapterPicker(const QString& label, QWidget* parent) : QPushButton(parent) {
-    setObjectName(QStringLiteral("chapterPicker"));
-    setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(56);
-    const AppColors& c = AppTheme::current().colors;
-    setStyleSheet(QStringLiteral("ChapterPicker { text-align: left; background: palette(base); border: 1px solid %1; border-radius: 12px; }"
-                                 "ChapterPicker:focus { border: 2px solid %2; }")
-                      .arg(AppTheme::cssColor(c.outline), AppTheme::cssColor(c.primary)));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(14, 6, 14, 6);
-    layout->setSpacing(10);
-    auto* icon = RepertoryIcons::label(RepertoryIcon::Tree, c.primary, 20, this);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(icon);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(0);
-    label_ = plainLabel(label, "labelSmall", this);
-    label_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(c.onSurfaceVariant)));
-    value_ = plainLabel(QStringLiteral("Tap to select"), "bodyLarge", this);
-    value_->setObjectName(QStringLiteral("chapterPickerValue"));
-    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    value_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->addWidget(label_);
-    texts->addWidget(value_);
-    layout->addLayout(texts, 1);
-    auto* chevron = RepertoryIcons::label(RepertoryIcon::ChevronRight, c.onSurfaceVariant, 18, this);
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(chevron);
-    connect(this, &QPushButton::clicked, this, [this] { fireAndForget(pick()); });
-}
-
-void ChapterPicker::setValue(const std::optional<QString>& value) {
-    value_->setText(value ? *value : QStringLiteral("Tap to select"));
-}
-
-QString ChapterPicker::shownValue() const { return value_->text(); }
-
-QCoro::Task<void> ChapterPicker::pick() {
-    QPointer<ChapterPicker> self(this);
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("chapterSheet"));
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(20, 4, 20, 16);
-    layout->setSpacing(8);
-    layout->addWidget(plainLabel(label_->text(), "titleMedium", content));
-    auto* search = new QLineEdit(content);
-    search->setObjectName(QStringLiteral("chapterSheetSearch"));
-    search->setPlaceholderText(QStringLiteral("Search..."));
-    search->setClearButtonEnabled(true);
-    layout->addWidget(search);
-
-    auto* model = new QStringListModel(options_, content);
-    auto* proxy = new QSortFilterProxyModel(content);
-    proxy->setSourceModel(model);
-    proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    auto* list = new QListView(content);
-    list->setObjectName(QStringLiteral("chapterSheetList"));
-    list->setModel(proxy);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setUniformItemSizes(true);
-    layout->addWidget(list, 1);
-
-    layout->addWidget(plainLabel(QStringLiteral("Other (type your own):"), "labelMedium", content));
-    auto* other = new QLineEdit(content);
-    other->setObjectName(QStringLiteral("chapterSheetOther"));
-    other->setPlaceholderText(QStringLiteral("Type and press Enter"));
-    layout->addWidget(other);
-
-    QObject::connect(search, &QLineEdit::textChanged, proxy, [proxy, list](const QString& text) {
-        proxy->setFilterFixedString(text.trimmed());
-        if (proxy->rowCount() > 0) list->setCurrentIndex(proxy->index(0, 0));
-    });
-    auto chooseIndex = [content](const QModelIndex& index) {
-        if (index.isValid()) BottomSheet::close(content, index.data().toString());
-    };
-    QObject::connect(list, &QListView::activated, content, chooseIndex);
-    QObject::connect(list, &QListView::clicked, content, chooseIndex);
-    // Return in the search box takes the highlighted chapter; arrows move the highlight.
-    QObject::connect(search, &QLineEdit::returnPressed, content, [list, chooseIndex] { chooseIndex(list->currentIndex()); });
-    QObject::connect(other, &QLineEdit::returnPressed, content, [content, other] {
-        const QString text = other->text().trimmed();
-        if (!text.isEmpty()) BottomSheet::close(content, text);
-    });
-    list->setFocusPolicy(Qt::StrongFocus);
-    search->installEventFilter(new ArrowsToList(list, search));
-    if (proxy->rowCount() > 0) list->setCurrentIndex(proxy->index(0, 0));
-    FormKeys::tabOrder({search, list, other});
-    FormKeys::focusNow(search);
-
-    const QVariant result = co_await BottomSheet::open(this, content, SheetHeights{0.7, 0.4, 0.9});
-    if (!self || !result.isValid()) co_return;
-    Q_EMIT chosen(result.toString());
-}
