@@ -17,6 +17,7 @@
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/resend_countdown.h"
+#include "core/widgets/uppercase_validator.h"
 #include "features/auth/presentation/sign_in_widgets.h"
 #include "features/onboarding/registration_widgets.h"
 
@@ -29,7 +30,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QValidator>
 
 using namespace RegistrationUi;
 
@@ -40,16 +40,6 @@ const QColor kMuted(0xFF64748B);
 const QColor kGreen(0xFF16A34A);
 const QColor kOrange(0xFFEA580C);
 const QColor kErrorRed(0xFFC62828);
-
-// Letters of the referral code are shown and sent as capitals.
-class UppercaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 bool isSixDigits(const QString& code) {
     static const QRegularExpression kSix(QStringLiteral("^\\d{6}$"));

@@ -13,6 +13,7 @@
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/resend_countdown.h"
+#include "core/widgets/uppercase_validator.h"
 #include "core/widgets/visibility.h"
 #include "features/auth/presentation/auth_provider.h"
 #include "features/auth/presentation/indian_states.h"
@@ -37,16 +38,6 @@ namespace {
 
 const QColor kFieldIcon(0xFF64748B);
 const QColor kVerifiedGreen(0xFF16A34A);
-
-// Letters of the referral code are shown and sent as capitals, whatever was typed.
-class UppercaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 QLineEdit* textField(QWidget* parent, const QString& objectName, const QString& hint, LineIcon icon) {
     auto* field = new QLineEdit(parent);
