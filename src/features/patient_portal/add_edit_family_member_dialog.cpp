@@ -9,6 +9,7 @@
 #include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
+#include "features/patients/data/health_choices.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -78,16 +79,6 @@ const QStringList& AddEditFamilyMemberDialog::relations() {
 
 const QStringList& AddEditFamilyMemberDialog::genders() {
     static const QStringList list = {"Female", "Male", "Other"};
-    return list;
-}
-
-const QStringList& AddEditFamilyMemberDialog::bloodGroups() {
-    static const QStringList list = {"A+", "A-", "B+", "B-", "AB+", "AB-", "O+", "O-"};
-    return list;
-}
-
-const QStringList& AddEditFamilyMemberDialog::conditionAnswers() {
-    static const QStringList list = {"No", "Yes", "Borderline", "Under Control"};
     return list;
 }
 
@@ -165,7 +156,7 @@ AddEditFamilyMemberDialog::AddEditFamilyMemberDialog(ApiClient& api, std::option
     age_->setObjectName(QStringLiteral("familyAge"));
     age_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), age_));
     age_->setInputMethodHints(Qt::ImhDigitsOnly);
-    bloodGroup_ = choices(content, QStringLiteral("familyBloodGroup"), bloodGroups(), true);
+    bloodGroup_ = choices(content, QStringLiteral("familyBloodGroup"), HealthChoices::bloodGroups(), true);
     form->addWidget(labelled(QStringLiteral("Age (Years)"), age_, content), 3, 0);
     form->addWidget(labelled(QStringLiteral("Blood Group"), bloodGroup_, content), 3, 1);
 
@@ -178,10 +169,10 @@ AddEditFamilyMemberDialog::AddEditFamilyMemberDialog(ApiClient& api, std::option
 
     form->addWidget(plain(QStringLiteral("Medical History / Chronic Conditions (Optional)"), QStringLiteral("titleSmall"), content),
                     5, 0, 1, 2);
-    diabetes_ = choices(content, QStringLiteral("familyDiabetes"), conditionAnswers(), true);
-    bloodPressure_ = choices(content, QStringLiteral("familyBloodPressure"), conditionAnswers(), true);
-    thyroid_ = choices(content, QStringLiteral("familyThyroid"), conditionAnswers(), true);
-    cholesterol_ = choices(content, QStringLiteral("familyCholesterol"), conditionAnswers(), true);
+    diabetes_ = choices(content, QStringLiteral("familyDiabetes"), HealthChoices::conditionAnswers(), true);
+    bloodPressure_ = choices(content, QStringLiteral("familyBloodPressure"), HealthChoices::conditionAnswers(), true);
+    thyroid_ = choices(content, QStringLiteral("familyThyroid"), HealthChoices::conditionAnswers(), true);
+    cholesterol_ = choices(content, QStringLiteral("familyCholesterol"), HealthChoices::conditionAnswers(), true);
     form->addWidget(labelled(QStringLiteral("Diabetes"), diabetes_, content), 6, 0);
     form->addWidget(labelled(QStringLiteral("Blood Pressure"), bloodPressure_, content), 6, 1);
     form->addWidget(labelled(QStringLiteral("Thyroid"), thyroid_, content), 7, 0);

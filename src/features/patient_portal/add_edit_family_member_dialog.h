@@ -26,8 +26,6 @@ public:
 
     static const QStringList& relations();
     static const QStringList& genders();
-    static const QStringList& bloodGroups();
-    static const QStringList& conditionAnswers();
 
     struct Fields {
         QString fullName;

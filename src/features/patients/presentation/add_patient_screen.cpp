@@ -11,6 +11,7 @@
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/progress_button.h"
+#include "features/patients/data/health_choices.h"
 #include "features/patients/presentation/patient_provider.h"
 #include "features/patients/presentation/record_widgets.h"
 
@@ -130,16 +131,6 @@ const QStringList& AddPatientScreen::languages() {
     return list;
 }
 
-const QStringList& AddPatientScreen::bloodGroups() {
-    static const QStringList list = {"A+", "A-", "B+", "B-", "AB+", "AB-", "O+", "O-"};
-    return list;
-}
-
-const QStringList& AddPatientScreen::conditionAnswers() {
-    static const QStringList list = {"No", "Yes", "Borderline", "Under Control"};
-    return list;
-}
-
 Json AddPatientScreen::bodyFor(const Fields& f) {
     Json body = Json::object();
     body["full_name"] = json::toStd(f.fullName.trimmed());
@@ -219,7 +210,7 @@ AddPatientScreen::AddPatientScreen(ServiceRegistry& services, QString clinicId, 
     phoneCounter_ = RecordWidgets::coloured(QStringLiteral("0/10"), QStringLiteral("bodySmall"), c.onSurfaceVariant, form,
                                             QStringLiteral("patientPhoneCounter"));
     phoneCounter_->setAlignment(Qt::AlignRight);
-    bloodGroup_ = dropDown(form, QStringLiteral("patientBloodGroup"), bloodGroups());
+    bloodGroup_ = dropDown(form, QStringLiteral("patientBloodGroup"), HealthChoices::bloodGroups());
     column->addLayout(pair(block(QStringLiteral("Phone number *"), phone_, form, phoneError_, phoneCounter_), 1,
                            block(QStringLiteral("Blood Group"), bloodGroup_, form), 1));
 
@@ -229,10 +220,10 @@ AddPatientScreen::AddPatientScreen(ServiceRegistry& services, QString clinicId, 
     column->addLayout(pair(block(QStringLiteral("Height (cm)"), height_, form), 1, block(QStringLiteral("Weight (kg)"), weight_, form), 1));
 
     column->addWidget(sectionTitle(QStringLiteral("Health History & Comorbidities (Optional)"), form));
-    diabetes_ = dropDown(form, QStringLiteral("patientDiabetes"), conditionAnswers(), 12);
-    bloodPressure_ = dropDown(form, QStringLiteral("patientBloodPressure"), conditionAnswers(), 12);
-    thyroid_ = dropDown(form, QStringLiteral("patientThyroid"), conditionAnswers(), 12);
-    cholesterol_ = dropDown(form, QStringLiteral("patientCholesterol"), conditionAnswers(), 12);
+    diabetes_ = dropDown(form, QStringLiteral("patientDiabetes"), HealthChoices::conditionAnswers(), 12);
+    bloodPressure_ = dropDown(form, QStringLiteral("patientBloodPressure"), HealthChoices::conditionAnswers(), 12);
+    thyroid_ = dropDown(form, QStringLiteral("patientThyroid"), HealthChoices::conditionAnswers(), 12);
+    cholesterol_ = dropDown(form, QStringLiteral("patientCholesterol"), HealthChoices::conditionAnswers(), 12);
     column->addLayout(pair(block(QStringLiteral("Diabetes"), diabetes_, form), 1, block(QStringLiteral("Blood Pressure"), bloodPressure_, form), 1));
     column->addLayout(pair(block(QStringLiteral("Thyroid"), thyroid_, form), 1, block(QStringLiteral("Cholesterol"), cholesterol_, form), 1));
 

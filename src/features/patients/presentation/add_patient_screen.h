@@ -53,8 +53,6 @@ public:
 
     static const QStringList& genders();
     static const QStringList& languages();
-    static const QStringList& bloodGroups();
-    static const QStringList& conditionAnswers();
 
     Fields fields() const;
     // What the date picker does when a date is picked.
