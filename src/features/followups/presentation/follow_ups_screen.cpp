@@ -131,12 +131,7 @@ FollowUpsScreen::FollowUpsScreen(ServiceRegistry& services, QString clinicId, QW
     setObjectName(QStringLiteral("followUpsScreen"));
     const AppColors& c = AppTheme::current().colors;
     AdminUi::Page page = AdminUi::page(this, QStringLiteral("Follow-up Patients"), 760, false);
-    auto* refresh = new QToolButton();
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setIcon(LineIcons::icon(LineIcon::Refresh, c.onSurfaceVariant, 22));
-    refresh->setIconSize(QSize(22, 22));
-    page.bar->addAction(refresh);
+    QToolButton* refresh = AdminUi::barButton(page.bar, LineIcon::Refresh, QStringLiteral("Refresh"), QStringLiteral("refreshButton"));
 
     body_ = new QStackedWidget(this);
     body_->addWidget(AdminUi::loadingBody(body_, QStringLiteral("followUpsLoading")));

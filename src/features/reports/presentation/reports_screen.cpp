@@ -162,19 +162,9 @@ ReportsScreen::ReportsScreen(ServiceRegistry& services, QString clinicId, QWidge
     refDate_ = clock_.nowUtc().toLocalTime().date();
     const AppColors& c = AppTheme::current().colors;
     AdminUi::Page page = AdminUi::page(this, QStringLiteral("Sales Reports"), 820, false);
-    auto barButton = [&](const QString& name, const QString& tip, LineIcon icon) {
-        auto* b = new QToolButton();
-        b->setObjectName(name);
-        b->setToolTip(tip);
-        b->setAccessibleName(tip);
-        b->setIcon(LineIcons::icon(icon, c.onSurfaceVariant, 22));
-        b->setIconSize(QSize(22, 22));
-        page.bar->addAction(b);
-        return b;
-    };
-    QToolButton* pdf = barButton(QStringLiteral("downloadPdf"), QStringLiteral("Download PDF"), LineIcon::FileDownload);
-    QToolButton* excel = barButton(QStringLiteral("downloadExcel"), QStringLiteral("Download Excel"), LineIcon::Download);
-    QToolButton* refresh = barButton(QStringLiteral("refreshButton"), QStringLiteral("Refresh"), LineIcon::Refresh);
+    QToolButton* pdf = AdminUi::barButton(page.bar, LineIcon::FileDownload, QStringLiteral("Download PDF"), QStringLiteral("downloadPdf"));
+    QToolButton* excel = AdminUi::barButton(page.bar, LineIcon::Download, QStringLiteral("Download Excel"), QStringLiteral("downloadExcel"));
+    QToolButton* refresh = AdminUi::barButton(page.bar, LineIcon::Refresh, QStringLiteral("Refresh"), QStringLiteral("refreshButton"));
 
     // Header band: the periods, the range and the date picker.
     auto* header = new QWidget(this);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 QVariant JsonListModel::data(const QModelIndex& index, int role) const {
@@ -123,6 +124,17 @@ Page page(QWidget* screen, const QString& titleText, int maxWidth, bool addScrol
         out.scroll->hide();
     }
     return out;
+}
+
+QToolButton* barButton(AppBar* bar, LineIcon icon, const QString& tip, const QString& objectName) {
+    auto* button = new QToolButton();
+    button->setObjectName(objectName);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setIcon(LineIcons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 22));
+    button->setIconSize(QSize(22, 22));
+    bar->addAction(button);
+    return button;
 }
 
 QFrame* card(QWidget* parent, QVBoxLayout** layout, const QString& objectName, int margin) {

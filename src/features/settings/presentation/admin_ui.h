@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -73,6 +74,8 @@ struct Page {
 Page page(QWidget* screen, const QString& title, int maxWidth = 760, bool addScrollToScreen = true);
 // A scroll area with a centred column of its own, for a page with several bodies or tabs.
 Page scrollBody(QWidget* parent, int maxWidth = 760);
+// An icon button on the page's bar; the tip is also what a screen reader says.
+QToolButton* barButton(AppBar* bar, LineIcon icon, const QString& tip, const QString& objectName);
 
 // A card (the theme's card frame) with a vertical layout of the given margins.
 QFrame* card(QWidget* parent, QVBoxLayout** layout, const QString& objectName = {}, int margin = 20);

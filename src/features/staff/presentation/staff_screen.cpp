@@ -311,18 +311,8 @@ StaffScreen::StaffScreen(ServiceRegistry& services, QString clinicId, QWidget* p
     setObjectName(QStringLiteral("staffScreen"));
     const AppColors& c = AppTheme::current().colors;
     AdminUi::Page page = AdminUi::page(this, QStringLiteral("Staff Management"), 760, false);
-    auto* refresh = new QToolButton();
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setIcon(LineIcons::icon(LineIcon::Refresh, c.onSurfaceVariant, 22));
-    refresh->setIconSize(QSize(22, 22));
-    page.bar->addAction(refresh);
-    auto* add = new QToolButton();
-    add->setObjectName(QStringLiteral("addStaffButton"));
-    add->setToolTip(QStringLiteral("Add staff"));
-    add->setIcon(LineIcons::icon(LineIcon::PersonAdd, c.onSurfaceVariant, 22));
-    add->setIconSize(QSize(22, 22));
-    page.bar->addAction(add);
+    QToolButton* refresh = AdminUi::barButton(page.bar, LineIcon::Refresh, QStringLiteral("Refresh"), QStringLiteral("refreshButton"));
+    QToolButton* add = AdminUi::barButton(page.bar, LineIcon::PersonAdd, QStringLiteral("Add staff"), QStringLiteral("addStaffButton"));
 
     body_ = new QStackedWidget(this);
     body_->addWidget(AdminUi::loadingBody(body_, QStringLiteral("staffLoading")));
