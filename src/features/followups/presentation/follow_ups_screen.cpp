@@ -43,11 +43,7 @@ public:
         const AppColors& c = AppTheme::current().colors;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(option.rect).adjusted(0.5, 5.5, -0.5, -5.5);
-        const bool hot = option.state & (QStyle::State_HasFocus | QStyle::State_Selected);
-        p->setPen(QPen(hot ? c.primary : c.outlineVariant, 1));
-        p->setBrush(c.surface);
-        p->drawRoundedRect(box, 14, 14);
+        const QRectF box = AdminUi::paintCardRow(p, option, 5, 14);
 
         const QString name = json::str(row, "patient_name", QStringLiteral("Patient"));
         const QString initial = name.trimmed().isEmpty() ? QStringLiteral("?") : name.trimmed().left(1).toUpper();

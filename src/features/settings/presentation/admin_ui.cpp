@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QPainter>
 #include <QScrollArea>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -146,6 +148,16 @@ QFrame* card(QWidget* parent, QVBoxLayout** layout, const QString& objectName, i
     l->setSpacing(12);
     if (layout) *layout = l;
     return frame;
+}
+
+QRectF paintCardRow(QPainter* p, const QStyleOptionViewItem& option, qreal gap, qreal radius) {
+    const AppColors& c = AppTheme::current().colors;
+    const QRectF box = QRectF(option.rect).adjusted(0.5, gap + 0.5, -0.5, -gap - 0.5);
+    const bool hot = option.state & (QStyle::State_HasFocus | QStyle::State_Selected);
+    p->setPen(QPen(hot ? c.primary : c.outlineVariant, 1));
+    p->setBrush(c.surface);
+    p->drawRoundedRect(box, radius, radius);
+    return box;
 }
 
 QFrame* tintedBox(QWidget* parent, const QColor& color, QVBoxLayout** layout, const QString& objectName) {

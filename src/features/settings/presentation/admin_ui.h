@@ -9,14 +9,17 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 class AppBar;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QPushButton;
 class QScrollArea;
+class QStyleOptionViewItem;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -79,6 +82,9 @@ QToolButton* barButton(AppBar* bar, LineIcon icon, const QString& tip, const QSt
 
 // A card (the theme's card frame) with a vertical layout of the given margins.
 QFrame* card(QWidget* parent, QVBoxLayout** layout, const QString& objectName = {}, int margin = 20);
+// The frame of one painted card row: `gap` above and below it, outlined in the primary colour
+// while the row has the focus or is chosen. Returns the card's box to draw inside.
+QRectF paintCardRow(QPainter* p, const QStyleOptionViewItem& option, qreal gap = 4, qreal radius = 12);
 // A tinted box of the given colour.
 QFrame* tintedBox(QWidget* parent, const QColor& color, QVBoxLayout** layout, const QString& objectName = {});
 

@@ -53,11 +53,7 @@ public:
         const AppColors& c = AppTheme::current().colors;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(option.rect).adjusted(0.5, 4.5, -0.5, -4.5);
-        const bool hot = option.state & (QStyle::State_HasFocus | QStyle::State_Selected);
-        p->setPen(QPen(hot ? c.primary : c.outlineVariant, 1));
-        p->setBrush(c.surface);
-        p->drawRoundedRect(box, 12, 12);
+        const QRectF box = AdminUi::paintCardRow(p, option);
         const QRectF badge(box.left() + 14, box.center().y() - 18, 36, 36);
         p->setPen(Qt::NoPen);
         p->setBrush(AppTheme::withOpacity(c.primary, 0.12));
