@@ -28,7 +28,6 @@ RegistrationWizardConfig ClinicRegistrationScreen::config() {
     c.messageColor = QColor(0xFF00695C);
     c.maxWidth = 720;
     c.documentsTitle = QStringLiteral("Step 4: Photo & Verification Documents");
-    c.documentsCardName = QStringLiteral("documentsCard");
     c.removableDocuments = false;
     c.makeDetails = [](QObject* parent) -> RegistrationDetails* { return new DoctorRegistrationDetails(parent); };
     c.makeSignInScreen = [](ServiceRegistry& services) -> QWidget* { return new DoctorLoginScreen(services); };

@@ -66,7 +66,7 @@ void RegistrationWizard::buildLaterSteps() {
     col->setSpacing(18);
     for (QWidget* card : details_->buildCards(laterSteps_, *checks_)) col->addWidget(card);
 
-    SectionCard docs = sectionCard(laterSteps_, config_.documentsCardName, config_.documentsTitle, details_->documentsSubtitle(),
+    SectionCard docs = sectionCard(laterSteps_, QStringLiteral("documentsCard"), config_.documentsTitle, details_->documentsSubtitle(),
                                    glyph(Glyph::Upload, config_.accent, 24), config_.accent);
     documentsCard_ = docs.card;
     documentsSubtitle_ = docs.subtitle;

@@ -119,7 +119,6 @@ struct RegistrationWizardConfig {
     QColor messageColor;
     int maxWidth = 720;
     QString documentsTitle;
-    QString documentsCardName;
     // Doctor slots: replaced but not removed, busy with the submission; student slots: removable.
     bool removableDocuments = false;
     std::function<RegistrationDetails*(QObject* parent)> makeDetails;

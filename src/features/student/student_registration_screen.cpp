@@ -31,7 +31,6 @@ RegistrationWizardConfig StudentRegistrationScreen::config() {
     c.messageColor = QColor(0xFF1E3A8A);
     c.maxWidth = 700;
     c.documentsTitle = QStringLiteral("Step 3: Student Verification Documents");
-    c.documentsCardName = QStringLiteral("documentsCard");
     c.removableDocuments = true;
     c.makeDetails = [](QObject* parent) -> RegistrationDetails* { return new StudentRegistrationDetails(parent); };
     c.makeSignInScreen = [](ServiceRegistry& services) -> QWidget* { return new StudentLoginScreen(services); };
