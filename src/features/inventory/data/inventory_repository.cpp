@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
+#include "core/api/reply_checks.h"
 #include "features/dispensary/data/billing_math.h"
 
 namespace InventoryRecords {
@@ -105,21 +106,6 @@ QString statusLabel(const Json& item, const QDateTime& now) {
 
 }  // namespace InventoryRecords
 
-namespace {
-
-std::vector<Json> mapsOf(const Json& reply, const char* what) {
-    if (!reply.is_array()) throw FormatError(QString::fromLatin1(what) + QStringLiteral(" is not a list."));
-    std::vector<Json> rows;
-    rows.reserve(reply.size());
-    for (const Json& row : reply) {
-        if (!row.is_object()) throw FormatError(QString::fromLatin1(what) + QStringLiteral(" holds an entry that is not an object."));
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-}  // namespace
-
 QString InventoryRepository::listPath(const QString& clinicId, const QString& category, const QString& search,
                                       const QString& statusFilter) {
     ApiPath::QueryItems items;
@@ -132,12 +118,12 @@ QString InventoryRepository::listPath(const QString& clinicId, const QString& ca
 QCoro::Task<std::vector<Json>> InventoryRepository::listItems(QString clinicId, QString category, QString search,
                                                               QString statusFilter) {
     const Json reply = co_await api_.get(listPath(clinicId, category, search, statusFilter));
-    co_return mapsOf(reply, "The inventory list");
+    co_return ReplyChecks::requireListOfMaps(reply, "The inventory list");
 }
 
 QCoro::Task<std::vector<Json>> InventoryRepository::transactions(QString clinicId) {
     const Json reply = co_await api_.get(ApiPath::clinic(clinicId, QStringLiteral("/inventory/transactions")));
-    co_return mapsOf(reply, "The stock ledger");
+    co_return ReplyChecks::requireListOfMaps(reply, "The stock ledger");
 }
 
 QCoro::Task<Json> InventoryRepository::adjustStock(QString clinicId, QString itemId, QString type, qint64 change) {
@@ -146,6 +132,5 @@ QCoro::Task<Json> InventoryRepository::adjustStock(QString clinicId, QString ite
     body["quantity_change"] = change;
     const Json reply = co_await api_.patch(
         ApiPath::clinic(clinicId, QStringLiteral("/inventory/") + ApiPath::segment(itemId) + QStringLiteral("/stock")), body);
-    if (!reply.is_object()) throw FormatError(QStringLiteral("The stock movement reply is not an object."));
-    co_return reply;
+    co_return ReplyChecks::requireObject(reply, "The stock movement reply");
 }

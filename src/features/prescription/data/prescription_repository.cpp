@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
+#include "core/api/reply_checks.h"
 #include "core/app/async.h"
 
 namespace {
@@ -11,23 +12,10 @@ QString casePath(const QString& clinicId, const QString& caseId, const QString& 
     return ApiPath::clinic(clinicId, QStringLiteral("/cases/") + ApiPath::segment(caseId) + rest);
 }
 
-Json requireObject(Json reply, const char* what) {
-    if (!reply.is_object()) throw FormatError(QString::fromLatin1(what) + QStringLiteral(" is not an object."));
-    return reply;
-}
-
-std::vector<Json> requireListOfMaps(const Json& reply, const char* what) {
-    if (!reply.is_array()) throw FormatError(QString::fromLatin1(what) + QStringLiteral(" is not a list."));
-    std::vector<Json> rows;
-    rows.reserve(reply.size());
-    for (const Json& row : reply) {
-        if (!row.is_object()) throw FormatError(QString::fromLatin1(what) + QStringLiteral(" holds an entry that is not an object."));
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 }  // namespace
+
+using ReplyChecks::requireListOfMaps;
+using ReplyChecks::requireObject;
 
 QCoro::Task<std::vector<Json>> PrescriptionRepository::listCasePrescriptions(QString clinicId, QString caseId) {
     const Json reply = co_await api_.get(casePath(clinicId, caseId, QStringLiteral("/prescriptions")));

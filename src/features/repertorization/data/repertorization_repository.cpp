@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
+#include "core/api/reply_checks.h"
 
 namespace {
 
@@ -21,23 +22,10 @@ QString authorQuery(const std::optional<QString>& author) {
     return ApiPath::queryPercent({{QStringLiteral("author"), *author}});
 }
 
-Json requireObject(Json reply, const char* what) {
-    if (!reply.is_object()) throw FormatError(QString::fromLatin1(what) + QStringLiteral(" is not an object."));
-    return reply;
-}
-
-std::vector<Json> requireListOfMaps(const Json& reply, const char* what) {
-    if (!reply.is_array()) throw FormatError(QString::fromLatin1(what) + QStringLiteral(" is not a list."));
-    std::vector<Json> rows;
-    rows.reserve(reply.size());
-    for (const Json& row : reply) {
-        if (!row.is_object()) throw FormatError(QString::fromLatin1(what) + QStringLiteral(" holds an entry that is not an object."));
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 }  // namespace
+
+using ReplyChecks::requireListOfMaps;
+using ReplyChecks::requireObject;
 
 QCoro::Task<QStringList> RepertorizationRepository::listChapters(QString clinicId, std::optional<QString> author) {
     const Json reply = co_await api_.get(ApiPath::withQuery(rubricsPath(clinicId, QStringLiteral("/chapters")), authorQuery(author)));
