@@ -72,30 +72,13 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
                                            QString clinicId, Show show, QWidget* parent)
     : QDialog(parent), repo_(repo), patients_(patients), clock_(clock), clinicId_(std::move(clinicId)), show_(std::move(show)) {
     setObjectName(QStringLiteral("newAppointmentDialog"));
-    setWindowTitle(QStringLiteral("New Clinic Appointment"));
-    setModal(true);
     resize(560, 760);
     const AppColors& c = AppTheme::current().colors;
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll, 1);
-    auto* body = new QWidget(scroll);
-    scroll->setWidget(body);
-    auto* form = new QVBoxLayout(body);
-    form->setContentsMargins(24, 20, 24, 12);
-    form->setSpacing(12);
-
-    auto* titleRow = new QHBoxLayout();
-    titleRow->addWidget(LineIcons::label(LineIcon::Calendar, c.primary, 24, body));
-    auto* title = new QLabel(QStringLiteral("New Clinic Appointment"), body);
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
-    titleRow->addWidget(title, 1);
-    form->addLayout(titleRow);
+    const AppointmentDialogFrame frame = appointmentDialogFrame(this, QStringLiteral("New Clinic Appointment"), c.primary);
+    QVBoxLayout* outer = frame.outer;
+    QWidget* body = frame.body;
+    QVBoxLayout* form = frame.form;
 
     // The two-segment switch.
     auto* modeRow = new QHBoxLayout();

@@ -20,30 +20,13 @@ RescheduleDialog::RescheduleDialog(AppointmentRepository& repo, const Clock& clo
                                    QWidget* parent)
     : QDialog(parent), repo_(repo), clock_(clock), clinicId_(std::move(clinicId)), row_(std::move(row)), show_(std::move(show)) {
     setObjectName(QStringLiteral("rescheduleDialog"));
-    setWindowTitle(QStringLiteral("Reschedule Appointment"));
-    setModal(true);
     resize(540, 620);
     const QColor amber(0xD97706);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll, 1);
-    auto* body = new QWidget(scroll);
-    scroll->setWidget(body);
-    auto* form = new QVBoxLayout(body);
-    form->setContentsMargins(24, 20, 24, 12);
-    form->setSpacing(12);
-
-    auto* titleRow = new QHBoxLayout();
-    titleRow->addWidget(LineIcons::label(LineIcon::Calendar, amber, 24, body));
-    auto* title = new QLabel(QStringLiteral("Reschedule Appointment"), body);
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
-    titleRow->addWidget(title, 1);
-    form->addLayout(titleRow);
+    const AppointmentDialogFrame frame = appointmentDialogFrame(this, QStringLiteral("Reschedule Appointment"), amber);
+    QVBoxLayout* outer = frame.outer;
+    QWidget* body = frame.body;
+    QVBoxLayout* form = frame.form;
 
     auto* current = new QLabel(QStringLiteral("Patient: %1\nCurrently scheduled for: %2 at %3")
                                    .arg(json::str(row_, "patient_name", QStringLiteral("Patient")),

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/line_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "features/appointments/data/appointment_repository.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 QCoro::Task<std::optional<QDate>> pickAppointmentDate(QWidget* parent, QDate initial, QDate min, QDate max) {
@@ -142,4 +144,30 @@ void SlotBoard::redraw() {
         }
         flow_->addWidget(chip);
     }
+}
+
+AppointmentDialogFrame appointmentDialogFrame(QDialog* dialog, const QString& title, const QColor& accent) {
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    AppointmentDialogFrame frame;
+    frame.outer = new QVBoxLayout(dialog);
+    frame.outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frame.outer->addWidget(scroll, 1);
+    frame.body = new QWidget(scroll);
+    scroll->setWidget(frame.body);
+    frame.form = new QVBoxLayout(frame.body);
+    frame.form->setContentsMargins(24, 20, 24, 12);
+    frame.form->setSpacing(12);
+
+    auto* titleRow = new QHBoxLayout();
+    titleRow->addWidget(LineIcons::label(LineIcon::Calendar, accent, 24, frame.body));
+    auto* heading = new QLabel(title, frame.body);
+    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    titleRow->addWidget(heading, 1);
+    frame.form->addLayout(titleRow);
+    return frame;
 }

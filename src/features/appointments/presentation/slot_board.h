@@ -13,10 +13,21 @@ class AppointmentRepository;
 class Clock;
 class FlowLayout;
 class ProgressRing;
+class QDialog;
 class QLabel;
+class QVBoxLayout;
 
 // Asks for a day between min and max in a small calendar dialog; nothing when dismissed.
 QCoro::Task<std::optional<QDate>> pickAppointmentDate(QWidget* parent, QDate initial, QDate min, QDate max);
+
+// The frame of the booking and rescheduling dialogs: a calendar icon in the accent and the title
+// over a scrolling form. The caller adds its buttons to `outer`, under the scroll.
+struct AppointmentDialogFrame {
+    QVBoxLayout* outer = nullptr;
+    QWidget* body = nullptr;
+    QVBoxLayout* form = nullptr;
+};
+AppointmentDialogFrame appointmentDialogFrame(QDialog* dialog, const QString& title, const QColor& accent);
 
 // The clinic's slots of one day as chips: loads the day's booked slots, builds the slot list and
 // lets the user choose one free slot. Shared by booking and rescheduling, which differ only in
