@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -54,6 +55,13 @@ QIcon icon(const QByteArray& svg, int size) {
     out.addPixmap(pixmap(svg, size, 1.0));
     out.addPixmap(pixmap(svg, size, 2.0));
     return out;
+}
+
+QLabel* label(const QByteArray& svg, int size, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setPixmap(pixmap(svg, size, l->devicePixelRatioF()));
+    l->setFixedSize(size, size);
+    return l;
 }
 
 }  // namespace SvgRender

@@ -7,7 +7,9 @@
 
 #include <functional>
 
+class QLabel;
 class QPainter;
+class QWidget;
 
 // Turns the built-in vector drawings into pixmaps and icons, sharp at any device pixel ratio.
 namespace SvgRender {
@@ -26,5 +28,8 @@ QPixmap pixmap(const QByteArray& svg, int size, qreal devicePixelRatio);
 
 // An icon with renderings for ordinary (1x) and high-density (2x) screens.
 QIcon icon(const QByteArray& svg, int size);
+
+// A size × size label showing the document, rendered for the label's device pixel ratio.
+QLabel* label(const QByteArray& svg, int size, QWidget* parent);
 
 }  // namespace SvgRender

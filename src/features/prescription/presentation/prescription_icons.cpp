@@ -2,8 +2,6 @@
 
 #include "core/widgets/svg_render.h"
 
-#include <QLabel>
-
 namespace {
 
 const char* body(PrescriptionIcon icon) {
@@ -47,10 +45,7 @@ QPixmap pixmap(PrescriptionIcon icon, const QColor& color, int size, qreal devic
 }
 
 QLabel* label(PrescriptionIcon icon, const QColor& color, int size, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setPixmap(pixmap(icon, color, size, l->devicePixelRatioF()));
-    l->setFixedSize(size, size);
-    return l;
+    return SvgRender::label(SvgRender::outlineSvg(body(icon), color), size, parent);
 }
 
 }  // namespace PrescriptionIcons

@@ -2,8 +2,6 @@
 
 #include "core/widgets/svg_render.h"
 
-#include <QLabel>
-
 namespace {
 
 const char* body(RepertoryIcon icon) {
@@ -45,10 +43,7 @@ QPixmap pixmap(RepertoryIcon icon, const QColor& color, int size, qreal devicePi
 }
 
 QLabel* label(RepertoryIcon icon, const QColor& color, int size, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setPixmap(pixmap(icon, color, size, l->devicePixelRatioF()));
-    l->setFixedSize(size, size);
-    return l;
+    return SvgRender::label(SvgRender::outlineSvg(body(icon), color), size, parent);
 }
 
 }  // namespace RepertoryIcons
