@@ -5,6 +5,7 @@
 #include "features/onboarding/registration_lists.h"
 #include "features/onboarding/clinic_registration_screen.h"
 #include "features/student/student_registration_screen.h"
+#include "scene_input.h"
 #include "scenes.h"
 #include "support/async_test.h"
 
@@ -21,18 +22,9 @@
 
 namespace {
 
-template <typename T = QWidget>
-T* child(QWidget* root, const char* name) {
-    return root->window()->findChild<T*>(QString::fromLatin1(name));
-}
-
-void type(QWidget* root, const char* field, const QString& text) {
-    if (auto* edit = child<QLineEdit>(root, field)) QTest::keyClicks(edit, text);
-}
-
-void press(QWidget* root, const char* button) {
-    if (auto* b = child<QAbstractButton>(root, button)) b->click();
-}
+using SceneInput::child;
+using SceneInput::press;
+using SceneInput::type;
 
 void codesAccepted(TestServices& env) {
     env.startSignedOut();

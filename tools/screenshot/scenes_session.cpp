@@ -2,6 +2,7 @@
 // sign-in.
 
 #include "app/root_router.h"
+#include "scene_input.h"
 #include "scenes.h"
 
 #include <QAbstractButton>
@@ -17,9 +18,7 @@ void typeInto(QWidget* root, const char* field, const QString& text) {
     }
 }
 
-void press(QWidget* root, const char* button) {
-    if (auto* b = root->window()->findChild<QAbstractButton*>(QString::fromLatin1(button))) b->click();
-}
+using SceneInput::press;
 
 }  // namespace
 

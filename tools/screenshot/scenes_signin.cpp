@@ -5,6 +5,7 @@
 #include "features/home/presentation/app_download_portal_screen.h"
 #include "features/student/student_login_screen.h"
 #include "core/widgets/message_bar.h"
+#include "scene_input.h"
 #include "scenes.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
@@ -20,18 +21,9 @@
 
 namespace {
 
-template <typename T = QWidget>
-T* child(QWidget* root, const char* name) {
-    return root->window()->findChild<T*>(QString::fromLatin1(name));
-}
-
-void type(QWidget* root, const char* field, const QString& text) {
-    if (auto* edit = child<QLineEdit>(root, field)) QTest::keyClicks(edit, text);
-}
-
-void press(QWidget* root, const char* button) {
-    if (auto* b = child<QAbstractButton>(root, button)) b->click();
-}
+using SceneInput::child;
+using SceneInput::press;
+using SceneInput::type;
 
 void signedOut(TestServices& env) {
     env.startSignedOut();
