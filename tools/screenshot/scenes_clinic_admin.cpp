@@ -8,6 +8,7 @@
 #include "features/settings/presentation/clinic_profile_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/staff/presentation/staff_screen.h"
+#include "dialog_stage.h"
 #include "scenes.h"
 #include "support/fixtures.h"
 
@@ -87,40 +88,27 @@ Json staffRows() {
 }
 
 // The logo crop as it floats over a dimmed window.
-class LogoCropStage : public QWidget {
+class LogoCropStage : public DialogStage {
 public:
-    LogoCropStage() {
-        auto* layout = new QVBoxLayout(this);
+    LogoCropStage() : DialogStage({ImageCropperDialog::kMaxWidth, ImageCropperDialog::kMaxHeight}) {
         ImageCropperDialog::Labels labels;
         labels.accept = QStringLiteral("Use This Crop");
         labels.busy = QStringLiteral("Cropping…");
         labels.cropIcon = true;
         labels.failurePrefix = QStringLiteral("Could not crop logo: ");
         dialog = new ImageCropperDialog(logoPng(900, 600), QStringLiteral("Crop clinic logo"), this, labels);
-        dialog->setWindowFlags(Qt::Widget);
-        dialog->setAutoFillBackground(true);
-        layout->addWidget(dialog, 0, Qt::AlignCenter);
+        place(dialog);
     }
-    void resizeEvent(QResizeEvent*) override {
-        dialog->setFixedSize(std::min(ImageCropperDialog::kMaxWidth, width() - 32),
-                             std::min(ImageCropperDialog::kMaxHeight, height() - 32));
-    }
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110)); }
     ImageCropperDialog* dialog;
 };
 
 // The add-staff dialog as it floats over a dimmed window, with a refused password.
-class AddStaffStage : public QWidget {
+class AddStaffStage : public DialogStage {
 public:
-    explicit AddStaffStage(TestServices& env) : repository(env.api()) {
-        auto* layout = new QVBoxLayout(this);
+    explicit AddStaffStage(TestServices& env) : DialogStage({460, 700}), repository(env.api()) {
         dialog = new AddStaffDialog(repository, kClinic, this);
-        dialog->setWindowFlags(Qt::Widget);
-        dialog->setAutoFillBackground(true);
-        layout->addWidget(dialog, 0, Qt::AlignCenter);
+        place(dialog);
     }
-    void resizeEvent(QResizeEvent*) override { dialog->setFixedSize(std::min(460, width() - 32), std::min(700, height() - 32)); }
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110)); }
     StaffRepository repository;
     AddStaffDialog* dialog;
 };

@@ -5,6 +5,7 @@
 #include "core/widgets/image_crop_view.h"
 #include "core/widgets/image_cropper_dialog.h"
 #include "core/widgets/velmora_help_bot.h"
+#include "dialog_stage.h"
 #include "scenes.h"
 
 #include <QBuffer>
@@ -45,21 +46,13 @@ QByteArray portraitPng() {
 }
 
 // The cropper as it floats over a dimmed window: the dialog drawn inside the page.
-class CropperStage : public QWidget {
+class CropperStage : public DialogStage {
 public:
-    CropperStage() {
-        auto* layout = new QVBoxLayout(this);
+    CropperStage() : DialogStage({ImageCropperDialog::kMaxWidth, ImageCropperDialog::kMaxHeight}) {
         dialog = new ImageCropperDialog(portraitPng(), QStringLiteral("Adjust Doctor Profile Photo"), this);
-        dialog->setWindowFlags(Qt::Widget);
-        dialog->setAutoFillBackground(true);
         dialog->setStyleSheet(QStringLiteral("QDialog#imageCropperDialog { border-radius: 24px; }"));
-        layout->addWidget(dialog, 0, Qt::AlignCenter);
+        place(dialog);
     }
-    void resizeEvent(QResizeEvent*) override {
-        dialog->setFixedSize(std::min(ImageCropperDialog::kMaxWidth, width() - 32),
-                             std::min(ImageCropperDialog::kMaxHeight, height() - 32));
-    }
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110)); }
     ImageCropperDialog* dialog;
 };
 
