@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -632,6 +633,16 @@ QColor AppTheme::withOpacity(const QColor& color, qreal opacity)
     QColor c = color;
     c.setAlpha(static_cast<int>(std::lround(qBound(0.0, opacity, 1.0) * 255.0)));
     return c;
+}
+
+QFont AppTheme::scaledFont(QFont font, qreal factor)
+{
+    if (font.pixelSize() > 0) {
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * factor)));
+    } else if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * factor);
+    }
+    return font;
 }
 
 QString AppTheme::cssColor(const QColor& color)

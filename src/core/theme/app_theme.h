@@ -164,6 +164,9 @@ public:
     // The colour with the given opacity (0..1), rounded to the nearest alpha step.
     static QColor withOpacity(const QColor& color, qreal opacity);
 
+    // The font at a share of its size, whether the style set it in pixels or points.
+    static QFont scaledFont(QFont font, qreal factor);
+
     // Registers the drawn icons (":/icons/...") that the style sheet and the wellness
     // components use; apply() and those components call it themselves.
     static void initResources();

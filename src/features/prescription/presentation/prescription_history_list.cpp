@@ -57,17 +57,7 @@ constexpr int kGap = 6;
 constexpr int kButtonHeight = 40;
 constexpr int kNumberWidth = 24;
 
-// The font at a share of its size, whether the style set it in pixels or points.
-QFont scaledFont(QFont font, qreal factor) {
-    if (font.pixelSize() > 0) {
-        font.setPixelSize(std::max(1, qRound(font.pixelSize() * factor)));
-    } else if (font.pointSizeF() > 0) {
-        font.setPointSizeF(font.pointSizeF() * factor);
-    }
-    return font;
-}
-
-QFont smallFont(const QFont& base) { return scaledFont(base, 0.85); }
+QFont smallFont(const QFont& base) { return AppTheme::scaledFont(base, 0.85); }
 
 QFont boldFont(const QFont& base) {
     QFont f = base;

@@ -39,18 +39,6 @@ QVariant RemedyResultModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-namespace {
-// The font at a share of its size, whether the style set it in pixels or points.
-QFont scaledFont(QFont font, qreal factor) {
-    if (font.pixelSize() > 0) {
-        font.setPixelSize(std::max(1, qRound(font.pixelSize() * factor)));
-    } else if (font.pointSizeF() > 0) {
-        font.setPointSizeF(font.pointSizeF() * factor);
-    }
-    return font;
-}
-}  // namespace
-
 void RemedyResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const AppColors& c = AppTheme::current().colors;
     painter->save();
@@ -58,7 +46,7 @@ void RemedyResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const bool focused = option.state.testFlag(QStyle::State_HasFocus) || option.state.testFlag(QStyle::State_Selected);
     if (focused || option.state.testFlag(QStyle::State_MouseOver)) painter->fillRect(r, c.primary.lighter(185));
     QFont nameFont = option.font;
-    const QFont smallFont = scaledFont(option.font, 0.85);
+    const QFont smallFont = AppTheme::scaledFont(option.font, 0.85);
     const int iconSize = 20;
     const QRect text = r.adjusted(12, 4, -(iconSize + 24), -4);
     painter->setFont(nameFont);
@@ -81,7 +69,7 @@ void RemedyResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 }
 
 QSize RemedyResultDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    const QFont small = scaledFont(option.font, 0.85);
+    const QFont small = AppTheme::scaledFont(option.font, 0.85);
     return {200, QFontMetrics(option.font).height() + QFontMetrics(small).height() + 10};
 }
 
