@@ -13,7 +13,6 @@
 #include "features/settings/presentation/admin_ui.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -147,21 +146,13 @@ FollowUpsScreen::FollowUpsScreen(ServiceRegistry& services, QString clinicId, QW
     list_->setModel(rows_);
     page.column->addWidget(list_);
     page.column->addStretch(1);
-    list_->viewport()->installEventFilter(this);
+    list_->setButtonRect(&FollowUpsScreen::sendButtonRect);
+    connect(list_, &FitListView::buttonClicked, this, &FollowUpsScreen::send);
     // Return on a focused card sends its reminder.
     connect(list_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { send(index.row()); });
     connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(load()); });
     FormKeys::focusOnShow(this, list_);
     fireAndForget(load());
-}
-
-bool FollowUpsScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-        const QModelIndex index = list_->indexAt(at);
-        if (index.isValid() && sendButtonRect(list_->visualRect(index)).contains(at)) send(index.row());
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<void> FollowUpsScreen::load() {

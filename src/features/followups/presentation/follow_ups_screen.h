@@ -31,9 +31,6 @@ public:
     // Opens the row's link; when the browser does not take it, the reminder goes to the clipboard.
     void send(int row);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QCoro::Task<void> load();
 

@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QPainter>
@@ -81,6 +82,15 @@ void FitListView::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     const int wanted = sizeHint().height();
     if (wanted != height()) setFixedHeight(wanted);
+}
+
+void FitListView::mouseReleaseEvent(QMouseEvent* event) {
+    if (buttonRect_) {
+        const QPoint at = event->position().toPoint();
+        const QModelIndex index = indexAt(at);
+        if (index.isValid() && buttonRect_(visualRect(index)).contains(at)) Q_EMIT buttonClicked(index.row());
+    }
+    QListView::mouseReleaseEvent(event);
 }
 
 namespace AdminUi {

@@ -12,6 +12,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 class AppBar;
 class QFrame;
 class QLabel;
@@ -53,9 +55,19 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
     void fit();
+    // Where each card draws its one button, from the row's rectangle; a mouse release on it emits
+    // buttonClicked with the row.
+    void setButtonRect(std::function<QRect(const QRect& row)> where) { buttonRect_ = std::move(where); }
+
+Q_SIGNALS:
+    void buttonClicked(int row);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<QRect(const QRect& row)> buttonRect_;
 };
 
 namespace AdminUi {

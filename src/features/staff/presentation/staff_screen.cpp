@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -365,7 +364,8 @@ StaffScreen::StaffScreen(ServiceRegistry& services, QString clinicId, QWidget* p
     // Room under the last card for the floating button.
     page.column->addSpacing(64);
 
-    list_->viewport()->installEventFilter(this);
+    list_->setButtonRect(menuRect);
+    connect(list_, &FitListView::buttonClicked, this, [this](int row) { openMenu(row); });
     connect(list_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { openMenu(index.row()); });
 
     fab_ = AdminUi::filledButton(QStringLiteral("Add Staff"), this, QStringLiteral("addStaffFab"));
@@ -380,15 +380,6 @@ StaffScreen::StaffScreen(ServiceRegistry& services, QString clinicId, QWidget* p
     FormKeys::focusOnShow(this, list_);
     sync();
     fireAndForget(load());
-}
-
-bool StaffScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-        const QModelIndex index = list_->indexAt(at);
-        if (index.isValid() && menuRect(list_->visualRect(index)).contains(at)) openMenu(index.row());
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void StaffScreen::resizeEvent(QResizeEvent* event) {
