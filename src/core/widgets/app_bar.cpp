@@ -54,7 +54,7 @@ QToolButton* AppBar::addBackButton() {
     back_->hide();
     layout_->insertWidget(0, back_, 0, Qt::AlignVCenter);
     connect(back_, &QToolButton::clicked, this, [this] {
-        if (Navigator* navigator = Navigator::of(this)) navigator->popPage(parentWidget());
+        if (Navigator* navigator = Navigator::of(this)) navigator->popPage(navigator->pageOf(this));
     });
     return back_;
 }
@@ -67,9 +67,10 @@ void AppBar::resizeEvent(QResizeEvent* event) {
 void AppBar::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     if (back_) {
-        // The page is the bar's parent; it can go back when something lies beneath it.
+        // The bar may sit deep inside its page (one face of several); the page can go back when
+        // something lies beneath it.
         Navigator* navigator = Navigator::of(this);
-        back_->setVisible(navigator && navigator->currentPage() == parentWidget() && navigator->canPop());
+        back_->setVisible(navigator && navigator->currentPage() == navigator->pageOf(this) && navigator->canPop());
     }
     elide();
 }
