@@ -167,7 +167,8 @@ void installPatientRoutes(LocalPlatform& platform) {
                           }
                           // Only the first fixture patient has a history of earlier visits.
                           if (patientId == QStringLiteral("p1")) {
-                              for (const Json& entry : json::at(ClinicFixtures::caseHistory(patientId), "history")) history.push_back(entry);
+                              const Json earlier = ClinicFixtures::caseHistory(patientId);
+                              for (const Json& entry : json::at(earlier, "history")) history.push_back(entry);
                           }
                           return FakeReply::json({{"history", history}});
                       });

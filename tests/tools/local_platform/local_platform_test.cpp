@@ -364,6 +364,9 @@ private Q_SLOTS:
         QCOMPARE(json::at(records.at(0), "case_count").get<int>(), 1);
         const Json history = *runTask(api.get(QStringLiteral("/clinics/c1/appointments/patients/") + patientId + QStringLiteral("/history"))).value;
         QCOMPARE(json::str(history.at("history").at(0), "status"), QStringLiteral("final"));
+        // The first fixture patient also has the visits from before this run.
+        const Json meera = *runTask(api.get(QStringLiteral("/clinics/c1/appointments/patients/p1/history"))).value;
+        QCOMPARE(int(meera.at("history").size()), 2);
     }
 
     void unknownRequestsAndForeignClinicsAreRefused() {
