@@ -185,6 +185,9 @@ QFrame[frameShape="5"] {
     border: none; background-color: {outlineVariant}; min-width: 1px; max-width: 1px;
 }
 
+/* Buttons show the keyboard focus with FocusRing; the style's own dotted box would cross their
+   text and child labels. */
+QPushButton, QToolButton { outline: none; }
 QPushButton {
     background-color: {primary};
     color: {onPrimary};
