@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev
   libgl-dev libxkbcommon-dev
-  fonts-roboto
+  fonts-roboto fonts-noto-color-emoji
   gnome-keyring dbus dbus-x11
 )
 

@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/focus_ring.h"
+#include "core/widgets/wheel_guard.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     // The dark theme is defined but the application always shows the light one.
     AppTheme::apply(app, AppTheme::build(Brightness::Light));
     FocusRing::install();
+    WheelGuard::install();
 
     AppServicesOptions options;
     const QStringList args = QApplication::arguments();

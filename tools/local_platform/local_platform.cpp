@@ -84,6 +84,11 @@ LocalPlatform::LocalPlatform(FakeApiServer& server) : server_(server) {
 
 void LocalPlatform::on(const QByteArray& method, const QString& pathTemplate, Route route) {
     TemplateRoute entry{method.toUpper(), templateSegments(pathTemplate), 0, std::move(route)};
+    // Two features that answer the same request would hide one another: the first one answers.
+    for (const TemplateRoute& known : routes_) {
+        if (known.method == entry.method && known.segments == entry.segments)
+            qWarning("The local platform answers %s %s twice; the first route wins.", entry.method.constData(), qPrintable(pathTemplate));
+    }
     entry.fixed = int(std::count_if(entry.segments.begin(), entry.segments.end(),
                                     [](const QString& s) { return !isPlaceholder(s); }));
     routes_.push_back(std::move(entry));

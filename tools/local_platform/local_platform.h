@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class LocalPlatform {
@@ -81,6 +82,11 @@ public:
     QString nextId(const QString& prefix);
 
     static FakeReply error(int status, const QString& detail);
+
+    // Records that one feature keeps and another uses: the patient register sets these, and the
+    // front desk books the register's patients and opens its visits' cases through them.
+    std::function<std::optional<Json>(const QString& clinicId, const QString& patientId)> clinicPatient;
+    std::function<void(const QString& clinicId, const Json& caseRecord)> addClinicCaseIfMissing;
 
     // Called with every answered request (method, path, status), for the program's log.
     std::function<void(const RecordedRequest&, int status)> onAnswered;

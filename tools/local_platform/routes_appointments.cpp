@@ -60,6 +60,16 @@ Json* findAppointment(FrontDesk& desk, const QString& id) {
     return nullptr;
 }
 
+// A visit's case lives in the clinic's register, so the workspace opened from the desk reads and
+// writes the same case as the patient's page.
+void openVisitCase(LocalPlatform& platform, const QString& clinicId, const Json& row) {
+    if (!platform.addClinicCaseIfMissing || !json::has(row, "case_id")) return;
+    Json record = fixtures::clinicCase(json::str(row, "case_id"));
+    record["patient_id"] = json::at(row, "patient_id");
+    if (json::has(row, "chief_complaint")) record["chief_complaint"] = json::at(row, "chief_complaint");
+    platform.addClinicCaseIfMissing(clinicId, record);
+}
+
 void installAppointmentRoutes(LocalPlatform& platform) {
     auto desk = std::make_shared<FrontDesk>();
     const QDate today = QDate::currentDate();
@@ -73,7 +83,7 @@ void installAppointmentRoutes(LocalPlatform& platform) {
         desk->appointments.push_back(row);
     }
 
-    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/list"), [desk](LocalPlatform::Call& call) {
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/list"), [desk, &platform](LocalPlatform::Call& call) {
         const QDate now = QDate::currentDate();
         const QString scope = formValue(call.request, QStringLiteral("scope"));
         const QString search = formValue(call.request, QStringLiteral("q"));
@@ -86,6 +96,7 @@ void installAppointmentRoutes(LocalPlatform& platform) {
             if (!status.isEmpty() && json::str(row, "status") != status) continue;
             if (from.isValid() && dateOf(row) < from) continue;
             if (to.isValid() && dateOf(row) > to) continue;
+            openVisitCase(platform, call.param(QStringLiteral("clinicId")), row);
             rows.push_back(row);
         }
         const bool oldest = formValue(call.request, QStringLiteral("sort")) == QLatin1String("oldest");
@@ -110,22 +121,18 @@ void installAppointmentRoutes(LocalPlatform& platform) {
         return FakeReply::json(found);
     });
 
-    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/patients"), [desk, &platform](LocalPlatform::Call& call) {
-        Json body = call.body();
-        if (json::str(body, "full_name").trimmed().isEmpty()) return LocalPlatform::error(400, QStringLiteral("full_name is required"));
-        const QString id = platform.nextId(QStringLiteral("p"));
-        body["id"] = json::toStd(id);
-        body["patient_code"] = json::toStd(QStringLiteral("SUN-%1").arg(desk->patients.size() + 1, 4, 10, QLatin1Char('0')));
-        desk->patients.push_back(body);
-        return FakeReply::json(body, 201);
-    });
-
     platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/appointments"), [desk, &platform](LocalPlatform::Call& call) {
         const Json body = call.body();
         const QString patientId = json::str(body, "patient_id");
         const Json* patient = nullptr;
         for (const Json& p : desk->patients) {
             if (json::str(p, "id") == patientId) patient = &p;
+        }
+        // A patient registered while booking lives in the clinic's register.
+        std::optional<Json> registered;
+        if (!patient && platform.clinicPatient) {
+            registered = platform.clinicPatient(call.param(QStringLiteral("clinicId")), patientId);
+            if (registered) patient = &*registered;
         }
         if (!patient) return LocalPlatform::error(404, QStringLiteral("Patient not found"));
         for (const Json& row : desk->appointments) {
@@ -146,7 +153,7 @@ void installAppointmentRoutes(LocalPlatform& platform) {
         return FakeReply::json(row, 201);
     });
 
-    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/appointments/{id}/{step}"), [desk](LocalPlatform::Call& call) {
+    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/appointments/{id}/{step}"), [desk, &platform](LocalPlatform::Call& call) {
         Json* row = findAppointment(*desk, call.param(QStringLiteral("id")));
         if (!row) return LocalPlatform::error(404, QStringLiteral("Appointment not found"));
         const QString step = call.param(QStringLiteral("step"));
@@ -157,6 +164,7 @@ void installAppointmentRoutes(LocalPlatform& platform) {
         if (step == QLatin1String("start") && needs({"waiting", "arrived"})) {
             (*row)["status"] = "in_progress";
             if (!json::has(*row, "case_id")) (*row)["case_id"] = "case-" + (*row)["id"].get<std::string>();
+            openVisitCase(platform, call.param(QStringLiteral("clinicId")), *row);
         } else if (step == QLatin1String("resume") && needs({"in_progress"})) {
         } else if (step == QLatin1String("done-no-rx") && needs({"in_progress"})) {
             (*row)["status"] = "completed";
@@ -227,11 +235,6 @@ void installAppointmentRoutes(LocalPlatform& platform) {
                                 {"from_date", json::toStd(from.toString(Qt::ISODate))},
                                 {"to_date", json::toStd(to.toString(Qt::ISODate))},
                                 {"appointments", rows}});
-    });
-
-    // The appointments screen opens a visit's case from here.
-    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/cases/{caseId}"), [](LocalPlatform::Call& call) {
-        return FakeReply::json(fixtures::clinicCase(call.param(QStringLiteral("caseId"))));
     });
 }
 

@@ -113,6 +113,13 @@ QWidget* Navigator::currentPage() const {
     return root_;
 }
 
+QWidget* Navigator::pageOf(const QWidget* widget) const {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->parentWidget() == stack_) return const_cast<QWidget*>(w);
+    }
+    return nullptr;
+}
+
 QString Navigator::currentRouteName() const {
     return entries_.isEmpty() ? QStringLiteral("/") : entries_.last().routeName;
 }

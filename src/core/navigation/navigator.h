@@ -51,6 +51,9 @@ public:
     void popToRoot();
 
     QWidget* currentPage() const;
+    // The page of this navigator that holds widget (the page itself or anything inside it,
+    // however deep), or nullptr.
+    QWidget* pageOf(const QWidget* widget) const;
     int depth() const { return static_cast<int>(entries_.size()); }
     QString currentRouteName() const;
 

@@ -4,10 +4,12 @@
 #include <QClipboard>
 #include <QCoroSignal>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimeZone>
 
 bool UrlLauncher::isWebLink(const QUrl& url) {
@@ -24,6 +26,13 @@ bool UrlLauncher::openWebLink(const QString& link) {
 bool DesktopUrlLauncher::openExternal(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 namespace {
+// Where a file dialog starts: the user's folder of that kind when it exists, else the home folder,
+// never the folder the program happened to be started from.
+QString startFolder(QStandardPaths::StandardLocation kind) {
+    const QString folder = QStandardPaths::writableLocation(kind);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
 QString nameFilterFor(const QStringList& extensions) {
     if (extensions.isEmpty()) return QStringLiteral("All files (*)");
     QStringList patterns;
@@ -37,6 +46,7 @@ QCoro::Task<QList<PickedFile>> DesktopFileDialogs::pickFiles(QWidget* parent, co
     QPointer<QFileDialog> dialog = new QFileDialog(parent, title);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setDirectory(startFolder(QStandardPaths::DocumentsLocation));
     dialog->setNameFilter(nameFilterFor(extensions));
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
@@ -58,6 +68,7 @@ QCoro::Task<std::optional<QString>> DesktopFileDialogs::chooseSavePath(QWidget* 
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("All files (*)"));
+    dialog->setDirectory(startFolder(QStandardPaths::DownloadLocation));
     dialog->selectFile(suggestedName);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);

@@ -186,6 +186,9 @@ QFrame[frameShape="5"] {
     border: none; background-color: {outlineVariant}; min-width: 1px; max-width: 1px;
 }
 
+/* Buttons show the keyboard focus with FocusRing; the style's own dotted box would cross their
+   text and child labels. */
+QPushButton, QToolButton { outline: none; }
 QPushButton {
     background-color: {primary};
     color: {onPrimary};
@@ -260,6 +263,11 @@ QTabBar QToolButton, QCalendarWidget QToolButton, QLineEdit QToolButton,
 QAbstractSpinBox QToolButton {
     min-width: 0px; min-height: 0px; padding: 2px; border-radius: 6px;
 }
+/* The calendar works out its least size from the bare font, without the theme's paddings, and
+   its month and year bar then gets squeezed: give the bar and the whole calendar room. */
+QCalendarWidget { min-width: 280px; min-height: 260px; }
+QCalendarWidget QWidget#qt_calendar_navigationbar { min-height: 36px; }
+QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton { min-height: 28px; padding: 2px 8px; color: white; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QAbstractSpinBox {
     background-color: {surface};

@@ -68,7 +68,6 @@ void AppBar::addAction(QWidget* widget) {
     layout_->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
-bool AppBar::holdsBar(const QWidget* page) const { return page && page->isAncestorOf(this); }
 
 QToolButton* AppBar::addBackButton() {
     if (back_) return back_;
@@ -81,8 +80,7 @@ QToolButton* AppBar::addBackButton() {
     back_->hide();
     layout_->insertWidget(0, back_, 0, Qt::AlignVCenter);
     connect(back_, &QToolButton::clicked, this, [this] {
-        Navigator* navigator = Navigator::of(this);
-        if (navigator && holdsBar(navigator->currentPage())) navigator->popPage(navigator->currentPage());
+        if (Navigator* navigator = Navigator::of(this)) navigator->popPage(navigator->pageOf(this));
     });
     return back_;
 }
@@ -95,10 +93,10 @@ void AppBar::resizeEvent(QResizeEvent* event) {
 void AppBar::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     if (back_) {
-        // The page holds the bar, maybe inside one of its faces; it can go back when something
-        // lies beneath it.
+        // The bar may sit deep inside its page (one face of several); the page can go back when
+        // something lies beneath it.
         Navigator* navigator = Navigator::of(this);
-        back_->setVisible(navigator && holdsBar(navigator->currentPage()) && navigator->canPop());
+        back_->setVisible(navigator && navigator->currentPage() == navigator->pageOf(this) && navigator->canPop());
     }
     elide();
 }

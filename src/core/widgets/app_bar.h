@@ -36,7 +36,6 @@ protected:
 
 private:
     void elide();
-    bool holdsBar(const QWidget* page) const;
 
     QHBoxLayout* layout_ = nullptr;
     QLabel* title_ = nullptr;

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/progress_ring.h"
 
+#include <QApplication>
 #include <QPixmap>
 #include <QVariantAnimation>
 
@@ -42,8 +43,16 @@ void ProgressButton::setActionEnabled(bool enabled) {
 
 void ProgressButton::setBusy(bool busy) {
     if (busy_ == busy) return;
+    const bool hadFocus = hasFocus();
     busy_ = busy;
     refresh();
+    if (busy) {
+        handedFocus_ = hadFocus;
+        focusHandedTo_ = hadFocus ? QApplication::focusWidget() : nullptr;
+    } else if (handedFocus_) {
+        handedFocus_ = false;
+        if (isEnabled() && isVisible() && QApplication::focusWidget() == focusHandedTo_.data()) setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ProgressButton::refresh() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPointer>
 #include <QPushButton>
 
 class QVariantAnimation;
@@ -39,4 +40,8 @@ private:
     bool busy_ = false;
     bool actionEnabled_ = true;
     QVariantAnimation* spin_ = nullptr;
+    // Disabled while busy, the button hands the keyboard focus on; it takes it back when done,
+    // unless the focus moved on from where it was handed since.
+    bool handedFocus_ = false;
+    QPointer<QWidget> focusHandedTo_;
 };

@@ -125,6 +125,10 @@ AddEditFamilyMemberDialog::AddEditFamilyMemberDialog(ApiClient& api, std::option
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("familyDialogContent"));
+    // The form lies on the dialog's own surface, not on the page colour of a scroll area.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#familyDialogContent { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
     auto* form = new QGridLayout(content);

@@ -111,6 +111,22 @@ private Q_SLOTS:
         QVERIFY(!form->value(F::Complaint).has_value());
     }
 
+    void afterASaveOrDeleteTheFocusIsBackOnTheComplaint() {
+        ScreenHarness h;
+        F* form = openForm(h);
+        auto* save = form->findChild<QPushButton*>(QStringLiteral("saveSymptom"));
+        form->choose(F::Complaint, QStringLiteral("Dandruff"));
+        save->setFocus();
+        save->click();
+        QVERIFY(waitUntil([&] { return h.messageText() == QStringLiteral("Symptom added to case"); }));
+        QVERIFY(waitUntil([&] { return form->field(F::Complaint)->hasFocus(); }));
+        QToolButton* remove = buttons(form, "symptomDelete").at(0);
+        remove->setFocus();
+        remove->click();
+        QVERIFY(waitUntil([&] { return h.env.server.count("GET", kCase) == 3; }));
+        QVERIFY(waitUntil([&] { return form->field(F::Complaint)->hasFocus(); }));
+    }
+
     void aNewComplaintKeepsSixFieldsAndEmptiesSix() {
         ScreenHarness h;
         F* form = openForm(h);

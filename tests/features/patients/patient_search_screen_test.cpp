@@ -108,6 +108,8 @@ private Q_SLOTS:
         QTest::keyClick(search, Qt::Key_Down);
         auto* list = screen->findChild<QListView*>(QStringLiteral("patientList"));
         QVERIFY(list->hasFocus());
+        // The row the keyboard is on is shown as chosen.
+        QVERIFY(list->selectionModel()->isSelected(list->currentIndex()));
         QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return h.current<PatientDetailScreen>() != nullptr; }));
         QCOMPARE(h.current<PatientDetailScreen>()->patientId(), QStringLiteral("p9"));

@@ -276,11 +276,16 @@ private Q_SLOTS:
         QWidget* row = nullptr;
         QVERIFY(waitUntil([&] { return (row = host.find("trayRow_0")) != nullptr; }));
         QCOMPARE(row->findChild<QAbstractButton*>("weight_2")->property("current").toBool(), true);
+        host.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.window.get()));
+        row->findChild<QAbstractButton*>("weight_3")->setFocus();
         row->findChild<QAbstractButton*>("weight_3")->click();
         QVERIFY(waitUntil([&] {
             QWidget* r = host.find("trayRow_0");
             return r && r->findChild<QAbstractButton*>("weight_3") && r->findChild<QAbstractButton*>("weight_3")->property("current").toBool();
         }));
+        // The keyboard stays on the weight just chosen, in the row made anew.
+        QVERIFY(waitUntil([&] { return host.find("trayRow_0")->findChild<QAbstractButton*>("weight_3")->hasFocus(); }));
         QCOMPARE(env.server.requests("PATCH", "/clinics/c1/cases/k1/rubrics/7").last().body, QByteArray(R"({"doctor_weight":3})"));
         host.find("trayRow_0")->findChild<QAbstractButton*>("removeRubric")->click();
         QVERIFY(waitUntil([&] { return host.label("trayHeader") == "Case Rubrics (0)"; }));

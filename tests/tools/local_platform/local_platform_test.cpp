@@ -8,6 +8,8 @@
 #include "features/appointments/data/appointment_repository.h"
 #include "features/auth/data/auth_repository.h"
 #include "core/api/api_client.h"
+#include "features/cases/data/case_repository.h"
+#include "features/patients/data/patient_repository.h"
 #include "features/clinics/presentation/clinic_provider.h"
 #include "features/staff/data/staff_repository.h"
 #include "features/prescription/data/prescription_records.h"
@@ -412,6 +414,43 @@ private Q_SLOTS:
         QVERIFY(p.signIn(patient, QStringLiteral("fresh-start"), QStringLiteral("patient")));
     }
 
+    void aPatientWithFamilyCaseAndSymptomsIsKeptForLaterReads() {
+        Platform p;
+        QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
+        ApiClient& api = p.env.api();
+        PatientRepository patients(api);
+        CaseRepository cases(api);
+        const auto created = runTask(patients.create(QStringLiteral("c1"), Json{{"full_name", "Nisha Rao"}, {"phone", "9012345678"}}));
+        QVERIFY(created.ok());
+        const QString patientId = json::str(*created.value, "id");
+        QCOMPARE(json::str(runTask(patients.list(QStringLiteral("c1"))).value->front(), "id"), patientId);
+        const QString base = QStringLiteral("/clinics/c1/patients/") + patientId;
+        QVERIFY(runTask(api.post(base + QStringLiteral("/family-members"), Json{{"full_name", "Kiran Rao"}, {"relation", "Son"}})).ok());
+        QCOMPARE(json::str(runTask(api.get(base + QStringLiteral("/family-members"))).value->at(0), "full_name"), QStringLiteral("Kiran Rao"));
+
+        const auto made = runTask(cases.create(QStringLiteral("c1"), patientId, QStringLiteral("Migraine"), QString()));
+        QVERIFY(made.ok());
+        const QString casePath = QStringLiteral("/clinics/c1/cases/") + json::str(*made.value, "id");
+        const auto symptom = runTask(api.post(casePath + QStringLiteral("/symptoms"), Json{{"complaint", "Migraine"}}));
+        QVERIFY(symptom.ok());
+        const QString symptomPath = casePath + QStringLiteral("/symptoms/") + json::str(*symptom.value, "id");
+        QVERIFY(runTask(api.put(symptomPath, Json{{"complaint", "Migraine"}, {"location", "Right side"}})).ok());
+        const Json expected = Json::array({{{"complaint", "Migraine"}, {"location", "Right side"}, {"id", json::toStd(json::str(*symptom.value, "id"))}}});
+        QCOMPARE(QString::fromStdString(runTask(api.get(casePath)).value->at("symptoms").dump()), QString::fromStdString(expected.dump()));
+        QVERIFY(runTask(api.del(symptomPath)).ok());
+        QVERIFY(runTask(api.get(casePath)).value->at("symptoms").empty());
+
+        QVERIFY(runTask(cases.setStatus(QStringLiteral("c1"), json::str(*made.value, "id"))).ok());
+        const Json records = *runTask(api.get(QStringLiteral("/clinics/c1/patients/unified-records?patient_type=offline&q=nisha"))).value;
+        QCOMPARE(int(records.size()), 1);
+        QCOMPARE(json::at(records.at(0), "case_count").get<int>(), 1);
+        const Json history = *runTask(api.get(QStringLiteral("/clinics/c1/appointments/patients/") + patientId + QStringLiteral("/history"))).value;
+        QCOMPARE(json::str(history.at("history").at(0), "status"), QStringLiteral("final"));
+        // The first fixture patient also has the visits from before this run.
+        const Json meera = *runTask(api.get(QStringLiteral("/clinics/c1/appointments/patients/p1/history"))).value;
+        QCOMPARE(int(meera.at("history").size()), 2);
+    }
+
     void unknownRequestsAndForeignClinicsAreRefused() {
         Platform p;
         QCOMPARE(failureOf(runTask(p.env.api().get(QStringLiteral("/auth/me")))).first, 401);
@@ -419,7 +458,9 @@ private Q_SLOTS:
         QCOMPARE(failureOf(runTask(p.env.api().get(QStringLiteral("/online/clinics/c1/doctors")))),
                  std::make_pair(403, QStringLiteral("You have no role in this clinic")));
         QCOMPARE(failureOf(runTask(p.env.api().get(QStringLiteral("/clinics/c1/patients")))),
-                 std::make_pair(404, QStringLiteral("The local platform has no fixture for GET /clinics/c1/patients")));
+                 std::make_pair(403, QStringLiteral("You have no role in this clinic")));
+        QCOMPARE(failureOf(runTask(p.env.api().get(QStringLiteral("/auth/unknown")))),
+                 std::make_pair(404, QStringLiteral("The local platform has no fixture for GET /auth/unknown")));
     }
 };
 

@@ -302,6 +302,10 @@ QCoro::Task<void> NarrativeNotesForm::load() {
     QPointer<NarrativeNotesForm> self(this);
     // A reload supersedes an earlier one still under way; only the latest reply is applied.
     const quint64 seq = ++loadSeq_;
+    // The loading page hides the focused widget and Qt hands the focus on to whatever follows the
+    // form (the finalise button); a reload after a save or delete puts it back on the form.
+    QWidget* focusedBefore = QApplication::focusWidget();
+    const bool focusWasInside = focusedBefore && isAncestorOf(focusedBefore);
     setLoading(true);
     ApiClient& api = services_.get<ApiClient>();
     auto caseOutcome = co_await attempt(api.get(casePath(clinicId_, caseId_)));
@@ -329,6 +333,8 @@ QCoro::Task<void> NarrativeNotesForm::load() {
         QWidget* focused = QApplication::focusWidget();
         if (!qobject_cast<QLineEdit*>(focused) && !qobject_cast<QTextEdit*>(focused) && !qobject_cast<QPlainTextEdit*>(focused))
             FormKeys::focusNow(fields_[Complaint]);
+    } else if (focusWasInside) {
+        FormKeys::focusNow(fields_[Complaint]);
     }
 }
 

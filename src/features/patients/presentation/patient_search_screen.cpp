@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -38,7 +39,9 @@ protected:
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) && list_->model()->rowCount() > 0) {
             list_->setFocus(Qt::TabFocusReason);
-            if (!list_->currentIndex().isValid()) list_->setCurrentIndex(list_->model()->index(0, 0));
+            // The row the keyboard lands on is chosen as well, so that it shows.
+            const QModelIndex current = list_->currentIndex().isValid() ? list_->currentIndex() : list_->model()->index(0, 0);
+            list_->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
             return true;
         }
         return false;

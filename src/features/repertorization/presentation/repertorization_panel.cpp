@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -740,6 +741,19 @@ void RepertorizationPanel::syncTray() {
     trayEmpty_->setVisible(tray.empty());
     if (shownTray_ == state_.trayRevision()) return;
     shownTray_ = state_.trayRevision();
+    // The rows are made anew; a weight or remove button that had the focus hands it to the same
+    // button of the row now at its place, not to whatever follows the tray.
+    int focusRow = -1;
+    QString focusName;
+    if (QWidget* focused = QApplication::focusWidget()) {
+        for (int i = 0; i < trayRows_->count(); ++i) {
+            QWidget* old = trayRows_->itemAt(i)->widget();
+            if (old && old->isAncestorOf(focused)) {
+                focusRow = i;
+                focusName = focused->objectName();
+            }
+        }
+    }
     clearLayout(trayRows_);
     const AppColors& c = AppTheme::current().colors;
     for (std::size_t i = 0; i < tray.size(); ++i) {
@@ -786,6 +800,10 @@ void RepertorizationPanel::syncTray() {
         connect(remove, &QPushButton::clicked, this, [this, id] { run(state_.detach(clinicId_, caseId_, id)); });
         layout->addWidget(remove);
         trayRows_->addWidget(row);
+    }
+    if (focusRow >= 0 && !tray.empty()) {
+        QWidget* row = trayRows_->itemAt(std::min(focusRow, trayRows_->count() - 1))->widget();
+        if (auto* button = row->findChild<QWidget*>(focusName)) FormKeys::focusNow(button);
     }
 }
 

@@ -1,0 +1,269 @@
+// The clinic's patient register and case taking: patients with their families, the unified
+// records and case histories, cases with their structured symptoms, finalising and reopening, the
+// complaint catalogue and the case-taking options. Seeded with the clinic world of ClinicFixtures
+// in every clinic; what the screens create stays until the platform stops.
+
+#include "local_platform.h"
+#include "support/clinic_fixtures.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <memory>
+
+namespace {
+
+struct ClinicRecords {
+    Json patients = Json::array();  // the register, newest first
+    QHash<QString, Json> details;   // patient id -> full record
+    QHash<QString, Json> families;  // patient id -> members
+    QHash<QString, QStringList> casesOfPatient;
+    QHash<QString, Json> cases;     // case id -> case with its symptoms
+    QStringList madeCases;          // cases made during this run, for the histories
+    Json unified = Json::array();   // online and offline records, in the order shown
+};
+
+ClinicRecords seeded() {
+    ClinicRecords r;
+    r.patients = ClinicFixtures::patients();
+    for (const Json& p : r.patients) {
+        const QString id = json::str(p, "id");
+        r.details.insert(id, ClinicFixtures::patient(id));
+        r.families.insert(id, ClinicFixtures::familyMembers(id));
+        for (const Json& c : ClinicFixtures::cases(id)) {
+            r.casesOfPatient[id].append(json::str(c, "id"));
+            r.cases.insert(json::str(c, "id"), c);
+        }
+    }
+    r.unified = ClinicFixtures::unifiedRecords();
+    return r;
+}
+
+QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+
+bool matches(const Json& row, const QString& q) {
+    if (q.isEmpty()) return true;
+    for (const char* key : {"full_name", "unique_id", "phone"}) {
+        if (json::str(row, key).toLower().contains(q)) return true;
+    }
+    return false;
+}
+
+void installPatientRoutes(LocalPlatform& platform) {
+    auto clinics = std::make_shared<QHash<QString, ClinicRecords>>();
+    auto recordsOf = [clinics](LocalPlatform::Call& call) -> ClinicRecords& {
+        const QString clinicId = call.param(QStringLiteral("clinicId"));
+        if (!clinics->contains(clinicId)) clinics->insert(clinicId, seeded());
+        return (*clinics)[clinicId];
+    };
+    platform.clinicPatient = [clinics](const QString& clinicId, const QString& patientId) -> std::optional<Json> {
+        if (!clinics->contains(clinicId)) clinics->insert(clinicId, seeded());
+        const ClinicRecords& r = (*clinics)[clinicId];
+        if (!r.details.contains(patientId)) return std::nullopt;
+        return r.details.value(patientId);
+    };
+    platform.addClinicCaseIfMissing = [clinics](const QString& clinicId, const Json& caseRecord) {
+        if (!clinics->contains(clinicId)) clinics->insert(clinicId, seeded());
+        ClinicRecords& r = (*clinics)[clinicId];
+        const QString id = json::str(caseRecord, "id");
+        if (id.isEmpty() || r.cases.contains(id)) return;
+        r.cases.insert(id, caseRecord);
+        const QString patientId = json::str(caseRecord, "patient_id");
+        if (!patientId.isEmpty()) r.casesOfPatient[patientId].append(id);
+    };
+    const auto notFound = [](const char* what) { return LocalPlatform::error(404, QString::fromLatin1(what) + QStringLiteral(" not found")); };
+
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/patients"),
+                      [recordsOf](LocalPlatform::Call& call) { return FakeReply::json(recordsOf(call).patients); });
+    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/patients"), [recordsOf, &platform](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        Json patient = call.body();
+        if (json::str(patient, "full_name").trimmed().isEmpty())
+            return LocalPlatform::error(422, QStringLiteral("The patient's name is required"));
+        const QString id = platform.nextId(QStringLiteral("p"));
+        patient["id"] = json::toStd(id);
+        r.details.insert(id, patient);
+        r.families.insert(id, Json::array());
+        r.patients.insert(r.patients.begin(), patient);
+        Json row = {{"id", json::toStd(id)},
+                    {"full_name", json::at(patient, "full_name")},
+                    {"unique_id", json::toStd(QStringLiteral("VL-OFF-") + id.mid(1))},
+                    {"case_count", 0},
+                    {"is_online_patient", false}};
+        for (const char* key : {"gender", "date_of_birth", "phone"}) {
+            if (json::has(patient, key)) row[key] = json::at(patient, key);
+        }
+        r.unified.insert(r.unified.begin(), row);
+        return FakeReply::json(patient);
+    });
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/patients/unified-records"), [recordsOf](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        const QString type = call.query(QStringLiteral("patient_type"));
+        const QString q = call.query(QStringLiteral("q")).trimmed().toLower();
+        Json out = Json::array();
+        for (Json row : r.unified) {
+            const bool online = json::isTrue(row, "is_online_patient");
+            if ((type == QStringLiteral("offline") && online) || (type == QStringLiteral("online") && !online)) continue;
+            if (!matches(row, q)) continue;
+            const QString id = json::str(row, "id");
+            if (!online && r.details.contains(id)) row["case_count"] = r.casesOfPatient.value(id).size();
+            out.push_back(row);
+        }
+        return FakeReply::json(out);
+    });
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/patients/{patientId}"), [recordsOf, notFound](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        const QString id = call.param(QStringLiteral("patientId"));
+        if (!r.details.contains(id)) return notFound("Patient");
+        return FakeReply::json(r.details.value(id));
+    });
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/patients/{patientId}/family-members"),
+                      [recordsOf, notFound](LocalPlatform::Call& call) {
+                          ClinicRecords& r = recordsOf(call);
+                          const QString id = call.param(QStringLiteral("patientId"));
+                          if (!r.details.contains(id)) return notFound("Patient");
+                          return FakeReply::json(r.families.value(id));
+                      });
+    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/patients/{patientId}/family-members"),
+                      [recordsOf, notFound, &platform](LocalPlatform::Call& call) {
+                          ClinicRecords& r = recordsOf(call);
+                          const QString id = call.param(QStringLiteral("patientId"));
+                          if (!r.details.contains(id)) return notFound("Patient");
+                          Json member = call.body();
+                          if (json::str(member, "full_name").trimmed().isEmpty())
+                              return LocalPlatform::error(422, QStringLiteral("The member's name is required"));
+                          member["id"] = json::toStd(platform.nextId(QStringLiteral("f")));
+                          r.families[id].push_back(member);
+                          return FakeReply::json(member);
+                      });
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/patients/{patientId}/cases"), [recordsOf, notFound](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        const QString id = call.param(QStringLiteral("patientId"));
+        if (!r.details.contains(id)) return notFound("Patient");
+        Json out = Json::array();
+        for (const QString& caseId : r.casesOfPatient.value(id)) out.push_back(r.cases.value(caseId));
+        return FakeReply::json(out);
+    });
+    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/patients/{patientId}/cases"),
+                      [recordsOf, notFound, &platform](LocalPlatform::Call& call) {
+                          ClinicRecords& r = recordsOf(call);
+                          const QString patientId = call.param(QStringLiteral("patientId"));
+                          if (!r.details.contains(patientId)) return notFound("Patient");
+                          const Json body = call.body();
+                          if (json::str(body, "chief_complaint").trimmed().isEmpty())
+                              return LocalPlatform::error(422, QStringLiteral("The chief complaint is required"));
+                          const QString id = platform.nextId(QStringLiteral("k"));
+                          Json made = {{"id", json::toStd(id)},
+                                       {"patient_id", json::toStd(patientId)},
+                                       {"patient_name", json::at(r.details.value(patientId), "full_name")},
+                                       {"chief_complaint", json::at(body, "chief_complaint")},
+                                       {"status", "draft"},
+                                       {"created_at", json::toStd(now())},
+                                       {"symptoms", Json::array()}};
+                          if (json::has(body, "notes")) made["notes"] = json::at(body, "notes");
+                          r.cases.insert(id, made);
+                          r.casesOfPatient[patientId].prepend(id);
+                          r.madeCases.prepend(id);
+                          return FakeReply::json(made);
+                      });
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/patients/{patientId}/history"),
+                      [recordsOf](LocalPlatform::Call& call) {
+                          ClinicRecords& r = recordsOf(call);
+                          const QString patientId = call.param(QStringLiteral("patientId"));
+                          Json history = Json::array();
+                          for (const QString& caseId : r.madeCases) {
+                              const Json c = r.cases.value(caseId);
+                              if (json::str(c, "patient_id") != patientId) continue;
+                              history.push_back({{"created_at", json::at(c, "created_at")},
+                                                 {"chief_complaint", json::at(c, "chief_complaint")},
+                                                 {"status", json::at(c, "status")},
+                                                 {"narrative_notes", json::has(c, "notes") ? json::at(c, "notes") : Json("")},
+                                                 {"rubrics", Json::array()}});
+                          }
+                          // Only the first fixture patient has a history of earlier visits.
+                          if (patientId == QStringLiteral("p1")) {
+                              const Json earlier = ClinicFixtures::caseHistory(patientId);
+                              for (const Json& entry : json::at(earlier, "history")) history.push_back(entry);
+                          }
+                          return FakeReply::json({{"history", history}});
+                      });
+
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/cases/{caseId}"), [recordsOf, notFound](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        const QString id = call.param(QStringLiteral("caseId"));
+        if (!r.cases.contains(id)) return notFound("Case");
+        return FakeReply::json(r.cases.value(id));
+    });
+    platform.onClinic("PUT", QStringLiteral("/clinics/{clinicId}/cases/{caseId}"), [recordsOf, notFound](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        const QString id = call.param(QStringLiteral("caseId"));
+        if (!r.cases.contains(id)) return notFound("Case");
+        const Json body = call.body();
+        if (json::has(body, "status")) r.cases[id]["status"] = json::at(body, "status");
+        return FakeReply::json(r.cases.value(id));
+    });
+    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/cases/{caseId}/reopen"), [recordsOf, notFound](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        const QString id = call.param(QStringLiteral("caseId"));
+        if (!r.cases.contains(id)) return notFound("Case");
+        r.cases[id]["status"] = "draft";
+        return FakeReply::json(r.cases.value(id));
+    });
+    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/cases/{caseId}/symptoms"),
+                      [recordsOf, notFound, &platform](LocalPlatform::Call& call) {
+                          ClinicRecords& r = recordsOf(call);
+                          const QString id = call.param(QStringLiteral("caseId"));
+                          if (!r.cases.contains(id)) return notFound("Case");
+                          Json symptom = call.body();
+                          if (json::str(symptom, "complaint").trimmed().isEmpty())
+                              return LocalPlatform::error(422, QStringLiteral("The complaint is required"));
+                          symptom["id"] = json::toStd(platform.nextId(QStringLiteral("s")));
+                          r.cases[id]["symptoms"].push_back(symptom);
+                          return FakeReply::json(symptom);
+                      });
+    platform.onClinic("PUT", QStringLiteral("/clinics/{clinicId}/cases/{caseId}/symptoms/{symptomId}"),
+                      [recordsOf, notFound](LocalPlatform::Call& call) {
+                          ClinicRecords& r = recordsOf(call);
+                          const QString id = call.param(QStringLiteral("caseId"));
+                          if (!r.cases.contains(id)) return notFound("Case");
+                          const std::string symptomId = json::toStd(call.param(QStringLiteral("symptomId")));
+                          for (Json& symptom : r.cases[id]["symptoms"]) {
+                              if (json::toStd(json::str(symptom, "id")) != symptomId) continue;
+                              symptom = call.body();
+                              symptom["id"] = symptomId;
+                              return FakeReply::json(symptom);
+                          }
+                          return notFound("Symptom");
+                      });
+    platform.onClinic("DELETE", QStringLiteral("/clinics/{clinicId}/cases/{caseId}/symptoms/{symptomId}"),
+                      [recordsOf, notFound](LocalPlatform::Call& call) {
+                          ClinicRecords& r = recordsOf(call);
+                          const QString id = call.param(QStringLiteral("caseId"));
+                          if (!r.cases.contains(id)) return notFound("Case");
+                          Json& symptoms = r.cases[id]["symptoms"];
+                          const QString symptomId = call.param(QStringLiteral("symptomId"));
+                          for (auto it = symptoms.begin(); it != symptoms.end(); ++it) {
+                              if (json::str(*it, "id") != symptomId) continue;
+                              symptoms.erase(it);
+                              return FakeReply::empty();
+                          }
+                          return notFound("Symptom");
+                      });
+
+    // An empty catalogue: the form keeps its own list of complaints.
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/complaints"),
+                      [](LocalPlatform::Call&) { return FakeReply::json(Json::array()); });
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/case-taking/options"), [](LocalPlatform::Call& call) {
+        const QString complaint = call.query(QStringLiteral("complaint")).toLower();
+        if (!complaint.contains(QStringLiteral("migraine")) && !complaint.contains(QStringLiteral("headache")))
+            return FakeReply::json(Json::object());
+        return FakeReply::json({{"aggravation", Json::array({{{"label", "Worse from light"}}, {{"label", "Worse from noise"}}})},
+                                {"related_rubrics", Json::array({{{"label", "Head, pain, right side"}},
+                                                                 {{"label", "Head, pain, sun, from exposure to"}}})},
+                                {"documentation_notice", "Record the side, the aura and what relieves the pain."}});
+    });
+}
+
+}  // namespace
+
+VELMORA_PLATFORM_ROUTES("patients", installPatientRoutes);
