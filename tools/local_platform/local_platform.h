@@ -14,6 +14,9 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 class LocalPlatform {
@@ -80,6 +83,15 @@ public:
 
     QString nextId(const QString& prefix);
 
+    // State that the routes of more than one feature share (a checkout's prescription that the
+    // dispensary then bills): one T per platform, made on first use, whichever feature asks first.
+    template <typename T>
+    std::shared_ptr<T> shared() {
+        std::shared_ptr<void>& slot = shared_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return std::static_pointer_cast<T>(slot);
+    }
+
     static FakeReply error(int status, const QString& detail);
 
     // Called with every answered request (method, path, status), for the program's log.
@@ -101,6 +113,7 @@ private:
     QHash<QString, QString> accessTokens_;   // token -> account id
     QHash<QString, QString> refreshTokens_;  // token -> account id
     int nextId_ = 100;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
 };
 
 // A feature's routes: a function that registers them on the platform, run once per platform.
