@@ -113,7 +113,7 @@ Json pendingRecord(const Json& prescription, const Json& patient) {
                    {"consultation_fee", 300},
                    {"lines", lines}};
     if (json::has(patient, "phone")) record["patient_phone"] = patient["phone"];
-    for (const char* key : {"notes", "follow_up_days"}) {
+    for (const char* key : {"notes", "follow_up_days", "doctor_name"}) {
         if (json::has(prescription, key)) record[key] = prescription[key];
     }
     return record;

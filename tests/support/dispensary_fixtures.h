@@ -25,8 +25,8 @@ struct DispensaryInbox {
     QHash<QString, std::vector<Json>> byClinic;
 };
 // The dispensary's record of a prescription made at a checkout (its id, code, date, notes,
-// follow-up and lines) for that patient: each line priced, formed and sold by the stock item of
-// its remedy's name, or as globules at a flat price when the stock has no such item.
+// follow-up, doctor and lines) for that patient: each line priced, formed and sold by the stock
+// item of its remedy's name, or as globules at a flat price when the stock has no such item.
 Json pendingRecord(const Json& prescription, const Json& patient);
 
 // A small PDF, for the documents the platform renders.

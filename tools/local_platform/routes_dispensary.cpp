@@ -103,7 +103,7 @@ void installDispensaryRoutes(LocalPlatform& platform) {
         record["payment_status"] = json::isTrue(body, "paid") ? "paid" : (json::number(body, "amount_paid") > 0 ? "partial" : "unpaid");
         record["payment_mode"] = body["payment_mode"];
         record["medicine_count"] = json::listOfMapsAt(body, "items").size();
-        record["doctor_name"] = "Asha Rao";
+        if (json::str(record, "doctor_name").isEmpty()) record["doctor_name"] = "Asha Rao";
         record["time"] = "12:00";
         record["invoice_number"] = json::toStd(QStringLiteral("INV-%1").arg(++s.next));
         s.history.insert(s.history.begin(), record);

@@ -103,6 +103,7 @@ private Q_SLOTS:
         const auto history = runTask(api.get(QStringLiteral("/clinics/c1/prescriptions/history")));
         QCOMPARE(json::str((*history.value)[0], "prescription_code"), code);
         QCOMPARE(json::number((*history.value)[0], "total"), 405.0);
+        QCOMPARE(json::str((*history.value)[0], "doctor_name"), json::str(fixtures::clinicOwner(), "full_name"));
     }
 
     void aRetriedSaleIsRecordedOnce() {
