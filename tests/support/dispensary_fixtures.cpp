@@ -88,6 +88,37 @@ Json remedyNames() {
                         {{"name", "Nux vomica"}, {"abbreviation", "Nux-v."}}, {{"name", "Calendula officinalis"}, {"abbreviation", "Calen."}}});
 }
 
+Json pendingRecord(const Json& prescription, const Json& patient) {
+    Json lines = Json::array();
+    int number = 1;
+    for (const Json& line : json::listOfMapsAt(prescription, "lines")) {
+        Json out = line;
+        out["line_number"] = number++;
+        out["form"] = "globules";
+        out["unit"] = "units";
+        out["selling_price"] = 45;
+        for (const Json& item : inventoryItems()) {
+            if (json::str(item, "name").compare(json::str(line, "remedy_name"), Qt::CaseInsensitive) != 0) continue;
+            out["form"] = item["form"];
+            out["unit"] = item["unit"];
+            out["selling_price"] = item["selling_price"];
+        }
+        lines.push_back(std::move(out));
+    }
+    Json record = {{"id", prescription["id"]},
+                   {"prescription_code", prescription["prescription_code"]},
+                   {"patient_name", json::toStd(json::str(patient, "full_name", QStringLiteral("Walk-in patient")))},
+                   {"date", json::toStd(json::str(prescription, "created_at").left(10))},
+                   {"fee_collection_status", "after_consultation"},
+                   {"consultation_fee", 300},
+                   {"lines", lines}};
+    if (json::has(patient, "phone")) record["patient_phone"] = patient["phone"];
+    for (const char* key : {"notes", "follow_up_days", "doctor_name"}) {
+        if (json::has(prescription, key)) record[key] = prescription[key];
+    }
+    return record;
+}
+
 QByteArray samplePdf() { return QByteArrayLiteral("%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n"); }
 
 }  // namespace fixtures

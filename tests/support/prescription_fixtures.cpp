@@ -89,7 +89,8 @@ FakeReply PrescriptionDesk::checkout(const QString& caseKey, const Json& body, c
     if (!missing.empty()) return FakeReply::json({{"detail", {{"errors", missing}}}}, 422);
 
     const int number = nextPrescription_++;
-    Json rx = {{"id", json::toStd(QStringLiteral("rx%1").arg(number))},
+    // Past the ids of the dispensary's own fixture prescriptions, since a checkout reaches its queue.
+    Json rx = {{"id", json::toStd(QStringLiteral("rx%1").arg(100 + number))},
                {"prescription_code", json::toStd(QStringLiteral("RX-%1").arg(7000 + number * 13, 4, 36, QLatin1Char('0')).toUpper())},
                {"created_at", json::toStd(QStringLiteral("2026-12-17T10:%1:00").arg(10 + number, 2, 10, QLatin1Char('0')))},
                {"doctor_name", json::toStd(doctorName)}};
@@ -108,6 +109,7 @@ FakeReply PrescriptionDesk::checkout(const QString& caseKey, const Json& body, c
     rx["follow_up_days"] = json::has(body, "follow_up_days") ? body["follow_up_days"] : Json(nullptr);
     prescriptions_[caseKey].insert(prescriptions_[caseKey].begin(), rx);
     lines.clear();
+    if (onCheckout) onCheckout(caseKey, rx);
     const bool quick = caseKey.endsWith(QLatin1String("/quick_repertory"));
     return FakeReply::json({{"message", json::toStd(QStringLiteral("Prescription %1 sent to the dispensary.").arg(json::str(rx, "prescription_code")))},
                             {"case_closed", !quick}});

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace fixtures {
@@ -28,6 +29,9 @@ public:
     FakeReply prescriptions(const QString& caseKey) const;
     FakeReply billing(const QString& caseKey, const QString& prescriptionId) const;
     FakeReply lookup(const QString& code) const;
+
+    // Told of every prescription a checkout makes, with the case it was made for.
+    std::function<void(const QString& caseKey, const Json& prescription)> onCheckout;
 
 private:
     QHash<QString, std::vector<Json>> carts_;

@@ -14,6 +14,9 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
 #include <optional>
 #include <vector>
 
@@ -81,9 +84,18 @@ public:
 
     QString nextId(const QString& prefix);
 
+    // State that the routes of more than one feature share (a checkout's prescription that the
+    // dispensary then bills): one T per platform, made on first use, whichever feature asks first.
+    template <typename T>
+    std::shared_ptr<T> shared() {
+        std::shared_ptr<void>& slot = shared_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return std::static_pointer_cast<T>(slot);
+    }
+
     static FakeReply error(int status, const QString& detail);
 
-    // Records that one feature keeps and another uses: the patient register sets these, and the
+    // The patient register's answers for other features (it sets them when it installs): the
     // front desk books the register's patients and opens its visits' cases through them.
     std::function<std::optional<Json>(const QString& clinicId, const QString& patientId)> clinicPatient;
     std::function<void(const QString& clinicId, const Json& caseRecord)> addClinicCaseIfMissing;
@@ -107,6 +119,7 @@ private:
     QHash<QString, QString> accessTokens_;   // token -> account id
     QHash<QString, QString> refreshTokens_;  // token -> account id
     int nextId_ = 100;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
 };
 
 // A feature's routes: a function that registers them on the platform, run once per platform.

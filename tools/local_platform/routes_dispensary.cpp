@@ -22,7 +22,14 @@ struct ClinicStock {
 
 struct World {
     std::map<QString, ClinicStock> clinics;
-    ClinicStock& of(LocalPlatform::Call& call) { return clinics[call.param(QStringLiteral("clinicId"))]; }
+    std::shared_ptr<fixtures::DispensaryInbox> inbox;
+    ClinicStock& of(LocalPlatform::Call& call) {
+        const QString clinicId = call.param(QStringLiteral("clinicId"));
+        ClinicStock& s = clinics[clinicId];
+        // Prescriptions checked out since the last request head the queue, newest first.
+        for (Json& rx : inbox->byClinic.take(clinicId)) s.pending.insert(s.pending.begin(), std::move(rx));
+        return s;
+    }
 };
 
 Json* findById(Json& list, const QString& id) {
@@ -53,6 +60,7 @@ double saleTotal(const Json& body) {
 
 void installDispensaryRoutes(LocalPlatform& platform) {
     auto world = std::make_shared<World>();
+    world->inbox = platform.shared<fixtures::DispensaryInbox>();
 
     platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/prescriptions/pending-dispensary"),
                       [world](LocalPlatform::Call& call) { return FakeReply::json(world->of(call).pending); });
@@ -95,7 +103,7 @@ void installDispensaryRoutes(LocalPlatform& platform) {
         record["payment_status"] = json::isTrue(body, "paid") ? "paid" : (json::number(body, "amount_paid") > 0 ? "partial" : "unpaid");
         record["payment_mode"] = body["payment_mode"];
         record["medicine_count"] = json::listOfMapsAt(body, "items").size();
-        record["doctor_name"] = "Asha Rao";
+        if (json::str(record, "doctor_name").isEmpty()) record["doctor_name"] = "Asha Rao";
         record["time"] = "12:00";
         record["invoice_number"] = json::toStd(QStringLiteral("INV-%1").arg(++s.next));
         s.history.insert(s.history.begin(), record);

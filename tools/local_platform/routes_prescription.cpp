@@ -2,6 +2,7 @@
 // the look-up of printed remedy codes. The remedy search is served with the repertory.
 
 #include "local_platform.h"
+#include "support/dispensary_fixtures.h"
 #include "support/prescription_fixtures.h"
 
 #include <memory>
@@ -12,6 +13,17 @@ void installPrescriptionRoutes(LocalPlatform& platform) {
     auto desk = std::make_shared<fixtures::PrescriptionDesk>();
     const auto caseKey = [](LocalPlatform::Call& call) {
         return call.param(QStringLiteral("clinicId")) + QLatin1Char('/') + call.param(QStringLiteral("caseId"));
+    };
+    // A checkout sends its prescription to the clinic's dispensary, for the case's patient.
+    desk->onCheckout = [inbox = platform.shared<fixtures::DispensaryInbox>()](const QString& caseKey, const Json& rx) {
+        const QString clinicId = caseKey.section(QLatin1Char('/'), 0, 0);
+        const QString patientId = json::str(fixtures::clinicCase(caseKey.section(QLatin1Char('/'), 1)), "patient_id");
+        Json patient = Json::object();
+        if (!caseKey.endsWith(QLatin1String("/quick_repertory"))) {
+            for (const Json& p : fixtures::clinicPatients())
+                if (json::str(p, "id") == patientId) patient = p;
+        }
+        inbox->byClinic[clinicId].push_back(fixtures::pendingRecord(rx, patient));
     };
 
     platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/cases/{caseId}/cart"),

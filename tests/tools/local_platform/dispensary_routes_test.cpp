@@ -13,6 +13,7 @@
 #include "core/api/api_client.h"
 #include "core/widgets/progress_button.h"
 #include "support/fixtures.h"
+#include "support/prescription_fixtures.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -49,6 +50,60 @@ private Q_SLOTS:
         dialogButton(QStringLiteral("Print Bill"))->click();
         QVERIFY(waitUntil([&] { return QFile::exists(dir.filePath(QStringLiteral("bill.pdf"))); }));
         QCOMPARE(env.files->saveRequests.last().suggestedName, QStringLiteral("Bill_RX-4F2K9A.pdf"));
+    }
+
+    // A checkout on the prescription routes reaches this clinic's queue (and no other's) with the
+    // fields the billing screen reads, and billing it takes it out again.
+    void aCheckoutJoinsTheQueue() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        AuthProvider& auth = env.auth();
+        const QString email = json::str(fixtures::clinicOwner(), "email");
+        QVERIFY(runTask(auth.requestLoginOtp(email, fixtures::password(), QStringLiteral("doctor"))).ok());
+        QVERIFY(runTask(auth.verifyLoginOtp(email, fixtures::loginCode(), QStringLiteral("doctor"))).ok());
+        ApiClient& api = env.api();
+        const QString cart = QStringLiteral("/clinics/c1/cases/k1/cart");
+        for (const char* remedy : {"rm1", "rm5"}) {
+            const Json line = {{"remedy_id", remedy}, {"potency", "30C"}, {"pills_per_dose", 3}, {"dose_unit", "pills"}, {"night", true},
+                               {"food_relation", "30 min before food"}};
+            QVERIFY(runTask(api.post(cart, line)).ok());
+        }
+        QVERIFY(runTask(api.post(cart + QStringLiteral("/checkout"), Json{{"notes", "Avoid coffee"}, {"follow_up_days", 14}})).ok());
+
+        const auto pending = runTask(api.get(QStringLiteral("/clinics/c1/prescriptions/pending-dispensary")));
+        QVERIFY(pending.ok());
+        QCOMPARE(pending.value->size(), fixtures::pendingPrescriptions().size() + 1);
+        Json rx = (*pending.value)[0];
+        const QString code = json::str(rx, "prescription_code");
+        QVERIFY(code.startsWith(QStringLiteral("RX-")));
+        QCOMPARE(json::str(rx, "patient_name"), QStringLiteral("Asha Rao"));
+        QCOMPARE(json::str(rx, "patient_phone"), QStringLiteral("9123456780"));
+        QCOMPARE(json::str(rx, "notes"), QStringLiteral("Avoid coffee"));
+        QCOMPARE(json::integer(rx, "follow_up_days"), qint64(14));
+        QCOMPARE(json::integer(rx, "consultation_fee"), qint64(300));
+        const std::vector<Json> lines = json::listOfMapsAt(rx, "lines");
+        QCOMPARE(lines.size(), std::size_t(2));
+        // Nux vomica is a stock item and sells at its price; Sulphur is not and sells at the flat one.
+        QCOMPARE_JSON(lines[0], (Json{{"remedy_id", "rm1"}, {"remedy_name", "Nux vomica"}, {"remedy_abbreviation", "Nux-v."},
+                                      {"remedy_code", json::toStd(fixtures::remedyCode("rm1"))}, {"potency", "30C"},
+                                      {"dosage", "3 pills night, 30 min before food"}, {"instructions", ""}, {"line_number", 1},
+                                      {"form", "globules"}, {"unit", "units"}, {"selling_price", 60}}));
+        QCOMPARE(json::str(lines[1], "remedy_name"), QStringLiteral("Sulphur"));
+        QCOMPARE(json::number(lines[1], "selling_price"), 45.0);
+        const auto byCode = runTask(api.get(QStringLiteral("/clinics/c1/prescriptions/dispensary/") + code));
+        QVERIFY(byCode.ok());
+        QCOMPARE(json::str(*byCode.value, "id"), json::str(rx, "id"));
+
+        const Json bill = {{"consultation_fee", 300}, {"amount_paid", 405}, {"paid", true}, {"payment_mode", "cash"}, {"mark_dispensed", true},
+                           {"items", Json::array({{{"description", "Nux vomica 30C"}, {"quantity", 1}, {"unit_price", 60}},
+                                                  {{"description", "Sulphur 30C"}, {"quantity", 1}, {"unit_price", 45}}})}};
+        QVERIFY(runTask(api.patch(QStringLiteral("/clinics/c1/prescriptions/%1/billing").arg(json::str(rx, "id")), bill)).ok());
+        const auto after = runTask(api.get(QStringLiteral("/clinics/c1/prescriptions/pending-dispensary")));
+        QCOMPARE(after.value->size(), fixtures::pendingPrescriptions().size());
+        const auto history = runTask(api.get(QStringLiteral("/clinics/c1/prescriptions/history")));
+        QCOMPARE(json::str((*history.value)[0], "prescription_code"), code);
+        QCOMPARE(json::number((*history.value)[0], "total"), 405.0);
+        QCOMPARE(json::str((*history.value)[0], "doctor_name"), json::str(fixtures::clinicOwner(), "full_name"));
     }
 
     void aRetriedSaleIsRecordedOnce() {
