@@ -165,6 +165,21 @@ QImage _roundedMask(const QSizeF& size, qreal radius, qreal pad)
     return image;
 }
 
+// Whether every pixel of the image inside `area` has the same value.
+bool _isOneColour(const QImage& image, const QRect& area)
+{
+    const QRect inside = area & image.rect();
+    if (inside.isEmpty() || image.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    const auto first = reinterpret_cast<const std::uint32_t*>(image.constScanLine(inside.top()))[inside.left()];
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (line[x] != first) return false;
+        }
+    }
+    return true;
+}
+
 // Draws image into target stretching only its middle row and column; the bands of the given
 // width at each edge keep their size.
 void _drawNineSlice(QPainter& painter, const QRectF& target, const QImage& image, qreal band)
@@ -180,6 +195,11 @@ void _drawNineSlice(QPainter& painter, const QRectF& target, const QImage& image
             const QRectF source(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
             const QRectF dest(QPointF(txs[col], tys[row]), QPointF(txs[col + 1], tys[row + 1]));
             if (source.isEmpty() || dest.isEmpty()) continue;
+            if (row == 1 && col == 1 && _isOneColour(image, source.toAlignedRect())) {
+                // Stretching one colour is filling with it, without sampling the image per pixel.
+                painter.fillRect(dest, QColor::fromRgba(image.pixel(source.toAlignedRect().topLeft())));
+                continue;
+            }
             painter.drawImage(dest, image, source);
         }
     }
@@ -313,6 +333,39 @@ QImage _blurredCoverage(const QImage& alpha, qreal sigma)
     return plane;
 }
 
+// The blurred coverage of a rounded square of `side` with `pad` around it, which is symmetric
+// about both middle lines: only the top-left quadrant is blurred, with room for how far the
+// three box passes reach past it, and mirrored into the others. A quarter of the work for the
+// large masks of the first paint, with the same values.
+QImage _blurredRoundedSquare(qreal side, qreal radius, qreal pad, qreal sigma)
+{
+    const int full = static_cast<int>(std::ceil(side + 2 * pad));
+    const int half = (full + 1) / 2;
+    int reach = 0;
+    for (const int boxWidth : _boxWidths(sigma)) {
+        if (boxWidth > 1) reach += (boxWidth - 1) / 2;
+    }
+    const int crop = std::min(full, half + reach + 1);
+    QImage mask(crop, crop, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(QPointF(pad, pad), QSizeF(side, side)), radius, radius);
+    }
+    const QImage corner = _blurredCoverage(mask, sigma);
+    QImage out(full, full, QImage::Format_Alpha8);
+    for (int y = 0; y < full; ++y) {
+        const std::uint8_t* from = corner.constScanLine(y < half ? y : full - 1 - y);
+        std::uint8_t* to = out.scanLine(y);
+        std::copy_n(from, half, to);
+        for (int x = half; x < full; ++x) to[x] = from[full - 1 - x];
+    }
+    return out;
+}
+
 // Every pixel is the colour at the coverage.
 QImage _coloured(const QImage& coverage, const QColor& color)
 {
@@ -380,7 +433,10 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
                                 .arg(sigma, 0, 'f', 2);
         // The cache keeps the blurred coverage, a byte a pixel, and each paint colours it: a
         // quarter of the memory of coloured images, for a pass over a few thousand pixels.
-        const auto makeBlurred = [&] { return _blurredCoverage(_roundedMask(maskBox, r, pad), sigma); };
+        const auto makeBlurred = [&] {
+            return slice ? _blurredRoundedSquare(maskBox.width(), r, pad, sigma)
+                         : _blurredCoverage(_roundedMask(maskBox, r, pad), sigma);
+        };
         const auto draw = [&](const QImage& image) {
             const QPointF origin = shifted.topLeft() - QPointF(pad, pad);
             if (slice) {

@@ -3,18 +3,24 @@
 #include "core/json/json_util.h"
 #include "core/theme/app_theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QHash>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOption>
+#include <QSvgRenderer>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -22,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <optional>
 
@@ -282,10 +289,75 @@ private:
     QColor m_color;
 };
 
+// Renders an SVG file at each size asked for, as Qt's SVG icon plugin would, without loading
+// that plugin: the sign-in screen's first frame needs only these few drawings.
+class _SvgFileIconEngine : public QIconEngine {
+public:
+    explicit _SvgFileIconEngine(const QString& path) : m_path(path) {}
+
+    QIconEngine* clone() const override { return new _SvgFileIconEngine(m_path); }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        QSize natural = _renderer().defaultSize();
+        if (!natural.isEmpty()) natural.scale(size, Qt::KeepAspectRatio);
+        return natural;
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        const QString key = QStringLiteral("velmora-svg-icon:%1@%2x%3/%4")
+                                .arg(m_path)
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(static_cast<int>(mode));
+        QPixmap out;
+        if (QPixmapCache::find(key, &out)) return out;
+        QSvgRenderer& renderer = _renderer();
+        if (!renderer.isValid()) return out;
+        QSize natural = renderer.defaultSize();
+        if (!natural.isNull()) natural.scale(size, Qt::KeepAspectRatio);
+        if (natural.isEmpty()) return out;
+        QImage image(natural, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        {
+            QPainter painter(&image);
+            renderer.render(&painter);
+        }
+        out = QPixmap::fromImage(image);
+        if (mode != QIcon::Normal) {
+            // Disabled and selected looks come from the style, as for any other icon.
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            out = QApplication::style()->generatedIconPixmap(mode, out, &option);
+        }
+        QPixmapCache::insert(key, out);
+        return out;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap pm = pixmap(rect.size() * dpr, mode, state);
+        pm.setDevicePixelRatio(dpr);
+        painter->drawPixmap(rect, pm);
+    }
+
+private:
+    QSvgRenderer& _renderer()
+    {
+        if (!m_renderer) m_renderer = std::make_unique<QSvgRenderer>(m_path);
+        return *m_renderer;
+    }
+
+    QString m_path;
+    std::unique_ptr<QSvgRenderer> m_renderer;
+};
+
 QIcon _resourceIcon(const char* path)
 {
     AppTheme::initResources();
-    return QIcon(QString::fromLatin1(path));
+    return QIcon(new _SvgFileIconEngine(QString::fromLatin1(path)));
 }
 
 } // namespace
