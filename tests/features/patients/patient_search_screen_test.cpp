@@ -84,13 +84,24 @@ private Q_SLOTS:
     }
 
     void emptyClinicAndFailedLoad() {
+        {
+            ScreenHarness h("owner,doctor", false);
+            h.env.server.on("GET", QStringLiteral("/clinics/c1/patients"), FakeReply::json(Json::array()));
+            auto* screen = h.push(new PatientSearchScreen(h.env.services(), QStringLiteral("c1")));
+            QVERIFY(waitUntil([&] { return labelText(screen, QStringLiteral("patientListEmptyText")) == QStringLiteral("No patients yet"); }));
+        }
+        // A failed load is not an empty register: it says why and offers a retry that loads again.
         ScreenHarness h("owner,doctor", false);
-        h.env.server.on("GET", QStringLiteral("/clinics/c1/patients"), FakeReply::json({{"detail", "Down"}}, 500));
+        h.env.server.enqueue("GET", QStringLiteral("/clinics/c1/patients"), FakeReply::json({{"detail", "Down"}}, 500));
+        h.env.server.on("GET", QStringLiteral("/clinics/c1/patients"), FakeReply::json(Json::array({{{"id", "p1"}, {"full_name", "Asha Rao"}}})));
         auto* screen = h.push(new PatientSearchScreen(h.env.services(), QStringLiteral("c1")));
-        QVERIFY(waitUntil([&] { return labelText(screen, QStringLiteral("patientListEmptyText")) == QStringLiteral("No patients yet"); }));
-        QVERIFY(waitUntil([&] { return h.env.server.count("GET", QStringLiteral("/clinics/c1/patients")) == 1; }));
-        QTest::qWait(50);
-        QCOMPARE(labelText(screen, QStringLiteral("patientListEmptyText")), QStringLiteral("No patients yet"));
+        auto* stack = screen->findChild<QStackedWidget*>();
+        QVERIFY(waitUntil([&] { return stack->currentWidget()->objectName() == QStringLiteral("patientListError"); }));
+        QCOMPARE(labelText(screen, QStringLiteral("patientListErrorText")), QStringLiteral("Down"));
+        screen->findChild<QPushButton*>(QStringLiteral("patientListErrorRetry"))->click();
+        QVERIFY(waitUntil([&] { return listShown(screen); }));
+        QCOMPARE(shownNames(screen), QStringList({"Asha Rao"}));
+        QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients")), 2);
     }
 
     void missingNameShowsQuestionMarkAndStillOpens() {

@@ -17,6 +17,8 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setPatients(const std::vector<Json>& patients);
+    // Every patient held, whatever the query lets through.
+    int totalCount() const { return static_cast<int>(rows_.size()); }
     // The query as the screen keeps it: trimmed and lower-cased by the caller.
     void setQuery(const QString& query);
     const QString& query() const { return query_; }

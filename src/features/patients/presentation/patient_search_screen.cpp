@@ -91,9 +91,16 @@ PatientSearchScreen::PatientSearchScreen(ServiceRegistry& services, QString clin
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; padding: 0 0 88px 0; }"));
     empty_ = RecordWidgets::emptyState(RecordIcon::PersonSearch, 48, QString(), QString(), body_,
                                        QStringLiteral("patientListEmpty"));
+    // A failed load with nothing to show says so and offers a retry: an empty register and an
+    // unreachable one must not look alike.
+    const RecordWidgets::ErrorPage error = RecordWidgets::errorPage(body_, QStringLiteral("patientListError"));
+    errorPage_ = error.page;
+    errorText_ = error.text;
+    connect(error.retry, &QPushButton::clicked, this, [this] { fireAndForget(provider_.loadPatients(clinicId_)); });
     body_->addWidget(loading_);
     body_->addWidget(list_);
     body_->addWidget(empty_);
+    body_->addWidget(errorPage_);
     layout->addWidget(body_, 1);
 
     newPatient_ = new QPushButton(LineIcons::icon(LineIcon::PersonAdd, c.onPrimary, 20), QStringLiteral("New Patient"), this);
@@ -143,6 +150,9 @@ void PatientSearchScreen::setQuery(const QString& text) {
         body_->setCurrentWidget(loading_);
     } else if (model_->rowCount() > 0) {
         body_->setCurrentWidget(list_);
+    } else if (provider_.error() && model_->totalCount() == 0) {
+        errorText_->setText(*provider_.error());
+        body_->setCurrentWidget(errorPage_);
     } else {
         auto* label = empty_->findChild<QLabel*>(QStringLiteral("patientListEmptyText"));
         label->setText(query_.isEmpty() ? QStringLiteral("No patients yet")

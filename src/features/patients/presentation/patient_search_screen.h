@@ -8,6 +8,7 @@ class PatientListModel;
 class PatientProvider;
 class QAction;
 class QLineEdit;
+class QLabel;
 class QListView;
 class QPushButton;
 class QStackedWidget;
@@ -45,6 +46,8 @@ private:
     QWidget* loading_ = nullptr;
     QListView* list_ = nullptr;
     QWidget* empty_ = nullptr;
+    QWidget* errorPage_ = nullptr;
+    QLabel* errorText_ = nullptr;
     PatientListModel* model_ = nullptr;
     QPushButton* newPatient_ = nullptr;
 };
