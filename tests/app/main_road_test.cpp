@@ -21,6 +21,7 @@
 #include "support/async_test.h"
 #include "support/dispensary_fixtures.h"
 #include "support/fixtures.h"
+#include "support/sign_in_as.h"
 #include "support/prescription_fixtures.h"
 #include "support/test_services.h"
 
@@ -65,10 +66,7 @@ private Q_SLOTS:
     void caseToBill() {
         TestServices env;
         LocalPlatform platform(env.server);
-        AuthProvider& auth = env.auth();
-        const QString email = json::str(fixtures::clinicOwner(), "email");
-        QVERIFY(runTask(auth.requestLoginOtp(email, fixtures::password(), QStringLiteral("doctor"))).ok());
-        QVERIFY(runTask(auth.verifyLoginOtp(email, fixtures::loginCode(), QStringLiteral("doctor"))).ok());
+        QVERIFY(signInAs(env, json::str(fixtures::clinicOwner(), "email"), QStringLiteral("doctor")));
         QTemporaryDir dir;
         env.files->savePath = dir.filePath(QStringLiteral("bill.pdf"));
 

@@ -13,6 +13,7 @@
 #include "core/api/api_client.h"
 #include "core/widgets/progress_button.h"
 #include "support/fixtures.h"
+#include "support/sign_in_as.h"
 #include "support/prescription_fixtures.h"
 
 #include <QLineEdit>
@@ -24,10 +25,7 @@ private Q_SLOTS:
     void billAPendingPrescriptionAndFetchItsBill() {
         TestServices env;
         LocalPlatform platform(env.server);
-        AuthProvider& auth = env.auth();
-        const QString email = json::str(fixtures::clinicOwner(), "email");
-        QVERIFY(runTask(auth.requestLoginOtp(email, fixtures::password(), QStringLiteral("doctor"))).ok());
-        QVERIFY(runTask(auth.verifyLoginOtp(email, fixtures::loginCode(), QStringLiteral("doctor"))).ok());
+        QVERIFY(signInAs(env, json::str(fixtures::clinicOwner(), "email"), QStringLiteral("doctor")));
         QTemporaryDir dir;
         env.files->savePath = dir.filePath(QStringLiteral("bill.pdf"));
 
@@ -57,10 +55,7 @@ private Q_SLOTS:
     void aCheckoutJoinsTheQueue() {
         TestServices env;
         LocalPlatform platform(env.server);
-        AuthProvider& auth = env.auth();
-        const QString email = json::str(fixtures::clinicOwner(), "email");
-        QVERIFY(runTask(auth.requestLoginOtp(email, fixtures::password(), QStringLiteral("doctor"))).ok());
-        QVERIFY(runTask(auth.verifyLoginOtp(email, fixtures::loginCode(), QStringLiteral("doctor"))).ok());
+        QVERIFY(signInAs(env, json::str(fixtures::clinicOwner(), "email"), QStringLiteral("doctor")));
         ApiClient& api = env.api();
         const QString cart = QStringLiteral("/clinics/c1/cases/k1/cart");
         for (const char* remedy : {"rm1", "rm5"}) {
@@ -109,10 +104,7 @@ private Q_SLOTS:
     void aRetriedSaleIsRecordedOnce() {
         TestServices env;
         LocalPlatform platform(env.server);
-        AuthProvider& auth = env.auth();
-        const QString email = json::str(fixtures::clinicOwner(), "email");
-        QVERIFY(runTask(auth.requestLoginOtp(email, fixtures::password(), QStringLiteral("doctor"))).ok());
-        QVERIFY(runTask(auth.verifyLoginOtp(email, fixtures::loginCode(), QStringLiteral("doctor"))).ok());
+        QVERIFY(signInAs(env, json::str(fixtures::clinicOwner(), "email"), QStringLiteral("doctor")));
         ApiClient& api = env.api();
         const Json sale = {{"idempotency_key", "counter-1-2"}, {"customer_name", "Kiran"}, {"discount_percent", 0}, {"gst_percent", 0},
                            {"paid", true}, {"payment_mode", "cash"},

@@ -15,6 +15,7 @@
 #include "features/prescription/data/prescription_records.h"
 #include "features/prescription/data/prescription_repository.h"
 #include "support/async_test.h"
+#include "support/sign_in_as.h"
 #include "support/test_services.h"
 
 #include <QNetworkAccessManager>
@@ -50,15 +51,8 @@ struct Platform {
     AsyncResult<Json> verify(const QString& loginId, const QString& code, const QString& portal) {
         return runTask(repository().verifyLoginOtp(loginId, code, portal));
     }
-    // Signs in through the session, as the sign-in screens do.
     bool signIn(const QString& loginId, const QString& password, const QString& portal) {
-        AuthProvider& auth = env.auth();
-        const auto asked = runTask(auth.requestLoginOtp(loginId, password, portal));
-        if (!asked.ok() || !*asked.value) return false;
-        const auto verified = runTask(auth.verifyLoginOtp(loginId, fixtures::loginCode(), portal));
-        // The full user of "/auth/me" follows the provisional one.
-        return verified.ok() && *verified.value && waitUntil([&] { return env.server.count("GET", "/auth/me") > 0; }) &&
-               waitUntil([&] { return json::has(auth.user(), "email"); });
+        return signInAs(env, loginId, portal, password);
     }
 };
 
