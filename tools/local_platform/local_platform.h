@@ -95,11 +95,6 @@ public:
 
     static FakeReply error(int status, const QString& detail);
 
-    // The patient register's answers for other features (it sets them when it installs): the
-    // front desk books the register's patients and opens its visits' cases through them.
-    std::function<std::optional<Json>(const QString& clinicId, const QString& patientId)> clinicPatient;
-    std::function<void(const QString& clinicId, const Json& caseRecord)> addClinicCaseIfMissing;
-
     // Called with every answered request (method, path, status), for the program's log.
     std::function<void(const RecordedRequest&, int status)> onAnswered;
 

@@ -1,6 +1,7 @@
 // The Sunrise clinic's front desk: a day of appointments in several statuses, their transitions,
 // booking and rescheduling, the booked slots, the reception notices and the report.
 
+#include "clinic_register.h"
 #include "local_platform.h"
 #include "support/fixtures.h"
 
@@ -63,11 +64,11 @@ Json* findAppointment(FrontDesk& desk, const QString& id) {
 // A visit's case lives in the clinic's register, so the workspace opened from the desk reads and
 // writes the same case as the patient's page.
 void openVisitCase(LocalPlatform& platform, const QString& clinicId, const Json& row) {
-    if (!platform.addClinicCaseIfMissing || !json::has(row, "case_id")) return;
+    if (!json::has(row, "case_id")) return;
     Json record = fixtures::clinicCase(json::str(row, "case_id"));
     record["patient_id"] = json::at(row, "patient_id");
     if (json::has(row, "chief_complaint")) record["chief_complaint"] = json::at(row, "chief_complaint");
-    platform.addClinicCaseIfMissing(clinicId, record);
+    platform.shared<ClinicRegister>()->addCaseIfMissing(clinicId, record);
 }
 
 void installAppointmentRoutes(LocalPlatform& platform) {
@@ -129,10 +130,10 @@ void installAppointmentRoutes(LocalPlatform& platform) {
             if (json::str(p, "id") == patientId) patient = &p;
         }
         // A patient registered while booking lives in the clinic's register.
-        std::optional<Json> registered;
-        if (!patient && platform.clinicPatient) {
-            registered = platform.clinicPatient(call.param(QStringLiteral("clinicId")), patientId);
-            if (registered) patient = &*registered;
+        if (!patient) {
+            const ClinicRecords& register_ = platform.shared<ClinicRegister>()->of(call.param(QStringLiteral("clinicId")));
+            const auto registered = register_.details.constFind(patientId);
+            if (registered != register_.details.cend()) patient = &*registered;
         }
         if (!patient) return LocalPlatform::error(404, QStringLiteral("Patient not found"));
         for (const Json& row : desk->appointments) {

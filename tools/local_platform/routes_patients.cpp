@@ -3,41 +3,13 @@
 // complaint catalogue and the case-taking options. Seeded with the clinic world of ClinicFixtures
 // in every clinic; what the screens create stays until the platform stops.
 
+#include "clinic_register.h"
 #include "local_platform.h"
 #include "support/clinic_fixtures.h"
 
 #include <QDateTime>
-#include <QHash>
-
-#include <memory>
 
 namespace {
-
-struct ClinicRecords {
-    Json patients = Json::array();  // the register, newest first
-    QHash<QString, Json> details;   // patient id -> full record
-    QHash<QString, Json> families;  // patient id -> members
-    QHash<QString, QStringList> casesOfPatient;
-    QHash<QString, Json> cases;     // case id -> case with its symptoms
-    QStringList madeCases;          // cases made during this run, for the histories
-    Json unified = Json::array();   // online and offline records, in the order shown
-};
-
-ClinicRecords seeded() {
-    ClinicRecords r;
-    r.patients = ClinicFixtures::patients();
-    for (const Json& p : r.patients) {
-        const QString id = json::str(p, "id");
-        r.details.insert(id, ClinicFixtures::patient(id));
-        r.families.insert(id, ClinicFixtures::familyMembers(id));
-        for (const Json& c : ClinicFixtures::cases(id)) {
-            r.casesOfPatient[id].append(json::str(c, "id"));
-            r.cases.insert(json::str(c, "id"), c);
-        }
-    }
-    r.unified = ClinicFixtures::unifiedRecords();
-    return r;
-}
 
 QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
@@ -50,26 +22,8 @@ bool matches(const Json& row, const QString& q) {
 }
 
 void installPatientRoutes(LocalPlatform& platform) {
-    auto clinics = std::make_shared<QHash<QString, ClinicRecords>>();
-    auto recordsOf = [clinics](LocalPlatform::Call& call) -> ClinicRecords& {
-        const QString clinicId = call.param(QStringLiteral("clinicId"));
-        if (!clinics->contains(clinicId)) clinics->insert(clinicId, seeded());
-        return (*clinics)[clinicId];
-    };
-    platform.clinicPatient = [clinics](const QString& clinicId, const QString& patientId) -> std::optional<Json> {
-        if (!clinics->contains(clinicId)) clinics->insert(clinicId, seeded());
-        const ClinicRecords& r = (*clinics)[clinicId];
-        if (!r.details.contains(patientId)) return std::nullopt;
-        return r.details.value(patientId);
-    };
-    platform.addClinicCaseIfMissing = [clinics](const QString& clinicId, const Json& caseRecord) {
-        if (!clinics->contains(clinicId)) clinics->insert(clinicId, seeded());
-        ClinicRecords& r = (*clinics)[clinicId];
-        const QString id = json::str(caseRecord, "id");
-        if (id.isEmpty() || r.cases.contains(id)) return;
-        r.cases.insert(id, caseRecord);
-        const QString patientId = json::str(caseRecord, "patient_id");
-        if (!patientId.isEmpty()) r.casesOfPatient[patientId].append(id);
+    auto recordsOf = [clinics = platform.shared<ClinicRegister>()](LocalPlatform::Call& call) -> ClinicRecords& {
+        return clinics->of(call.param(QStringLiteral("clinicId")));
     };
     const auto notFound = [](const char* what) { return LocalPlatform::error(404, QString::fromLatin1(what) + QStringLiteral(" not found")); };
 
