@@ -1,5 +1,7 @@
 #include "features/appointments/data/appointment_records.h"
 
+#include "core/utils/money.h"
+
 #include <QTime>
 #include <QTimeZone>
 
@@ -178,8 +180,6 @@ QString cursorText(const QDateTime& moment) {
     return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
-qint64 toPaise(double rupees) { return std::llround(rupees * 100.0); }
-
 QString rupees(qint64 paise) {
     const qint64 whole = std::llabs(paise) / 100;
     const qint64 part = std::llabs(paise) % 100;
@@ -199,7 +199,7 @@ ReportTally tallyReport(const std::vector<Json>& rows) {
         else if (s == QLatin1String("arrived")) ++t.arrived;
         else if (s == QLatin1String("no_show")) ++t.noShow;
         else if (s == QLatin1String("rescheduled")) ++t.rescheduled;
-        t.feesPaise += toPaise(json::number(row, "fee"));
+        t.feesPaise += Money::fromRupees(json::number(row, "fee"));
     }
     return t;
 }

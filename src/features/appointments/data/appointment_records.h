@@ -58,8 +58,7 @@ QString slotLabel(const QString& slot);
 // The reception-notice cursor as UTC ISO-8601 text with milliseconds.
 QString cursorText(const QDateTime& moment);
 
-// Money in paise, shown with two decimals and the rupee sign.
-qint64 toPaise(double rupees);
+// Money in paise (read with Money::fromRupees), shown with two decimals and the rupee sign.
 QString rupees(qint64 paise);
 // Money rounded to whole rupees (half a rupee rounds away from zero), as the report's fee total shows it.
 QString wholeRupees(qint64 paise);

@@ -2,6 +2,7 @@
 
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
+#include "core/utils/money.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/line_icons.h"
@@ -132,7 +133,7 @@ void fillReport(QDialog* dialog, QVBoxLayout* root, const Json& report) {
                                            json::str(row, "time", QStringLiteral("—"))),
                                   logBody, QStringLiteral("reportRowTitle"), QStringLiteral("font-weight: 600;")));
             text->addWidget(plain(QStringLiteral("Status: %1 · Fee: %2 (%3)")
-                                      .arg(status, rupees(toPaise(json::number(row, "fee"))),
+                                      .arg(status, rupees(Money::fromRupees(json::number(row, "fee"))),
                                            json::str(row, "fee_collection_status", QStringLiteral("after_consultation"))),
                                   logBody, QStringLiteral("reportRowDetail"), QStringLiteral("color: #475569; font-size: 12px;")));
             entry->addLayout(text, 1);

@@ -18,16 +18,6 @@ QString plain(qint64 paise) {
 
 QString rupees(qint64 paise) { return QStringLiteral("₹") + plain(paise); }
 
-qint64 fromRupees(double rupees) {
-    if (!std::isfinite(rupees)) return 0;
-    const double paise = rupees * 100.0;
-    // Beyond this no bill goes; clamping keeps llround defined.
-    constexpr double kLimit = 1e15;
-    if (paise > kLimit) return static_cast<qint64>(kLimit);
-    if (paise < -kLimit) return static_cast<qint64>(-kLimit);
-    return static_cast<qint64>(std::llround(paise));
-}
-
 double toRupees(qint64 paise) { return static_cast<double>(paise) / 100.0; }
 
 std::optional<double> parseDecimal(const QString& text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/money.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -14,8 +16,6 @@ namespace Money {
 QString plain(qint64 paise);
 // "₹1008.00", "₹-100.00".
 QString rupees(qint64 paise);
-// A decimal in rupees rounded to the nearest paisa (halves away from zero).
-qint64 fromRupees(double rupees);
 double toRupees(qint64 paise);
 
 // A decimal typed by the user ("12", "12.5", ".75"): digits with at most one point, no sign.

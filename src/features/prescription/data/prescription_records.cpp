@@ -1,5 +1,7 @@
 #include "features/prescription/data/prescription_records.h"
 
+#include "core/utils/money.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -92,11 +94,6 @@ QString checkoutButtonText(qsizetype lines) {
     return QStringLiteral("Finalise & Send to Dispensary (%1 med%2)").arg(lines).arg(lines >= 2 ? QStringLiteral("s") : QString());
 }
 
-qint64 paiseFrom(double rupees) {
-    if (!std::isfinite(rupees)) return 0;
-    return static_cast<qint64>(std::llround(rupees * 100.0));
-}
-
 namespace {
 // Whole paise of a decimal written out ("120.505", "-3", "1e3"), rounded half away from zero on
 // the written digits, so an amount such as 1.005 counts as 1.01 and not as its binary neighbour.
@@ -107,9 +104,9 @@ std::optional<qint64> paiseFromText(QString text) {
     if (!m.hasMatch()) {
         bool ok = false;
         const double value = text.toDouble(&ok);
-        return ok ? std::optional<qint64>(paiseFrom(value)) : std::nullopt;
+        return ok ? std::optional<qint64>(Money::fromRupees(value)) : std::nullopt;
     }
-    if (m.captured(2).size() > 15) return paiseFrom(text.toDouble());
+    if (m.captured(2).size() > 15) return Money::fromRupees(text.toDouble());
     const QString fraction = m.captured(3);
     qint64 paise = m.captured(2).toLongLong() * 100 + fraction.left(2).leftJustified(2, QLatin1Char('0')).toLongLong();
     if (fraction.size() > 2 && fraction.at(2) >= QLatin1Char('5')) ++paise;

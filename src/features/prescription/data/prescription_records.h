@@ -65,7 +65,6 @@ QString checkoutButtonText(qsizetype lines);
 
 // Money. Amounts arrive in rupees as integers or decimals and are kept as whole paise, so sums and
 // comparisons never drift; they are written with exactly two decimals, no grouping and no locale.
-qint64 paiseFrom(double rupees);
 std::optional<qint64> optPaise(const Json& map, std::string_view key);
 QString amountText(qint64 paise);          // "1234.50", "-0.05"
 QString rupees(qint64 paise);              // "₹1234.50"

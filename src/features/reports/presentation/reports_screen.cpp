@@ -7,6 +7,7 @@
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "core/utils/pdf_download_io.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/dialogs.h"
@@ -142,8 +143,7 @@ public:
 
 QString ReportsScreen::rupees(const Json& amount) {
     // Whole paise first, so a value such as 0.5 rupees rounds as written, not as stored in binary.
-    const double value = json::toNumber(amount, 0.0);
-    const qint64 paise = static_cast<qint64>(std::llround(value * 100.0));
+    const qint64 paise = Money::fromRupees(json::toNumber(amount, 0.0));
     const qint64 whole = paise >= 0 ? (paise + 50) / 100 : -((-paise + 50) / 100);
     return QStringLiteral("₹") + QString::number(whole);
 }
