@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
+#include "core/api/reply_checks.h"
 
 #include <QUrl>
 
@@ -28,11 +29,6 @@ std::vector<Json> requireListOfMaps(const Json& reply, const char* what) {
         rows.push_back(entry);
     }
     return rows;
-}
-
-Json requireObject(Json reply, const char* what) {
-    if (!reply.is_object()) throw FormatError(QStringLiteral("The %1 is not an object.").arg(QLatin1String(what)));
-    return reply;
 }
 
 }  // namespace
@@ -111,7 +107,7 @@ QCoro::Task<void> AppointmentRepository::requestNextPatient(QString clinicId, QS
 QCoro::Task<Json> AppointmentRepository::getReport(QString clinicId, std::optional<QString> fromDate,
                                                    std::optional<QString> toDate) {
     Json reply = co_await api_.get(reportPath(clinicId, fromDate, toDate));
-    co_return requireObject(std::move(reply), "appointments report");
+    co_return ReplyChecks::requireObject(std::move(reply), "The appointments report");
 }
 
 QCoro::Task<Json> AppointmentRepository::bookedSlots(QString clinicId, QString date) {

@@ -3,15 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
-
-namespace {
-
-Json requireObject(Json reply, const char* what) {
-    if (!reply.is_object()) throw FormatError(QStringLiteral("The %1 is not an object.").arg(QLatin1String(what)));
-    return reply;
-}
-
-}  // namespace
+#include "core/api/reply_checks.h"
 
 QCoro::Task<std::vector<Json>> PatientRepository::list(QString clinicId) {
     const Json reply = co_await api_.get(ApiPath::clinic(clinicId, QStringLiteral("/patients")));
@@ -28,10 +20,10 @@ QCoro::Task<std::vector<Json>> PatientRepository::list(QString clinicId) {
 QCoro::Task<Json> PatientRepository::get(QString clinicId, QString patientId) {
     Json reply = co_await api_.get(
         ApiPath::clinic(clinicId, QStringLiteral("/patients/") + ApiPath::segment(patientId)));
-    co_return requireObject(std::move(reply), "patient");
+    co_return ReplyChecks::requireObject(std::move(reply), "The patient");
 }
 
 QCoro::Task<Json> PatientRepository::create(QString clinicId, Json body) {
     Json reply = co_await api_.post(ApiPath::clinic(clinicId, QStringLiteral("/patients")), std::move(body));
-    co_return requireObject(std::move(reply), "created patient");
+    co_return ReplyChecks::requireObject(std::move(reply), "The created patient");
 }

@@ -3,13 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
-
-namespace {
-Json objectOrFail(Json reply, const char* what) {
-    if (!reply.is_object()) throw FormatError(QStringLiteral("The %1 is not an object.").arg(QLatin1String(what)));
-    return reply;
-}
-}  // namespace
+#include "core/api/reply_checks.h"
 
 QCoro::Task<std::vector<Json>> StaffRepository::listStaff(QString clinicId) {
     const Json reply = co_await api_.get(ApiPath::clinic(clinicId, QStringLiteral("/staff")));
@@ -18,8 +12,8 @@ QCoro::Task<std::vector<Json>> StaffRepository::listStaff(QString clinicId) {
 }
 
 QCoro::Task<Json> StaffRepository::createStaff(QString clinicId, Json body) {
-    co_return objectOrFail(co_await api_.post(ApiPath::clinic(clinicId, QStringLiteral("/staff")), std::move(body)),
-                           "created account");
+    co_return ReplyChecks::requireObject(co_await api_.post(ApiPath::clinic(clinicId, QStringLiteral("/staff")), std::move(body)),
+                                         "The created account");
 }
 
 QCoro::Task<void> StaffRepository::removeStaff(QString clinicId, QString id) {
@@ -32,7 +26,7 @@ QCoro::Task<void> StaffRepository::forceLogout(QString clinicId, QString id) {
 }
 
 QCoro::Task<Json> StaffRepository::lookupPrescriptionCode(QString clinicId, QString code) {
-    co_return objectOrFail(
+    co_return ReplyChecks::requireObject(
         co_await api_.get(ApiPath::clinic(clinicId, QStringLiteral("/prescriptions/dispensary/") + ApiPath::segment(code))),
-        "prescription");
+        "The prescription");
 }
