@@ -76,10 +76,12 @@ DoctorRegistrationDetails::Pick DoctorRegistrationDetails::addPick(QWidget* pare
 }
 
 QCoro::Task<void> DoctorRegistrationDetails::choose(QWidget* parent, Pick pick, QString title, const QStringList* rows) {
+    // The fields live in the wizard's cards, not in this object: each can go while the list shows.
+    QPointer<DoctorRegistrationDetails> self(this);
     QPointer<PickField> field = pick.pick.edit;
     QPointer<QLineEdit> manual = pick.manual.edit;
     const std::optional<QString> answer = co_await SearchableSelectionDialog::pick(parent, title, *rows, field->text());
-    if (!field || !manual || !answer) co_return;
+    if (!self || !field || !manual || !answer) co_return;
     field->setText(*answer);
     // The typed field keeps the last ordinary pick, so it opens holding it.
     if (!isManualPick(*answer)) manual->setText(*answer);

@@ -129,10 +129,12 @@ void StudentRegistrationDetails::setStream(const QString& stream) {
 
 QCoro::Task<void> StudentRegistrationDetails::choose(QWidget* parent, PickField* pick, QLineEdit* manual, QString title,
                                                      const QStringList* rows) {
+    // The fields live in the wizard's cards, not in this object: each can go while the list shows.
+    QPointer<StudentRegistrationDetails> self(this);
     QPointer<PickField> field = pick;
     QPointer<QLineEdit> typed = manual;
     const std::optional<QString> answer = co_await SearchableSelectionDialog::pick(parent, title, *rows, field->text());
-    if (!field || !typed || !answer) co_return;
+    if (!self || !field || !typed || !answer) co_return;
     field->setText(*answer);
     if (!isManualPick(*answer)) typed->setText(*answer);
     refresh();
