@@ -225,44 +225,39 @@ QCoro::Task<void> RepertorizationProvider::repertorize(QString clinicId, QString
         notifyListeners();
         co_return;
     }
-    QPointer<RepertorizationProvider> self(this);
-    const quint64 generation = generation_;
-    const quint64 seq = ++rankingSeq_;
-    isRepertorizing_ = true;
-    repertorizationResult_.reset();
-    showingAi_ = false;
-    expandedRemedy_.reset();
-    notifyListeners();
-    auto outcome = co_await attempt(repository_.repertorize(clinicId, caseId));
-    if (!self || seq != rankingSeq_) co_return;
-    isRepertorizing_ = false;
-    if (generation == generation_ && holdsCase(caseId)) {
-        if (outcome.ok()) {
-            repertorizationResult_ = std::move(*outcome.value);
-            error_.reset();
-        } else {
-            error_ = failureText(outcome.error);
-        }
-    }
-    notifyListeners();
+    co_await loadResult(std::move(clinicId), std::move(caseId), ResultLoad{&RepertorizationRepository::repertorize,
+                                                                           &RepertorizationProvider::rankingSeq_,
+                                                                           &RepertorizationProvider::isRepertorizing_,
+                                                                           &RepertorizationProvider::repertorizationResult_,
+                                                                           false});
 }
 
 QCoro::Task<void> RepertorizationProvider::runAiAnalysis(QString clinicId, QString caseId) {
     prepareForCase(caseId);
+    co_await loadResult(std::move(clinicId), std::move(caseId), ResultLoad{&RepertorizationRepository::aiAnalysis,
+                                                                           &RepertorizationProvider::aiSeq_,
+                                                                           &RepertorizationProvider::isAiLoading_,
+                                                                           &RepertorizationProvider::aiResult_,
+                                                                           true});
+}
+
+// The ranking and the AI analysis load alike: the old result goes at once, a newer request of the
+// same kind wins, and a reply for a case or session no longer shown changes nothing but the spinner.
+QCoro::Task<void> RepertorizationProvider::loadResult(QString clinicId, QString caseId, ResultLoad load) {
     QPointer<RepertorizationProvider> self(this);
     const quint64 generation = generation_;
-    const quint64 seq = ++aiSeq_;
-    isAiLoading_ = true;
-    aiResult_.reset();
-    showingAi_ = true;
+    const quint64 seq = ++(this->*load.seq);
+    this->*load.loading = true;
+    (this->*load.result).reset();
+    showingAi_ = load.showsAi;
     expandedRemedy_.reset();
     notifyListeners();
-    auto outcome = co_await attempt(repository_.aiAnalysis(clinicId, caseId));
-    if (!self || seq != aiSeq_) co_return;
-    isAiLoading_ = false;
+    auto outcome = co_await attempt((repository_.*load.fetch)(clinicId, caseId));
+    if (!self || seq != this->*load.seq) co_return;
+    this->*load.loading = false;
     if (generation == generation_ && holdsCase(caseId)) {
         if (outcome.ok()) {
-            aiResult_ = std::move(*outcome.value);
+            this->*load.result = std::move(*outcome.value);
             error_.reset();
         } else {
             error_ = failureText(outcome.error);
