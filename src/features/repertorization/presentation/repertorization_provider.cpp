@@ -10,6 +10,17 @@ namespace {
 
 QString failureText(const std::exception_ptr& error) { return errorText(error); }
 
+// A reply that came through is taken and clears the last error; a failure becomes the error shown.
+template <typename T, typename Take>
+void settle(Outcome<T>& outcome, std::optional<QString>& error, Take take) {
+    if (outcome.ok()) {
+        take(std::move(*outcome.value));
+        error.reset();
+    } else {
+        error = failureText(outcome.error);
+    }
+}
+
 }  // namespace
 
 RepertorizationProvider::RepertorizationProvider(RepertorizationRepository& repository, QObject* parent)
@@ -256,12 +267,7 @@ QCoro::Task<void> RepertorizationProvider::loadResult(QString clinicId, QString 
     if (!self || seq != this->*load.seq) co_return;
     this->*load.loading = false;
     if (generation == generation_ && holdsCase(caseId)) {
-        if (outcome.ok()) {
-            this->*load.result = std::move(*outcome.value);
-            error_.reset();
-        } else {
-            error_ = failureText(outcome.error);
-        }
+        settle(outcome, error_, [&](Json result) { this->*load.result = std::move(result); });
     }
     notifyListeners();
 }
@@ -376,12 +382,7 @@ QCoro::Task<void> RepertorizationProvider::loadLevel(QString clinicId, quint64 s
     if (!self || seq != browseSeq_) co_return;
     isBrowseLoading_ = false;
     if (generation == generation_) {
-        if (outcome.ok()) {
-            setCurrentItems(std::move(*outcome.value));
-            error_.reset();
-        } else {
-            error_ = failureText(outcome.error);
-        }
+        settle(outcome, error_, [&](std::vector<RepertoryRubric> items) { setCurrentItems(std::move(items)); });
     }
     notifyListeners();
 }
@@ -400,15 +401,12 @@ QCoro::Task<void> RepertorizationProvider::drillInto(QString clinicId, Repertory
     if (!self || seq != browseSeq_) co_return;
     isBrowseLoading_ = false;
     if (generation == generation_) {
-        if (outcome.ok()) {
-            if (!outcome.value->empty()) {
-                breadcrumbs_.push_back(BreadcrumbEntry{rubric.fullText, rubric.id});
-                setCurrentItems(std::move(*outcome.value));
-            }
-            error_.reset();
-        } else {
-            error_ = failureText(outcome.error);
-        }
+        settle(outcome, error_, [&](std::vector<RepertoryRubric> children) {
+            // A rubric without children leaves the current level as it is.
+            if (children.empty()) return;
+            breadcrumbs_.push_back(BreadcrumbEntry{rubric.fullText, rubric.id});
+            setCurrentItems(std::move(children));
+        });
     }
     notifyListeners();
 }
@@ -448,13 +446,10 @@ QCoro::Task<void> RepertorizationProvider::search(QString clinicId, QString quer
     if (!self || seq != searchSeq_) co_return;
     isSearching_ = false;
     if (generation == generation_) {
-        if (outcome.ok()) {
-            searchResults_ = std::move(*outcome.value);
+        settle(outcome, error_, [&](std::vector<RepertoryRubric> results) {
+            searchResults_ = std::move(results);
             ++searchRevision_;
-            error_.reset();
-        } else {
-            error_ = failureText(outcome.error);
-        }
+        });
     }
     notifyListeners();
 }
