@@ -62,6 +62,16 @@ QByteArray logoPng(int w = 600, int h = 400) {
 
 void owner(TestServices& env) { env.signInAs(fixtures::clinicOwner()); }
 
+// The owner signed in, with one GET of the clinic answered by body().
+std::function<void(TestServices&)> ownerWith(QString path, Json (*body)()) {
+    return [path, body](TestServices& env) {
+        env.server.on("GET", path, FakeReply::json(body()));
+        owner(env);
+    };
+}
+
+Json dailySales() { return fixtures::sunriseSalesReport(QStringLiteral("daily"), QDate(2026, 12, 17), true); }
+
 void settingsServer(TestServices& env) {
     Json profile = fixtures::sunriseProfile();
     profile["logo_url"] = "/clinics/c1/profile/logo";
@@ -159,20 +169,12 @@ VELMORA_SCENE(.name = "clinic_logo_crop",
 
 VELMORA_SCENE(.name = "clinic_details",
               .description = "Clinic details form of the Sunrise clinic",
-              .prepare =
-                  [](TestServices& env) {
-                      env.server.on("GET", QStringLiteral("/clinics/c1/profile"), FakeReply::json(fixtures::sunriseProfile()));
-                      owner(env);
-                  },
+              .prepare = ownerWith(QStringLiteral("/clinics/c1/profile"), fixtures::sunriseProfile),
               .build = [](TestServices& env) -> QWidget* { return new ClinicProfileScreen(env.services(), kClinic); });
 
 VELMORA_SCENE(.name = "staff_list",
               .description = "Staff management with the owner, a doctor, the receptionist and a deactivated account",
-              .prepare =
-                  [](TestServices& env) {
-                      env.server.on("GET", QStringLiteral("/clinics/c1/staff"), FakeReply::json(staffRows()));
-                      owner(env);
-                  },
+              .prepare = ownerWith(QStringLiteral("/clinics/c1/staff"), staffRows),
               .build = [](TestServices& env) -> QWidget* { return new StaffScreen(env.services(), kClinic); });
 
 VELMORA_SCENE(.name = "staff_add",
@@ -190,31 +192,17 @@ VELMORA_SCENE(.name = "staff_add",
 
 VELMORA_SCENE(.name = "follow_ups",
               .description = "Follow-up reminders of the Sunrise clinic",
-              .prepare =
-                  [](TestServices& env) {
-                      env.server.on("GET", QStringLiteral("/clinics/c1/followups/all"), FakeReply::json(fixtures::sunriseFollowUps()));
-                      owner(env);
-                  },
+              .prepare = ownerWith(QStringLiteral("/clinics/c1/followups/all"), fixtures::sunriseFollowUps),
               .build = [](TestServices& env) -> QWidget* { return new FollowUpsScreen(env.services(), kClinic); });
 
 VELMORA_SCENE(.name = "sales_report",
               .description = "Daily sales report with its transactions",
-              .prepare =
-                  [](TestServices& env) {
-                      env.server.on("GET", QStringLiteral("/clinics/c1/reports/sales"),
-                                    FakeReply::json(fixtures::sunriseSalesReport(QStringLiteral("daily"), QDate(2026, 12, 17), true)));
-                      owner(env);
-                  },
+              .prepare = ownerWith(QStringLiteral("/clinics/c1/reports/sales"), dailySales),
               .build = [](TestServices& env) -> QWidget* { return new ReportsScreen(env.services(), kClinic); });
 
 VELMORA_SCENE(.name = "sales_report_transactions",
               .description = "Daily sales report scrolled to its transactions",
-              .prepare =
-                  [](TestServices& env) {
-                      env.server.on("GET", QStringLiteral("/clinics/c1/reports/sales"),
-                                    FakeReply::json(fixtures::sunriseSalesReport(QStringLiteral("daily"), QDate(2026, 12, 17), true)));
-                      owner(env);
-                  },
+              .prepare = ownerWith(QStringLiteral("/clinics/c1/reports/sales"), dailySales),
               .build = [](TestServices& env) -> QWidget* { return new ReportsScreen(env.services(), kClinic); },
               .interact =
                   [](QWidget* screen, TestServices&) {

@@ -32,6 +32,13 @@ void receptionist(TestServices& env) {
     ClinicFixtures::signIn(env, "receptionist");
 }
 
+QWidget* unifiedRecords(TestServices& env) { return new UnifiedPatientRecordsScreen(env.services(), QStringLiteral("c1")); }
+
+// The detail page of one patient of the clinic.
+std::function<QWidget*(TestServices&)> patientDetail(QString patientId) {
+    return [patientId](TestServices& env) -> QWidget* { return new PatientDetailScreen(env.services(), QStringLiteral("c1"), patientId); };
+}
+
 }  // namespace
 
 VELMORA_SCENE(.name = "patient_list",
@@ -56,16 +63,12 @@ VELMORA_SCENE(.name = "add_patient",
 VELMORA_SCENE(.name = "patient_detail_doctor",
               .description = "A patient's page as a doctor sees it: particulars, family and cases",
               .prepare = doctor,
-              .build = [](TestServices& env) -> QWidget* {
-                  return new PatientDetailScreen(env.services(), QStringLiteral("c1"), QStringLiteral("p1"));
-              });
+              .build = patientDetail(QStringLiteral("p1")));
 
 VELMORA_SCENE(.name = "patient_detail_receptionist",
               .description = "A patient without family or cases as a receptionist sees it",
               .prepare = receptionist,
-              .build = [](TestServices& env) -> QWidget* {
-                  return new PatientDetailScreen(env.services(), QStringLiteral("c1"), QStringLiteral("p3"));
-              });
+              .build = patientDetail(QStringLiteral("p3")));
 
 VELMORA_SCENE(.name = "add_case",
               .description = "The new-case form",
@@ -77,9 +80,7 @@ VELMORA_SCENE(.name = "add_case",
 VELMORA_SCENE(.name = "unified_records",
               .description = "The clinic's offline and online patient records",
               .prepare = doctor,
-              .build = [](TestServices& env) -> QWidget* {
-                  return new UnifiedPatientRecordsScreen(env.services(), QStringLiteral("c1"));
-              });
+              .build = unifiedRecords);
 
 VELMORA_SCENE(.name = "unified_records_error",
               .description = "The unified records after a failed load",
@@ -89,16 +90,12 @@ VELMORA_SCENE(.name = "unified_records_error",
                       env.server.on("GET", QStringLiteral("/clinics/c1/patients/unified-records"),
                                     FakeReply::json({{"detail", "Access denied"}}, 403));
                   },
-              .build = [](TestServices& env) -> QWidget* {
-                  return new UnifiedPatientRecordsScreen(env.services(), QStringLiteral("c1"));
-              });
+              .build = unifiedRecords);
 
 VELMORA_SCENE(.name = "case_history_sheet",
               .description = "A patient's case history over the unified records",
               .prepare = doctor,
-              .build = [](TestServices& env) -> QWidget* {
-                  return new UnifiedPatientRecordsScreen(env.services(), QStringLiteral("c1"));
-              },
+              .build = unifiedRecords,
               .interact =
                   [](QWidget* screen, TestServices& env) {
                       fireAndForget(PatientCaseHistorySheet::show(screen, env.services(), QStringLiteral("c1"), QStringLiteral("p1"),
@@ -154,9 +151,7 @@ VELMORA_SCENE(.name = "case_finalised",
 VELMORA_SCENE(.name = "family_member_dialog",
               .description = "The add family member dialog over a patient's page",
               .prepare = doctor,
-              .build = [](TestServices& env) -> QWidget* {
-                  return new PatientDetailScreen(env.services(), QStringLiteral("c1"), QStringLiteral("p1"));
-              },
+              .build = patientDetail(QStringLiteral("p1")),
               .interact =
                   [](QWidget* screen, TestServices&) {
                       screen->findChild<QPushButton*>(QStringLiteral("addFamilyMember"))->click();

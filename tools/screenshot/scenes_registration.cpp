@@ -110,6 +110,20 @@ void pickDocuments(TestServices& env, QWidget* screen, const QStringList& fields
     }
 }
 
+// Identity filled, both codes sent and typed in.
+void identityVerified(QWidget* screen, bool student) {
+    fillIdentity(screen, student);
+    sendCodes(screen);
+    verifyCodes(screen);
+}
+
+// A verified doctor's credentials filled and the practice type chosen.
+void doctorPractice(QWidget* screen, int practiceType) {
+    identityVerified(screen, false);
+    fillDoctorDetails(screen);
+    if (auto* type = child<QComboBox>(screen, "practiceTypeField")) type->setCurrentIndex(practiceType);
+}
+
 }  // namespace
 
 VELMORA_SCENE(.name = "registration-doctor-step1", .description = "Doctor application, identity step with the later steps locked",
@@ -138,9 +152,7 @@ VELMORA_SCENE(.name = "registration-doctor-sms", .description = "Doctor applicat
 
 VELMORA_SCENE(.name = "registration-doctor-credentials", .description = "Doctor application, verified, step 2 credentials",
               .prepare = codesAccepted, .build = doctor, .interact = [](QWidget* s, TestServices&) {
-                  fillIdentity(s, false);
-                  sendCodes(s);
-                  verifyCodes(s);
+                  identityVerified(s, false);
                   fillDoctorDetails(s);
                   quiet(s);
                   scrollTo(s, "credentialsCard");
@@ -148,11 +160,7 @@ VELMORA_SCENE(.name = "registration-doctor-credentials", .description = "Doctor 
 
 VELMORA_SCENE(.name = "registration-doctor-practice", .description = "Doctor application, step 3 practice setup and step 4 documents",
               .prepare = codesAccepted, .build = doctor, .interact = [](QWidget* s, TestServices& env) {
-                  fillIdentity(s, false);
-                  sendCodes(s);
-                  verifyCodes(s);
-                  fillDoctorDetails(s);
-                  if (auto* type = child<QComboBox>(s, "practiceTypeField")) type->setCurrentIndex(1);
+                  doctorPractice(s, 1);
                   QTest::qWait(50);
                   pickDocuments(env, s, {QStringLiteral("profile_photo"), QStringLiteral("medical_degree_certificate")});
                   quiet(s);
@@ -161,11 +169,7 @@ VELMORA_SCENE(.name = "registration-doctor-practice", .description = "Doctor app
 
 VELMORA_SCENE(.name = "registration-doctor-documents", .description = "Doctor application, online-only practice and its documents",
               .prepare = codesAccepted, .build = doctor, .interact = [](QWidget* s, TestServices& env) {
-                  fillIdentity(s, false);
-                  sendCodes(s);
-                  verifyCodes(s);
-                  fillDoctorDetails(s);
-                  if (auto* type = child<QComboBox>(s, "practiceTypeField")) type->setCurrentIndex(2);
+                  doctorPractice(s, 2);
                   QTest::qWait(50);
                   pickDocuments(env, s, {QStringLiteral("profile_photo")});
                   quiet(s);
@@ -174,11 +178,7 @@ VELMORA_SCENE(.name = "registration-doctor-documents", .description = "Doctor ap
 
 VELMORA_SCENE(.name = "registration-doctor-success", .description = "Doctor application accepted",
               .prepare = codesAccepted, .build = doctor, .interact = [](QWidget* s, TestServices& env) {
-                  fillIdentity(s, false);
-                  sendCodes(s);
-                  verifyCodes(s);
-                  fillDoctorDetails(s);
-                  if (auto* type = child<QComboBox>(s, "practiceTypeField")) type->setCurrentIndex(2);
+                  doctorPractice(s, 2);
                   pickDocuments(env, s, {QStringLiteral("profile_photo"), QStringLiteral("medical_degree_certificate")});
                   press(s, "submitButton");
                   QTest::qWait(500);
@@ -198,17 +198,13 @@ VELMORA_SCENE(.name = "registration-student-codes", .description = "Student appl
                                          FakeReply::json(Json{{"detail", "Invalid or expired code."}}, 400));
                   },
               .build = student, .interact = [](QWidget* s, TestServices&) {
-                  fillIdentity(s, true);
-                  sendCodes(s);
-                  verifyCodes(s);
+                  identityVerified(s, true);
                   scrollTo(s, "codesPanel", 120);
               });
 
 VELMORA_SCENE(.name = "registration-student-academic", .description = "Student application, verified, step 2 academic details",
               .prepare = codesAccepted, .build = student, .interact = [](QWidget* s, TestServices&) {
-                  fillIdentity(s, true);
-                  sendCodes(s);
-                  verifyCodes(s);
+                  identityVerified(s, true);
                   if (auto* c = child<QLineEdit>(s, "collegeField")) c->setText(QStringLiteral("Government Homoeopathic Medical College (RGUHS), Bengaluru"));
                   if (auto* st = child<QLineEdit>(s, "collegeStateField")) st->setText(QStringLiteral("Other State / Region (Enter Manually)"));
                   type(s, "rollNumberField", QStringLiteral("BHMS21-044"));
@@ -219,9 +215,7 @@ VELMORA_SCENE(.name = "registration-student-academic", .description = "Student a
 
 VELMORA_SCENE(.name = "registration-student-documents", .description = "Student application, step 3 documents",
               .prepare = codesAccepted, .build = student, .interact = [](QWidget* s, TestServices& env) {
-                  fillIdentity(s, true);
-                  sendCodes(s);
-                  verifyCodes(s);
+                  identityVerified(s, true);
                   pickDocuments(env, s, {QStringLiteral("profile_photo"), QStringLiteral("college_id_card")});
                   quiet(s);
                   scrollTo(s, "documentsCard", 60);
@@ -229,9 +223,7 @@ VELMORA_SCENE(.name = "registration-student-documents", .description = "Student 
 
 VELMORA_SCENE(.name = "registration-student-success", .description = "Student application accepted",
               .prepare = codesAccepted, .build = student, .interact = [](QWidget* s, TestServices& env) {
-                  fillIdentity(s, true);
-                  sendCodes(s);
-                  verifyCodes(s);
+                  identityVerified(s, true);
                   if (auto* c = child<QLineEdit>(s, "collegeField")) c->setText(QStringLiteral("Government Homoeopathic Medical College (RGUHS), Bengaluru"));
                   if (auto* st = child<QLineEdit>(s, "collegeStateField")) st->setText(QStringLiteral("Karnataka"));
                   type(s, "rollNumberField", QStringLiteral("BHMS21-044"));

@@ -166,13 +166,24 @@ LabelledInput labelled(QWidget* parent, const QString& caption, QWidget* input, 
     return out;
 }
 
+namespace {
+
+// Names the edit, gives it its hint and leading icon, and sets it under its caption with room for
+// its error line.
+LabelledInput iconEdit(QWidget* parent, QLineEdit* edit, const QString& objectName, const QString& caption, const QIcon& icon,
+                       const QString& hint) {
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(hint);
+    edit->addAction(icon, QLineEdit::LeadingPosition);
+    return labelled(parent, caption, edit, objectName + QStringLiteral("Error"));
+}
+
+}  // namespace
+
 TextField textField(QWidget* parent, const QString& objectName, const QString& caption, const QIcon& icon, const QString& hint) {
     TextField out;
     out.edit = new QLineEdit(parent);
-    out.edit->setObjectName(objectName);
-    out.edit->setPlaceholderText(hint);
-    out.edit->addAction(icon, QLineEdit::LeadingPosition);
-    const LabelledInput l = labelled(parent, caption, out.edit, objectName + QStringLiteral("Error"));
+    const LabelledInput l = iconEdit(parent, out.edit, objectName, caption, icon, hint);
     out.block = l.block;
     out.error = l.error;
     return out;
@@ -213,11 +224,8 @@ void PickField::keyPressEvent(QKeyEvent* event) {
 PickInput pickField(QWidget* parent, const QString& objectName, const QString& caption, const QIcon& icon, const QString& hint) {
     PickInput out;
     out.edit = new PickField(parent);
-    out.edit->setObjectName(objectName);
-    out.edit->setPlaceholderText(hint);
-    out.edit->addAction(icon, QLineEdit::LeadingPosition);
     out.edit->addAction(LineIcons::icon(LineIcon::ArrowForward, QColor(0xFF94A3B8), 16), QLineEdit::TrailingPosition);
-    const LabelledInput l = labelled(parent, caption, out.edit, objectName + QStringLiteral("Error"));
+    const LabelledInput l = iconEdit(parent, out.edit, objectName, caption, icon, hint);
     out.block = l.block;
     out.error = l.error;
     return out;

@@ -26,6 +26,11 @@ Json bothFree() { return Json{{"email_available", true}, {"phone_available", tru
 class PatientRegistrationTest : public QObject {
     Q_OBJECT
 
+    // The sign-in screen as the window's root, opened on its registration form.
+    static LoginScreen* openRegistration(Harness& h) {
+        return h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+    }
+
     static void pickDate(LoginScreen* screen, const QDate& date) {
         click(screen, QStringLiteral("dobBox"));
         QDialog* picker = waitForDialog(screen, QStringLiteral("dobPickerDialog"));
@@ -68,7 +73,7 @@ class PatientRegistrationTest : public QObject {
 private Q_SLOTS:
     void emptyFormMarksEveryRequiredFieldAndSendsNothing() {
         Harness h;
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         click(screen, QStringLiteral("regSubmitButton"));
         const QSet<QString> all = {QStringLiteral("name"), QStringLiteral("email"),   QStringLiteral("phone"),
                                    QStringLiteral("dob"),  QStringLiteral("city"),    QStringLiteral("state"),
@@ -103,7 +108,7 @@ private Q_SLOTS:
         Harness h;
         h.env.server.on("GET", kCheckPath, FakeReply::json(bothFree()));
         h.env.server.on("POST", kSendPath, FakeReply::json(Json::object()));
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         fillValidForm(screen);
         find<QLineEdit>(screen, field)->clear();
         type(screen, field, value);
@@ -122,7 +127,7 @@ private Q_SLOTS:
 
     void numberFieldsTakeOnlyTheirDigitsAndTheReferralIsCapitalised() {
         Harness h;
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         type(screen, QStringLiteral("regPhoneField"), QStringLiteral("+91 98765-4321099"));
         QCOMPARE(find<QLineEdit>(screen, QStringLiteral("regPhoneField"))->text(), QStringLiteral("9198765432"));
         type(screen, QStringLiteral("regPincodeField"), QStringLiteral("4110 012"));
@@ -133,7 +138,7 @@ private Q_SLOTS:
 
     void datePickerOpensTwentyFourYearsBackAndStopsAtTodayAnd1920() {
         Harness h;  // the fake clock stands at 17 December 2026
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         click(screen, QStringLiteral("regSubmitButton"));
         QVERIFY(screen->fieldErrors().contains(QStringLiteral("dob")));
         click(screen, QStringLiteral("dobBox"));
@@ -175,7 +180,7 @@ private Q_SLOTS:
         h.env.server.on("POST", kVerifyPath, FakeReply::json(Json{{"verified", true}}));
         h.env.server.on("POST", kRegisterPath, FakeReply::json(Json{{"access_token", "acc"}, {"refresh_token", "ref"}}));
         h.env.server.on("GET", QStringLiteral("/auth/me"), FakeReply::json(Json{{"id", "c1"}, {"system_role", "customer"}}));
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         QVERIFY(reachCodeStage(h, screen));
 
         const auto checks = h.env.server.requests("GET", kCheckPath);
@@ -301,7 +306,7 @@ private Q_SLOTS:
 
     void refusedDetailsPutTheFocusOnTheFirstFieldToCorrect() {
         Harness h;
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         QVERIFY(waitForFocus(QStringLiteral("regNameField")));
         typeHere(QStringLiteral("Asha Verma"));
         press(Qt::Key_Return);
@@ -316,7 +321,7 @@ private Q_SLOTS:
         Harness h;
         h.env.server.on("GET", kCheckPath,
                         FakeReply::json(Json{{"email_available", false}, {"email_error", "Email already registered"}}));
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         fillValidForm(screen);
         QVERIFY(waitUntil([&] { return h.env.server.count("GET", kCheckPath) >= 2; }));  // the address and the number
         QTest::qWait(50);
@@ -347,7 +352,7 @@ private Q_SLOTS:
             const bool combined = r.query.hasQueryItem(QStringLiteral("email")) && r.query.hasQueryItem(QStringLiteral("phone_number"));
             return FakeReply::json(combined ? Json{{"email_available", !emailTaken}, {"phone_available", emailTaken}} : bothFree());
         });
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         fillValidForm(screen);
         QTest::qWait(50);
         click(screen, QStringLiteral("regSubmitButton"));
@@ -366,7 +371,7 @@ private Q_SLOTS:
             const bool combined = r.query.hasQueryItem(QStringLiteral("email")) && r.query.hasQueryItem(QStringLiteral("phone_number"));
             return FakeReply::json(combined ? Json{{"email_available", true}, {"phone_available", false}} : bothFree());
         });
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         fillValidForm(screen);
         QTest::qWait(50);
         click(screen, QStringLiteral("regSubmitButton"));
@@ -394,7 +399,7 @@ private Q_SLOTS:
         Harness h;
         h.env.server.on("GET", kCheckPath, FakeReply::json(Json{{"detail", "down"}}, 503));
         h.env.server.on("POST", kSendPath, FakeReply::json(Json::object()));
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         fillValidForm(screen);
         click(screen, QStringLiteral("regSubmitButton"));
         QVERIFY(waitUntil([&] { return screen->isAtRegistrationCodeStage(); }));
@@ -403,7 +408,7 @@ private Q_SLOTS:
     void smsChannelFromTheServerSwitchesTheMobileTexts() {
         Harness h;
         scriptCodes(h, Json{{"channel", "sms"}, {"message", "SMS fallback used."}});
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         QVERIFY(reachCodeStage(h, screen));
         QVERIFY(screen->usesSmsForMobileCode());
         QCOMPARE(messageBarText(screen), QStringLiteral("Verification codes sent! SMS fallback used. Check email for email code."));
@@ -422,7 +427,7 @@ private Q_SLOTS:
     void sendOtpToMobileSendsOnlyTheSmsCode() {
         Harness h;
         scriptCodes(h);
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         QVERIFY(reachCodeStage(h, screen));
         QVERIFY(waitUntil([&] { return screen->resendSecondsLeft() == 0; }));
         click(screen, QStringLiteral("sendSmsButton"));
@@ -438,7 +443,7 @@ private Q_SLOTS:
     void shortCodesAreRefusedWithoutARequest() {
         Harness h;
         scriptCodes(h);
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         QVERIFY(reachCodeStage(h, screen));
         type(screen, QStringLiteral("regEmailOtpField"), QStringLiteral("12345"));
         click(screen, QStringLiteral("verifyCreateButton"));
@@ -459,7 +464,7 @@ private Q_SLOTS:
         });
         h.env.server.on("POST", kRegisterPath, FakeReply::json(Json{{"access_token", "acc"}}));
         h.env.server.on("GET", QStringLiteral("/auth/me"), FakeReply::json(Json{{"id", "c1"}, {"system_role", "customer"}}));
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         QVERIFY(reachCodeStage(h, screen));
         type(screen, QStringLiteral("regEmailOtpField"), QStringLiteral("111111"));
         type(screen, QStringLiteral("regPhoneOtpField"), QStringLiteral("999999"));
@@ -486,7 +491,7 @@ private Q_SLOTS:
         h.env.server.enqueue("POST", kRegisterPath, FakeReply::json(Json{{"detail", "Referral code is not valid"}}, 400));
         h.env.server.on("POST", kRegisterPath, FakeReply::json(Json{{"access_token", "acc"}}));
         h.env.server.on("GET", QStringLiteral("/auth/me"), FakeReply::json(Json{{"id", "c1"}, {"system_role", "customer"}}));
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         QVERIFY(reachCodeStage(h, screen));
         type(screen, QStringLiteral("regEmailOtpField"), QStringLiteral("111111"));
         type(screen, QStringLiteral("regPhoneOtpField"), QStringLiteral("222222"));
@@ -507,7 +512,7 @@ private Q_SLOTS:
             return json::has(r.json(), "email") ? FakeReply::json(Json{{"verified", true}})
                                                 : FakeReply::json(Json{{"detail", "Wrong code"}}, 400);
         });
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         QVERIFY(reachCodeStage(h, screen));
         type(screen, QStringLiteral("regEmailOtpField"), QStringLiteral("111111"));
         type(screen, QStringLiteral("regPhoneOtpField"), QStringLiteral("999999"));
@@ -528,7 +533,7 @@ private Q_SLOTS:
     void editDetailsKeepsTheValuesAndTheCountdown() {
         Harness h;
         scriptCodes(h);
-        auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{true}));
+        auto* screen = openRegistration(h);
         QVERIFY(reachCodeStage(h, screen));
         click(screen, QStringLiteral("editDetailsButton"));
         QVERIFY(!screen->isAtRegistrationCodeStage());

@@ -17,6 +17,17 @@ const QString kVerifyPath = QStringLiteral("/auth/login/verify-otp");
 
 QByteArray dumped(const Json& value) { return QByteArray::fromStdString(value.dump()); }
 
+// Signs in by the keyboard up to the code step: login id, Tab, password, Return.
+bool reachCodeStep(RouterHarness& h, const QString& codeField) {
+    h.env.server.on("POST", kRequestPath, FakeReply::json(Json{{"message", "sent"}}));
+    if (!waitForFocus(QStringLiteral("loginIdField"))) return false;
+    typeHere(QStringLiteral("asha@example.in"));
+    press(Qt::Key_Tab);
+    typeHere(QStringLiteral("secret"));
+    press(Qt::Key_Return);
+    return waitForFocus(codeField);
+}
+
 }  // namespace
 
 class SignInKeyboardTest : public QObject {
@@ -127,13 +138,7 @@ private Q_SLOTS:
         QFETCH(QString, codeField);
         QFETCH(QString, backButton);
         RouterHarness h(start);
-        h.env.server.on("POST", kRequestPath, FakeReply::json(Json{{"message", "sent"}}));
-        QVERIFY(waitForFocus(QStringLiteral("loginIdField")));
-        typeHere(QStringLiteral("asha@example.in"));
-        press(Qt::Key_Tab);
-        typeHere(QStringLiteral("secret"));
-        press(Qt::Key_Return);
-        QVERIFY(waitForFocus(codeField));
+        QVERIFY(reachCodeStep(h, codeField));
         // The main button, then the way back; the resend waits for its countdown.
         QCOMPARE(tabThrough(2).last(), backButton);
         press(Qt::Key_Space);
@@ -147,13 +152,7 @@ private Q_SLOTS:
         QFETCH(QString, codeField);
         QFETCH(QString, resendButton);
         RouterHarness h(start);
-        h.env.server.on("POST", kRequestPath, FakeReply::json(Json{{"message", "sent"}}));
-        QVERIFY(waitForFocus(QStringLiteral("loginIdField")));
-        typeHere(QStringLiteral("asha@example.in"));
-        press(Qt::Key_Tab);
-        typeHere(QStringLiteral("secret"));
-        press(Qt::Key_Return);
-        QVERIFY(waitForFocus(codeField));
+        QVERIFY(reachCodeStep(h, codeField));
         auto* resend = h.window->findChild<QAbstractButton*>(resendButton);
         QVERIFY(waitUntil([&] { return resend->isEnabled(); }));  // after the countdown
         QCOMPARE(tabThrough(3).last(), resendButton);

@@ -73,11 +73,26 @@ void typeCodes(QWidget* screen, const QString& email = QStringLiteral("123456"),
     type(screen, QStringLiteral("mobileCodeField"), phone);
 }
 
-// Fills step 1, sends and verifies both codes.
-bool reachVerified(Harness& h, RegistrationWizard* screen) {
+// Fills step 1 and sends both codes.
+bool reachCodes(Harness& h, RegistrationWizard* screen) {
     answerCodes(h);
     fillIdentity(screen);
-    if (!sendCodes(h, screen)) return false;
+    return sendCodes(h, screen);
+}
+
+// Sends both codes, then verifies the e-mail code while the server refuses the mobile one.
+bool reachEmailOnlyVerified(Harness& h, RegistrationWizard* screen) {
+    if (!reachCodes(h, screen)) return false;
+    h.env.server.enqueue("POST", kVerify, FakeReply::json(Json{{"verified", true}}));
+    h.env.server.enqueue("POST", kVerify, FakeReply::json(Json{{"detail", "Invalid or expired code."}}, 400));
+    typeCodes(screen);
+    click(screen, QStringLiteral("verifyCodesButton"));
+    return waitUntil([&] { return messageBarText(screen) == QStringLiteral("Invalid or expired code."); });
+}
+
+// Fills step 1, sends and verifies both codes.
+bool reachVerified(Harness& h, RegistrationWizard* screen) {
+    if (!reachCodes(h, screen)) return false;
     typeCodes(screen);
     click(screen, QStringLiteral("verifyCodesButton"));
     const bool verified = waitUntil([screen] { return screen->isIdentityVerified(); });
@@ -120,6 +135,12 @@ void fillStudentDetails(QWidget* screen) {
     pickInDialog(screen, QStringLiteral("collegeField"), QStringLiteral("sarada krishna"), 1);
     pickInDialog(screen, QStringLiteral("collegeStateField"), QStringLiteral("tamil"), 1);
     type(screen, QStringLiteral("rollNumberField"), QStringLiteral("  A12 "));
+}
+
+// Fills the later steps of either form; the doctor's practice is online only.
+void fillDetails(QWidget* screen, const QString& kind) {
+    if (kind == QStringLiteral("doctor")) fillDoctorDetails(screen, 2);
+    else fillStudentDetails(screen);
 }
 
 void queuePick(Harness& h, const QString& name, const QByteArray& bytes, const QString& path = {}) {
@@ -327,14 +348,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         Harness h;
         auto* screen = h.pushed(makeScreen(kind, h.env.services()));
-        answerCodes(h);
-        fillIdentity(screen);
-        QVERIFY(sendCodes(h, screen));
-        h.env.server.enqueue("POST", kVerify, FakeReply::json(Json{{"verified", true}}));
-        h.env.server.enqueue("POST", kVerify, FakeReply::json(Json{{"detail", "Invalid or expired code."}}, 400));
-        typeCodes(screen);
-        click(screen, QStringLiteral("verifyCodesButton"));
-        QVERIFY(waitUntil([&] { return messageBarText(screen) == QStringLiteral("Invalid or expired code."); }));
+        QVERIFY(reachEmailOnlyVerified(h, screen));
         QVERIFY(shown(screen, QStringLiteral("emailCodeHeadingMark")));
         QVERIFY(!shown(screen, QStringLiteral("mobileCodeHeadingMark")));
         QVERIFY(!screen->isIdentityVerified());
@@ -353,14 +367,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         Harness h;
         auto* screen = h.pushed(makeScreen(kind, h.env.services()));
-        answerCodes(h);
-        fillIdentity(screen);
-        QVERIFY(sendCodes(h, screen));
-        h.env.server.enqueue("POST", kVerify, FakeReply::json(Json{{"verified", true}}));
-        h.env.server.enqueue("POST", kVerify, FakeReply::json(Json{{"detail", "Invalid or expired code."}}, 400));
-        typeCodes(screen);
-        click(screen, QStringLiteral("verifyCodesButton"));
-        QVERIFY(waitUntil([&] { return messageBarText(screen) == QStringLiteral("Invalid or expired code."); }));
+        QVERIFY(reachEmailOnlyVerified(h, screen));
         // The countdown runs at a hundredth of its speed in tests; the button waits for its end.
         QVERIFY(waitUntil([&] { return screen->resendSecondsLeft() == 0; }));
         QCOMPARE(shownText(screen, QStringLiteral("resendButton")), QStringLiteral("Resend OTP"));
@@ -383,9 +390,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         Harness h;
         auto* screen = h.pushed(makeScreen(kind, h.env.services()));
-        answerCodes(h);
-        fillIdentity(screen);
-        QVERIFY(sendCodes(h, screen));
+        QVERIFY(reachCodes(h, screen));
         h.env.server.clearLog();
         h.env.server.enqueue("POST", kSend, FakeReply::json(Json{{"message", "OTP sent via SMS."}}));
         // Allowed during the countdown; it restarts the count.
@@ -414,14 +419,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         Harness h;
         auto* screen = h.pushed(makeScreen(kind, h.env.services()));
-        answerCodes(h);
-        fillIdentity(screen);
-        QVERIFY(sendCodes(h, screen));
-        h.env.server.enqueue("POST", kVerify, FakeReply::json(Json{{"verified", true}}));
-        h.env.server.enqueue("POST", kVerify, FakeReply::json(Json{{"detail", "Invalid or expired code."}}, 400));
-        typeCodes(screen);
-        click(screen, QStringLiteral("verifyCodesButton"));
-        QVERIFY(waitUntil([&] { return messageBarText(screen) == QStringLiteral("Invalid or expired code."); }));
+        QVERIFY(reachEmailOnlyVerified(h, screen));
         QVERIFY(shown(screen, QStringLiteral("emailCodeHeadingMark")));
 
         // Another address was never verified: its code is checked, whatever the old one's was.
@@ -444,8 +442,7 @@ private Q_SLOTS:
         Harness h;
         auto* screen = h.pushed(makeScreen(kind, h.env.services()));
         QVERIFY(reachVerified(h, screen));
-        if (doctor) fillDoctorDetails(screen, 2);
-        else fillStudentDetails(screen);
+        fillDetails(screen, kind);
         const QStringList slots = doctor ? QStringList{"profile_photo", "medical_degree_certificate"}
                                          : QStringList{"profile_photo", "college_id_card", "last_semester_marks_certificate"};
         for (const QString& slot : slots) {
@@ -562,8 +559,7 @@ private Q_SLOTS:
         Harness h;
         auto* screen = h.pushed(makeScreen(kind, h.env.services()));
         QVERIFY(reachVerified(h, screen));
-        if (doctor) fillDoctorDetails(screen, 2);
-        else fillStudentDetails(screen);
+        fillDetails(screen, kind);
         queuePick(h, QStringLiteral("photo.png"), png(), path);
         upload(screen, QStringLiteral("profile_photo"));
         for (const QString& slot : doctor ? QStringList{"medical_degree_certificate"} : QStringList{"college_id_card", "last_semester_marks_certificate"}) {
@@ -604,8 +600,7 @@ private Q_SLOTS:
         Harness h;
         auto* screen = h.pushed(makeScreen(kind, h.env.services()));
         QVERIFY(reachVerified(h, screen));
-        if (doctor) fillDoctorDetails(screen, 2);
-        else fillStudentDetails(screen);
+        fillDetails(screen, kind);
         const QStringList slots = doctor ? QStringList{"profile_photo", "medical_degree_certificate"}
                                          : QStringList{"profile_photo", "college_id_card", "last_semester_marks_certificate"};
         for (const QString& slot : slots) {

@@ -88,6 +88,14 @@ QStringList targets(TestServices& env, const QByteArray& method) {
     return out;
 }
 
+// Opens the author sheet from the header; null when it does not show.
+QWidget* openAuthorSheet(PanelHost& host) {
+    host.find<QAbstractButton>("changeAuthorButton")->click();
+    QWidget* sheet = nullptr;
+    if (!waitUntil([&] { return (sheet = host.window->findChild<QWidget*>("authorSheet")) && sheet->isVisible(); })) return nullptr;
+    return sheet;
+}
+
 }  // namespace
 
 class RepertorizationPanelTest : public QObject {
@@ -125,9 +133,8 @@ private Q_SLOTS:
         TestServices env;
         serveRepertory(env);
         PanelHost host(env);
-        host.find<QAbstractButton>("changeAuthorButton")->click();
-        QWidget* sheet = nullptr;
-        QVERIFY(waitUntil([&] { return (sheet = host.window->findChild<QWidget*>("authorSheet")) && sheet->isVisible(); }));
+        QWidget* sheet = openAuthorSheet(host);
+        QVERIFY(sheet);
         QCOMPARE(sheet->findChild<QWidget*>("authorRow_1")->findChild<QLabel*>("authorBadge")->text(), QStringLiteral("2.5k Rubrics"));
         env.server.clearLog();
         QTest::mouseClick(sheet->findChild<QWidget*>("authorRow_1"), Qt::LeftButton);
@@ -141,9 +148,8 @@ private Q_SLOTS:
         TestServices env;
         serveRepertory(env);
         PanelHost host(env);
-        host.find<QAbstractButton>("changeAuthorButton")->click();
-        QWidget* sheet = nullptr;
-        QVERIFY(waitUntil([&] { return (sheet = host.window->findChild<QWidget*>("authorSheet")) && sheet->isVisible(); }));
+        QWidget* sheet = openAuthorSheet(host);
+        QVERIFY(sheet);
         QVERIFY(waitUntil([&] { return sheet->isAncestorOf(QApplication::focusWidget()); }));
         env.server.clearLog();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

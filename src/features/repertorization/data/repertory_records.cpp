@@ -12,6 +12,20 @@ QString textAt(const Json& row, std::string_view key) {
     return value.is_null() ? QString() : json::text(value);
 }
 
+// Every element of a list reply read as one Row; a reply of another shape is refused, naming what
+// was not a list and what was not an object.
+template <typename Row>
+std::vector<Row> rowsFromReply(Json reply, const QString& notAList, const QString& notAnObject) {
+    if (!reply.is_array()) throw FormatError(notAList);
+    std::vector<Row> rows;
+    rows.reserve(reply.size());
+    for (Json& row : reply) {
+        if (!row.is_object()) throw FormatError(notAnObject);
+        rows.push_back(Row::fromJson(std::move(row)));
+    }
+    return rows;
+}
+
 }  // namespace
 
 RepertoryRubric RepertoryRubric::fromJson(Json row) {
@@ -34,14 +48,8 @@ QString RepertoryRubric::sourceBadge() const {
 }
 
 std::vector<RepertoryRubric> rubricsFromReply(Json reply) {
-    if (!reply.is_array()) throw FormatError(QStringLiteral("The rubric list is not a list."));
-    std::vector<RepertoryRubric> rows;
-    rows.reserve(reply.size());
-    for (Json& row : reply) {
-        if (!row.is_object()) throw FormatError(QStringLiteral("A rubric of the list is not an object."));
-        rows.push_back(RepertoryRubric::fromJson(std::move(row)));
-    }
-    return rows;
+    return rowsFromReply<RepertoryRubric>(std::move(reply), QStringLiteral("The rubric list is not a list."),
+                                          QStringLiteral("A rubric of the list is not an object."));
 }
 
 RepertoryAuthor RepertoryAuthor::fromJson(Json row) {
@@ -57,14 +65,8 @@ RepertoryAuthor RepertoryAuthor::fromJson(Json row) {
 }
 
 std::vector<RepertoryAuthor> authorsFromReply(Json reply) {
-    if (!reply.is_array()) throw FormatError(QStringLiteral("The author list is not a list."));
-    std::vector<RepertoryAuthor> authors;
-    authors.reserve(reply.size());
-    for (Json& row : reply) {
-        if (!row.is_object()) throw FormatError(QStringLiteral("An author of the list is not an object."));
-        authors.push_back(RepertoryAuthor::fromJson(std::move(row)));
-    }
-    return authors;
+    return rowsFromReply<RepertoryAuthor>(std::move(reply), QStringLiteral("The author list is not a list."),
+                                          QStringLiteral("An author of the list is not an object."));
 }
 
 namespace RepertoryRecords {

@@ -10,6 +10,17 @@ namespace {
 
 QString failureText(const std::exception_ptr& error) { return errorText(error); }
 
+// A reply that came through is taken and clears the last error; a failure becomes the error shown.
+template <typename T, typename Take>
+void settle(Outcome<T>& outcome, std::optional<QString>& error, Take take) {
+    if (outcome.ok()) {
+        take(std::move(*outcome.value));
+        error.reset();
+    } else {
+        error = failureText(outcome.error);
+    }
+}
+
 }  // namespace
 
 RepertorizationProvider::RepertorizationProvider(RepertorizationRepository& repository, QObject* parent)
@@ -225,48 +236,38 @@ QCoro::Task<void> RepertorizationProvider::repertorize(QString clinicId, QString
         notifyListeners();
         co_return;
     }
-    QPointer<RepertorizationProvider> self(this);
-    const quint64 generation = generation_;
-    const quint64 seq = ++rankingSeq_;
-    isRepertorizing_ = true;
-    repertorizationResult_.reset();
-    showingAi_ = false;
-    expandedRemedy_.reset();
-    notifyListeners();
-    auto outcome = co_await attempt(repository_.repertorize(clinicId, caseId));
-    if (!self || seq != rankingSeq_) co_return;
-    isRepertorizing_ = false;
-    if (generation == generation_ && holdsCase(caseId)) {
-        if (outcome.ok()) {
-            repertorizationResult_ = std::move(*outcome.value);
-            error_.reset();
-        } else {
-            error_ = failureText(outcome.error);
-        }
-    }
-    notifyListeners();
+    co_await loadResult(std::move(clinicId), std::move(caseId), ResultLoad{&RepertorizationRepository::repertorize,
+                                                                           &RepertorizationProvider::rankingSeq_,
+                                                                           &RepertorizationProvider::isRepertorizing_,
+                                                                           &RepertorizationProvider::repertorizationResult_,
+                                                                           false});
 }
 
 QCoro::Task<void> RepertorizationProvider::runAiAnalysis(QString clinicId, QString caseId) {
     prepareForCase(caseId);
+    co_await loadResult(std::move(clinicId), std::move(caseId), ResultLoad{&RepertorizationRepository::aiAnalysis,
+                                                                           &RepertorizationProvider::aiSeq_,
+                                                                           &RepertorizationProvider::isAiLoading_,
+                                                                           &RepertorizationProvider::aiResult_,
+                                                                           true});
+}
+
+// The ranking and the AI analysis load alike: the old result goes at once, a newer request of the
+// same kind wins, and a reply for a case or session no longer shown changes nothing but the spinner.
+QCoro::Task<void> RepertorizationProvider::loadResult(QString clinicId, QString caseId, ResultLoad load) {
     QPointer<RepertorizationProvider> self(this);
     const quint64 generation = generation_;
-    const quint64 seq = ++aiSeq_;
-    isAiLoading_ = true;
-    aiResult_.reset();
-    showingAi_ = true;
+    const quint64 seq = ++(this->*load.seq);
+    this->*load.loading = true;
+    (this->*load.result).reset();
+    showingAi_ = load.showsAi;
     expandedRemedy_.reset();
     notifyListeners();
-    auto outcome = co_await attempt(repository_.aiAnalysis(clinicId, caseId));
-    if (!self || seq != aiSeq_) co_return;
-    isAiLoading_ = false;
+    auto outcome = co_await attempt((repository_.*load.fetch)(clinicId, caseId));
+    if (!self || seq != this->*load.seq) co_return;
+    this->*load.loading = false;
     if (generation == generation_ && holdsCase(caseId)) {
-        if (outcome.ok()) {
-            aiResult_ = std::move(*outcome.value);
-            error_.reset();
-        } else {
-            error_ = failureText(outcome.error);
-        }
+        settle(outcome, error_, [&](Json result) { this->*load.result = std::move(result); });
     }
     notifyListeners();
 }
@@ -381,12 +382,7 @@ QCoro::Task<void> RepertorizationProvider::loadLevel(QString clinicId, quint64 s
     if (!self || seq != browseSeq_) co_return;
     isBrowseLoading_ = false;
     if (generation == generation_) {
-        if (outcome.ok()) {
-            setCurrentItems(std::move(*outcome.value));
-            error_.reset();
-        } else {
-            error_ = failureText(outcome.error);
-        }
+        settle(outcome, error_, [&](std::vector<RepertoryRubric> items) { setCurrentItems(std::move(items)); });
     }
     notifyListeners();
 }
@@ -405,15 +401,12 @@ QCoro::Task<void> RepertorizationProvider::drillInto(QString clinicId, Repertory
     if (!self || seq != browseSeq_) co_return;
     isBrowseLoading_ = false;
     if (generation == generation_) {
-        if (outcome.ok()) {
-            if (!outcome.value->empty()) {
-                breadcrumbs_.push_back(BreadcrumbEntry{rubric.fullText, rubric.id});
-                setCurrentItems(std::move(*outcome.value));
-            }
-            error_.reset();
-        } else {
-            error_ = failureText(outcome.error);
-        }
+        settle(outcome, error_, [&](std::vector<RepertoryRubric> children) {
+            // A rubric without children leaves the current level as it is.
+            if (children.empty()) return;
+            breadcrumbs_.push_back(BreadcrumbEntry{rubric.fullText, rubric.id});
+            setCurrentItems(std::move(children));
+        });
     }
     notifyListeners();
 }
@@ -453,13 +446,10 @@ QCoro::Task<void> RepertorizationProvider::search(QString clinicId, QString quer
     if (!self || seq != searchSeq_) co_return;
     isSearching_ = false;
     if (generation == generation_) {
-        if (outcome.ok()) {
-            searchResults_ = std::move(*outcome.value);
+        settle(outcome, error_, [&](std::vector<RepertoryRubric> results) {
+            searchResults_ = std::move(results);
             ++searchRevision_;
-            error_.reset();
-        } else {
-            error_ = failureText(outcome.error);
-        }
+        });
     }
     notifyListeners();
 }

@@ -122,6 +122,15 @@ private:
     void setCurrentItems(std::vector<RepertoryRubric> items);
     void refilter();
     QCoro::Task<void> loadLevel(QString clinicId, quint64 browse, quint64 generation, std::optional<QString> rubricId);
+    // Which request, counter, spinner and result one kind of case analysis uses.
+    struct ResultLoad {
+        QCoro::Task<Json> (RepertorizationRepository::*fetch)(QString, QString);
+        quint64 RepertorizationProvider::*seq;
+        bool RepertorizationProvider::*loading;
+        std::optional<Json> RepertorizationProvider::*result;
+        bool showsAi;
+    };
+    QCoro::Task<void> loadResult(QString clinicId, QString caseId, ResultLoad load);
 
     RepertorizationRepository& repository_;
 
