@@ -1,5 +1,6 @@
 // The counter sale: the add dialog with its stock rules, the sale body, one sale across a failed
-// and a retried POST, later saves as PATCH, printing, and the history with its reprint.
+// and a retried POST, later saves as PATCH, printing, the history with its reprint, and a
+// failed history load with its retry.
 
 #include "dispensary_test_helpers.h"
 
@@ -176,13 +177,35 @@ private Q_SLOTS:
         QCOMPARE(QString::fromLatin1(env.server.requests().last().target), QStringLiteral("/clinics/c1/direct-sales/s2/pdf?coded=false"));
     }
 
-    void historyThatIsNotAListIsEmpty() {
+    // A history that fails to load says why and offers "Try Again"; it never passes for no sales.
+    void failedHistoryOffersARetry_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a list") << 200 << QByteArray(R"({"rows": []})")
+                                    << "Could not load the counter sales: the server's reply was not understood.";
+        QTest::newRow("refused") << 403 << QByteArray(R"({"detail": "Not allowed"})") << "Could not load the counter sales: Not allowed";
+    }
+    void failedHistoryOffersARetry() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
         TestServices env;
-        env.server.on("GET", QStringLiteral("/clinics/c1/direct-sales"), FakeReply::json({{"rows", Json::array()}}));
+        env.server.on("GET", QStringLiteral("/clinics/c1/direct-sales"), FakeReply::raw(status, body));
         ScreenWindow win(env);
         auto* screen = win.push(new DirectSaleScreen(env.services(), QStringLiteral("c1")));
         child<QPushButton>(screen, "historySegment")->click();
-        QVERIFY(waitUntil([&] { return child<QLabel>(screen, "historyEmpty")->isVisible(); }));
+        auto* error = child<QLabel>(screen, "historyError");
+        QVERIFY(waitUntil([&] { return error->isVisible(); }));
+        QCOMPARE(error->text(), reason);
+        QVERIFY(!child<QLabel>(screen, "historyEmpty")->isVisible());
+        auto* retry = child<QPushButton>(screen, "historyRetry");
+        QVERIFY(waitUntil([&] { return retry->hasFocus(); }));
+        env.server.on("GET", QStringLiteral("/clinics/c1/direct-sales"), FakeReply::json(fixtures::counterSales()));
+        QTest::keyClick(retry, Qt::Key_Space);
+        auto* list = child<CardListView>(screen, "saleHistory");
+        QVERIFY(waitUntil([&] { return list->isVisible() && list->cards()->rowCount() == 2; }));
+        QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/c1/direct-sales")), 2);
     }
 };
 

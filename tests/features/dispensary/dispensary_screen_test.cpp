@@ -297,6 +297,45 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return screen->orders().size() == 2; }));
     }
 
+    // A queue or an order history that fails to load says why and offers "Try Again"; neither
+    // passes for an empty list.
+    void failedLoadsOfferARetry() {
+        TestServices env;
+        script(env);
+        const QString pendingPath = QStringLiteral("/clinics/c1/prescriptions/pending-dispensary");
+        const QString historyPath = QStringLiteral("/clinics/c1/prescriptions/history");
+        env.server.on("GET", pendingPath, FakeReply::json({{"detail", "Not allowed"}}, 403));
+        env.server.on("GET", historyPath, FakeReply::json({{"detail", "Database down"}}, 403));
+        env.server.on("GET", QStringLiteral("/clinics/c1/direct-sales"), FakeReply::json({{"detail", "Busy"}}, 403));
+        ScreenWindow win(env);
+        auto* screen = win.push(new DispensaryScreen(env.services(), QStringLiteral("c1")));
+        auto* pendingError = child<QLabel>(screen, "pendingError");
+        QVERIFY(waitUntil([&] { return pendingError->isVisible(); }));
+        QCOMPARE(pendingError->text(), QStringLiteral("Could not load the pending prescriptions: Not allowed"));
+        QVERIFY(!child<QLabel>(screen, "pendingEmpty")->isVisible());
+        QVERIFY(waitUntil([&] { return env.server.count("GET", historyPath) == 2; }));
+
+        env.server.on("GET", pendingPath, FakeReply::json(fixtures::pendingPrescriptions()));
+        auto* retry = child<QPushButton>(screen, "pendingRetry");
+        retry->setFocus();
+        QTest::keyClick(retry, Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return child<CardListView>(screen, "pendingList")->isVisible() &&
+                                       child<CardListView>(screen, "pendingList")->cards()->rowCount() == 2; }));
+        QCOMPARE(env.server.count("GET", pendingPath), 2);
+
+        // The orders: the prescriptions failed, and again without the counter sales.
+        child<QTabWidget>(screen, "dispensaryTabs")->setCurrentIndex(1);
+        auto* ordersError = child<QLabel>(screen, "ordersError");
+        QVERIFY(waitUntil([&] { return ordersError->isVisible(); }));
+        QCOMPARE(ordersError->text(), QStringLiteral("Could not load the orders: Database down"));
+        QVERIFY(!child<QLabel>(screen, "ordersEmpty")->isVisible());
+        env.server.on("GET", historyPath, FakeReply::json(fixtures::prescriptionHistory()));
+        env.server.on("GET", QStringLiteral("/clinics/c1/direct-sales"), FakeReply::json(fixtures::counterSales()));
+        child<QPushButton>(screen, "ordersRetry")->click();
+        QVERIFY(waitUntil([&] { return child<CardListView>(screen, "orderList")->isVisible() && screen->orders().size() == 4; }));
+        QCOMPARE(env.server.count("GET", historyPath), 3);
+    }
+
     // The payment update refuses an empty or unreadable amount without a request, then sends the
     // typed amount and mode and reloads the history.
     void paymentUpdate() {

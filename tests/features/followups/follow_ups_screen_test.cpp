@@ -1,10 +1,11 @@
-// Follow-up reminders: the list and its empty cases, and sending through the link with the
+// Follow-up reminders: the list, its empty case and failed loads, and sending through the link with the
 // clipboard taking over when the browser does not open it.
 
 #include "features/followups/presentation/follow_ups_screen.h"
 #include "features/settings/admin_test_helpers.h"
 
 #include <QAbstractItemView>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -30,21 +31,40 @@ void clickSend(App& app, int row) {
 class FollowUpsScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void emptyCases_data() {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::newRow("no rows") << 200 << QByteArray(R"({"followups": []})");
-        QTest::newRow("a list instead of an object") << 200 << QByteArray("[]");
-        QTest::newRow("refused") << 403 << QByteArray(R"({"detail": "No"})");
-    }
-    void emptyCases() {
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
+    void emptyList() {
         TestServices env;
-        App app(env, [&] { env.server.on("GET", QStringLiteral("/clinics/c1/followups/all"), FakeReply::raw(status, body)); });
+        App app(env, [&] { env.server.on("GET", QStringLiteral("/clinics/c1/followups/all"), FakeReply::json({{"followups", Json::array()}})); });
         auto* empty = app.find<QLabel>(QStringLiteral("noFollowUps"));
         QVERIFY(waitUntil([&] { return empty->isVisible(); }));
         QCOMPARE(empty->text(), QStringLiteral("No follow-up patients recorded"));
+    }
+
+    // A failed load says why and offers "Try Again", which loads once more; it never passes for an
+    // empty list.
+    void failedLoadsOfferARetry_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a list instead of an object") << 200 << QByteArray("[]") << "The server's reply was not understood.";
+        QTest::newRow("refused") << 403 << QByteArray(R"({"detail": "No"})") << "No";
+    }
+    void failedLoadsOfferARetry() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        TestServices env;
+        App app(env, [&] { env.server.on("GET", QStringLiteral("/clinics/c1/followups/all"), FakeReply::raw(status, body)); });
+        auto* text = app.find<QLabel>(QStringLiteral("followUpsFailureText"));
+        QVERIFY(waitUntil([&] { return text->isVisible(); }));
+        QCOMPARE(text->text(), reason);
+        QVERIFY(!app.find<QLabel>(QStringLiteral("noFollowUps"))->isVisible());
+        auto* retry = app.find<QPushButton>(QStringLiteral("followUpsFailureRetry"));
+        QVERIFY(waitUntil([&] { return retry->hasFocus(); }));
+        env.server.on("GET", QStringLiteral("/clinics/c1/followups/all"), FakeReply::json(rows()));
+        QTest::keyClick(retry, Qt::Key_Space);
+        auto* list = app.find<QAbstractItemView>(QStringLiteral("followUpList"));
+        QVERIFY(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 3; }));
+        QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/c1/followups/all")), 2);
     }
 
     void sendingOpensTheLinkOrCopiesTheReminder() {

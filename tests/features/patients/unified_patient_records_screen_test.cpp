@@ -187,10 +187,19 @@ private Q_SLOTS:
 
         h.env.server.on("GET", QStringLiteral("/clinics/c1/appointments/patients/op1/history"), FakeReply::json({{"detail", "Not your patient"}}, 403));
         fireAndForget(PatientCaseHistorySheet::show(h.window.get(), h.env.services(), "c1", "op1", "Nikhil", "VL-ON-2044", true));
-        QVERIFY(waitUntil([&] { return labelText(h.window.get(), QStringLiteral("historyError")) ==
+        QVERIFY(waitUntil([&] { return labelText(h.window.get(), QStringLiteral("historyErrorText")) ==
                                        QStringLiteral("Could not load clinical history: Not your patient"); }));
         QCOMPARE(labelText(h.window.get(), QStringLiteral("historyKind")),
                  QStringLiteral("Online Teleconsultation Case History (Strict Doctor Isolation)"));
+        // A failed load is not the end: "Try Again" asks once more and shows what arrives.
+        auto* retry = h.window->findChild<QAbstractButton*>(QStringLiteral("historyErrorRetry"));
+        QVERIFY(retry);
+        QVERIFY(waitUntil([&] { return retry->hasFocus(); }));
+        h.env.server.on("GET", QStringLiteral("/clinics/c1/appointments/patients/op1/history"), FakeReply::json({{"history", Json::array()}}));
+        QTest::keyClick(retry, Qt::Key_Space);
+        sheet = h.window->findChild<PatientCaseHistorySheet*>();
+        QVERIFY(waitUntil([&] { return sheet->findChild<QStackedWidget*>()->currentWidget()->objectName() == QStringLiteral("historyEmpty"); }));
+        QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/appointments/patients/op1/history")), 2);
     }
 
     void weights_data() {

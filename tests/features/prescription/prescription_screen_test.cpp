@@ -222,13 +222,20 @@ private Q_SLOTS:
         h.env.server.on("DELETE", "/clinics/c1/cases/k1/cart/*", FakeReply::empty());
         h.open();
         QCOMPARE(h.get<ProgressButton>("checkoutButton")->shownText(), QStringLiteral("Finalise & Send to Dispensary (2 meds)"));
+        h.env.server.enqueue("DELETE", "/clinics/c1/cases/k1/cart/*", FakeReply::json({{"detail", "Case is locked"}}, 409));
         h.env.server.on("GET", kCart, FakeReply::json(Json::array({cartLine("l1", 1, "m1", "Sepia")})));
         const auto removes = h.screen->findChildren<QToolButton*>("removeCartLine");
         QCOMPARE(removes.size(), 2);
+        // A refused removal says why and leaves the line, whose button tries again.
+        removes[1]->click();
+        QVERIFY(waitUntil([&] { return h.message() == QStringLiteral("Could not remove the medicine: Case is locked"); }));
+        QCOMPARE(h.screen->cartLines().size(), 2);
+        QVERIFY(removes[1]->isEnabled());
         removes[1]->click();
         QVERIFY(waitUntil([&] { return h.screen->cartLines().size() == 1 && h.cardTexts("cartLineName") == QStringList{"Sepia"}; }));
-        QCOMPARE(QString::fromLatin1(h.env.server.requests("DELETE", "/clinics/c1/cases/k1/cart/*").first().target),
+        QCOMPARE(QString::fromLatin1(h.env.server.requests("DELETE", "/clinics/c1/cases/k1/cart/*").last().target),
                  QStringLiteral("/clinics/c1/cases/k1/cart/l%2F2"));
+        QCOMPARE(h.env.server.count("DELETE", "/clinics/c1/cases/k1/cart/*"), 2);
     }
 
     // The follow-up rule, a refusal listing what is missing (the cart and the fields stay), then

@@ -352,6 +352,26 @@ private Q_SLOTS:
         QCOMPARE(app.find<QComboBox>(QStringLiteral("issueArea"))->currentText(), QStringLiteral("Reports"));
     }
 
+    // Recent tickets that fail to load show the retry row, never "No support tickets yet".
+    void failedTicketsOfferARetry() {
+        TestServices env;
+        App app(env, [&] {
+            script(env);
+            env.server.on("GET", QStringLiteral("/clinics/c1/support/tickets"), FakeReply::json({{"detail", "Down"}}, 403));
+        });
+        app.find<QTabBar>(QStringLiteral("settingsTabs"))->setCurrentIndex(1);
+        auto* failure = app.find<QWidget>(QStringLiteral("ticketsLoadFailure"));
+        QVERIFY(waitUntil([&] { return failure->isVisible(); }));
+        QVERIFY(!app.find<QWidget>(QStringLiteral("noTickets"))->isVisible());
+        env.server.on("GET", QStringLiteral("/clinics/c1/support/tickets"),
+                      FakeReply::json(Json::array({{{"id", "t1"}, {"subject", "Printer"}, {"status", "open"}}})));
+        app.find<QPushButton>(QStringLiteral("ticketsLoadFailureRetry"))->click();
+        auto* list = app.find<QAbstractItemView>(QStringLiteral("ticketList"));
+        QVERIFY(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
+        QVERIFY(!failure->isVisible());
+        QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/c1/support/tickets")), 2);
+    }
+
     void aDefaultTicketNamesAreaAndIssueAndAFailureKeepsTheForm() {
         TestServices env;
         App app(env, [&] {

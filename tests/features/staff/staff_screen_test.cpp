@@ -100,6 +100,34 @@ private Q_SLOTS:
         QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/c1/staff")), 1);
     }
 
+    // A list that fails to load says why and offers "Try Again"; it never passes for a clinic
+    // without staff.
+    void failedLoadsOfferARetry_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a list") << 200 << QByteArray(R"({"staff": []})") << "FormatException: The staff list is not a list.";
+        QTest::newRow("refused") << 403 << QByteArray(R"({"detail": "Owners only"})") << "Owners only";
+    }
+    void failedLoadsOfferARetry() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        TestServices env;
+        App app(env, [&] { env.server.on("GET", QStringLiteral("/clinics/c1/staff"), FakeReply::raw(status, body)); });
+        auto* text = app.find<QLabel>(QStringLiteral("staffFailureText"));
+        QVERIFY(waitUntil([&] { return text->isVisible(); }));
+        QCOMPARE(text->text(), reason);
+        QVERIFY(!app.find<QWidget>(QStringLiteral("noStaff"))->isVisible());
+        auto* retry = app.find<QPushButton>(QStringLiteral("staffFailureRetry"));
+        QVERIFY(waitUntil([&] { return retry->hasFocus(); }));
+        env.server.on("GET", QStringLiteral("/clinics/c1/staff"), FakeReply::json(staffList()));
+        QTest::keyClick(retry, Qt::Key_Space);
+        auto* list = app.find<QAbstractItemView>(QStringLiteral("staffList"));
+        QVERIFY(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 3; }));
+        QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/c1/staff")), 2);
+    }
+
     void removalAsksFirstThenReloads() {
         TestServices env;
         App app(env, [&] {

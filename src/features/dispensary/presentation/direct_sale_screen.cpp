@@ -263,6 +263,11 @@ QWidget* DirectSaleScreen::buildHistoryView() {
     historyList_ = new CardListView(historyStack_);
     historyList_->setObjectName(QStringLiteral("saleHistory"));
     historyStack_->addWidget(historyList_);
+    const DispensaryUi::FailurePage failure = DispensaryUi::failurePage(historyStack_, QStringLiteral("history"));
+    historyError_ = failure.text;
+    historyRetry_ = failure.retry;
+    historyStack_->addWidget(failure.page);
+    connect(historyRetry_, &QPushButton::clicked, this, [this] { fireAndForget(loadHistory()); });
     historyStack_->setCurrentIndex(1);
     layout->addWidget(historyStack_);
     connect(historyList_, &CardListView::rowActivated, this, [this](int row) { fireAndForget(showHistoryDetail(row)); });
@@ -492,8 +497,18 @@ QCoro::Task<void> DirectSaleScreen::loadHistory() {
     historyStack_->setCurrentIndex(0);
     auto outcome = co_await attempt(services_.get<ApiClient>().get(ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales"))));
     if (!self || seq != historySeq_) co_return;
-    history_ = outcome.ok() ? json::listOfMaps(*outcome.value) : std::vector<Json>();
     historyLoading_ = false;
+    // A failure is not an empty history: the reason and "Try Again" instead of "No counter-sale orders".
+    if (!outcome.ok() || !outcome.value->is_array()) {
+        history_.clear();
+        historyList_->cards()->setRows({});
+        historyError_->setText(QStringLiteral("Could not load the counter sales: ") +
+                               (outcome.ok() ? QStringLiteral("the server's reply was not understood.") : errorText(outcome.error)));
+        historyStack_->setCurrentIndex(3);
+        FormKeys::focusNow(historyRetry_);
+        co_return;
+    }
+    history_ = json::listOfMaps(*outcome.value);
     std::vector<CardRow> rows;
     for (const Json& s : history_) {
         CardRow row;

@@ -102,5 +102,7 @@ private:
     QPushButton* printButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     QStackedWidget* historyStack_ = nullptr;
+    QLabel* historyError_ = nullptr;
+    QPushButton* historyRetry_ = nullptr;
     CardListView* historyList_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "features/followups/presentation/follow_ups_screen.h"
 
 #include "core/api/api_client.h"
+#include "core/api/api_errors.h"
 #include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -136,6 +138,11 @@ FollowUpsScreen::FollowUpsScreen(ServiceRegistry& services, QString clinicId, QW
     empty->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(c.onSurfaceVariant)));
     body_->addWidget(empty);
     body_->addWidget(page.scroll);
+    const AdminUi::FailureBody failure =
+        AdminUi::failureBody(body_, QStringLiteral("Follow-up patients could not be loaded."), QStringLiteral("followUpsFailure"));
+    failureText_ = failure.text;
+    body_->addWidget(failure.body);
+    connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
     layout()->addWidget(body_);
     static_cast<QVBoxLayout*>(layout())->setStretchFactor(body_, 1);
 
@@ -161,7 +168,14 @@ QCoro::Task<void> FollowUpsScreen::load() {
     body_->setCurrentIndex(0);
     const Outcome<Json> outcome = co_await attempt(api_.get(ApiPath::clinic(clinicId_, QStringLiteral("/followups/all"))));
     if (!self || seq != loadSeq_) co_return;
-    rows_->setRows(outcome.ok() ? json::listOfMapsAt(*outcome.value, "followups") : std::vector<Json>());
+    // A failure is not an empty list: the reason and "Try Again" instead of "No follow-up patients".
+    if (!outcome.ok() || !outcome.value->is_object()) {
+        failureText_->setText(outcome.ok() ? QStringLiteral("The server's reply was not understood.") : errorText(outcome.error));
+        body_->setCurrentIndex(3);
+        FormKeys::focusNow(body_->widget(3)->findChild<QPushButton*>());
+        co_return;
+    }
+    rows_->setRows(json::listOfMapsAt(*outcome.value, "followups"));
     body_->setCurrentIndex(rows_->rowCount() == 0 ? 1 : 2);
     if (rows_->rowCount() > 0 && !list_->currentIndex().isValid()) list_->setCurrentIndex(rows_->index(0));
 }

@@ -41,5 +41,6 @@ private:
     QStackedWidget* body_ = nullptr;
     JsonListModel* rows_ = nullptr;
     FitListView* list_ = nullptr;
+    QLabel* failureText_ = nullptr;
     quint64 loadSeq_ = 0;
 };

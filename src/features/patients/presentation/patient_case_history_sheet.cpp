@@ -8,12 +8,14 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "features/patients/presentation/record_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -111,10 +113,14 @@ PatientCaseHistorySheet::PatientCaseHistorySheet(ServiceRegistry& services, QStr
 
     body_ = new QStackedWidget(this);
     body_->addWidget(RecordWidgets::progressPage(body_, QStringLiteral("historyLoading")));
-    errorText_ = RecordWidgets::text({}, QStringLiteral("bodyLarge"), body_, QStringLiteral("historyError"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setWordWrap(true);
-    body_->addWidget(errorText_);
+    const RecordWidgets::ErrorPage error = RecordWidgets::errorPage(body_, QStringLiteral("historyError"));
+    errorPage_ = error.page;
+    errorText_ = error.text;
+    body_->addWidget(errorPage_);
+    connect(error.retry, &QPushButton::clicked, this, [this] {
+        body_->setCurrentIndex(0);
+        fireAndForget(load());
+    });
     emptyPage_ = RecordWidgets::emptyState(RecordIcon::Notes, 48, QStringLiteral("No prior case history recorded"),
                                            QStringLiteral("Clinical notes and selected rubrics will appear here once recorded."), body_,
                                            QStringLiteral("historyEmpty"));
@@ -150,16 +156,21 @@ QCoro::Task<void> PatientCaseHistorySheet::load() {
     if (!self) co_return;
     if (outcome.error) {
         errorText_->setText(QStringLiteral("Could not load clinical history: ") + errorText(outcome.error));
-        body_->setCurrentWidget(errorText_);
+        showError();
         co_return;
     }
     if (!outcome.value->is_object()) {
         errorText_->setText(QStringLiteral("Could not load clinical history: the server's reply was not understood."));
-        body_->setCurrentWidget(errorText_);
+        showError();
         co_return;
     }
     entries_ = json::listOfMapsAt(*outcome.value, "history");
     showEntries();
+}
+
+void PatientCaseHistorySheet::showError() {
+    body_->setCurrentWidget(errorPage_);
+    FormKeys::focusNow(errorPage_->findChild<QPushButton*>());
 }
 
 void PatientCaseHistorySheet::showEntries() {

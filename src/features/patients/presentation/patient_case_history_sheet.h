@@ -15,7 +15,8 @@ class QVBoxLayout;
 class ServiceRegistry;
 
 // One patient's past cases in a bottom sheet: complaint, narrative notes, chosen rubrics with
-// their weights, and the prescribed remedies. It loads once when it opens.
+// their weights, and the prescribed remedies. It loads when it opens, and again from "Try Again"
+// after a failed load.
 class PatientCaseHistorySheet : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ public:
 
 private:
     QCoro::Task<void> load();
+    void showError();
     void showEntries();
     QWidget* tile(const Json& entry, bool expanded, QWidget* parent);
 
@@ -49,6 +51,7 @@ private:
     QString patientId_;
     std::vector<Json> entries_;
     QStackedWidget* body_ = nullptr;
+    QWidget* errorPage_ = nullptr;
     QLabel* errorText_ = nullptr;
     QWidget* emptyPage_ = nullptr;
     QWidget* listPage_ = nullptr;

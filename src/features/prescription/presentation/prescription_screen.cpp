@@ -508,7 +508,12 @@ QCoro::Task<void> PrescriptionScreen::showAddDialog(Json remedy) {
 QCoro::Task<void> PrescriptionScreen::removeFromCart(QString lineId) {
     QPointer<PrescriptionScreen> self(this);
     auto removed = co_await attempt(repository_->removeFromCart(clinicId_, caseId_, lineId));
-    if (!self || !removed.ok()) co_return;
+    if (!self) co_return;
+    // The line stays in the cart with its remove button, so the user can try again.
+    if (!removed.ok()) {
+        MessageBar::showError(this, QStringLiteral("Could not remove the medicine: ") + errorText(removed.error));
+        co_return;
+    }
     co_await loadCart();
 }
 

@@ -474,6 +474,11 @@ QWidget* SettingsScreen::buildSupportTab() {
     ticketsLoading_ = AdminUi::loadingBody(host, QStringLiteral("ticketsLoading"));
     ticketsLoading_->setMinimumHeight(80);
     tab.column->addWidget(ticketsLoading_);
+    QPushButton* ticketsRetry = nullptr;
+    ticketsFailure_ = loadFailureRow(QStringLiteral("Recent tickets could not be loaded."), QStringLiteral("ticketsLoadFailure"), host,
+                                     &ticketsRetry);
+    tab.column->addWidget(ticketsFailure_);
+    connect(ticketsRetry, &QPushButton::clicked, this, [this] { fireAndForget(loadTickets()); });
     QVBoxLayout* empty = nullptr;
     noTickets_ = AdminUi::card(host, &empty, QStringLiteral("noTickets"), 16);
     empty->addWidget(AdminUi::note(QStringLiteral("No support tickets yet."), host));
@@ -745,15 +750,20 @@ void SettingsScreen::syncIssue() {
 
 void SettingsScreen::syncTickets() {
     ticketsLoading_->setVisible(loadingTickets_);
-    noTickets_->setVisible(!loadingTickets_ && tickets_->rowCount() == 0);
+    // A failure is not an empty list: the retry row instead of "No support tickets yet".
+    ticketsFailure_->setVisible(!loadingTickets_ && ticketsFailed_);
+    noTickets_->setVisible(!loadingTickets_ && !ticketsFailed_ && tickets_->rowCount() == 0);
     ticketList_->setVisible(!loadingTickets_ && tickets_->rowCount() > 0);
 }
 
 QCoro::Task<void> SettingsScreen::loadTickets() {
     QPointer<SettingsScreen> self(this);
     SupportTicketRepository repository(api_);
+    loadingTickets_ = true;
+    syncTickets();
     const Outcome<std::vector<Json>> outcome = co_await attempt(repository.clinicTickets(clinicId_));
     if (!self) co_return;
+    ticketsFailed_ = !outcome.ok();
     if (outcome.ok()) tickets_->setRows(*outcome.value);
     loadingTickets_ = false;
     syncTickets();

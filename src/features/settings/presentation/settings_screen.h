@@ -130,5 +130,7 @@ private:
     FitListView* ticketList_ = nullptr;
     QWidget* ticketsLoading_ = nullptr;
     QWidget* noTickets_ = nullptr;
+    QWidget* ticketsFailure_ = nullptr;
     bool loadingTickets_ = true;
+    bool ticketsFailed_ = false;
 };

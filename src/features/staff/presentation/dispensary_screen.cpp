@@ -138,6 +138,10 @@ void DispensaryScreen::buildIncoming(QWidget* page) {
     pendingList_ = new CardListView(incomingStack_);
     pendingList_->setObjectName(QStringLiteral("pendingList"));
     incomingStack_->addWidget(pendingList_);
+    const DispensaryUi::FailurePage pendingFailure = DispensaryUi::failurePage(incomingStack_, QStringLiteral("pending"));
+    pendingErrorText_ = pendingFailure.text;
+    incomingStack_->addWidget(pendingFailure.page);
+    connect(pendingFailure.retry, &QPushButton::clicked, this, [this] { fireAndForget(loadPending()); });
     layout->addWidget(incomingStack_);
     connect(pendingList_, &CardListView::rowActivated, this, [this](int row) { fireAndForget(openBilling(row)); });
     connect(pendingList_, &CardListView::actionTriggered, this, [this](int row) { fireAndForget(cancelPurchase(row)); });
@@ -179,6 +183,10 @@ void DispensaryScreen::buildOrders(QWidget* page) {
     orderList_ = new CardListView(ordersStack_);
     orderList_->setObjectName(QStringLiteral("orderList"));
     ordersStack_->addWidget(orderList_);
+    const DispensaryUi::FailurePage ordersFailure = DispensaryUi::failurePage(ordersStack_, QStringLiteral("orders"));
+    ordersErrorText_ = ordersFailure.text;
+    ordersStack_->addWidget(ordersFailure.page);
+    connect(ordersFailure.retry, &QPushButton::clicked, this, [this] { fireAndForget(loadHistory()); });
     layout->addWidget(ordersStack_, 1);
 
     connect(orderSearch_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -226,6 +234,11 @@ void DispensaryScreen::refreshIncoming() {
         incomingStack_->setCurrentIndex(0);
         return;
     }
+    if (!pendingError_.isEmpty()) {
+        pendingErrorText_->setText(pendingError_);
+        incomingStack_->setCurrentIndex(3);
+        return;
+    }
     std::vector<CardRow> rows;
     for (const Json& p : pending_) {
         CardRow row;
@@ -251,6 +264,11 @@ void DispensaryScreen::refreshOrders() {
     orderCount_->setText(QStringLiteral("%1 of %2").arg(shown_.size()).arg(orders_.size()));
     if (ordersLoading_) {
         ordersStack_->setCurrentIndex(0);
+        return;
+    }
+    if (!ordersError_.isEmpty()) {
+        ordersErrorText_->setText(ordersError_);
+        ordersStack_->setCurrentIndex(3);
         return;
     }
     std::vector<CardRow> rows;
@@ -300,7 +318,15 @@ QCoro::Task<void> DispensaryScreen::loadPending() {
     const auto outcome =
         co_await attempt(services_.get<ApiClient>().get(ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/pending-dispensary"))));
     if (!self || seq != pendingSeq_) co_return;
-    if (outcome.ok() && outcome.value->is_array()) pending_ = json::listOfMaps(*outcome.value);
+    // A failure is not an empty queue: the reason and "Try Again" instead of "No pending prescriptions".
+    if (outcome.ok() && outcome.value->is_array()) {
+        pending_ = json::listOfMaps(*outcome.value);
+        pendingError_.clear();
+    } else {
+        pending_.clear();
+        pendingError_ = QStringLiteral("Could not load the pending prescriptions: ") +
+                        (outcome.ok() ? QStringLiteral("the server's reply was not understood.") : errorText(outcome.error));
+    }
     pendingLoading_ = false;
     refreshIncoming();
 }
@@ -313,6 +339,7 @@ QCoro::Task<void> DispensaryScreen::loadHistory() {
     ApiClient& api = services_.get<ApiClient>();
     const QString historyPath = ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/history"));
     std::optional<std::vector<Json>> merged;
+    QString lastError;
     auto first = co_await attempt(api.get(historyPath));
     if (!self) co_return;
     if (first.ok()) {
@@ -325,9 +352,16 @@ QCoro::Task<void> DispensaryScreen::loadHistory() {
         auto again = co_await attempt(api.get(historyPath));
         if (!self) co_return;
         if (again.ok()) merged = DispensaryRecords::mergeOrders(*again.value, Json());
+        else lastError = errorText(again.error);
     }
     if (seq != historySeq_) co_return;
-    if (merged) orders_ = std::move(*merged);
+    if (merged) {
+        orders_ = std::move(*merged);
+        ordersError_.clear();
+    } else {
+        orders_.clear();
+        ordersError_ = QStringLiteral("Could not load the orders: ") + lastError;
+    }
     ordersLoading_ = false;
     refreshOrders();
 }

@@ -55,9 +55,11 @@ private:
 
     std::vector<Json> pending_;
     bool pendingLoading_ = true;
+    QString pendingError_;  // why the last load of the queue failed; empty when it did not
     int pendingSeq_ = 0;
     std::vector<Json> orders_;
     bool ordersLoading_ = true;
+    QString ordersError_;
     int historySeq_ = 0;
     QString search_;
     QString sortKey_ = QStringLiteral("date");
@@ -69,6 +71,8 @@ private:
     QTabWidget* tabs_ = nullptr;
     QStackedWidget* incomingStack_ = nullptr;
     CardListView* pendingList_ = nullptr;
+    QLabel* pendingErrorText_ = nullptr;
+    QLabel* ordersErrorText_ = nullptr;
     QStackedWidget* ordersStack_ = nullptr;
     CardListView* orderList_ = nullptr;
     QLineEdit* orderSearch_ = nullptr;

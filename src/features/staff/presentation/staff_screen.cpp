@@ -316,6 +316,11 @@ StaffScreen::StaffScreen(ServiceRegistry& services, QString clinicId, QWidget* p
     body_ = new QStackedWidget(this);
     body_->addWidget(AdminUi::loadingBody(body_, QStringLiteral("staffLoading")));
     body_->addWidget(page.scroll);
+    const AdminUi::FailureBody failure =
+        AdminUi::failureBody(body_, QStringLiteral("Staff accounts could not be loaded."), QStringLiteral("staffFailure"));
+    failureText_ = failure.text;
+    body_->addWidget(failure.body);
+    connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
     layout()->addWidget(body_);
     static_cast<QVBoxLayout*>(layout())->setStretchFactor(body_, 1);
 
@@ -390,7 +395,7 @@ void StaffScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void StaffScreen::sync() {
-    body_->setCurrentIndex(loading_ ? 0 : 1);
+    body_->setCurrentIndex(loading_ ? 0 : failed_ ? 2 : 1);
     empty_->setVisible(staff_->rowCount() == 0);
     list_->setVisible(staff_->rowCount() > 0);
     fab_->raise();
@@ -402,9 +407,13 @@ QCoro::Task<void> StaffScreen::load() {
     sync();
     const Outcome<std::vector<Json>> outcome = co_await attempt(repository_.listStaff(clinicId_));
     if (!self) co_return;
+    // A failure is not an empty clinic: the reason and "Try Again" instead of "No staff added yet".
+    failed_ = !outcome.ok();
     if (outcome.ok()) staff_->setRows(*outcome.value);
+    else failureText_->setText(errorText(outcome.error));
     loading_ = false;
     sync();
+    if (failed_) FormKeys::focusNow(body_->widget(2)->findChild<QPushButton*>());
 }
 
 QMenu* StaffScreen::openMenu(int row) {

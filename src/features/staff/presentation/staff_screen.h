@@ -109,5 +109,7 @@ private:
     FitListView* list_ = nullptr;
     QWidget* empty_ = nullptr;
     QPushButton* fab_ = nullptr;
+    QLabel* failureText_ = nullptr;
     bool loading_ = true;
+    bool failed_ = false;
 };
