@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/focus_ring.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/wheel_guard.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
     AppTheme::apply(app, AppTheme::build(Brightness::Light));
     FocusRing::install();
     WheelGuard::install();
+    FormKeys::installButtonReturn();
 
     AppServicesOptions options;
     const QStringList args = QApplication::arguments();

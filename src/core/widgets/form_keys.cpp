@@ -1,11 +1,15 @@
 #include "core/widgets/form_keys.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 namespace {
@@ -90,6 +94,37 @@ void returnRuns(QWidget* form, QAbstractButton* action, const QList<QLineEdit*>&
             if (action->isEnabled() && action->isVisible()) action->click();
         });
     }
+}
+
+namespace {
+
+class ButtonReturn : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !(qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button))) return false;
+        // A dialog's auto-default buttons already answer Return themselves.
+        if (auto* push = qobject_cast<QPushButton*>(button); push && (push->autoDefault() || push->isDefault())) return false;
+        if (!button->isEnabled() || !button->isVisible()) return false;
+        if (!key->isAutoRepeat()) button->click();
+        return true;
+    }
+};
+
+}  // namespace
+
+void installButtonReturn() {
+    static ButtonReturn* filter = nullptr;
+    if (filter) return;
+    filter = new ButtonReturn(qApp);
+    qApp->installEventFilter(filter);
 }
 
 QWidget* firstTabStop(QWidget* form) {

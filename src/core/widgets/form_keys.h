@@ -37,4 +37,10 @@ void returnRuns(QWidget* form, QAbstractButton* action, const QList<QLineEdit*>&
 // The first visible, enabled widget inside form that Tab stops at, in the window's Tab order.
 QWidget* firstTabStop(QWidget* form);
 
+// Once per application: Return (or Enter) presses the push or tool button that has the keyboard
+// focus, as Space does. Qt answers Return only on a dialog's auto-default buttons, so on a page a
+// focused link or secondary button ignored it and the key fell through to the form around it.
+// Check boxes and radio buttons keep Space alone; a held key presses once.
+void installButtonReturn();
+
 }  // namespace FormKeys

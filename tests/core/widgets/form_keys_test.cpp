@@ -4,12 +4,16 @@
 #include "core/widgets/form_keys.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,6 +54,8 @@ void pressTab(Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 class FormKeysTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { FormKeys::installButtonReturn(); }
+
     void aStepTakesTheFocusIntoItsFieldEachTimeItAppears() {
         QWidget window;
         new QVBoxLayout(&window);
@@ -177,6 +183,63 @@ private Q_SLOTS:
         QTest::keyClick(window.findChild<QLineEdit*>(typedIn), Qt::Key_Return);
         QTest::keyClick(window.findChild<QLineEdit*>(typedIn), Qt::Key_Enter);
         QCOMPARE(clicked.count(), 2 * clicks);
+    }
+
+    // A focused link on a page used to ignore Return, which then reached the form around it.
+    void returnPressesTheFocusedButtonOnceAndNothingElse_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<bool>("autoRepeat");
+        QTest::addColumn<int>("linkClicks");
+        QTest::addColumn<int>("toolClicks");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("a push button") << "link" << false << 1 << 0 << false;
+        QTest::newRow("a tool button") << "tool" << false << 0 << 1 << false;
+        QTest::newRow("a held key presses once") << "link" << true << 0 << 0 << false;
+        QTest::newRow("a check box keeps Space alone") << "check" << false << 0 << 0 << false;
+    }
+    void returnPressesTheFocusedButtonOnceAndNothingElse() {
+        QFETCH(QString, focused);
+        QFETCH(bool, autoRepeat);
+        QFETCH(int, linkClicks);
+        QFETCH(int, toolClicks);
+        QFETCH(bool, checked);
+        QWidget window;
+        new QVBoxLayout(&window);
+        QLineEdit* password = field(&window, "password");
+        QPushButton* main = button(&window, "main");
+        QPushButton* link = button(&window, "link");
+        auto* tool = new QToolButton(&window);
+        tool->setObjectName(QStringLiteral("tool"));
+        window.layout()->addWidget(tool);
+        auto* check = new QCheckBox(QStringLiteral("Remember"), &window);
+        check->setObjectName(QStringLiteral("check"));
+        window.layout()->addWidget(check);
+        FormKeys::returnRuns(&window, main, {password});
+        QSignalSpy mainClicks(main, &QPushButton::clicked);
+        QSignalSpy linkSpy(link, &QPushButton::clicked);
+        QSignalSpy toolSpy(tool, &QToolButton::clicked);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* target = window.findChild<QWidget*>(focused);
+        target->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), autoRepeat);
+        QApplication::sendEvent(target, &press);
+        QCOMPARE(linkSpy.count(), linkClicks);
+        QCOMPARE(toolSpy.count(), toolClicks);
+        QCOMPARE(check->isChecked(), checked);
+        QCOMPARE(mainClicks.count(), 0);
+    }
+
+    void aDialogsDefaultButtonIsPressedOnceByReturn() {
+        QDialog dialog;
+        new QVBoxLayout(&dialog);
+        QPushButton* ok = button(&dialog, "ok");
+        QSignalSpy clicks(ok, &QPushButton::clicked);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicks.count(), 1);
     }
 
     void focusNowWaitsForTheChangeInProgressAndSkipsAHiddenField() {
