@@ -4,7 +4,6 @@
 #include "app/app_services.h"
 #include "app/velmora_app.h"
 #include "core/storage/secret_store.h"
-#include "core/theme/app_theme.h"
 #include "first_frame.h"
 
 #include <QApplication>
@@ -12,7 +11,7 @@
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    AppTheme::apply(app, AppTheme::build(Brightness::Light));
+    VelmoraApp::prepare(app);
     AppServicesOptions options;
     // No stored session: the start-up check ends without a request, as on a first run.
     options.secretStore = std::make_unique<MemorySecretStore>();

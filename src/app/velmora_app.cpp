@@ -4,14 +4,32 @@
 
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
+#include "core/config/app_config.h"
 #include "core/navigation/navigator.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/focus_ring.h"
+#include "core/widgets/form_keys.h"
+#include "core/widgets/wheel_guard.h"
 #include "features/auth/presentation/auth_provider.h"
 
+#include <QApplication>
 #include <QLabel>
 
 VelmoraApp::VelmoraApp(std::unique_ptr<ServiceRegistry> services, RootFactory rootFactory, QWidget* parent)
     : QMainWindow(parent), owned_(std::move(services)), services_(owned_.get()) {
     build(rootFactory ? rootFactory : routerRoot());
+}
+
+void VelmoraApp::prepare(QApplication& app) {
+    // No number or date follows the machine's locale.
+    AppConfig::applyLocale();
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setOrganizationName(QStringLiteral("Velmora"));
+    // The dark theme is defined but the application always shows the light one.
+    AppTheme::apply(app, AppTheme::build(Brightness::Light));
+    FocusRing::install();
+    WheelGuard::install();
+    FormKeys::installButtonReturn();
 }
 
 VelmoraApp::RootFactory VelmoraApp::routerRoot() {

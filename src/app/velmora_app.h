@@ -6,6 +6,7 @@
 #include <memory>
 
 class Navigator;
+class QApplication;
 class ServiceRegistry;
 
 // The application root: owns the tree of shared objects and the main window with its navigation
@@ -25,6 +26,11 @@ public:
 
     // The factory of the real root page, the router.
     static RootFactory routerRoot();
+
+    // What the application sets up once before its window: locale, names, theme and the
+    // application-wide keyboard and wheel habits. The start-up benchmark runs it too, so that it
+    // measures the start the user gets.
+    static void prepare(QApplication& app);
     ~VelmoraApp() override;
 
     ServiceRegistry& services() { return *services_; }
