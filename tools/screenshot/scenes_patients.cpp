@@ -15,6 +15,7 @@
 #include "support/clinic_fixtures.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -100,6 +101,39 @@ VELMORA_SCENE(.name = "case_history_sheet",
                   [](QWidget* screen, TestServices& env) {
                       fireAndForget(PatientCaseHistorySheet::show(screen, env.services(), QStringLiteral("c1"), QStringLiteral("p1"),
                                                                   QStringLiteral("Meera Iyer"), QStringLiteral("VL-OFF-1001"), false));
+                      QTest::qWait(400);
+                  });
+
+VELMORA_SCENE(.name = "case_history_sheet_keyboard",
+              .description = "The case history with the second case opened from the keyboard",
+              .prepare = doctor,
+              .build = unifiedRecords,
+              .interact =
+                  [](QWidget* screen, TestServices& env) {
+                      fireAndForget(PatientCaseHistorySheet::show(screen, env.services(), QStringLiteral("c1"), QStringLiteral("p1"),
+                                                                  QStringLiteral("Meera Iyer"), QStringLiteral("VL-OFF-1001"), false));
+                      QTest::qWait(400);
+                      auto* list = screen->window()->findChild<QListView*>(QStringLiteral("historyList"));
+                      list->setFocus();
+                      QTest::keyClick(list, Qt::Key_Return);  // closes the first
+                      QTest::keyClick(list, Qt::Key_Down);
+                      QTest::keyClick(list, Qt::Key_Return);
+                      QTest::qWait(100);
+                  });
+
+VELMORA_SCENE(.name = "case_history_sheet_error",
+              .description = "The case history after a failed load, with its retry",
+              .prepare =
+                  [](TestServices& env) {
+                      doctor(env);
+                      env.server.on("GET", QStringLiteral("/clinics/c1/appointments/patients/op1/history"),
+                                    FakeReply::json({{"detail", "Not your patient"}}, 403));
+                  },
+              .build = unifiedRecords,
+              .interact =
+                  [](QWidget* screen, TestServices& env) {
+                      fireAndForget(PatientCaseHistorySheet::show(screen, env.services(), QStringLiteral("c1"), QStringLiteral("op1"),
+                                                                  QStringLiteral("Nikhil Verma"), QStringLiteral("VL-ON-2044"), true));
                       QTest::qWait(400);
                   });
 

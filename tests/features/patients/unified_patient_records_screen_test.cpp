@@ -2,6 +2,7 @@
 // replies, and the case-history sheet.
 
 #include "core/widgets/bottom_sheet.h"
+#include "features/patients/presentation/case_history_model.h"
 #include "features/patients/presentation/patient_case_history_sheet.h"
 #include "features/patients/presentation/unified_patient_records_screen.h"
 #include "features/patients/presentation/unified_records_model.h"
@@ -9,6 +10,7 @@
 #include "support/screen_harness.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -142,10 +144,10 @@ private Q_SLOTS:
     void historySheet() {
         ScreenHarness h;
         auto* s = open(h);
-        auto* list = s->findChild<QListView*>(QStringLiteral("recordsList"));
-        list->setFocus();
-        list->setCurrentIndex(s->model()->index(0, 0));
-        QTest::keyClick(list, Qt::Key_Return);
+        auto* records = s->findChild<QListView*>(QStringLiteral("recordsList"));
+        records->setFocus();
+        records->setCurrentIndex(s->model()->index(0, 0));
+        QTest::keyClick(records, Qt::Key_Return);
         PatientCaseHistorySheet* sheet = nullptr;
         QVERIFY(waitUntil([&] { return (sheet = h.window->findChild<PatientCaseHistorySheet*>()) && sheet->entries().size() == 2; }));
         // Opens tall and may be dragged between half and nearly all of the window.
@@ -155,25 +157,101 @@ private Q_SLOTS:
         QCOMPARE(labelText(sheet, QStringLiteral("historyUniqueId")), QStringLiteral("VL-OFF-1001"));
         QCOMPARE(labelText(sheet, QStringLiteral("historyKind")), QStringLiteral("In-Person Clinic Case Taking & Narrative Notes"));
         QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/appointments/patients/p1/history")), 1);
-        const QList<QWidget*> details = sheet->findChildren<QWidget*>(QStringLiteral("historyTileDetails"));
-        QCOMPARE(details.size(), 2);
-        QVERIFY(details[0]->isVisible());  // the first tile starts open
-        QVERIFY(!details[1]->isVisible());
-        QStringList rubrics;
-        for (QLabel* l : sheet->findChildren<QLabel*>(QStringLiteral("historyRubric"))) rubrics << l->text();
-        QCOMPARE(rubrics, (QStringList{"Head, pain, right side (Keynote)", "Head, pain, sun, from exposure to (Important)",
-                                       "Stomach, nausea, headache, during (Minor)"}));
-        QCOMPARE(labelText(sheet, QStringLiteral("historyMedicine")),
-                 QStringLiteral("• Natrum Muriaticum 200C | 4 pills twice daily (Before food)"));
+        // The cases are rows of the list's model, in the server's order; the first starts open.
+        auto* list = sheet->findChild<QListView*>(QStringLiteral("historyList"));
+        QVERIFY(waitUntil([&] { return list->isVisible(); }));
+        QCOMPARE(list->model()->rowCount(), 2);
+        const QModelIndex first = list->model()->index(0, 0);
+        const QModelIndex second = list->model()->index(1, 0);
+        QCOMPARE(first.data().toString(), QStringLiteral("Migraine"));
+        QCOMPARE(first.data(CaseHistoryModel::SubtitleRole).toString(), QStringLiteral("2026-12-10 10:42 · Status: DRAFT"));
+        QVERIFY(first.data(CaseHistoryModel::ExpandedRole).toBool());
+        QVERIFY(!second.data(CaseHistoryModel::ExpandedRole).toBool());
+        QCOMPARE(first.data(CaseHistoryModel::RubricsRole).toStringList(),
+                 (QStringList{"Head, pain, right side (Keynote)", "Head, pain, sun, from exposure to (Important)",
+                              "Stomach, nausea, headache, during (Minor)"}));
+        QCOMPARE(first.data(CaseHistoryModel::SlipCodesRole).toStringList(), QStringList{"Slip Code: RX-2041"});
+        QCOMPARE(first.data(CaseHistoryModel::MedicinesRole).toStringList(),
+                 QStringList{"• Natrum Muriaticum 200C | 4 pills twice daily (Before food)"});
         // The second case: notes of blanks only, no rubrics, no prescriptions.
-        sheet->findChildren<ClickCard*>(QStringLiteral("historyTileHeader"))[1]->setFocus();
-        QTest::keyClick(sheet->findChildren<ClickCard*>(QStringLiteral("historyTileHeader"))[1], Qt::Key_Space);
-        QVERIFY(details[1]->isVisible());
-        QCOMPARE(details[1]->findChild<QLabel*>(QStringLiteral("historyNotes"))->text(),
+        QCOMPARE(second.data().toString(), QStringLiteral("Eczema on hands"));
+        QCOMPARE(second.data(CaseHistoryModel::SubtitleRole).toString(), QStringLiteral("2026-11-02 18:05 · Status: FINAL"));
+        QCOMPARE(second.data(CaseHistoryModel::NotesRole).toString(),
                  QStringLiteral("Chief complaint: Eczema on hands\nNo additional narrative notes recorded."));
-        QVERIFY(details[1]->findChild<QLabel*>(QStringLiteral("historyNoRubrics")));
+        QCOMPARE(second.data(CaseHistoryModel::RubricsRole).toStringList(), QStringList());
+        QCOMPARE(second.data(CaseHistoryModel::SlipCodesRole).toStringList(), QStringList());
+
+        // The focus starts on the sheet; Tab goes by the close button to the list, on the first
+        // case. The arrows move between cards; Return, Enter and Space open or close the current one.
+        QCOMPARE(QApplication::focusWidget(), sheet);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("historyClose"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex(), first);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!first.data(CaseHistoryModel::ExpandedRole).toBool());
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex(), second);
+        const int closedHeight = list->visualRect(second).height();
+        QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(second.data(CaseHistoryModel::ExpandedRole).toBool());
+        // The opened card grows to show its details.
+        QVERIFY(waitUntil([&] { return list->visualRect(second).height() > closedHeight + 100; }));
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(!second.data(CaseHistoryModel::ExpandedRole).toBool());
+        QVERIFY(waitUntil([&] { return list->visualRect(second).height() == closedHeight; }));
+        QVERIFY(!first.data(CaseHistoryModel::ExpandedRole).toBool());
+        // A click on a card's header opens it; a click in the details of an open card leaves it open.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CaseHistoryDelegate::headerRect(list->visualRect(first), 0).center());
+        QVERIFY(first.data(CaseHistoryModel::ExpandedRole).toBool());
+        QCOMPARE(list->currentIndex(), first);
+        QVERIFY(waitUntil([&] { return list->visualRect(first).height() > closedHeight + 100; }));
+        const QRect firstRect = list->visualRect(first);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(firstRect.center().x(), firstRect.bottom() - 40));
+        QVERIFY(first.data(CaseHistoryModel::ExpandedRole).toBool());
+        QVERIFY(!second.data(CaseHistoryModel::ExpandedRole).toBool());
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !h.window->findChild<PatientCaseHistorySheet*>(); }));
+    }
+
+    // However long the history, the sheet holds the same widgets: the cases are painted rows.
+    void aLongHistoryIsPaintedRows() {
+        ScreenHarness h;
+        fireAndForget(PatientCaseHistorySheet::show(h.window.get(), h.env.services(), "c1", "p2", "Arjun Reddy", "VL-OFF-1002", false));
+        PatientCaseHistorySheet* sheet = nullptr;
+        QVERIFY(waitUntil([&] { return (sheet = h.window->findChild<PatientCaseHistorySheet*>()) &&
+                                       sheet->findChild<QStackedWidget*>()->currentWidget()->objectName() == QStringLiteral("historyEmpty"); }));
+        const qsizetype widgetsOfAnEmptyHistory = sheet->findChildren<QWidget*>().size();
         QTest::keyClick(sheet, Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !h.window->findChild<PatientCaseHistorySheet*>(); }));
+
+        Json history = Json::array();
+        for (int i = 0; i < 200; ++i) {
+            history.push_back({{"created_at", "2026-01-01"}, {"chief_complaint", "Complaint " + std::to_string(i)}, {"status", "final"},
+                               {"rubrics", Json::array({{{"label", "Mind, anxiety"}, {"weight", 3}}})}});
+        }
+        h.env.server.on("GET", QStringLiteral("/clinics/c1/appointments/patients/p1/history"), FakeReply::json({{"history", history}}));
+        fireAndForget(PatientCaseHistorySheet::show(h.window.get(), h.env.services(), "c1", "p1", "Meera Iyer", "VL-OFF-1001", false));
+        QVERIFY(waitUntil([&] { return (sheet = h.window->findChild<PatientCaseHistorySheet*>()) && sheet->entries().size() == 200; }));
+        auto* list = sheet->findChild<QListView*>(QStringLiteral("historyList"));
+        QVERIFY(waitUntil([&] { return list->isVisible(); }));
+        QCOMPARE(list->model()->rowCount(), 200);
+        QCOMPARE(sheet->findChildren<QWidget*>().size(), widgetsOfAnEmptyHistory);
+        // From the end, one card up: Return opens that case and it is in view.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End);
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+        const QModelIndex chosen = list->model()->index(198, 0);
+        QCOMPARE(list->currentIndex(), chosen);
+        QCOMPARE(chosen.data().toString(), QStringLiteral("Complaint 198"));
+        QList<int> open;
+        for (int row = 0; row < 200; ++row) {
+            if (list->model()->index(row, 0).data(CaseHistoryModel::ExpandedRole).toBool()) open << row;
+        }
+        QCOMPARE(open, (QList<int>{0, 198}));
+        QVERIFY(waitUntil([&] { return list->viewport()->rect().intersects(list->visualRect(chosen)); }));
     }
 
     void historySheetStates() {

@@ -7,16 +7,15 @@
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
-#include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
+#include "features/patients/presentation/case_history_model.h"
 #include "features/patients/presentation/record_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -26,15 +25,6 @@ namespace {
 
 const QColor kIndigo(0xFF4338CA);
 const QColor kDarkTeal(0xFF0F766E);
-
-QLabel* heading(const QString& text, QWidget* parent) {
-    QLabel* label = RecordWidgets::coloured(text, QStringLiteral("labelMedium"), AppTheme::current().colors.onSurfaceVariant, parent);
-    QFont f = label->font();
-    f.setBold(true);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    label->setFont(f);
-    return label;
-}
 
 }  // namespace
 
@@ -125,17 +115,11 @@ PatientCaseHistorySheet::PatientCaseHistorySheet(ServiceRegistry& services, QStr
                                            QStringLiteral("Clinical notes and selected rubrics will appear here once recorded."), body_,
                                            QStringLiteral("historyEmpty"));
     body_->addWidget(emptyPage_);
-    auto* scroll = new QScrollArea(body_);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    listPage_ = scroll;
-    auto* list = new QWidget(scroll);
-    listLayout_ = new QVBoxLayout(list);
-    listLayout_->setContentsMargins(0, 4, 4, 8);
-    listLayout_->setSpacing(16);
-    scroll->setWidget(list);
+    model_ = new CaseHistoryModel(this);
+    list_ = new CaseHistoryList(body_);
+    list_->setObjectName(QStringLiteral("historyList"));
+    list_->setModel(model_);
+    listPage_ = list_;
     body_->addWidget(listPage_);
     layout->addWidget(body_, 1);
 
@@ -174,111 +158,12 @@ void PatientCaseHistorySheet::showError() {
 }
 
 void PatientCaseHistorySheet::showEntries() {
+    model_->setEntries(entries_);
     if (entries_.empty()) {
         body_->setCurrentWidget(emptyPage_);
         return;
     }
-    for (size_t i = 0; i < entries_.size(); ++i) listLayout_->addWidget(tile(entries_[i], i == 0, listLayout_->parentWidget()));
-    listLayout_->addStretch(1);
+    // Tabbing into the list lands on the first case, the one shown open.
+    list_->selectionModel()->setCurrentIndex(model_->index(0), QItemSelectionModel::NoUpdate);
     body_->setCurrentWidget(listPage_);
-}
-
-QWidget* PatientCaseHistorySheet::tile(const Json& entry, bool expanded, QWidget* parent) {
-    const AppColors& c = AppTheme::current().colors;
-    QFrame* card = RecordWidgets::card(parent, QStringLiteral("historyTile"));
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* header = new ClickCard(card);
-    header->setObjectName(QStringLiteral("historyTileHeader"));
-    header->setStyleSheet(QStringLiteral("ClickCard { background: transparent; border-radius: 14px; }"
-                                         "ClickCard[focused=\"true\"] { border: 2px solid %1; }")
-                              .arg(AppTheme::cssColor(c.primary)));
-    auto* headRow = new QHBoxLayout(header);
-    headRow->setContentsMargins(14, 12, 14, 12);
-    headRow->setSpacing(12);
-    auto* icon = new QLabel(header);
-    icon->setFixedSize(36, 36);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(LineIcons::pixmap(LineIcon::MedicalInfo, c.primary, 20));
-    icon->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 18px;").arg(AppTheme::cssColor(c.primaryContainer)));
-    headRow->addWidget(icon);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(2);
-    QLabel* title = RecordWidgets::text(json::str(entry, "chief_complaint", QStringLiteral("General Consultation")),
-                                        QStringLiteral("titleSmall"), header, QStringLiteral("historyTileTitle"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    texts->addWidget(title);
-    texts->addWidget(RecordWidgets::coloured(json::str(entry, "created_at") + QStringLiteral(" · Status: ") +
-                                                 json::str(entry, "status", QStringLiteral("draft")).toUpper(),
-                                             QStringLiteral("bodySmall"), c.onSurfaceVariant, header, QStringLiteral("historyTileSubtitle")));
-    headRow->addLayout(texts, 1);
-    auto* arrow = RecordIcons::label(RecordIcon::ArrowDropDown, c.onSurfaceVariant, 24, header);
-    headRow->addWidget(arrow);
-    layout->addWidget(header);
-
-    auto* details = new QWidget(card);
-    details->setObjectName(QStringLiteral("historyTileDetails"));
-    auto* d = new QVBoxLayout(details);
-    d->setContentsMargins(16, 0, 16, 16);
-    d->setSpacing(8);
-    auto* divider = new QFrame(details);
-    divider->setFrameShape(QFrame::HLine);
-    d->addWidget(divider);
-    d->addWidget(heading(QStringLiteral("CHIEF COMPLAINT & NARRATIVE NOTES"), details));
-    QLabel* notes = RecordWidgets::text(notesText(entry), QStringLiteral("bodyMedium"), details, QStringLiteral("historyNotes"));
-    notes->setWordWrap(true);
-    notes->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 10px; padding: 10px;")
-                             .arg(AppTheme::cssColor(AppTheme::withOpacity(c.onSurface, 0.04))));
-    d->addWidget(notes);
-    d->addWidget(heading(QStringLiteral("SELECTED RUBRICS"), details));
-    const std::vector<Json> rubrics = json::listOfMapsAt(entry, "rubrics");
-    if (rubrics.empty()) {
-        d->addWidget(RecordWidgets::coloured(QStringLiteral("No repertory rubrics attached to this case."), QStringLiteral("bodySmall"),
-                                             c.onSurfaceVariant, details, QStringLiteral("historyNoRubrics")));
-    } else {
-        auto* chips = new QWidget(details);
-        auto* flow = new FlowLayout(chips, 6, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const Json& rubric : rubrics) {
-            const WeightLook look = weightLook(json::at(rubric, "weight"));
-            QLabel* chip = RecordWidgets::text(json::str(rubric, "label", QStringLiteral("Rubric")) + QStringLiteral(" (") + look.label +
-                                                   QStringLiteral(")"),
-                                               QStringLiteral("labelMedium"), chips, QStringLiteral("historyRubric"));
-            chip->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 8px; padding: 3px 8px;").arg(AppTheme::cssColor(look.color)));
-            flow->addWidget(chip);
-        }
-        d->addWidget(chips);
-    }
-    const std::vector<Json> prescriptions = json::listOfMapsAt(entry, "prescriptions");
-    if (!prescriptions.empty()) {
-        d->addWidget(heading(QStringLiteral("PRESCRIBED REMEDIES"), details));
-        for (const Json& rx : prescriptions) {
-            auto* box = new QFrame(details);
-            box->setObjectName(QStringLiteral("historyPrescription"));
-            box->setStyleSheet(QStringLiteral("QFrame#historyPrescription { background-color: #FFEFF6FF; border-radius: 10px; }"));
-            auto* b = new QVBoxLayout(box);
-            b->setContentsMargins(12, 10, 12, 10);
-            b->setSpacing(4);
-            QLabel* code = RecordWidgets::text(QStringLiteral("Slip Code: ") + json::str(rx, "prescription_code", QStringLiteral("RX")),
-                                               QStringLiteral("labelLarge"), box, QStringLiteral("historySlipCode"));
-            QFont f = code->font();
-            f.setBold(true);
-            code->setFont(f);
-            b->addWidget(code);
-            for (const Json& m : json::listOfMapsAt(rx, "medicines")) {
-                QLabel* line = RecordWidgets::text(medicineLine(m), QStringLiteral("bodyMedium"), box, QStringLiteral("historyMedicine"));
-                line->setWordWrap(true);
-                b->addWidget(line);
-            }
-            d->addWidget(box);
-        }
-    }
-    layout->addWidget(details);
-    details->setVisible(expanded);
-    connect(header, &ClickCard::clicked, details, [details] { details->setVisible(!details->isVisible()); });
-    return card;
 }

@@ -11,12 +11,13 @@
 
 class QLabel;
 class QStackedWidget;
-class QVBoxLayout;
+class CaseHistoryList;
+class CaseHistoryModel;
 class ServiceRegistry;
 
 // One patient's past cases in a bottom sheet: complaint, narrative notes, chosen rubrics with
-// their weights, and the prescribed remedies. It loads when it opens, and again from "Try Again"
-// after a failed load.
+// their weights, and the prescribed remedies, as painted cards in a list (CaseHistoryModel). It
+// loads when it opens, and again from "Try Again" after a failed load.
 class PatientCaseHistorySheet : public QWidget {
     Q_OBJECT
 public:
@@ -44,7 +45,6 @@ private:
     QCoro::Task<void> load();
     void showError();
     void showEntries();
-    QWidget* tile(const Json& entry, bool expanded, QWidget* parent);
 
     ServiceRegistry& services_;
     QString clinicId_;
@@ -55,5 +55,6 @@ private:
     QLabel* errorText_ = nullptr;
     QWidget* emptyPage_ = nullptr;
     QWidget* listPage_ = nullptr;
-    QVBoxLayout* listLayout_ = nullptr;
+    CaseHistoryModel* model_ = nullptr;
+    CaseHistoryList* list_ = nullptr;
 };
