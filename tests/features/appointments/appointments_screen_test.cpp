@@ -230,6 +230,7 @@ private Q_SLOTS:
         QCOMPARE(retry->text(), QString("Try Again"));
         QVERIFY(!desk.find<QWidget>("appointmentsEmpty")->isVisible());
         QVERIFY(!desk.list()->isVisible());
+        QVERIFY(!desk.find<QLabel>("activePill")->isVisible());
         QVERIFY(waitUntil([&] { return retry->hasFocus(); }));
         QTest::mouseClick(retry, Qt::LeftButton);
         desk.waitLoaded(2);
@@ -237,6 +238,8 @@ private Q_SLOTS:
         QCOMPARE(desk.screen->model().rowCount(), 7);
         QVERIFY(desk.list()->isVisible());
         QVERIFY(!failure->isVisible());
+        QCOMPARE(desk.find<QLabel>("activePill")->text(), QString("3 active"));
+        QVERIFY(desk.find<QLabel>("activePill")->isVisible());
 
         // A refused connection on a filtered history view; the retry keeps the filter.
         desk.find("scope_history6m")->click();

@@ -125,6 +125,7 @@ private Q_SLOTS:
         QTest::mouseClick(retry, Qt::LeftButton);
         QVERIFY(waitUntil([&] { return results->isVisible() && results->count() == 4; }));
         QVERIFY(!failure->isVisible());
+        QVERIFY(search->hasFocus());
         const QList<RecordedRequest> sent = env.server.requests("GET", path);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(1).target, QByteArray("/clinics/c1/inventory/search?q=ca"));

@@ -376,7 +376,8 @@ void AppointmentsScreen::refreshHeader() {
         if (s == QLatin1String("waiting") || s == QLatin1String("in_progress")) ++active;
     }
     activePill_->setText(QStringLiteral("%1 active").arg(active));
-    activePill_->setVisible(scope_ == QLatin1String("today"));
+    // A failed load knows of no patient, waiting or not.
+    activePill_->setVisible(scope_ == QLatin1String("today") && !failed_);
     searchRow_->setVisible(history);
     statusRow_->setVisible(history);
     clearSearch_->setVisible(!appliedSearch_.isEmpty());

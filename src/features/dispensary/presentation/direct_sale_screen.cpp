@@ -730,7 +730,11 @@ QCoro::Task<void> DirectSaleScreen::openAddItem() {
         }(api, path, state, mine, view));
     };
     connect(search, &QLineEdit::textChanged, dialog, runSearch);
-    connect(searchFailure.retry, &QPushButton::clicked, dialog, runSearch);
+    // The button hides as the search starts again, so the typing goes back to the search field.
+    connect(searchFailure.retry, &QPushButton::clicked, dialog, [=] {
+        FormKeys::focusNow(search);
+        runSearch();
+    });
     connect(results, &QListWidget::itemActivated, dialog, [=](QListWidgetItem* item) {
         const int index = results->row(item);
         if (index < 0 || index >= static_cast<int>(state->found.size())) return;
