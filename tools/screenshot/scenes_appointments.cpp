@@ -1,5 +1,5 @@
 // Scenes of the front desk: the appointments list for an owner and a receptionist, its empty
-// state, the booking and rescheduling dialogs and the appointments report.
+// state, a failed load, the booking and rescheduling dialogs and the appointments report.
 
 #include "core/platform/platform_services.h"
 #include "features/appointments/data/appointment_repository.h"
@@ -95,6 +95,16 @@ VELMORA_SCENE(.name = "appointments_receptionist_history",
 VELMORA_SCENE(.name = "appointments_empty_receptionist",
               .description = "An empty day on a receptionist's desk, with the way to book",
               .prepare = [](TestServices& env) { frontDesk(env, fixtures::receptionist(), Json::array()); },
+              .build = [](TestServices& env) -> QWidget* { return new AppointmentsScreen(env.services(), QStringLiteral("c1")); });
+
+VELMORA_SCENE(.name = "appointments_failed_load",
+              .description = "A day that could not be loaded: the reason and \"Try Again\" in the list's place",
+              .prepare =
+                  [](TestServices& env) {
+                      frontDesk(env, fixtures::receptionist(), Json::array());
+                      env.server.on("GET", QStringLiteral("/clinics/c1/appointments/list"),
+                                    FakeReply::json({{"detail", "Database busy"}}, 503));
+                  },
               .build = [](TestServices& env) -> QWidget* { return new AppointmentsScreen(env.services(), QStringLiteral("c1")); });
 
 VELMORA_SCENE(.name = "appointment_booking_search",

@@ -1,5 +1,5 @@
 // Scenes of the dispensary: the queue, the order history, billing of a prescription, a counter
-// sale with its history, and the inventory.
+// sale with its history and its stock search, the inventory, and the failed loads of each.
 
 #include "features/dispensary/presentation/direct_sale_screen.h"
 #include "features/dispensary/presentation/pos_billing_screen.h"
@@ -8,10 +8,12 @@
 #include "scenes.h"
 #include "support/dispensary_fixtures.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -98,3 +100,37 @@ VELMORA_SCENE(.name = "inventory_ledger", .description = "Inventory: the stock l
               .interact = [](QWidget* screen, TestServices&) {
                   screen->findChild<QTabBar*>(QStringLiteral("inventoryTabs"))->setCurrentIndex(3);
               });
+
+VELMORA_SCENE(.name = "dispensary_queue_failed", .description = "Dispensary: a queue that could not be loaded, with \"Try Again\"",
+              .prepare =
+                  [](TestServices& env) {
+                      dispensaryServer(env);
+                      env.server.on("GET", QStringLiteral("/clinics/c1/prescriptions/pending-dispensary"),
+                                    FakeReply::json({{"detail", "Database busy"}}, 503));
+                  },
+              .build = [](TestServices& env) -> QWidget* { return new DispensaryScreen(env.services(), QStringLiteral("c1")); });
+
+VELMORA_SCENE(.name = "counter_sale_search_failed",
+              .description = "The add-item dialog of a counter sale whose stock search failed, with \"Try Again\"",
+              .prepare =
+                  [](TestServices& env) {
+                      dispensaryServer(env);
+                      env.server.on("GET", QStringLiteral("/clinics/c1/inventory/search"),
+                                    FakeReply::json({{"detail", "Stock search is unavailable"}}, 503));
+                  },
+              .build = [](TestServices& env) -> QWidget* { return new DirectSaleScreen(env.services(), QStringLiteral("c1")); },
+              .interact = [](QWidget* screen, TestServices&) {
+                  screen->findChild<QPushButton*>(QStringLiteral("addSaleItemButton"))->click();
+                  QTest::qWait(50);
+                  auto* dialog = screen->findChild<QDialog*>(QStringLiteral("addSaleItemDialog"));
+                  if (dialog) dialog->findChild<QLineEdit*>(QStringLiteral("saleSearch"))->setText(QStringLiteral("arn"));
+              });
+
+VELMORA_SCENE(.name = "inventory_failed_load", .description = "Inventory: a ledger that could not be loaded, with \"Try Again\"",
+              .prepare =
+                  [](TestServices& env) {
+                      dispensaryServer(env);
+                      env.server.on("GET", QStringLiteral("/clinics/c1/inventory/transactions"),
+                                    FakeReply::json({{"detail", "Database busy"}}, 503));
+                  },
+              .build = [](TestServices& env) -> QWidget* { return new InventoryScreen(env.services(), QStringLiteral("c1")); });

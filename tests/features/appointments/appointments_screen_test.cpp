@@ -1,6 +1,6 @@
 // The appointments desk against the loopback fake server: the list by scope and filter, the card
-// actions by role and status and the requests they send, booking, rescheduling, the reception
-// notices with their chime, and the report.
+// actions by role and status and the requests they send, a failed load and its retry, booking,
+// rescheduling, the reception notices with their chime, and the report.
 
 #include "app/velmora_app.h"
 #include "core/navigation/navigator.h"
@@ -217,13 +217,48 @@ private Q_SLOTS:
         QCOMPARE(desk.find<QLabel>("headerTitle")->text(), QString("Tomorrow"));
     }
 
-    void aFailedLoadKeepsTheRows() {
+    // A failed load says why in the list's place and "Try Again" asks for the same view again;
+    // rows of an earlier view never pass for the failed one.
+    void aFailedLoadOffersTryAgain() {
         TestServices env;
+        env.server.enqueue("GET", kList, FakeReply::json({{"detail", "Database busy"}}, 503));
         Desk desk(env, QStringLiteral("owner"));
-        env.server.on("GET", kList, FakeReply::json({{"detail", "Database busy"}}, 503));
-        desk.find<QAbstractButton>("refreshButton")->click();
-        QVERIFY(waitUntil([&] { return message(desk.screen) == "Could not load appointments: Database busy"; }));
-        QCOMPARE(MessageBar::current(desk.screen)->kind(), MessageKind::error);
+        auto* failure = desk.find<QWidget>("appointmentsFailure");
+        auto* retry = desk.find("appointmentsFailureRetry");
+        QVERIFY(failure->isVisible());
+        QCOMPARE(desk.find<QLabel>("appointmentsFailureText")->text(), QString("Could not load appointments: Database busy"));
+        QCOMPARE(retry->text(), QString("Try Again"));
+        QVERIFY(!desk.find<QWidget>("appointmentsEmpty")->isVisible());
+        QVERIFY(!desk.list()->isVisible());
+        QVERIFY(!desk.find<QLabel>("activePill")->isVisible());
+        QVERIFY(waitUntil([&] { return retry->hasFocus(); }));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        desk.waitLoaded(2);
+        QCOMPARE(env.server.requests("GET", kList).at(1).target, env.server.requests("GET", kList).at(0).target);
+        QCOMPARE(desk.screen->model().rowCount(), 7);
+        QVERIFY(desk.list()->isVisible());
+        QVERIFY(!failure->isVisible());
+        QCOMPARE(desk.find<QLabel>("activePill")->text(), QString("3 active"));
+        QVERIFY(desk.find<QLabel>("activePill")->isVisible());
+
+        // A refused connection on a filtered history view; the retry keeps the filter.
+        desk.find("scope_history6m")->click();
+        desk.waitLoaded(3);
+        // Only a standing drop outlasts the client's own resends.
+        env.server.on("GET", kList, FakeReply::drop());
+        auto* search = desk.find<QLineEdit>("appointmentSearch");
+        search->setText("Asha");
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return failure->isVisible(); }));
+        QVERIFY(desk.find<QLabel>("appointmentsFailureText")->text().startsWith("Could not load appointments: "));
+        QCOMPARE(desk.screen->model().rowCount(), 0);
+        const int sent = env.server.count("GET", kList);
+        const QByteArray failed = desk.lastListTarget();
+        QCOMPARE(failed, QByteArray("/clinics/c1/appointments/list?scope=history6m&q=Asha&sort=newest"));
+        env.server.on("GET", kList, FakeReply::json(fixtures::clinicAppointments(QDate(2026, 12, 17))));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        desk.waitLoaded(sent + 1);
+        QCOMPARE(desk.lastListTarget(), failed);
         QCOMPARE(desk.screen->model().rowCount(), 7);
         QVERIFY(desk.list()->isVisible());
     }

@@ -1,6 +1,6 @@
-// The counter sale: the add dialog with its stock rules, the sale body, one sale across a failed
-// and a retried POST, later saves as PATCH, printing, the history with its reprint, and a
-// failed history load with its retry.
+// The counter sale: the add dialog with its stock rules and its search (a failed search and its
+// retry), the sale body, one sale across a failed and a retried POST, later saves as PATCH,
+// printing, the history with its reprint, and a failed history load with its retry.
 
 #include "dispensary_test_helpers.h"
 
@@ -94,6 +94,75 @@ private Q_SLOTS:
         dialog->findChild<QLineEdit*>(QStringLiteral("saleSearch"))->setText(QStringLiteral("c"));
         QTest::qWait(50);
         QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/c1/inventory/search")), 0);
+        dialog->reject();
+    }
+
+    // A failed stock search says why, never "no matching items", and "Try Again" sends the same
+    // search again; a search that finds nothing says so.
+    void failedSearchOffersTryAgain() {
+        TestServices env;
+        script(env);
+        const QString path = QStringLiteral("/clinics/c1/inventory/search");
+        env.server.enqueue("GET", path, FakeReply::json({{"detail", "Stock offline"}}, 500));
+        ScreenWindow win(env);
+        auto* screen = win.push(new DirectSaleScreen(env.services(), QStringLiteral("c1")));
+        child<QPushButton>(screen, "addSaleItemButton")->click();
+        QVERIFY(waitUntil([&] { return openDialogNamed(QStringLiteral("addSaleItemDialog")) != nullptr; }));
+        QDialog* dialog = openDialogNamed(QStringLiteral("addSaleItemDialog"));
+        auto* search = dialog->findChild<QLineEdit*>(QStringLiteral("saleSearch"));
+        auto* results = dialog->findChild<QListWidget*>(QStringLiteral("saleSearchResults"));
+        auto* failure = dialog->findChild<QWidget*>(QStringLiteral("saleSearchFailure"));
+        auto* noMatch = dialog->findChild<QLabel*>(QStringLiteral("saleSearchEmpty"));
+        search->setText(QStringLiteral("ca"));
+        QVERIFY(waitUntil([&] { return failure->isVisible(); }));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("saleSearchFailureText"))->text(),
+                 QStringLiteral("Could not search the stock: Stock offline"));
+        QVERIFY(!noMatch->isVisible());
+        QVERIFY(!results->isVisible());
+        QVERIFY(search->hasFocus());
+        auto* retry = dialog->findChild<QPushButton*>(QStringLiteral("saleSearchFailureRetry"));
+        QCOMPARE(retry->text(), QStringLiteral("Try Again"));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return results->isVisible() && results->count() == 4; }));
+        QVERIFY(!failure->isVisible());
+        QVERIFY(search->hasFocus());
+        const QList<RecordedRequest> sent = env.server.requests("GET", path);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).target, QByteArray("/clinics/c1/inventory/search?q=ca"));
+        QCOMPARE(sent.at(0).target, sent.at(1).target);
+
+        env.server.enqueue("GET", path, FakeReply::json(Json::array()));
+        search->setText(QStringLiteral("zz"));
+        QVERIFY(waitUntil([&] { return noMatch->isVisible(); }));
+        QCOMPARE(noMatch->text(), QStringLiteral("No matching inventory items."));
+        QVERIFY(!results->isVisible());
+        QVERIFY(!failure->isVisible());
+        dialog->reject();
+    }
+
+    // A failure that answers an earlier text is dropped like any other late reply.
+    void aLateFailureOfAnEarlierSearchIsDropped() {
+        TestServices env;
+        script(env);
+        const QString path = QStringLiteral("/clinics/c1/inventory/search");
+        FakeReply late = FakeReply::json({{"detail", "Stock offline"}}, 500);
+        late.delayMs = 300;
+        env.server.enqueue("GET", path, late);
+        ScreenWindow win(env);
+        auto* screen = win.push(new DirectSaleScreen(env.services(), QStringLiteral("c1")));
+        child<QPushButton>(screen, "addSaleItemButton")->click();
+        QVERIFY(waitUntil([&] { return openDialogNamed(QStringLiteral("addSaleItemDialog")) != nullptr; }));
+        QDialog* dialog = openDialogNamed(QStringLiteral("addSaleItemDialog"));
+        auto* search = dialog->findChild<QLineEdit*>(QStringLiteral("saleSearch"));
+        search->setText(QStringLiteral("ca"));
+        QVERIFY(waitUntil([&] { return env.server.count("GET", path) == 1; }));
+        search->setText(QStringLiteral("cam"));
+        auto* results = dialog->findChild<QListWidget*>(QStringLiteral("saleSearchResults"));
+        QVERIFY(waitUntil([&] { return results->count() == 4; }));
+        QTest::qWait(400);
+        QCOMPARE(env.server.count("GET", path), 2);
+        QVERIFY(results->isVisible());
+        QVERIFY(!dialog->findChild<QWidget*>(QStringLiteral("saleSearchFailure"))->isVisible());
         dialog->reject();
     }
 
@@ -195,11 +264,11 @@ private Q_SLOTS:
         ScreenWindow win(env);
         auto* screen = win.push(new DirectSaleScreen(env.services(), QStringLiteral("c1")));
         child<QPushButton>(screen, "historySegment")->click();
-        auto* error = child<QLabel>(screen, "historyError");
+        auto* error = child<QLabel>(screen, "historyFailureText");
         QVERIFY(waitUntil([&] { return error->isVisible(); }));
         QCOMPARE(error->text(), reason);
         QVERIFY(!child<QLabel>(screen, "historyEmpty")->isVisible());
-        auto* retry = child<QPushButton>(screen, "historyRetry");
+        auto* retry = child<QPushButton>(screen, "historyFailureRetry");
         QVERIFY(waitUntil([&] { return retry->hasFocus(); }));
         env.server.on("GET", QStringLiteral("/clinics/c1/direct-sales"), FakeReply::json(fixtures::counterSales()));
         QTest::keyClick(retry, Qt::Key_Space);

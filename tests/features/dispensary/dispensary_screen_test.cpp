@@ -309,14 +309,14 @@ private Q_SLOTS:
         env.server.on("GET", QStringLiteral("/clinics/c1/direct-sales"), FakeReply::json({{"detail", "Busy"}}, 403));
         ScreenWindow win(env);
         auto* screen = win.push(new DispensaryScreen(env.services(), QStringLiteral("c1")));
-        auto* pendingError = child<QLabel>(screen, "pendingError");
+        auto* pendingError = child<QLabel>(screen, "pendingFailureText");
         QVERIFY(waitUntil([&] { return pendingError->isVisible(); }));
         QCOMPARE(pendingError->text(), QStringLiteral("Could not load the pending prescriptions: Not allowed"));
         QVERIFY(!child<QLabel>(screen, "pendingEmpty")->isVisible());
         QVERIFY(waitUntil([&] { return env.server.count("GET", historyPath) == 2; }));
 
         env.server.on("GET", pendingPath, FakeReply::json(fixtures::pendingPrescriptions()));
-        auto* retry = child<QPushButton>(screen, "pendingRetry");
+        auto* retry = child<QPushButton>(screen, "pendingFailureRetry");
         retry->setFocus();
         QTest::keyClick(retry, Qt::Key_Space);
         QVERIFY(waitUntil([&] { return child<CardListView>(screen, "pendingList")->isVisible() &&
@@ -325,13 +325,13 @@ private Q_SLOTS:
 
         // The orders: the prescriptions failed, and again without the counter sales.
         child<QTabWidget>(screen, "dispensaryTabs")->setCurrentIndex(1);
-        auto* ordersError = child<QLabel>(screen, "ordersError");
+        auto* ordersError = child<QLabel>(screen, "ordersFailureText");
         QVERIFY(waitUntil([&] { return ordersError->isVisible(); }));
         QCOMPARE(ordersError->text(), QStringLiteral("Could not load the orders: Database down"));
         QVERIFY(!child<QLabel>(screen, "ordersEmpty")->isVisible());
         env.server.on("GET", historyPath, FakeReply::json(fixtures::prescriptionHistory()));
         env.server.on("GET", QStringLiteral("/clinics/c1/direct-sales"), FakeReply::json(fixtures::counterSales()));
-        child<QPushButton>(screen, "ordersRetry")->click();
+        child<QPushButton>(screen, "ordersFailureRetry")->click();
         QVERIFY(waitUntil([&] { return child<CardListView>(screen, "orderList")->isVisible() && screen->orders().size() == 4; }));
         QCOMPARE(env.server.count("GET", historyPath), 3);
     }

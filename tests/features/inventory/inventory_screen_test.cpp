@@ -1,5 +1,5 @@
 // The inventory screen: counts and alerts from the loaded items, the ledger, creating and
-// editing items, stock movements, failures, and replies of an earlier search.
+// editing items, stock movements, failed loads with their retry, and replies of an earlier search.
 
 #include "features/dispensary/dispensary_test_helpers.h"
 
@@ -158,14 +158,55 @@ private Q_SLOTS:
         QCOMPARE(child<QTabBar>(inv.screen, "inventoryTabs")->tabText(1), QStringLiteral("Stock (1)"));
     }
 
-    void failedLoadShowsItsText() {
+    // A failed load says why in place and "Try Again" sends the same request again: the ledger on
+    // opening, or the stock list of a chosen filter (whose retry keeps the filter).
+    void failedLoadOffersTryAgain_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("ledger on opening") << "/clinics/c1/inventory/transactions" << false
+                                           << "Could not load the stock ledger: Stock offline";
+        QTest::newRow("stock of a filter") << "/clinics/c1/inventory" << false << "Could not load the stock: Stock offline";
+        QTest::newRow("stock of a filter, refused") << "/clinics/c1/inventory" << true << "Could not load the stock: ";
+    }
+    void failedLoadOffersTryAgain() {
+        QFETCH(QString, failing);
+        QFETCH(bool, refused);
+        QFETCH(QString, reason);
+        const bool onOpening = failing.endsWith(QLatin1String("/transactions"));
         TestServices env;
         script(env);
-        env.server.on("GET", QStringLiteral("/clinics/c1/inventory/transactions"), FakeReply::json({{"detail", "Ledger offline"}}, 500));
-        ScreenWindow win(env);
-        auto* screen = win.push(new InventoryScreen(env.services(), QStringLiteral("c1")));
-        QVERIFY(waitUntil([&] { return child<QLabel>(screen, "inventoryError")->isVisible(); }));
-        QCOMPARE(child<QLabel>(screen, "inventoryError")->text(), QStringLiteral("Ledger offline"));
+        // A refused connection outlasts the client's own resends only as a standing route.
+        auto fail = [&] {
+            if (refused) env.server.on("GET", failing, FakeReply::drop());
+            else env.server.enqueue("GET", failing, FakeReply::json({{"detail", "Stock offline"}}, 500));
+        };
+        if (onOpening) fail();
+        Inventory inv(env);
+        if (!onOpening) {
+            fail();
+            child<QTabBar>(inv.screen, "inventoryTabs")->setCurrentIndex(1);
+            child<QComboBox>(inv.screen, "statusFilter")->setCurrentIndex(1);
+        }
+        auto* text = child<QLabel>(inv.screen, "inventoryFailureText");
+        QVERIFY(waitUntil([&] { return text->isVisible(); }));
+        QVERIFY2(refused ? text->text().startsWith(reason) : text->text() == reason, qPrintable(text->text()));
+        auto* retry = child<QPushButton>(inv.screen, "inventoryFailureRetry");
+        QCOMPARE(retry->text(), QStringLiteral("Try Again"));
+        QVERIFY(waitUntil([&] { return retry->hasFocus(); }));
+        const int sent = env.server.count("GET", failing);
+        const QByteArray failed = env.server.requests("GET", failing).last().target;
+        QCOMPARE(failed, onOpening ? QByteArray("/clinics/c1/inventory/transactions") : QByteArray("/clinics/c1/inventory?status_filter=low"));
+        if (refused) script(env);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        auto* table = child<QTableView>(inv.screen, onOpening ? "overviewTable" : "stockTable");
+        QVERIFY(waitUntil([&] { return table->isVisible(); }));
+        QVERIFY(!child<QWidget>(inv.screen, "inventoryFailure")->isVisible());
+        QCOMPARE(env.server.count("GET", failing), sent + 1);
+        QCOMPARE(env.server.requests("GET", failing).last().target, failed);
+        QCOMPARE(inv.screen->items().size(), fixtures::inventoryItems().size());
+        QCOMPARE(child<CardListView>(inv.screen, "ledgerList")->cards()->rowCount(),
+                 static_cast<int>(fixtures::inventoryTransactions().size()));
     }
 };
 

@@ -25,6 +25,7 @@
 #include "features/cases/presentation/case_detail_screen.h"
 #include "features/patients/data/patient_repository.h"
 #include "features/patients/presentation/patient_case_history_sheet.h"
+#include "features/patients/presentation/record_widgets.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -292,6 +293,13 @@ AppointmentsScreen::AppointmentsScreen(ServiceRegistry& services, QString clinic
     el->addWidget(emptyCreate_, 0, Qt::AlignHCenter);
     el->addStretch(2);
     body_->addWidget(empty_);
+    // A failure is not an empty day: the reason and "Try Again", which asks for the same view again.
+    const RecordWidgets::ErrorPage failure = RecordWidgets::errorPage(body_, QStringLiteral("appointmentsFailure"));
+    failure_ = failure.page;
+    failureText_ = failure.text;
+    failureRetry_ = failure.retry;
+    body_->addWidget(failure_);
+    connect(failureRetry_, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
     connect(emptyCreate_, &QPushButton::clicked, this, [this] { fireAndForget(createAppointment()); });
 
     model_ = new AppointmentListModel(this);
@@ -368,7 +376,8 @@ void AppointmentsScreen::refreshHeader() {
         if (s == QLatin1String("waiting") || s == QLatin1String("in_progress")) ++active;
     }
     activePill_->setText(QStringLiteral("%1 active").arg(active));
-    activePill_->setVisible(scope_ == QLatin1String("today"));
+    // A failed load knows of no patient, waiting or not.
+    activePill_->setVisible(scope_ == QLatin1String("today") && !failed_);
     searchRow_->setVisible(history);
     statusRow_->setVisible(history);
     clearSearch_->setVisible(!appliedSearch_.isEmpty());
@@ -380,6 +389,7 @@ void AppointmentsScreen::refreshHeader() {
 
 void AppointmentsScreen::refreshBody() {
     if (loading_) body_->setCurrentWidget(ring_->parentWidget());
+    else if (failed_) body_->setCurrentWidget(failure_);
     else if (model_->rowCount() == 0) body_->setCurrentWidget(empty_);
     else body_->setCurrentWidget(list_);
     const bool book = canBook();
@@ -411,11 +421,15 @@ QCoro::Task<void> AppointmentsScreen::load() {
         }
         model_->setRows(std::move(rows));
     } else {
-        show(QStringLiteral("Could not load appointments: ") + errorText(outcome.error), true);
+        // The rows on show belong to an earlier request; none of them may pass for this view.
+        model_->setRows({});
+        failureText_->setText(QStringLiteral("Could not load appointments: ") + errorText(outcome.error));
     }
+    failed_ = !outcome.ok();
     loading_ = false;
     refreshHeader();
     refreshBody();
+    if (failed_) FormKeys::focusNow(failureRetry_);
 }
 
 QList<Action> AppointmentsScreen::actionsOf(int row) const {

@@ -84,6 +84,7 @@ private:
     std::unique_ptr<PatientRepository> patients_;
 
     bool loading_ = true;
+    bool failed_ = false;
     int loadGeneration_ = 0;
     QString scope_ = QStringLiteral("today");
     QString appliedSearch_;
@@ -111,6 +112,9 @@ private:
     ProgressRing* ring_ = nullptr;
     QWidget* empty_ = nullptr;
     QPushButton* emptyCreate_ = nullptr;
+    QWidget* failure_ = nullptr;
+    QLabel* failureText_ = nullptr;
+    QPushButton* failureRetry_ = nullptr;
     QListView* list_ = nullptr;
     QTimer* noticeTimer_ = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "core/widgets/progress_ring.h"
 #include "features/dispensary/presentation/card_list.h"
 #include "features/dispensary/presentation/dispensary_widgets.h"
+#include "features/patients/presentation/record_widgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -75,6 +76,15 @@ QFrame* section(const QString& title, QWidget* parent, QVBoxLayout** body) {
     *body = layout;
     return frame;
 }
+
+// The parts of the add dialog that show a stock search's outcome; they live while the dialog does.
+struct SearchView {
+    QPointer<QDialog> dialog;
+    QListWidget* list = nullptr;
+    QLabel* empty = nullptr;
+    QWidget* failure = nullptr;
+    QLabel* failureText = nullptr;
+};
 
 QWidget* captioned(const QString& caption, QWidget* field, QWidget* parent) {
     auto* box = new QWidget(parent);
@@ -263,7 +273,7 @@ QWidget* DirectSaleScreen::buildHistoryView() {
     historyList_ = new CardListView(historyStack_);
     historyList_->setObjectName(QStringLiteral("saleHistory"));
     historyStack_->addWidget(historyList_);
-    const DispensaryUi::FailurePage failure = DispensaryUi::failurePage(historyStack_, QStringLiteral("history"));
+    const RecordWidgets::ErrorPage failure = RecordWidgets::errorPage(historyStack_, QStringLiteral("historyFailure"));
     historyError_ = failure.text;
     historyRetry_ = failure.retry;
     historyStack_->addWidget(failure.page);
@@ -590,6 +600,16 @@ QCoro::Task<void> DirectSaleScreen::openAddItem() {
     results->setMaximumHeight(260);
     results->hide();
     layout->addWidget(results);
+    // A search that found nothing says so; one that failed says why and runs again on "Try Again",
+    // so a failure never passes for an empty stock.
+    auto* noMatch = label(QStringLiteral("No matching inventory items."), dialog, QStringLiteral("bodyMedium"),
+                          AppTheme::current().colors.onSurfaceVariant);
+    noMatch->setObjectName(QStringLiteral("saleSearchEmpty"));
+    noMatch->hide();
+    layout->addWidget(noMatch);
+    const RecordWidgets::ErrorPage searchFailure = RecordWidgets::errorPage(dialog, QStringLiteral("saleSearchFailure"));
+    searchFailure.page->hide();
+    layout->addWidget(searchFailure.page);
     auto* selected = label(QString(), dialog, QStringLiteral("bodySmall"), DispensaryUi::green());
     selected->setObjectName(QStringLiteral("selectedItem"));
     selected->hide();
@@ -651,8 +671,11 @@ QCoro::Task<void> DirectSaleScreen::openAddItem() {
         state->mode = id;
         state->selection.reset();
         state->found.clear();
+        ++state->seq;
         results->clear();
         results->hide();
+        noMatch->hide();
+        searchFailure.page->hide();
         searchBox->setVisible(id == 0);
         nameBox->setVisible(id == 1);
         updateLabels();
@@ -660,9 +683,12 @@ QCoro::Task<void> DirectSaleScreen::openAddItem() {
     });
     ApiClient& api = services_.get<ApiClient>();
     const QString clinicId = clinicId_;
-    QPointer<QListWidget> list(results);
-    connect(search, &QLineEdit::textChanged, dialog, [=, &api](const QString& text) {
+    const SearchView view{QPointer<QDialog>(dialog), results, noMatch, searchFailure.page, searchFailure.text};
+    auto runSearch = [=, &api] {
         const int mine = ++state->seq;
+        const QString text = search->text();
+        noMatch->hide();
+        searchFailure.page->hide();
         if (text.trimmed().size() < 2) {
             state->found.clear();
             results->clear();
@@ -671,12 +697,20 @@ QCoro::Task<void> DirectSaleScreen::openAddItem() {
         }
         const QString path = ApiPath::withQuery(ApiPath::clinic(clinicId, QStringLiteral("/inventory/search")),
                                                 ApiPath::queryPercent({{QStringLiteral("q"), text}}));
-        fireAndForget([](ApiClient& api, QString path, std::shared_ptr<State> state, int mine, QPointer<QListWidget> list) -> QCoro::Task<void> {
+        fireAndForget([](ApiClient& api, QString path, std::shared_ptr<State> state, int mine, SearchView view) -> QCoro::Task<void> {
             auto outcome = co_await attempt(api.get(path));
             // Replies of an earlier text are dropped.
-            if (!list || mine != state->seq) co_return;
-            state->found = outcome.ok() ? json::listOfMaps(*outcome.value) : std::vector<Json>();
-            list->clear();
+            if (!view.dialog || mine != state->seq) co_return;
+            state->found.clear();
+            view.list->clear();
+            if (!outcome.ok() || !outcome.value->is_array()) {
+                view.list->hide();
+                view.failureText->setText(QStringLiteral("Could not search the stock: ") +
+                                          (outcome.ok() ? QStringLiteral("the server's reply was not understood.") : errorText(outcome.error)));
+                view.failure->show();
+                co_return;
+            }
+            state->found = json::listOfMaps(*outcome.value);
             for (const Json& item : state->found) {
                 const QString potency = json::str(item, "potency");
                 QString title = json::str(item, "name") + (potency.isEmpty() ? QString() : QLatin1Char(' ') + potency);
@@ -689,10 +723,17 @@ QCoro::Task<void> DirectSaleScreen::openAddItem() {
                                          .arg(json::str(item, "unit"), json::str(item, "batch_number", QStringLiteral("—")));
                 new QListWidgetItem((json::str(item, "unit") == QLatin1String("ml") ? QStringLiteral("💧 ") : QStringLiteral("💊 ")) + title +
                                         QStringLiteral("    ") + priceText + QLatin1Char('\n') + line,
-                                    list);
+                                    view.list);
             }
-            list->setVisible(list->count() > 0);
-        }(api, path, state, mine, list));
+            view.list->setVisible(view.list->count() > 0);
+            view.empty->setVisible(view.list->count() == 0);
+        }(api, path, state, mine, view));
+    };
+    connect(search, &QLineEdit::textChanged, dialog, runSearch);
+    // The button hides as the search starts again, so the typing goes back to the search field.
+    connect(searchFailure.retry, &QPushButton::clicked, dialog, [=] {
+        FormKeys::focusNow(search);
+        runSearch();
     });
     connect(results, &QListWidget::itemActivated, dialog, [=](QListWidgetItem* item) {
         const int index = results->row(item);
@@ -727,7 +768,7 @@ QCoro::Task<void> DirectSaleScreen::openAddItem() {
         }
         dialog->accept();
     });
-    FormKeys::tabOrder({modeGroup->button(0), modeGroup->button(1), search, results, name, qty, price, add});
+    FormKeys::tabOrder({modeGroup->button(0), modeGroup->button(1), search, results, searchFailure.retry, name, qty, price, add});
     FormKeys::focusNow(search);
     const int result = co_await openDialog(dialog);
     if (!self || !dialog) co_return;

@@ -5,7 +5,6 @@
 #include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/pdf_download_io.h"
-#include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/dispensary/data/billing_math.h"
 
@@ -14,7 +13,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QVBoxLayout>
 
 namespace DispensaryUi {
 
@@ -71,26 +69,6 @@ QLabel* label(const QString& text, QWidget* parent, const QString& textStyle, co
     if (!textStyle.isEmpty()) l->setProperty("textStyle", textStyle);
     if (color.isValid()) l->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(color)));
     return l;
-}
-
-FailurePage failurePage(QWidget* parent, const QString& name) {
-    FailurePage out;
-    out.page = new QWidget(parent);
-    out.page->setObjectName(name + QStringLiteral("Failure"));
-    auto* layout = new QVBoxLayout(out.page);
-    layout->addStretch();
-    layout->addWidget(LineIcons::label(LineIcon::Error, AppTheme::current().colors.error, 48, out.page), 0, Qt::AlignCenter);
-    out.text = label(QString(), out.page, QStringLiteral("titleMedium"));
-    out.text->setObjectName(name + QStringLiteral("Error"));
-    out.text->setAlignment(Qt::AlignCenter);
-    out.text->setWordWrap(true);
-    layout->addWidget(out.text);
-    out.retry = new QPushButton(QStringLiteral("Try Again"), out.page);
-    out.retry->setObjectName(name + QStringLiteral("Retry"));
-    out.retry->setProperty("variant", QStringLiteral("filled"));
-    layout->addWidget(out.retry, 0, Qt::AlignCenter);
-    layout->addStretch();
-    return out;
 }
 
 void markChosen(QPushButton* button) {

@@ -30,15 +30,6 @@ QLineEdit* wholeEdit(QWidget* parent, const QString& objectName, const QString& 
 // A plain-text label with an optional text style ("titleMedium", "bodySmall", …) and colour.
 QLabel* label(const QString& text, QWidget* parent, const QString& textStyle = {}, const QColor& color = {});
 
-// What a list that failed to load shows instead: the error icon, the reason ("<name>Error") and a
-// "Try Again" button ("<name>Retry") for the screen to connect; the page is "<name>Failure".
-struct FailurePage {
-    QWidget* page = nullptr;
-    QLabel* text = nullptr;
-    QPushButton* retry = nullptr;
-};
-FailurePage failurePage(QWidget* parent, const QString& name);
-
 // A checkable chip or segment that shows whether it is chosen.
 void markChosen(QPushButton* button);
 

@@ -17,6 +17,7 @@
 #include "features/dispensary/data/billing_math.h"
 #include "features/dispensary/presentation/card_list.h"
 #include "features/dispensary/presentation/dispensary_widgets.h"
+#include "features/patients/presentation/record_widgets.h"
 #include "features/inventory/data/inventory_repository.h"
 
 #include <QAbstractTableModel>
@@ -218,14 +219,16 @@ InventoryScreen::InventoryScreen(ServiceRegistry& services, QString clinicId, QW
     ledgerStack_->addWidget(ledger_);
     body_->addWidget(ledgerStack_);
     body_->addWidget(centred(new ProgressRing(36, body_), body_));  // 4: loading
-    errorLabel_ = label(QString(), body_, QStringLiteral("bodyLarge"), AppTheme::current().colors.error);
-    errorLabel_->setObjectName(QStringLiteral("inventoryError"));
-    errorLabel_->setWordWrap(true);
-    body_->addWidget(centred(errorLabel_, body_));  // 5: error
+    // A failure is not an empty stock: the reason and "Try Again", which reloads the same filters.
+    const RecordWidgets::ErrorPage failure = RecordWidgets::errorPage(body_, QStringLiteral("inventoryFailure"));
+    failureText_ = failure.text;
+    failureRetry_ = failure.retry;
+    body_->addWidget(failure.page);  // 5: failure
     root->addWidget(body_, 1);
 
     connect(tabBar_, &QTabBar::currentChanged, this, [this] { showBody(); });
     connect(refreshButton, &QToolButton::clicked, this, [this] { fireAndForget(loadAll()); });
+    connect(failureRetry_, &QPushButton::clicked, this, [this] { fireAndForget(loadAll()); });
     connect(newItem, &QPushButton::clicked, this, [this] { fireAndForget(showItemDialog(std::nullopt)); });
 
     refresh();
@@ -344,8 +347,10 @@ void InventoryScreen::showBody() {
     if (loading_) {
         body_->setCurrentIndex(4);
     } else if (error_) {
-        errorLabel_->setText(*error_);
+        failureText_->setText(*error_);
+        const bool shown = body_->currentIndex() == 5;
         body_->setCurrentIndex(5);
+        if (!shown) FormKeys::focusNow(failureRetry_);
     } else {
         body_->setCurrentIndex(tabBar_->currentIndex());
     }
@@ -418,8 +423,9 @@ QCoro::Task<void> InventoryScreen::loadAll() {
     if (!self) co_return;
     if (outcome.ok()) {
         transactions_ = std::move(*outcome.value);
-    } else {
-        error_ = errorText(outcome.error);
+    } else if (!error_) {
+        // A failed stock list is named first: the ledger's reason would hide it.
+        error_ = QStringLiteral("Could not load the stock ledger: ") + errorText(outcome.error);
     }
     loading_ = false;
     refresh();
@@ -437,7 +443,7 @@ QCoro::Task<void> InventoryScreen::loadItems() {
     if (outcome.ok()) {
         items_ = std::move(*outcome.value);
     } else {
-        error_ = errorText(outcome.error);
+        error_ = QStringLiteral("Could not load the stock: ") + errorText(outcome.error);
     }
     refresh();
 }

@@ -14,6 +14,7 @@ class InventoryItemModel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class QTabBar;
 class QTableView;
@@ -53,7 +54,8 @@ private:
 
     QTabBar* tabBar_ = nullptr;
     QStackedWidget* body_ = nullptr;
-    QLabel* errorLabel_ = nullptr;
+    QLabel* failureText_ = nullptr;
+    QPushButton* failureRetry_ = nullptr;
     QLabel* metricTotal_ = nullptr;
     QLabel* metricLow_ = nullptr;
     QLabel* metricOut_ = nullptr;

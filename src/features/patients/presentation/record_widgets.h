@@ -57,7 +57,9 @@ SearchField searchField(const QString& hint, QWidget* parent, const QString& obj
 QWidget* emptyState(RecordIcon icon, int iconSize, const QString& line, const QString& note, QWidget* parent,
                     const QString& objectName);
 
-// A centred error: the red error icon, the text and a "Try Again" button.
+// What a failed load shows in place of its content, wherever a list or page loads (patients,
+// appointments, dispensary, stock): the red error icon, the reason ("<objectName>Text") and a
+// "Try Again" button ("<objectName>Retry") for the screen to connect.
 struct ErrorPage {
     QWidget* page = nullptr;
     QLabel* text = nullptr;

@@ -20,6 +20,7 @@
 #include "features/dispensary/presentation/direct_sale_screen.h"
 #include "features/dispensary/presentation/dispensary_widgets.h"
 #include "features/dispensary/presentation/pos_billing_screen.h"
+#include "features/patients/presentation/record_widgets.h"
 #include "features/staff/data/staff_repository.h"
 
 #include <QButtonGroup>
@@ -138,7 +139,7 @@ void DispensaryScreen::buildIncoming(QWidget* page) {
     pendingList_ = new CardListView(incomingStack_);
     pendingList_->setObjectName(QStringLiteral("pendingList"));
     incomingStack_->addWidget(pendingList_);
-    const DispensaryUi::FailurePage pendingFailure = DispensaryUi::failurePage(incomingStack_, QStringLiteral("pending"));
+    const RecordWidgets::ErrorPage pendingFailure = RecordWidgets::errorPage(incomingStack_, QStringLiteral("pendingFailure"));
     pendingErrorText_ = pendingFailure.text;
     incomingStack_->addWidget(pendingFailure.page);
     connect(pendingFailure.retry, &QPushButton::clicked, this, [this] { fireAndForget(loadPending()); });
@@ -183,7 +184,7 @@ void DispensaryScreen::buildOrders(QWidget* page) {
     orderList_ = new CardListView(ordersStack_);
     orderList_->setObjectName(QStringLiteral("orderList"));
     ordersStack_->addWidget(orderList_);
-    const DispensaryUi::FailurePage ordersFailure = DispensaryUi::failurePage(ordersStack_, QStringLiteral("orders"));
+    const RecordWidgets::ErrorPage ordersFailure = RecordWidgets::errorPage(ordersStack_, QStringLiteral("ordersFailure"));
     ordersErrorText_ = ordersFailure.text;
     ordersStack_->addWidget(ordersFailure.page);
     connect(ordersFailure.retry, &QPushButton::clicked, this, [this] { fireAndForget(loadHistory()); });
