@@ -40,6 +40,13 @@ std::function<QWidget*(TestServices&)> patientDetail(QString patientId) {
     return [patientId](TestServices& env) -> QWidget* { return new PatientDetailScreen(env.services(), QStringLiteral("c1"), patientId); };
 }
 
+// Opens Meera's case history over the records and lets it load.
+void openMeerasHistory(QWidget* screen, TestServices& env) {
+    fireAndForget(PatientCaseHistorySheet::show(screen, env.services(), QStringLiteral("c1"), QStringLiteral("p1"),
+                                                QStringLiteral("Meera Iyer"), QStringLiteral("VL-OFF-1001"), false));
+    QTest::qWait(400);
+}
+
 }  // namespace
 
 VELMORA_SCENE(.name = "patient_list",
@@ -99,9 +106,7 @@ VELMORA_SCENE(.name = "case_history_sheet",
               .build = unifiedRecords,
               .interact =
                   [](QWidget* screen, TestServices& env) {
-                      fireAndForget(PatientCaseHistorySheet::show(screen, env.services(), QStringLiteral("c1"), QStringLiteral("p1"),
-                                                                  QStringLiteral("Meera Iyer"), QStringLiteral("VL-OFF-1001"), false));
-                      QTest::qWait(400);
+                      openMeerasHistory(screen, env);
                   });
 
 VELMORA_SCENE(.name = "case_history_sheet_keyboard",
@@ -110,9 +115,7 @@ VELMORA_SCENE(.name = "case_history_sheet_keyboard",
               .build = unifiedRecords,
               .interact =
                   [](QWidget* screen, TestServices& env) {
-                      fireAndForget(PatientCaseHistorySheet::show(screen, env.services(), QStringLiteral("c1"), QStringLiteral("p1"),
-                                                                  QStringLiteral("Meera Iyer"), QStringLiteral("VL-OFF-1001"), false));
-                      QTest::qWait(400);
+                      openMeerasHistory(screen, env);
                       auto* list = screen->window()->findChild<QListView*>(QStringLiteral("historyList"));
                       list->setFocus();
                       QTest::keyClick(list, Qt::Key_Return);  // closes the first

@@ -24,11 +24,17 @@ void script(TestServices& env) {
     env.server.on("GET", QStringLiteral("/clinics/c1/direct-sales/*"), FakeReply::raw(200, fixtures::samplePdf(), "application/pdf"));
 }
 
+// Presses "Add item" and returns the dialog it opens, or null when none opens.
+QDialog* openAddItemDialog(DirectSaleScreen* screen) {
+    child<QPushButton>(screen, "addSaleItemButton")->click();
+    waitUntil([] { return openDialogNamed(QStringLiteral("addSaleItemDialog")) != nullptr; });
+    return openDialogNamed(QStringLiteral("addSaleItemDialog"));
+}
+
 // Opens the add dialog, searches, picks the row of that name and adds the volume.
 void addFromInventory(DirectSaleScreen* screen, int row, const QString& quantity, bool expectAdded) {
-    child<QPushButton>(screen, "addSaleItemButton")->click();
-    QVERIFY(waitUntil([&] { return openDialogNamed(QStringLiteral("addSaleItemDialog")) != nullptr; }));
-    QPointer<QDialog> dialog = openDialogNamed(QStringLiteral("addSaleItemDialog"));
+    QPointer<QDialog> dialog = openAddItemDialog(screen);
+    QVERIFY(dialog);
     dialog->findChild<QLineEdit*>(QStringLiteral("saleSearch"))->setText(QStringLiteral("ca"));
     auto* results = dialog->findChild<QListWidget*>(QStringLiteral("saleSearchResults"));
     QVERIFY(waitUntil([&] { return results->count() == 4; }));
@@ -88,9 +94,8 @@ private Q_SLOTS:
         script(env);
         ScreenWindow win(env);
         auto* screen = win.push(new DirectSaleScreen(env.services(), QStringLiteral("c1")));
-        child<QPushButton>(screen, "addSaleItemButton")->click();
-        QVERIFY(waitUntil([&] { return openDialogNamed(QStringLiteral("addSaleItemDialog")) != nullptr; }));
-        QDialog* dialog = openDialogNamed(QStringLiteral("addSaleItemDialog"));
+        QDialog* dialog = openAddItemDialog(screen);
+        QVERIFY(dialog);
         dialog->findChild<QLineEdit*>(QStringLiteral("saleSearch"))->setText(QStringLiteral("c"));
         QTest::qWait(50);
         QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/c1/inventory/search")), 0);
@@ -106,9 +111,8 @@ private Q_SLOTS:
         env.server.enqueue("GET", path, FakeReply::json({{"detail", "Stock offline"}}, 500));
         ScreenWindow win(env);
         auto* screen = win.push(new DirectSaleScreen(env.services(), QStringLiteral("c1")));
-        child<QPushButton>(screen, "addSaleItemButton")->click();
-        QVERIFY(waitUntil([&] { return openDialogNamed(QStringLiteral("addSaleItemDialog")) != nullptr; }));
-        QDialog* dialog = openDialogNamed(QStringLiteral("addSaleItemDialog"));
+        QDialog* dialog = openAddItemDialog(screen);
+        QVERIFY(dialog);
         auto* search = dialog->findChild<QLineEdit*>(QStringLiteral("saleSearch"));
         auto* results = dialog->findChild<QListWidget*>(QStringLiteral("saleSearchResults"));
         auto* failure = dialog->findChild<QWidget*>(QStringLiteral("saleSearchFailure"));
@@ -150,9 +154,8 @@ private Q_SLOTS:
         env.server.enqueue("GET", path, late);
         ScreenWindow win(env);
         auto* screen = win.push(new DirectSaleScreen(env.services(), QStringLiteral("c1")));
-        child<QPushButton>(screen, "addSaleItemButton")->click();
-        QVERIFY(waitUntil([&] { return openDialogNamed(QStringLiteral("addSaleItemDialog")) != nullptr; }));
-        QDialog* dialog = openDialogNamed(QStringLiteral("addSaleItemDialog"));
+        QDialog* dialog = openAddItemDialog(screen);
+        QVERIFY(dialog);
         auto* search = dialog->findChild<QLineEdit*>(QStringLiteral("saleSearch"));
         search->setText(QStringLiteral("ca"));
         QVERIFY(waitUntil([&] { return env.server.count("GET", path) == 1; }));
