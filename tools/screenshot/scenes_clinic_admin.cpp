@@ -211,3 +211,28 @@ VELMORA_SCENE(.name = "sales_report_transactions",
                           if (scroll->isAncestorOf(list)) scroll->ensureWidgetVisible(list, 0, 24);
                       }
                   });
+
+VELMORA_SCENE(.name = "staff_failed_load", .description = "Staff management whose list could not be loaded, with \"Try Again\"",
+              .prepare =
+                  [](TestServices& env) {
+                      env.server.on("GET", QStringLiteral("/clinics/c1/staff"), FakeReply::json({{"detail", "Database busy"}}, 503));
+                      owner(env);
+                  },
+              .build = [](TestServices& env) -> QWidget* { return new StaffScreen(env.services(), kClinic); });
+
+VELMORA_SCENE(.name = "clinic_details_failed_load", .description = "Clinic details that could not be loaded, with \"Try Again\"",
+              .prepare =
+                  [](TestServices& env) {
+                      env.server.on("GET", QStringLiteral("/clinics/c1/profile"), FakeReply::json({{"detail", "Clinic busy"}}, 503));
+                      owner(env);
+                  },
+              .build = [](TestServices& env) -> QWidget* { return new ClinicProfileScreen(env.services(), kClinic); });
+
+VELMORA_SCENE(.name = "sales_report_failed_load", .description = "A sales report that could not be loaded, with \"Try Again\"",
+              .prepare =
+                  [](TestServices& env) {
+                      env.server.on("GET", QStringLiteral("/clinics/c1/reports/sales"),
+                                    FakeReply::json({{"detail", "Reports are being rebuilt"}}, 503));
+                      owner(env);
+                  },
+              .build = [](TestServices& env) -> QWidget* { return new ReportsScreen(env.services(), kClinic); });

@@ -185,6 +185,17 @@ VELMORA_SCENE(.name = "case_finalised",
                   return new CaseDetailScreen(env.services(), QStringLiteral("c1"), ClinicFixtures::caseById(QStringLiteral("k2")));
               });
 
+VELMORA_SCENE(.name = "case_finalised_prescriptions_failed",
+              .description = "A finalised case whose prescriptions could not be loaded, with \"Try Again\"",
+              .prepare =
+                  [](TestServices& env) {
+                      doctor(env);
+                      env.server.on("GET", QStringLiteral("/clinics/c1/cases/k2/prescriptions"), FakeReply::json({{"detail", "Timeout"}}, 504));
+                  },
+              .build = [](TestServices& env) -> QWidget* {
+                  return new CaseDetailScreen(env.services(), QStringLiteral("c1"), ClinicFixtures::caseById(QStringLiteral("k2")));
+              });
+
 VELMORA_SCENE(.name = "family_member_dialog",
               .description = "The add family member dialog over a patient's page",
               .prepare = doctor,

@@ -82,3 +82,12 @@ VELMORA_SCENE(.name = "prescription_invoice",
                       Q_EMIT list->billingRequested(0);
                       QTest::qWait(500);
                   });
+
+VELMORA_SCENE(.name = "prescription_cart_failed_load",
+              .description = "Prescription: a cart that could not be loaded, with \"Try Again\"",
+              .prepare =
+                  [](TestServices& env) {
+                      prescribing(env);
+                      env.server.on("GET", QString::fromLatin1(kCase) + "/cart", FakeReply::json({{"detail", "Cart service down"}}, 503));
+                  },
+              .build = [](TestServices& env) { return editor(env); });

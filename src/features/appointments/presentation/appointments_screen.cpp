@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
@@ -25,7 +26,6 @@
 #include "features/cases/presentation/case_detail_screen.h"
 #include "features/patients/data/patient_repository.h"
 #include "features/patients/presentation/patient_case_history_sheet.h"
-#include "features/patients/presentation/record_widgets.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -294,7 +294,7 @@ AppointmentsScreen::AppointmentsScreen(ServiceRegistry& services, QString clinic
     el->addStretch(2);
     body_->addWidget(empty_);
     // A failure is not an empty day: the reason and "Try Again", which asks for the same view again.
-    const RecordWidgets::ErrorPage failure = RecordWidgets::errorPage(body_, QStringLiteral("appointmentsFailure"));
+    const FailurePage failure = failurePage(body_, QStringLiteral("appointmentsFailure"));
     failure_ = failure.page;
     failureText_ = failure.text;
     failureRetry_ = failure.retry;

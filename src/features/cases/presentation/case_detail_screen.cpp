@@ -11,6 +11,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
@@ -295,17 +296,11 @@ void CaseDetailScreen::showPrescriptions() {
     }
     if (prescriptionError_) {
         // Without the list nothing is known about the medicine: never read this as "no medicine".
-        QFrame* card = RecordWidgets::card(prescriptionsBox_, QStringLiteral("prescriptionsError"));
-        auto* l = new QVBoxLayout(card);
-        l->setContentsMargins(18, 16, 18, 16);
-        QLabel* text = RecordWidgets::coloured(*prescriptionError_, QStringLiteral("bodyMedium"), c.error, card, QStringLiteral("prescriptionsErrorText"));
-        text->setWordWrap(true);
-        l->addWidget(text);
-        QPushButton* retry = button(QStringLiteral("Try Again"), "prescriptionsRetry", QStringLiteral("outlined"), card);
-        retry->setIcon(LineIcons::icon(LineIcon::Refresh, c.primary, 18));
-        connect(retry, &QPushButton::clicked, this, [this] { fireAndForget(loadPrescriptions()); });
-        l->addWidget(retry, 0, Qt::AlignLeft);
-        prescriptionsLayout_->addWidget(card);
+        const FailurePage failure = failurePage(prescriptionsBox_, QStringLiteral("prescriptionsError"),
+                                                {.retryName = QStringLiteral("prescriptionsRetry")});
+        failure.text->setText(*prescriptionError_);
+        connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(loadPrescriptions()); });
+        prescriptionsLayout_->addWidget(failure.page);
         return;
     }
     if (prescriptions_.empty()) {

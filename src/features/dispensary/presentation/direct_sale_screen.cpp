@@ -11,13 +11,13 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/dispensary/presentation/card_list.h"
 #include "features/dispensary/presentation/dispensary_widgets.h"
-#include "features/patients/presentation/record_widgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -273,7 +273,7 @@ QWidget* DirectSaleScreen::buildHistoryView() {
     historyList_ = new CardListView(historyStack_);
     historyList_->setObjectName(QStringLiteral("saleHistory"));
     historyStack_->addWidget(historyList_);
-    const RecordWidgets::ErrorPage failure = RecordWidgets::errorPage(historyStack_, QStringLiteral("historyFailure"));
+    const FailurePage failure = failurePage(historyStack_, QStringLiteral("historyFailure"));
     historyError_ = failure.text;
     historyRetry_ = failure.retry;
     historyStack_->addWidget(failure.page);
@@ -607,7 +607,7 @@ QCoro::Task<void> DirectSaleScreen::openAddItem() {
     noMatch->setObjectName(QStringLiteral("saleSearchEmpty"));
     noMatch->hide();
     layout->addWidget(noMatch);
-    const RecordWidgets::ErrorPage searchFailure = RecordWidgets::errorPage(dialog, QStringLiteral("saleSearchFailure"));
+    const FailurePage searchFailure = failurePage(dialog, QStringLiteral("saleSearchFailure"));
     searchFailure.page->hide();
     layout->addWidget(searchFailure.page);
     auto* selected = label(QString(), dialog, QStringLiteral("bodySmall"), DispensaryUi::green());

@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/pdf_download_io.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
 #include "features/settings/presentation/admin_ui.h"
@@ -138,10 +139,10 @@ FollowUpsScreen::FollowUpsScreen(ServiceRegistry& services, QString clinicId, QW
     empty->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(c.onSurfaceVariant)));
     body_->addWidget(empty);
     body_->addWidget(page.scroll);
-    const AdminUi::FailureBody failure =
-        AdminUi::failureBody(body_, QStringLiteral("Follow-up patients could not be loaded."), QStringLiteral("followUpsFailure"));
+    const FailurePage failure =
+        failurePage(body_, QStringLiteral("followUpsFailure"), {.heading = QStringLiteral("Follow-up patients could not be loaded.")});
     failureText_ = failure.text;
-    body_->addWidget(failure.body);
+    body_->addWidget(failure.page);
     connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
     layout()->addWidget(body_);
     static_cast<QVBoxLayout*>(layout())->setStretchFactor(body_, 1);

@@ -10,6 +10,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
@@ -17,7 +18,6 @@
 #include "features/dispensary/data/billing_math.h"
 #include "features/dispensary/presentation/card_list.h"
 #include "features/dispensary/presentation/dispensary_widgets.h"
-#include "features/patients/presentation/record_widgets.h"
 #include "features/inventory/data/inventory_repository.h"
 
 #include <QAbstractTableModel>
@@ -220,7 +220,7 @@ InventoryScreen::InventoryScreen(ServiceRegistry& services, QString clinicId, QW
     body_->addWidget(ledgerStack_);
     body_->addWidget(centred(new ProgressRing(36, body_), body_));  // 4: loading
     // A failure is not an empty stock: the reason and "Try Again", which reloads the same filters.
-    const RecordWidgets::ErrorPage failure = RecordWidgets::errorPage(body_, QStringLiteral("inventoryFailure"));
+    const FailurePage failure = failurePage(body_, QStringLiteral("inventoryFailure"));
     failureText_ = failure.text;
     failureRetry_ = failure.retry;
     body_->addWidget(failure.page);  // 5: failure

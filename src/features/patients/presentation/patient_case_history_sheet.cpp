@@ -7,6 +7,7 @@
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "features/patients/presentation/case_history_model.h"
@@ -103,7 +104,7 @@ PatientCaseHistorySheet::PatientCaseHistorySheet(ServiceRegistry& services, QStr
 
     body_ = new QStackedWidget(this);
     body_->addWidget(RecordWidgets::progressPage(body_, QStringLiteral("historyLoading")));
-    const RecordWidgets::ErrorPage error = RecordWidgets::errorPage(body_, QStringLiteral("historyError"));
+    const FailurePage error = failurePage(body_, QStringLiteral("historyError"));
     errorPage_ = error.page;
     errorText_ = error.text;
     body_->addWidget(errorPage_);

@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/flow_layout.h"
@@ -109,7 +110,7 @@ PatientDetailScreen::PatientDetailScreen(ServiceRegistry& services, QString clin
     layout->addWidget(pages_, 1);
     loadingPage_ = RecordWidgets::progressPage(pages_, QStringLiteral("patientDetailLoading"));
     pages_->addWidget(loadingPage_);
-    const RecordWidgets::ErrorPage error = RecordWidgets::errorPage(pages_, QStringLiteral("patientDetailError"));
+    const FailurePage error = failurePage(pages_, QStringLiteral("patientDetailError"));
     errorPage_ = error.page;
     errorText_ = error.text;
     pages_->addWidget(errorPage_);

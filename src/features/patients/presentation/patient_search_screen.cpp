@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "features/patients/presentation/add_patient_screen.h"
@@ -93,7 +94,7 @@ PatientSearchScreen::PatientSearchScreen(ServiceRegistry& services, QString clin
                                        QStringLiteral("patientListEmpty"));
     // A failed load with nothing to show says so and offers a retry: an empty register and an
     // unreachable one must not look alike.
-    const RecordWidgets::ErrorPage error = RecordWidgets::errorPage(body_, QStringLiteral("patientListError"));
+    const FailurePage error = failurePage(body_, QStringLiteral("patientListError"));
     errorPage_ = error.page;
     errorText_ = error.text;
     connect(error.retry, &QPushButton::clicked, this, [this] { fireAndForget(provider_.loadPatients(clinicId_)); });

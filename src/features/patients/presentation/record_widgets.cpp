@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 ClickCard::ClickCard(QWidget* parent) : QFrame(parent) {
@@ -107,27 +106,6 @@ QWidget* emptyState(RecordIcon icon, int iconSize, const QString& line, const QS
     }
     layout->addStretch(1);
     return page;
-}
-
-ErrorPage errorPage(QWidget* parent, const QString& objectName) {
-    const AppColors& c = AppTheme::current().colors;
-    ErrorPage out;
-    out.page = new QWidget(parent);
-    out.page->setObjectName(objectName);
-    auto* layout = new QVBoxLayout(out.page);
-    layout->setSpacing(12);
-    layout->addStretch(1);
-    layout->addWidget(LineIcons::label(LineIcon::Error, c.error, 48, out.page), 0, Qt::AlignHCenter);
-    out.text = text({}, QStringLiteral("bodyLarge"), out.page, objectName + QStringLiteral("Text"));
-    out.text->setAlignment(Qt::AlignCenter);
-    out.text->setWordWrap(true);
-    layout->addWidget(out.text);
-    out.retry = new QPushButton(LineIcons::icon(LineIcon::Refresh, c.onPrimary, 18), QStringLiteral("Try Again"), out.page);
-    out.retry->setObjectName(objectName + QStringLiteral("Retry"));
-    out.retry->setProperty("variant", QStringLiteral("filled"));
-    layout->addWidget(out.retry, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return out;
 }
 
 QWidget* progressPage(QWidget* parent, const QString& objectName) {

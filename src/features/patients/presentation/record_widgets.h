@@ -11,7 +11,6 @@ class QLayout;
 class QObject;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -56,16 +55,6 @@ SearchField searchField(const QString& hint, QWidget* parent, const QString& obj
 // A centred column of an icon, a line of text and an optional grey line below it.
 QWidget* emptyState(RecordIcon icon, int iconSize, const QString& line, const QString& note, QWidget* parent,
                     const QString& objectName);
-
-// What a failed load shows in place of its content, wherever a list or page loads (patients,
-// appointments, dispensary, stock): the red error icon, the reason ("<objectName>Text") and a
-// "Try Again" button ("<objectName>Retry") for the screen to connect.
-struct ErrorPage {
-    QWidget* page = nullptr;
-    QLabel* text = nullptr;
-    QPushButton* retry = nullptr;
-};
-ErrorPage errorPage(QWidget* parent, const QString& objectName);
 
 // A centred progress ring.
 QWidget* progressPage(QWidget* parent, const QString& objectName);

@@ -7,6 +7,7 @@
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "features/patients/presentation/patient_case_history_sheet.h"
@@ -129,7 +130,7 @@ UnifiedPatientRecordsScreen::UnifiedPatientRecordsScreen(ServiceRegistry& servic
 
     body_ = new QStackedWidget(this);
     loadingPage_ = RecordWidgets::progressPage(body_, QStringLiteral("recordsLoading"));
-    const RecordWidgets::ErrorPage error = RecordWidgets::errorPage(body_, QStringLiteral("recordsError"));
+    const FailurePage error = failurePage(body_, QStringLiteral("recordsError"));
     errorPage_ = error.page;
     errorText_ = error.text;
     emptyPage_ = RecordWidgets::emptyState(RecordIcon::PersonSearch, 56, QStringLiteral("No matching patients found"),

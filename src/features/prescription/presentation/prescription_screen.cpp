@@ -9,6 +9,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
@@ -72,27 +73,6 @@ QWidget* emptyState(PrescriptionIcon icon, const QString& text, const QString& h
     }
     layout->addStretch(1);
     return box;
-}
-
-// A load that failed with nothing to show: the failure and a way to try again, instead of an
-// empty state that would read as "nothing there".
-QWidget* failurePage(QWidget* parent, const QString& name, QLabel** text, QPushButton** retry) {
-    const AppColors& c = AppTheme::current().colors;
-    auto* page = new QWidget(parent);
-    page->setObjectName(name);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 40, 16, 40);
-    layout->setSpacing(10);
-    *text = plain(QString(), page, QStringLiteral("bodyMedium"), name + QStringLiteral("Text"));
-    (*text)->setAlignment(Qt::AlignHCenter);
-    (*text)->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(c.error)));
-    layout->addWidget(*text);
-    *retry = new QPushButton(QStringLiteral("Retry"), page);
-    (*retry)->setObjectName(name + QStringLiteral("Retry"));
-    (*retry)->setProperty("variant", QStringLiteral("outlined"));
-    layout->addWidget(*retry, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return page;
 }
 
 QWidget* ringPage(QWidget* parent) {
@@ -270,9 +250,11 @@ QWidget* PrescriptionScreen::buildCartTab() {
     cardsOuter->addStretch(1);
     scroll->setWidget(cartCards_);
     cartStack_->addWidget(scroll);
-    QPushButton* retryCart = nullptr;
-    cartStack_->addWidget(failurePage(cartStack_, QStringLiteral("cartFailed"), &cartFailure_, &retryCart));
-    connect(retryCart, &QPushButton::clicked, this, [this] { fireAndForget(loadCart()); });
+    // A load that failed with nothing to show says so, rather than reading as an empty cart.
+    const FailurePage cartFailed = failurePage(cartStack_, QStringLiteral("cartFailed"));
+    cartFailure_ = cartFailed.text;
+    cartStack_->addWidget(cartFailed.page);
+    connect(cartFailed.retry, &QPushButton::clicked, this, [this] { fireAndForget(loadCart()); });
     column->addWidget(cartStack_, 1);
 
     footer_ = new QWidget(page);
@@ -581,9 +563,10 @@ QWidget* PrescriptionScreen::buildHistoryTab() {
     historyView_ = new PrescriptionHistoryView(historyModel_, historyStack_);
     historyView_->setObjectName(QStringLiteral("historyList"));
     historyStack_->addWidget(historyView_);
-    QPushButton* retryHistory = nullptr;
-    historyStack_->addWidget(failurePage(historyStack_, QStringLiteral("historyFailed"), &historyFailure_, &retryHistory));
-    connect(retryHistory, &QPushButton::clicked, this, [this] { fireAndForget(loadHistory()); });
+    const FailurePage historyFailed = failurePage(historyStack_, QStringLiteral("historyFailed"));
+    historyFailure_ = historyFailed.text;
+    historyStack_->addWidget(historyFailed.page);
+    connect(historyFailed.retry, &QPushButton::clicked, this, [this] { fireAndForget(loadHistory()); });
     column->addWidget(historyStack_, 1);
     connect(historyView_, &PrescriptionHistoryView::billingRequested, this, [this](int row) {
         if (row >= 0 && row < historyModel_->rowCount()) fireAndForget(showBillingSheet(historyModel_->prescriptionAt(row)));

@@ -11,6 +11,7 @@
 #include "core/utils/pdf_download_io.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
 #include "features/settings/presentation/admin_ui.h"
@@ -215,24 +216,13 @@ ReportsScreen::ReportsScreen(ServiceRegistry& services, QString clinicId, QWidge
 
     body_ = new QStackedWidget(this);
     body_->addWidget(AdminUi::loadingBody(body_, QStringLiteral("reportLoading")));
-    auto* failure = new QWidget(body_);
-    failure->setObjectName(QStringLiteral("reportFailure"));
-    {
-        auto* l = new QVBoxLayout(failure);
-        l->addStretch(1);
-        l->addWidget(LineIcons::label(LineIcon::Error, c.error, 44, failure), 0, Qt::AlignHCenter);
-        auto* heading = AdminUi::title(QStringLiteral("Sales report could not be loaded."), failure);
-        heading->setAlignment(Qt::AlignCenter);
-        l->addWidget(heading);
-        errorText_ = AdminUi::note(QString(), failure, QStringLiteral("reportError"));
-        errorText_->setAlignment(Qt::AlignCenter);
-        l->addWidget(errorText_);
-        auto* retry = AdminUi::filledButton(QStringLiteral("Retry"), failure, QStringLiteral("reportRetry"));
-        l->addWidget(retry, 0, Qt::AlignHCenter);
-        l->addStretch(2);
-        connect(retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
-    }
-    body_->addWidget(failure);
+    const FailurePage failure = failurePage(body_, QStringLiteral("reportFailure"),
+                                            {.heading = QStringLiteral("Sales report could not be loaded."),
+                                             .textName = QStringLiteral("reportError"),
+                                             .retryName = QStringLiteral("reportRetry")});
+    errorText_ = failure.text;
+    connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
+    body_->addWidget(failure.page);
     body_->addWidget(page.scroll);
     layout()->addWidget(body_);
     static_cast<QVBoxLayout*>(layout())->setStretchFactor(body_, 1);

@@ -254,25 +254,6 @@ QWidget* loadingBody(QWidget* parent, const QString& objectName) {
     return body;
 }
 
-FailureBody failureBody(QWidget* parent, const QString& heading, const QString& objectName) {
-    FailureBody out;
-    out.body = new QWidget(parent);
-    out.body->setObjectName(objectName);
-    auto* l = new QVBoxLayout(out.body);
-    l->addStretch(1);
-    l->addWidget(LineIcons::label(LineIcon::Error, AppTheme::current().colors.error, 44, out.body), 0, Qt::AlignHCenter);
-    QLabel* title = AdminUi::title(heading, out.body);
-    title->setAlignment(Qt::AlignCenter);
-    l->addWidget(title);
-    out.text = note(QString(), out.body, objectName + QStringLiteral("Text"));
-    out.text->setAlignment(Qt::AlignCenter);
-    l->addWidget(out.text);
-    out.retry = filledButton(QStringLiteral("Try Again"), out.body, objectName + QStringLiteral("Retry"));
-    l->addWidget(out.retry, 0, Qt::AlignHCenter);
-    l->addStretch(2);
-    return out;
-}
-
 QPushButton* filledButton(const QString& text, QWidget* parent, const QString& objectName) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(objectName);

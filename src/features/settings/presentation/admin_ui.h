@@ -113,15 +113,6 @@ void digitsOnly(QLineEdit* edit, int maxLength = 0);
 // A centred progress ring.
 QWidget* loadingBody(QWidget* parent, const QString& objectName);
 
-// What a failed load shows in place of its content: the error icon, a heading, the reason (text,
-// "<objectName>Text") and a "Try Again" button ("<objectName>Retry") for the screen to connect.
-struct FailureBody {
-    QWidget* body = nullptr;
-    QLabel* text = nullptr;
-    QPushButton* retry = nullptr;
-};
-FailureBody failureBody(QWidget* parent, const QString& heading, const QString& objectName);
-
 QPushButton* filledButton(const QString& text, QWidget* parent, const QString& objectName);
 QPushButton* outlinedButton(const QString& text, QWidget* parent, const QString& objectName);
 

@@ -7,6 +7,7 @@
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
@@ -109,22 +110,13 @@ ClinicProfileScreen::ClinicProfileScreen(ServiceRegistry& services, QString clin
 
     // A form whose load failed would save its starting values over the stored ones, so it is only
     // offered after a successful load.
-    failure_ = new QWidget(body_);
-    failure_->setObjectName(QStringLiteral("profileLoadFailure"));
-    {
-        auto* l = new QVBoxLayout(failure_);
-        l->addStretch(1);
-        auto* heading = AdminUi::title(QStringLiteral("Clinic details could not be loaded."), failure_);
-        heading->setAlignment(Qt::AlignCenter);
-        l->addWidget(heading);
-        failureText_ = AdminUi::note(QString(), failure_, QStringLiteral("profileLoadError"));
-        failureText_->setAlignment(Qt::AlignCenter);
-        l->addWidget(failureText_);
-        auto* retry = AdminUi::filledButton(QStringLiteral("Retry"), failure_, QStringLiteral("profileRetry"));
-        l->addWidget(retry, 0, Qt::AlignHCenter);
-        l->addStretch(2);
-        connect(retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
-    }
+    const FailurePage failure = failurePage(body_, QStringLiteral("profileLoadFailure"),
+                                            {.heading = QStringLiteral("Clinic details could not be loaded."),
+                                             .textName = QStringLiteral("profileLoadError"),
+                                             .retryName = QStringLiteral("profileRetry")});
+    failure_ = failure.page;
+    failureText_ = failure.text;
+    connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
     body_->addWidget(failure_);
     body_->addWidget(page.scroll);
 

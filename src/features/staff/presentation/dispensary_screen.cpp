@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
@@ -20,7 +21,6 @@
 #include "features/dispensary/presentation/direct_sale_screen.h"
 #include "features/dispensary/presentation/dispensary_widgets.h"
 #include "features/dispensary/presentation/pos_billing_screen.h"
-#include "features/patients/presentation/record_widgets.h"
 #include "features/staff/data/staff_repository.h"
 
 #include <QButtonGroup>
@@ -139,7 +139,7 @@ void DispensaryScreen::buildIncoming(QWidget* page) {
     pendingList_ = new CardListView(incomingStack_);
     pendingList_->setObjectName(QStringLiteral("pendingList"));
     incomingStack_->addWidget(pendingList_);
-    const RecordWidgets::ErrorPage pendingFailure = RecordWidgets::errorPage(incomingStack_, QStringLiteral("pendingFailure"));
+    const FailurePage pendingFailure = failurePage(incomingStack_, QStringLiteral("pendingFailure"));
     pendingErrorText_ = pendingFailure.text;
     incomingStack_->addWidget(pendingFailure.page);
     connect(pendingFailure.retry, &QPushButton::clicked, this, [this] { fireAndForget(loadPending()); });
@@ -184,7 +184,7 @@ void DispensaryScreen::buildOrders(QWidget* page) {
     orderList_ = new CardListView(ordersStack_);
     orderList_->setObjectName(QStringLiteral("orderList"));
     ordersStack_->addWidget(orderList_);
-    const RecordWidgets::ErrorPage ordersFailure = RecordWidgets::errorPage(ordersStack_, QStringLiteral("ordersFailure"));
+    const FailurePage ordersFailure = failurePage(ordersStack_, QStringLiteral("ordersFailure"));
     ordersErrorText_ = ordersFailure.text;
     ordersStack_->addWidget(ordersFailure.page);
     connect(ordersFailure.retry, &QPushButton::clicked, this, [this] { fireAndForget(loadHistory()); });

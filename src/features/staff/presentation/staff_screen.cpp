@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
@@ -316,10 +317,10 @@ StaffScreen::StaffScreen(ServiceRegistry& services, QString clinicId, QWidget* p
     body_ = new QStackedWidget(this);
     body_->addWidget(AdminUi::loadingBody(body_, QStringLiteral("staffLoading")));
     body_->addWidget(page.scroll);
-    const AdminUi::FailureBody failure =
-        AdminUi::failureBody(body_, QStringLiteral("Staff accounts could not be loaded."), QStringLiteral("staffFailure"));
+    const FailurePage failure =
+        failurePage(body_, QStringLiteral("staffFailure"), {.heading = QStringLiteral("Staff accounts could not be loaded.")});
     failureText_ = failure.text;
-    body_->addWidget(failure.body);
+    body_->addWidget(failure.page);
     connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
     layout()->addWidget(body_);
     static_cast<QVBoxLayout*>(layout())->setStretchFactor(body_, 1);
