@@ -37,7 +37,7 @@ FailurePage failurePage(QWidget* parent, const QString& objectName, const Failur
     out.text = centredPlainText({}, QStringLiteral("bodyLarge"), out.page);
     out.text->setObjectName(options.textName.isEmpty() ? objectName + QStringLiteral("Text") : options.textName);
     layout->addWidget(out.text);
-    out.retry = new QPushButton(LineIcons::icon(LineIcon::Refresh, c.onPrimary, 18), QStringLiteral("Try Again"), out.page);
+    out.retry = new QPushButton(LineIcons::icon(LineIcon::Refresh, c.onPrimary, 18), options.retryText.isEmpty() ? QStringLiteral("Try Again") : options.retryText, out.page);
     out.retry->setObjectName(options.retryName.isEmpty() ? objectName + QStringLiteral("Retry") : options.retryName);
     out.retry->setProperty("variant", QStringLiteral("filled"));
     out.retry->setCursor(Qt::PointingHandCursor);

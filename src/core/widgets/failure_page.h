@@ -19,6 +19,7 @@ struct FailurePageOptions {
     QString heading;    // a line above the reason, as "Staff accounts could not be loaded."
     QString textName;   // the reason's object name; objectName + "Text" when empty
     QString retryName;  // the button's object name; objectName + "Retry" when empty
+    QString retryText;  // the button's label; "Try Again" when empty
 };
 
 FailurePage failurePage(QWidget* parent, const QString& objectName, const FailurePageOptions& options = {});

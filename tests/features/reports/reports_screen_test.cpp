@@ -88,6 +88,7 @@ private Q_SLOTS:
         });
         QVERIFY(waitUntil([&] { return app.find<QWidget>(QStringLiteral("reportFailure"))->isVisible(); }));
         QCOMPARE(text(app, "reportError"), QStringLiteral("Reports are being rebuilt"));
+        QCOMPARE(app.find<QPushButton>(QStringLiteral("reportRetry"))->text(), QStringLiteral("Retry"));
         app.find<QPushButton>(QStringLiteral("reportRetry"))->click();
         // A reply without a summary leaves the body empty under the header.
         QVERIFY(waitUntil([&] { return app.find<QLabel>(QStringLiteral("reportRange"))->isVisible(); }));

@@ -219,7 +219,8 @@ ReportsScreen::ReportsScreen(ServiceRegistry& services, QString clinicId, QWidge
     const FailurePage failure = failurePage(body_, QStringLiteral("reportFailure"),
                                             {.heading = QStringLiteral("Sales report could not be loaded."),
                                              .textName = QStringLiteral("reportError"),
-                                             .retryName = QStringLiteral("reportRetry")});
+                                             .retryName = QStringLiteral("reportRetry"),
+                                             .retryText = QStringLiteral("Retry")});
     errorText_ = failure.text;
     connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
     body_->addWidget(failure.page);
