@@ -73,6 +73,17 @@ VELMORA_SCENE(.name = "patient_detail_doctor",
               .prepare = doctor,
               .build = patientDetail(QStringLiteral("p1")));
 
+VELMORA_SCENE(.name = "patient_detail_cases_keyboard",
+              .description = "A patient's page with the keyboard on the second case",
+              .prepare = doctor,
+              .build = patientDetail(QStringLiteral("p1")),
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      auto* list = screen->findChild<QListView*>(QStringLiteral("caseList"));
+                      list->setFocus(Qt::TabFocusReason);
+                      QTest::keyClick(list, Qt::Key_Down);
+                  });
+
 VELMORA_SCENE(.name = "patient_detail_receptionist",
               .description = "A patient without family or cases as a receptionist sees it",
               .prepare = receptionist,

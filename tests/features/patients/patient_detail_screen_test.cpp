@@ -4,13 +4,16 @@
 #include "features/cases/presentation/add_case_screen.h"
 #include "features/cases/presentation/case_detail_screen.h"
 #include "features/patient_portal/add_edit_family_member_dialog.h"
+#include "features/patients/presentation/case_timeline_model.h"
 #include "features/patients/presentation/patient_detail_screen.h"
-#include "features/patients/presentation/record_widgets.h"
 #include "support/screen_harness.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -28,6 +31,21 @@ QStringList pillNames(PatientDetailScreen* screen) {
 QString pillText(PatientDetailScreen* screen, const char* name) {
     auto* pill = screen->findChild<QFrame*>(QString::fromLatin1(name));
     return pill ? labelText(pill, QStringLiteral("pillText")) : QString();
+}
+
+QListView* caseList(PatientDetailScreen* screen) { return screen->findChild<QListView*>(QStringLiteral("caseList")); }
+
+// One role of every case row, top to bottom.
+QVariantList caseColumn(PatientDetailScreen* screen, int role) {
+    QVariantList out;
+    const QAbstractItemModel* model = caseList(screen)->model();
+    for (int r = 0; r < model->rowCount(); ++r) out << model->index(r, 0).data(role);
+    return out;
+}
+
+QPoint caseCentre(PatientDetailScreen* screen, int row) {
+    QListView* list = caseList(screen);
+    return list->visualRect(list->model()->index(row, 0)).center();
 }
 
 PatientDetailScreen* open(ScreenHarness& h, const char* patientId) {
@@ -66,9 +84,13 @@ private Q_SLOTS:
         QCOMPARE(lines, (QStringList{"Husband • 38 yrs • Male", "Daughter • 9 yrs • Female", "Family • -- yrs • "}));
         QCOMPARE(screen->findChildren<QLabel*>(QStringLiteral("familyMemberBlood")).size(), 1);
 
-        QStringList subtitles;
-        for (QLabel* l : screen->findChildren<QLabel*>(QStringLiteral("caseSubtitle"))) subtitles << l->text();
-        QCOMPARE(subtitles, (QStringList{"2 symptom(s) • Status: DRAFT", "1 symptom(s) • Status: FINAL"}));
+        QVERIFY(caseList(screen)->isVisible());
+        QVERIFY(!screen->findChild<QLabel*>(QStringLiteral("noCasesText"))->isVisible());
+        QCOMPARE(caseColumn(screen, Qt::DisplayRole), (QVariantList{"Migraine", "Eczema on hands"}));
+        QCOMPARE(caseColumn(screen, CaseTimelineModel::SubtitleRole),
+                 (QVariantList{"2 symptom(s) • Status: DRAFT", "1 symptom(s) • Status: FINAL"}));
+        // The final case wears the tick, the draft the note being written.
+        QCOMPARE(caseColumn(screen, CaseTimelineModel::FinalRole), (QVariantList{false, true}));
     }
 
     void receptionistSeesThePhoneButNoNewCase() {
@@ -80,6 +102,9 @@ private Q_SLOTS:
         QVERIFY(!screen->findChild<QLabel*>(QStringLiteral("patientFacts")));
         QVERIFY(!screen->findChild<QPushButton*>(QStringLiteral("newCaseButton"))->isVisible());
         QCOMPARE(labelText(screen, QStringLiteral("noCasesText")), QStringLiteral("No cases yet for this patient."));
+        QVERIFY(screen->findChild<QLabel*>(QStringLiteral("noCasesText"))->isVisible());
+        QVERIFY(!caseList(screen)->isVisible());
+        QCOMPARE(caseList(screen)->model()->rowCount(), 0);
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("familyEmpty")));
         QCOMPARE(labelText(screen, QStringLiteral("familyCount")), QStringLiteral("0"));
     }
@@ -149,15 +174,29 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1")), 1);
 
-        QTest::keyClick(screen->findChildren<ClickCard*>(QStringLiteral("caseCard")).front(), Qt::Key_Return);
+        // A press on one card let go over another is no click.
+        QWidget* viewport = caseList(screen)->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, caseCentre(screen, 0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, caseCentre(screen, 1));
+        QTest::qWait(50);
+        QCOMPARE(h.current<PatientDetailScreen>(), screen);
+
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, caseCentre(screen, 1));
         QVERIFY(waitUntil([&] { return h.current<CaseDetailScreen>() != nullptr; }));
-        QCOMPARE(json::str(h.current<CaseDetailScreen>()->caseData(), "id"), QStringLiteral("k1"));
+        QCOMPARE_JSON(h.current<CaseDetailScreen>()->caseData(), ClinicFixtures::caseById(QStringLiteral("k2")));
         h.nav().pop();
         QVERIFY(waitUntil([&] { return h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1/cases")) == 2; }));
         QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1")), 2);
     }
 
+    void theKeyboardStartsOnTheFirstButtonAndWalksDownThePage_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
     void theKeyboardStartsOnTheFirstButtonAndWalksDownThePage() {
+        QFETCH(int, key);
         ScreenHarness h("owner,doctor");
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
         PatientDetailScreen* screen = open(h, "p1");
@@ -165,9 +204,53 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("newCaseButton"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), screen->findChildren<ClickCard*>(QStringLiteral("caseCard")).front());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), caseList(screen));
+        QCOMPARE(caseList(screen)->currentIndex().row(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QVERIFY(waitUntil([&] { return h.current<CaseDetailScreen>() != nullptr; }));
+        QCOMPARE(json::str(h.current<CaseDetailScreen>()->caseData(), "id"), QStringLiteral("k2"));
+
+        // Back on the page, the reload leaves the keyboard on the case it opened.
+        h.nav().pop();
+        QVERIFY(waitUntil([&] { return h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1/cases")) == 2; }));
+        QTRY_COMPARE(QApplication::focusWidget(), caseList(screen));
+        QTRY_VERIFY(!screen->findChild<QWidget*>(QStringLiteral("caseListProgress"))->isVisible());
+        QCOMPARE(caseList(screen)->currentIndex().data(CaseTimelineModel::CaseIdRole).toString(), QStringLiteral("k2"));
+    }
+
+    void manyCasesArePaintedRowsInAListAsTallAsThePage() {
+        ScreenHarness h("owner,doctor");
+        PatientDetailScreen* screen = open(h, "p1");
+        const qsizetype widgets = screen->findChildren<QWidget*>().size();
+
+        Json many = Json::array();
+        for (int i = 0; i < 300; ++i) {
+            many.push_back({{"id", "m" + std::to_string(i)}, {"chief_complaint", "Case " + std::to_string(i)}, {"status", "draft"}});
+        }
+        h.env.server.on("GET", QStringLiteral("/clinics/c1/patients/p1/cases"), FakeReply::json(many));
+        screen->findChild<QToolButton*>(QStringLiteral("refreshPatient"))->click();
+        QListView* list = caseList(screen);
+        QVERIFY(waitUntil([&] { return list->model()->rowCount() == 300; }));
+        // Reloaded with 300 cases, the page holds the same widgets as with two.
+        QTRY_COMPARE(screen->findChildren<QWidget*>().size(), widgets);
+        QCOMPARE(caseColumn(screen, Qt::DisplayRole).value(299).toString(), QStringLiteral("Case 299"));
+
+        // The list is as tall as its cards and the page scrolls; the keyboard's card is scrolled into sight.
+        QTRY_COMPARE(list->height(), 300 * CaseTimelineDelegate::kCardHeight + 299 * CaseTimelineDelegate::kGap);
+        QScrollArea* scroll = nullptr;
+        for (QWidget* up = list->parentWidget(); up && !scroll; up = up->parentWidget()) scroll = qobject_cast<QScrollArea*>(up);
+        QVERIFY(scroll);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentIndex().row(), 299);
+        const QRect last = list->visualRect(list->currentIndex());
+        const QPoint top = list->viewport()->mapTo(scroll->viewport(), last.topLeft());
+        QVERIFY2(top.y() >= 0 && top.y() + last.height() <= scroll->viewport()->height(),
+                 qPrintable(QStringLiteral("last card at %1 in a viewport of %2").arg(top.y()).arg(scroll->viewport()->height())));
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return h.current<CaseDetailScreen>() != nullptr; }));
+        QCOMPARE(json::str(h.current<CaseDetailScreen>()->caseData(), "id"), QStringLiteral("m299"));
     }
 };
 

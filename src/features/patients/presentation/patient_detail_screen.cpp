@@ -11,15 +11,18 @@
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/fit_list_view.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
+#include "core/widgets/visibility.h"
 #include "features/auth/presentation/auth_provider.h"
 #include "features/cases/presentation/add_case_screen.h"
 #include "features/cases/presentation/case_detail_screen.h"
 #include "features/cases/presentation/case_provider.h"
 #include "features/patient_portal/add_edit_family_member_dialog.h"
 #include "features/patients/data/patient_repository.h"
+#include "features/patients/presentation/case_timeline_model.h"
 #include "features/patients/presentation/record_widgets.h"
 
 #include <QHBoxLayout>
@@ -72,12 +75,6 @@ bool PatientDetailScreen::showsPhone(const AuthProvider& auth, const QString& cl
 QString PatientDetailScreen::memberLine(const FamilyMemberModel& m) {
     return m.relation + QStringLiteral(" • ") + (m.age ? QString::number(*m.age) : QStringLiteral("--")) +
            QStringLiteral(" yrs • ") + m.gender.value_or(QString());
-}
-
-QString PatientDetailScreen::caseSubtitle(const Json& caseMap) {
-    const Json& symptoms = json::at(caseMap, "symptoms");
-    const size_t count = symptoms.is_array() ? symptoms.size() : 0;
-    return QString::number(count) + QStringLiteral(" symptom(s) • Status: ") + json::str(caseMap, "status").toUpper();
 }
 
 PatientDetailScreen::PatientDetailScreen(ServiceRegistry& services, QString clinicId, QString patientId, QWidget* parent)
@@ -170,16 +167,29 @@ PatientDetailScreen::PatientDetailScreen(ServiceRegistry& services, QString clin
     progress->setFixedHeight(3);
     caseProgress_ = progress;
     body->addWidget(caseProgress_);
-    casesBody_ = new QWidget(column);
-    casesLayout_ = new QVBoxLayout(casesBody_);
-    casesLayout_->setContentsMargins(0, 0, 0, 0);
-    casesLayout_->setSpacing(10);
-    body->addWidget(casesBody_);
+    noCases_ = RecordWidgets::coloured(QStringLiteral("No cases yet for this patient."), QStringLiteral("bodyMedium"),
+                                       c.onSurfaceVariant, column, QStringLiteral("noCasesText"));
+    body->addWidget(noCases_);
+    // One painted card per case, in a list as tall as its cards: the page scrolls as a whole.
+    caseModel_ = new CaseTimelineModel(this);
+    caseList_ = new FitListView(column);
+    caseList_->setObjectName(QStringLiteral("caseList"));
+    // The cards span the column, flush with the heading and the "New Case" button above them.
+    caseList_->setStyleSheet(caseList_->styleSheet() + QStringLiteral("QListView { padding: 0; }"));
+    caseList_->setAccessibleName(QStringLiteral("Cases"));
+    caseList_->setItemDelegate(new CaseTimelineDelegate(caseList_));
+    caseList_->setModel(caseModel_);
+    caseList_->setButtonRect(&CaseTimelineDelegate::cardRect);
+    body->addWidget(caseList_);
     body->addStretch(1);
 
     connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(fullLoad()); });
     connect(addMember, &QPushButton::clicked, this, [this] { fireAndForget(this->addMember()); });
     connect(newCase_, &QPushButton::clicked, this, [this] { fireAndForget(newCase()); });
+    // A click on a card, or Return, Enter or Space on the current one, opens its case.
+    connect(caseList_, &FitListView::buttonClicked, this, [this](int row) { fireAndForget(openCase(caseModel_->caseAt(row))); });
+    connect(caseList_, &QAbstractItemView::activated, this,
+            [this](const QModelIndex& index) { fireAndForget(openCase(caseModel_->caseAt(index.row()))); });
     connect(&cases_, &CaseProvider::changed, this, &PatientDetailScreen::showCases);
     connect(&auth_, &AuthProvider::changed, this, [this] {
         if (loaded_) showPatient();
@@ -387,51 +397,21 @@ void PatientDetailScreen::showFamily() {
 }
 
 void PatientDetailScreen::showCases() {
-    const AppColors& c = AppTheme::current().colors;
     caseProgress_->setVisible(cases_.isLoading());
-    RecordWidgets::clearLayout(casesLayout_, this);
     const bool ours = cases_.clinicId() == clinicId_ && cases_.patientId() == patientId_;
     static const std::vector<Json> none;
     const std::vector<Json>& list = ours ? cases_.cases() : none;
-    if (list.empty()) {
-        if (!cases_.isLoading()) {
-            casesLayout_->addWidget(RecordWidgets::coloured(QStringLiteral("No cases yet for this patient."), QStringLiteral("bodyMedium"),
-                                                            c.onSurfaceVariant, casesBody_, QStringLiteral("noCasesText")));
-        }
-        return;
+    // A reload keeps the keyboard on the case it was on (the page comes back from a case with the
+    // focus in the list).
+    const QString current =
+        caseList_->hasFocus() ? caseList_->currentIndex().data(CaseTimelineModel::CaseIdRole).toString() : QString();
+    caseModel_->setCases(list);
+    if (!current.isEmpty()) {
+        const QModelIndexList same = caseModel_->match(caseModel_->index(0), CaseTimelineModel::CaseIdRole, current, 1, Qt::MatchExactly);
+        if (!same.isEmpty()) caseList_->setCurrentIndex(same.front());
     }
-    for (const Json& entry : list) {
-        auto* card = new ClickCard(casesBody_);
-        card->setObjectName(QStringLiteral("caseCard"));
-        card->setStyleSheet(QStringLiteral("ClickCard#caseCard { background-color: %1; border: 1px solid %2; border-radius: 14px; }"
-                                           "ClickCard#caseCard:hover { background-color: %3; }"
-                                           "ClickCard#caseCard[focused=\"true\"] { border: 2px solid %4; }")
-                                .arg(AppTheme::cssColor(c.surface), AppTheme::cssColor(c.outlineVariant),
-                                     AppTheme::cssColor(AppTheme::withOpacity(c.primary, 0.04)), AppTheme::cssColor(c.primary)));
-        card->setMinimumHeight(72);
-        auto* layout = new QHBoxLayout(card);
-        layout->setContentsMargins(14, 10, 14, 10);
-        layout->setSpacing(12);
-        const bool final = json::str(entry, "status") == QStringLiteral("final");
-        auto* icon = new QLabel(card);
-        icon->setFixedSize(40, 40);
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setPixmap(final ? RecordIcons::pixmap(RecordIcon::Check, QColor(0xFF15803D), 20)
-                              : RecordIcons::pixmap(RecordIcon::EditNote, QColor(0xFFC2410C), 20));
-        icon->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 20px;").arg(final ? "#FFDCFCE7" : "#FFFFEDD5"));
-        layout->addWidget(icon);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(2);
-        const QString title = json::str(entry, "chief_complaint", QStringLiteral("Case Taking"));
-        texts->addWidget(RecordWidgets::text(title, QStringLiteral("titleSmall"), card, QStringLiteral("caseTitle")));
-        texts->addWidget(RecordWidgets::coloured(caseSubtitle(entry), QStringLiteral("bodySmall"), c.onSurfaceVariant, card,
-                                                 QStringLiteral("caseSubtitle")));
-        layout->addLayout(texts, 1);
-        layout->addWidget(RecordIcons::label(RecordIcon::ChevronRight, c.onSurfaceVariant, 20, card));
-        const Json copy = entry;
-        connect(card, &ClickCard::clicked, this, [this, copy] { fireAndForget(openCase(copy)); });
-        casesLayout_->addWidget(card);
-    }
+    setShown(noCases_, list.empty() && !cases_.isLoading());
+    setShown(caseList_, !list.empty());
 }
 
 QCoro::Task<void> PatientDetailScreen::addMember() {

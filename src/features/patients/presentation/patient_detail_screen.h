@@ -12,6 +12,8 @@
 class AppBar;
 class AuthProvider;
 class CaseProvider;
+class CaseTimelineModel;
+class FitListView;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -33,8 +35,6 @@ public:
     static bool showsPhone(const AuthProvider& auth, const QString& clinicId);
     // "<relation> • <age> yrs • <gender>", the age "--" when unknown.
     static QString memberLine(const FamilyMemberModel& member);
-    // "<n> symptom(s) • Status: <STATUS>".
-    static QString caseSubtitle(const Json& caseMap);
 
     QCoro::Task<void> fullLoad();
     QCoro::Task<void> loadFamily();
@@ -72,6 +72,7 @@ private:
     QVBoxLayout* familyLayout_ = nullptr;
     QPushButton* newCase_ = nullptr;
     QWidget* caseProgress_ = nullptr;
-    QWidget* casesBody_ = nullptr;
-    QVBoxLayout* casesLayout_ = nullptr;
+    QLabel* noCases_ = nullptr;
+    CaseTimelineModel* caseModel_ = nullptr;
+    FitListView* caseList_ = nullptr;
 };

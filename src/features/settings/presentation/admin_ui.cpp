@@ -11,7 +11,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QPainter>
@@ -40,57 +39,6 @@ void JsonListModel::setRows(std::vector<Json> rows) {
 const Json& JsonListModel::row(int index) const {
     static const Json empty = Json::object();
     return index >= 0 && index < rowCount() ? rows_[static_cast<size_t>(index)] : empty;
-}
-
-FitListView::FitListView(QWidget* parent) : QListView(parent) {
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setMouseTracking(true);
-    setUniformItemSizes(false);
-    setSpacing(0);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; outline: none; }"));
-    viewport()->setAttribute(Qt::WA_Hover);
-}
-
-void FitListView::setModel(QAbstractItemModel* model) {
-    QListView::setModel(model);
-    if (!model) return;
-    connect(model, &QAbstractItemModel::modelReset, this, &FitListView::fit);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &FitListView::fit);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &FitListView::fit);
-    connect(model, &QAbstractItemModel::dataChanged, this, &FitListView::fit);
-    fit();
-}
-
-QSize FitListView::sizeHint() const {
-    int height = 0;
-    if (model()) {
-        for (int r = 0; r < model()->rowCount(); ++r) height += sizeHintForRow(r);
-    }
-    return {200, height + 2};
-}
-
-void FitListView::fit() {
-    setFixedHeight(sizeHint().height());
-    updateGeometry();
-}
-
-void FitListView::resizeEvent(QResizeEvent* event) {
-    QListView::resizeEvent(event);
-    const int wanted = sizeHint().height();
-    if (wanted != height()) setFixedHeight(wanted);
-}
-
-void FitListView::mouseReleaseEvent(QMouseEvent* event) {
-    if (buttonRect_) {
-        const QPoint at = event->position().toPoint();
-        const QModelIndex index = indexAt(at);
-        if (index.isValid() && buttonRect_(visualRect(index)).contains(at)) Q_EMIT buttonClicked(index.row());
-    }
-    QListView::mouseReleaseEvent(event);
 }
 
 namespace AdminUi {

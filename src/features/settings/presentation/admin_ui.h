@@ -1,18 +1,15 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "core/widgets/fit_list_view.h"
 #include "core/widgets/line_icons.h"
 
 #include <QAbstractListModel>
-#include <QListView>
-
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QString>
-
-#include <functional>
 
 class AppBar;
 class QFrame;
@@ -43,31 +40,6 @@ public:
 
 private:
     std::vector<Json> rows_;
-};
-
-// A list view that is as tall as its rows and leaves scrolling to the page around it, for the
-// card lists inside a scrolling page.
-class FitListView : public QListView {
-    Q_OBJECT
-public:
-    explicit FitListView(QWidget* parent = nullptr);
-    void setModel(QAbstractItemModel* model) override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-    void fit();
-    // Where each card draws its one button, from the row's rectangle; a mouse release on it emits
-    // buttonClicked with the row.
-    void setButtonRect(std::function<QRect(const QRect& row)> where) { buttonRect_ = std::move(where); }
-
-Q_SIGNALS:
-    void buttonClicked(int row);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    std::function<QRect(const QRect& row)> buttonRect_;
 };
 
 namespace AdminUi {
