@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -180,6 +181,29 @@ bool _isOneColour(const QImage& image, const QRect& area)
     return true;
 }
 
+// Qt's raster engine hands any single blend of 96 spans or more to its thread pool and waits for
+// it. For the faint, mostly flat pieces of shadows and badges that hand-off costs far more than
+// the blend, so tall pieces are drawn in slabs of device rows, each a blend of fewer spans. Each
+// slab is drawn as a partial repaint of that strip would draw it: the same pixels, blended once.
+constexpr int _slabRows = 32;
+
+void _drawInSlabs(QPainter& painter, const QRectF& area, const std::function<void()>& draw)
+{
+    const QTransform& device = painter.deviceTransform();
+    const QRect rows = device.mapRect(area).toAlignedRect();
+    if (device.type() > QTransform::TxTranslate || rows.height() <= _slabRows) {
+        draw();
+        return;
+    }
+    for (int y = rows.top(); y <= rows.bottom(); y += _slabRows) {
+        const QRect slab(rows.left(), y, rows.width(), std::min(_slabRows, rows.bottom() + 1 - y));
+        painter.save();
+        painter.setClipRect(QRectF(slab).translated(-device.dx(), -device.dy()), Qt::IntersectClip);
+        draw();
+        painter.restore();
+    }
+}
+
 // Draws image into target stretching only its middle row and column; the bands of the given
 // width at each edge keep their size.
 void _drawNineSlice(QPainter& painter, const QRectF& target, const QImage& image, qreal band)
@@ -197,10 +221,11 @@ void _drawNineSlice(QPainter& painter, const QRectF& target, const QImage& image
             if (source.isEmpty() || dest.isEmpty()) continue;
             if (row == 1 && col == 1 && _isOneColour(image, source.toAlignedRect())) {
                 // Stretching one colour is filling with it, without sampling the image per pixel.
-                painter.fillRect(dest, QColor::fromRgba(image.pixel(source.toAlignedRect().topLeft())));
+                const QColor colour = QColor::fromRgba(image.pixel(source.toAlignedRect().topLeft()));
+                _drawInSlabs(painter, dest, [&] { painter.fillRect(dest, colour); });
                 continue;
             }
-            painter.drawImage(dest, image, source);
+            _drawInSlabs(painter, dest, [&] { painter.drawImage(dest, image, source); });
         }
     }
 }
