@@ -151,6 +151,9 @@ QMarginsF _maxMargins(const QMarginsF& a, const QMarginsF& b)
                      std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom()));
 }
 
+// Strip height for antialiased rounded shapes, whose curved rows have many spans each.
+constexpr int _curvedRows = 8;
+
 // The coverage of a rounded rectangle, with `pad` of empty room around it.
 QImage _roundedMask(const QSizeF& size, qreal radius, qreal pad)
 {
@@ -162,7 +165,8 @@ QImage _roundedMask(const QSizeF& size, qreal radius, qreal pad)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    p.drawRoundedRect(QRectF(QPointF(pad, pad), size), radius, radius);
+    const QRectF box(QPointF(pad, pad), size);
+    paintInStrips(p, box, _curvedRows, [&] { p.drawRoundedRect(box, radius, radius); });
     return image;
 }
 
@@ -179,29 +183,6 @@ bool _isOneColour(const QImage& image, const QRect& area)
         }
     }
     return true;
-}
-
-// Qt's raster engine hands any single blend of 96 spans or more to its thread pool and waits for
-// it. For the faint, mostly flat pieces of shadows and badges that hand-off costs far more than
-// the blend, so tall pieces are drawn in slabs of device rows, each a blend of fewer spans. Each
-// slab is drawn as a partial repaint of that strip would draw it: the same pixels, blended once.
-constexpr int _slabRows = 32;
-
-void _drawInSlabs(QPainter& painter, const QRectF& area, const std::function<void()>& draw)
-{
-    const QTransform& device = painter.deviceTransform();
-    const QRect rows = device.mapRect(area).toAlignedRect();
-    if (device.type() > QTransform::TxTranslate || rows.height() <= _slabRows) {
-        draw();
-        return;
-    }
-    for (int y = rows.top(); y <= rows.bottom(); y += _slabRows) {
-        const QRect slab(rows.left(), y, rows.width(), std::min(_slabRows, rows.bottom() + 1 - y));
-        painter.save();
-        painter.setClipRect(QRectF(slab).translated(-device.dx(), -device.dy()), Qt::IntersectClip);
-        draw();
-        painter.restore();
-    }
 }
 
 // Draws image into target stretching only its middle row and column; the bands of the given
@@ -222,10 +203,10 @@ void _drawNineSlice(QPainter& painter, const QRectF& target, const QImage& image
             if (row == 1 && col == 1 && _isOneColour(image, source.toAlignedRect())) {
                 // Stretching one colour is filling with it, without sampling the image per pixel.
                 const QColor colour = QColor::fromRgba(image.pixel(source.toAlignedRect().topLeft()));
-                _drawInSlabs(painter, dest, [&] { painter.fillRect(dest, colour); });
+                paintInStrips(painter, dest, 32, [&] { painter.fillRect(dest, colour); });
                 continue;
             }
-            _drawInSlabs(painter, dest, [&] { painter.drawImage(dest, image, source); });
+            paintInStrips(painter, dest, 32, [&] { painter.drawImage(dest, image, source); });
         }
     }
 }
@@ -238,6 +219,33 @@ QCache<QString, QImage>& _shadowCache()
 }
 
 } // namespace
+
+void paintInStrips(QPainter& painter, const QRectF& area, int rows, const std::function<void()>& draw)
+{
+    const QRect reach = painter.deviceTransform().mapRect(area).toAlignedRect();
+    if (rows <= 0 || reach.height() <= rows) {
+        draw();
+        return;
+    }
+    // The clip is given in device rows: the world transform may turn what is drawn.
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(QTransform());
+    const QTransform base = painter.deviceTransform();
+    painter.setWorldTransform(world);
+    if (base.type() > QTransform::TxTranslate) {
+        draw();
+        return;
+    }
+    for (int y = reach.top(); y <= reach.bottom(); y += rows) {
+        const QRect strip(reach.left(), y, reach.width(), std::min(rows, reach.bottom() + 1 - y));
+        painter.save();
+        painter.setWorldTransform(QTransform());
+        painter.setClipRect(QRectF(strip).translated(-base.dx(), -base.dy()), Qt::IntersectClip);
+        painter.setWorldTransform(world);
+        draw();
+        painter.restore();
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Shadows
@@ -378,7 +386,8 @@ QImage _blurredRoundedSquare(qreal side, qreal radius, qreal pad, qreal sigma)
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        p.drawRoundedRect(QRectF(QPointF(pad, pad), QSizeF(side, side)), radius, radius);
+        const QRectF box(QPointF(pad, pad), QSizeF(side, side));
+        paintInStrips(p, box, _curvedRows, [&] { p.drawRoundedRect(box, radius, radius); });
     }
     const QImage corner = _blurredCoverage(mask, sigma);
     QImage out(full, full, QImage::Format_Alpha8);
@@ -467,7 +476,7 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
             if (slice) {
                 _drawNineSlice(painter, QRectF(origin, full), image, band);
             } else {
-                painter.drawImage(origin, image);
+                paintInStrips(painter, QRectF(origin, image.size()), 24, [&] { painter.drawImage(origin, image); });
             }
         };
         QImage* cached = _shadowCache().object(key);
