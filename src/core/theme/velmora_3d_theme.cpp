@@ -151,9 +151,6 @@ QMarginsF _maxMargins(const QMarginsF& a, const QMarginsF& b)
                      std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom()));
 }
 
-// Strip height for antialiased rounded shapes, whose curved rows have many spans each.
-constexpr int _curvedRows = 8;
-
 // The coverage of a rounded rectangle, with `pad` of empty room around it.
 QImage _roundedMask(const QSizeF& size, qreal radius, qreal pad)
 {
@@ -165,8 +162,7 @@ QImage _roundedMask(const QSizeF& size, qreal radius, qreal pad)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    const QRectF box(QPointF(pad, pad), size);
-    paintInStrips(p, box, _curvedRows, [&] { p.drawRoundedRect(box, radius, radius); });
+    p.drawRoundedRect(QRectF(QPointF(pad, pad), size), radius, radius);
     return image;
 }
 
@@ -386,8 +382,7 @@ QImage _blurredRoundedSquare(qreal side, qreal radius, qreal pad, qreal sigma)
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        const QRectF box(QPointF(pad, pad), QSizeF(side, side));
-        paintInStrips(p, box, _curvedRows, [&] { p.drawRoundedRect(box, radius, radius); });
+        p.drawRoundedRect(QRectF(QPointF(pad, pad), QSizeF(side, side)), radius, radius);
     }
     const QImage corner = _blurredCoverage(mask, sigma);
     QImage out(full, full, QImage::Format_Alpha8);

@@ -64,9 +64,9 @@ QPixmap _tintedIcon(const QIcon& icon, qreal size, const QColor& color, qreal dp
     return tinted;
 }
 
-// Strip height (see paintInStrips) for antialiased rounded shapes, whose curved rows have many
-// spans each.
-constexpr int _curvedRows = 8;
+// Strip height (see paintInStrips) for turned pictures, whose slanted edges give several spans
+// a row.
+constexpr int _turnedRows = 8;
 
 qreal _dprOf(const QPainter& painter)
 {
@@ -504,15 +504,14 @@ void ThreeDIconBadge::paintBadge(QPainter& painter, const QRectF& box, const QIc
     gradient.setColorAt(1, colors.gradientEnd);
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
-    paintInStrips(painter, box, _curvedRows, [&] { painter.drawRoundedRect(box, radius, radius); });
+    painter.drawRoundedRect(box, radius, radius);
 
     // The border lies inside the box.
     constexpr qreal border = 1.2;
     painter.setPen(QPen(colors.border, border));
     painter.setBrush(Qt::NoBrush);
     const QRectF inner = box.adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    paintInStrips(painter, box, _curvedRows,
-                  [&] { painter.drawRoundedRect(inner, radius - border / 2, radius - border / 2); });
+    painter.drawRoundedRect(inner, radius - border / 2, radius - border / 2);
 
     if (!icon.isNull() && iconSize > 0) {
         const QPixmap pixmap = _tintedIcon(icon, iconSize, colors.icon, _dprOf(painter));
@@ -564,13 +563,11 @@ void WellnessScene::paintScene(QPainter& painter, const QRectF& rect)
     light.setColorAt(1.0, _argb(0xFF71A28C));
     painter.setPen(Qt::NoPen);
     painter.setBrush(light);
-    paintInStrips(painter, sphere, _curvedRows, [&] { painter.drawEllipse(sphere); });
+    painter.drawEllipse(sphere);
     constexpr qreal ring = 7;
     painter.setPen(QPen(AppTheme::withOpacity(Qt::white, 0.54), ring));
     painter.setBrush(Qt::NoBrush);
-    // A ring has two curved edges a row.
-    paintInStrips(painter, sphere, _curvedRows / 2,
-                  [&] { painter.drawEllipse(sphere.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2)); });
+    painter.drawEllipse(sphere.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
 
     // The leaf, turned slightly, with a glyph-shaped shadow.
     constexpr qreal leafSize = 105;
@@ -595,10 +592,10 @@ void WellnessScene::paintScene(QPainter& painter, const QRectF& rect)
             return blurredMask(shape, _argb(0x55042F2E), sigma);
         }();
         const QPointF at = leafBox.topLeft() + QPointF(3, 7) - QPointF(pad, pad);
-        paintInStrips(painter, QRectF(at, shadow.size()), _curvedRows, [&] { painter.drawImage(at, shadow); });
+        paintInStrips(painter, QRectF(at, shadow.size()), _turnedRows, [&] { painter.drawImage(at, shadow); });
     }
     const QPixmap leaf = _tintedIcon(WellnessIcons::spa(), leafSize, _argb(0xFF16785C), dpr);
-    paintInStrips(painter, leafBox, _curvedRows, [&] { painter.drawPixmap(leafBox, leaf, QRectF(leaf.rect())); });
+    paintInStrips(painter, leafBox, _turnedRows, [&] { painter.drawPixmap(leafBox, leaf, QRectF(leaf.rect())); });
     painter.restore();
 
     const auto badge = [&painter, &rect](const QPointF& topLeft, qreal box, qreal icon,
@@ -744,8 +741,7 @@ void WellnessHero::paintEvent(QPaintEvent*)
     gradient.setColorAt(1, _argb(0xFF245DC1));
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
-    const QRectF box(rect());
-    paintInStrips(painter, box, 16, [&] { painter.drawRoundedRect(box, kRadius, kRadius); });
+    painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
 }
 
 // ---------------------------------------------------------------------------------------------
