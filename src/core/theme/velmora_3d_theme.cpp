@@ -185,6 +185,10 @@ bool _isOneColour(const QImage& image, const QRect& area)
 // width at each edge keep their size.
 void _drawNineSlice(QPainter& painter, const QRectF& target, const QImage& image, qreal band)
 {
+    // A piece on whole device pixels blends one span a row; otherwise its soft edges add two.
+    const QRectF device = painter.deviceTransform().mapRect(target);
+    const bool whole = device == QRectF(device.toRect());
+    const int rows = whole ? 90 : 30;
     const qreal iw = image.width();
     const qreal ih = image.height();
     const qreal xs[] = {0, band, iw - band, iw};
@@ -199,10 +203,10 @@ void _drawNineSlice(QPainter& painter, const QRectF& target, const QImage& image
             if (row == 1 && col == 1 && _isOneColour(image, source.toAlignedRect())) {
                 // Stretching one colour is filling with it, without sampling the image per pixel.
                 const QColor colour = QColor::fromRgba(image.pixel(source.toAlignedRect().topLeft()));
-                paintInStrips(painter, dest, 32, [&] { painter.fillRect(dest, colour); });
+                paintInStrips(painter, dest, rows, [&] { painter.fillRect(dest, colour); });
                 continue;
             }
-            paintInStrips(painter, dest, 32, [&] { painter.drawImage(dest, image, source); });
+            paintInStrips(painter, dest, rows, [&] { painter.drawImage(dest, image, source); });
         }
     }
 }
@@ -471,7 +475,7 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
             if (slice) {
                 _drawNineSlice(painter, QRectF(origin, full), image, band);
             } else {
-                paintInStrips(painter, QRectF(origin, image.size()), 24, [&] { painter.drawImage(origin, image); });
+                paintInStrips(painter, QRectF(origin, image.size()), 30, [&] { painter.drawImage(origin, image); });
             }
         };
         QImage* cached = _shadowCache().object(key);
