@@ -223,11 +223,11 @@ QCache<QString, QImage>& _shadowCache()
 void paintInStrips(QPainter& painter, const QRectF& area, int rows, const std::function<void()>& draw)
 {
     const QRect reach = painter.deviceTransform().mapRect(area).toAlignedRect();
-    if (rows <= 0 || reach.height() <= rows) {
+    // Inside a clip Qt antialiases turned or scaled edges a little differently.
+    if (rows <= 0 || reach.height() <= rows || painter.deviceTransform().type() > QTransform::TxTranslate) {
         draw();
         return;
     }
-    // The clip is given in device rows: the world transform may turn what is drawn.
     const QTransform world = painter.worldTransform();
     painter.setWorldTransform(QTransform());
     const QTransform base = painter.deviceTransform();

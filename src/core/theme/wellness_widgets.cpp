@@ -64,10 +64,6 @@ QPixmap _tintedIcon(const QIcon& icon, qreal size, const QColor& color, qreal dp
     return tinted;
 }
 
-// Strip height (see paintInStrips) for turned pictures, whose slanted edges give several spans
-// a row.
-constexpr int _turnedRows = 8;
-
 qreal _dprOf(const QPainter& painter)
 {
     return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -592,10 +588,10 @@ void WellnessScene::paintScene(QPainter& painter, const QRectF& rect)
             return blurredMask(shape, _argb(0x55042F2E), sigma);
         }();
         const QPointF at = leafBox.topLeft() + QPointF(3, 7) - QPointF(pad, pad);
-        paintInStrips(painter, QRectF(at, shadow.size()), _turnedRows, [&] { painter.drawImage(at, shadow); });
+        painter.drawImage(at, shadow);
     }
     const QPixmap leaf = _tintedIcon(WellnessIcons::spa(), leafSize, _argb(0xFF16785C), dpr);
-    paintInStrips(painter, leafBox, _turnedRows, [&] { painter.drawPixmap(leafBox, leaf, QRectF(leaf.rect())); });
+    painter.drawPixmap(leafBox, leaf, QRectF(leaf.rect()));
     painter.restore();
 
     const auto badge = [&painter, &rect](const QPointF& topLeft, qreal box, qreal icon,
