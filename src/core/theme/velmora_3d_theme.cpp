@@ -9,6 +9,9 @@
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QMatrix4x4>
 #include <QPainter>
 #include <QPainterPath>
@@ -151,6 +154,34 @@ QMarginsF _maxMargins(const QMarginsF& a, const QMarginsF& b)
                      std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom()));
 }
 
+// Fills a rounded rectangle into a coverage mask. Qt splits an antialiased fill of many rows
+// into several tasks of its thread pool and waits for each, a wake-up of a worker every time;
+// rasterized inside one task of that pool, the whole fill runs inline there. A QPainter on a
+// QImage may work on any thread.
+void _fillRoundedMask(QImage& mask, const QRectF& box, qreal radius)
+{
+    const auto paint = [&] {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(box, radius, radius);
+    };
+    // Fewer rows give fewer spans than Qt hands off.
+    constexpr int handedOffRows = 96;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (mask.height() < handedOffRows || pool->maxThreadCount() <= 0 || pool->contains(QThread::currentThread())) {
+        paint();
+        return;
+    }
+    QSemaphore done;
+    pool->start([&] {
+        paint();
+        done.release();
+    });
+    done.acquire();
+}
+
 // The coverage of a rounded rectangle, with `pad` of empty room around it.
 QImage _roundedMask(const QSizeF& size, qreal radius, qreal pad)
 {
@@ -158,11 +189,7 @@ QImage _roundedMask(const QSizeF& size, qreal radius, qreal pad)
                           static_cast<int>(std::ceil(size.height() + 2 * pad)));
     QImage image(imageSize, QImage::Format_Alpha8);
     image.fill(0);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawRoundedRect(QRectF(QPointF(pad, pad), size), radius, radius);
+    _fillRoundedMask(image, QRectF(QPointF(pad, pad), size), radius);
     return image;
 }
 
@@ -381,13 +408,7 @@ QImage _blurredRoundedSquare(qreal side, qreal radius, qreal pad, qreal sigma)
     const int crop = std::min(full, half + reach + 1);
     QImage mask(crop, crop, QImage::Format_Alpha8);
     mask.fill(0);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawRoundedRect(QRectF(QPointF(pad, pad), QSizeF(side, side)), radius, radius);
-    }
+    _fillRoundedMask(mask, QRectF(QPointF(pad, pad), QSizeF(side, side)), radius);
     const QImage corner = _blurredCoverage(mask, sigma);
     QImage out(full, full, QImage::Format_Alpha8);
     for (int y = 0; y < full; ++y) {
