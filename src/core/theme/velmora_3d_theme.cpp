@@ -247,11 +247,13 @@ QCache<QString, QImage>& _shadowCache()
 
 } // namespace
 
-void paintInStrips(QPainter& painter, const QRectF& area, int rows, const std::function<void()>& draw)
+void paintInStrips(QPainter& painter, const QRectF& area, int rows, const std::function<void()>& draw,
+                   bool clearEdges)
 {
     const QRect reach = painter.deviceTransform().mapRect(area).toAlignedRect();
     // Inside a clip Qt antialiases turned or scaled edges a little differently.
-    if (rows <= 0 || reach.height() <= rows || painter.deviceTransform().type() > QTransform::TxTranslate) {
+    if (rows <= 0 || reach.height() <= rows ||
+        (!clearEdges && painter.deviceTransform().type() > QTransform::TxTranslate)) {
         draw();
         return;
     }

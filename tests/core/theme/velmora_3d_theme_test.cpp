@@ -417,13 +417,14 @@ void ThreeDThemeTest::casterPaintsShadowInParentUnderWidget()
 void ThreeDThemeTest::stripsPaintWhatOneCallPaints_data()
 {
     QTest::addColumn<QTransform>("transform");
-    QTest::addColumn<int>("draw");  // 0 stretched image, 1 faint fill, 2 shadows, 3 rounded gradient
+    QTest::addColumn<int>("draw");  // 0 stretched image, 1 faint fill, 2 shadows, 3 rounded gradient,
+                                    // 4 stretched image in a clear frame, split even when turned
     QTest::addColumn<int>("rows");
     const QTransform whole = QTransform::fromTranslate(7, 5);
     const QTransform fraction = QTransform::fromTranslate(7.25, 4.6);
     QTransform turned = QTransform::fromTranslate(150, 130);
     turned.rotate(-8.6);
-    for (int draw = 0; draw < 4; ++draw) {
+    for (int draw = 0; draw < 5; ++draw) {
         QTest::addRow("draw %d, whole pixels", draw) << whole << draw << 30;
         QTest::addRow("draw %d, between pixels", draw) << fraction << draw << 7;
         QTest::addRow("draw %d, turned", draw) << turned << draw << 8;
@@ -431,7 +432,7 @@ void ThreeDThemeTest::stripsPaintWhatOneCallPaints_data()
 }
 
 // Strips must neither leave seams nor blend a row twice. Qt rasterizes turned edges slightly
-// differently inside a clip, so turned paints must not be split.
+// differently inside a clip, so turned paints are split only when their edges show nothing.
 void ThreeDThemeTest::stripsPaintWhatOneCallPaints()
 {
     QFETCH(QTransform, transform);
@@ -441,6 +442,9 @@ void ThreeDThemeTest::stripsPaintWhatOneCallPaints()
     for (int y = 0; y < art.height(); ++y) {
         for (int x = 0; x < art.width(); ++x) art.setPixel(x, y, qPremultiply(qRgba(20 * x, 200 - 15 * y, 90, 60 + 19 * x)));
     }
+    QImage framed(art.size() + QSize(4, 4), QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::transparent);
+    QPainter(&framed).drawImage(2, 2, art);
     const QRectF area(-40, -30, 230, 210);
     QLinearGradient gradient(area.topLeft(), area.bottomRight());
     gradient.setColorAt(0, QColor(0x10, 0x2A, 0x43, 200));
@@ -449,6 +453,7 @@ void ThreeDThemeTest::stripsPaintWhatOneCallPaints()
         if (draw == 0) p.drawImage(area, art, QRectF(2, 3, 5, 4));
         if (draw == 1) p.fillRect(area, QColor(0x24, 0x5D, 0xC1, 30));
         if (draw == 2) paintBoxShadows(p, area.adjusted(30, 30, -30, -30), 18, Care3DShadows::cardMd);
+        if (draw == 4) p.drawImage(area, framed, QRectF(framed.rect()));
         if (draw == 3) {
             p.setPen(Qt::NoPen);
             p.setBrush(gradient);
@@ -466,7 +471,7 @@ void ThreeDThemeTest::stripsPaintWhatOneCallPaints()
         if (image == &once) {
             paint(p);
         } else {
-            paintInStrips(p, area, rows, [&] { paint(p); });
+            paintInStrips(p, area, rows, [&] { paint(p); }, draw == 4);
         }
     }
     QVERIFY(once != background);
