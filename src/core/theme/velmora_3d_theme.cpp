@@ -138,6 +138,46 @@ void _boxBlurColumns(std::uint8_t* plane, int w, int h, int radius, std::vector<
     }
 }
 
+// The three box passes down the columns of a w x h plane. A column without coverage stays without
+// it, so the passes run over the span of columns that have some: the padding around a shape
+// costs nothing.
+void _blurColumns(std::vector<std::uint8_t>& plane, int w, int h, const std::array<int, 3>& widths,
+                  std::vector<std::uint8_t>& source, std::vector<std::uint32_t>& sums)
+{
+    int first = w;
+    int last = -1;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* line = plane.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        int x = 0;
+        while (x < first && line[x] == 0) ++x;
+        first = std::min(first, x);
+        x = w - 1;
+        while (x > last && line[x] == 0) --x;
+        last = std::max(last, x);
+    }
+    if (last < first) return;
+    const int span = last + 1 - first;
+    std::vector<std::uint8_t> part;
+    std::uint8_t* data = plane.data();
+    if (span < w) {
+        part.resize(static_cast<size_t>(span) * static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(plane.data() + static_cast<size_t>(y) * static_cast<size_t>(w) + first, span,
+                        part.data() + static_cast<size_t>(y) * static_cast<size_t>(span));
+        }
+        data = part.data();
+    }
+    for (const int boxWidth : widths) {
+        if (boxWidth > 1) _boxBlurColumns(data, span, h, (boxWidth - 1) / 2, source, sums);
+    }
+    if (span < w) {
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(part.data() + static_cast<size_t>(y) * static_cast<size_t>(span), span,
+                        plane.data() + static_cast<size_t>(y) * static_cast<size_t>(w) + first);
+        }
+    }
+}
+
 void _transpose(const std::uint8_t* src, std::uint8_t* dst, int w, int h)
 {
     for (int y = 0; y < h; ++y) {
@@ -381,13 +421,9 @@ QImage _blurredCoverage(const QImage& alpha, qreal sigma)
     std::vector<std::uint32_t> sums;
     std::vector<std::uint8_t> turned(pixels);
     const std::array<int, 3> widths = _boxWidths(sigma);
-    for (const int boxWidth : widths) {
-        if (boxWidth > 1) _boxBlurColumns(rows.data(), w, h, (boxWidth - 1) / 2, source, sums);
-    }
+    _blurColumns(rows, w, h, widths, source, sums);
     _transpose(rows.data(), turned.data(), w, h);
-    for (const int boxWidth : widths) {
-        if (boxWidth > 1) _boxBlurColumns(turned.data(), h, w, (boxWidth - 1) / 2, source, sums);
-    }
+    _blurColumns(turned, h, w, widths, source, sums);
     _transpose(turned.data(), rows.data(), h, w);
     for (int y = 0; y < h; ++y) {
         std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(y) * w, w, plane.scanLine(y));
@@ -436,10 +472,12 @@ QImage _coloured(const QImage& coverage, const QColor& color)
         shades[a] = shade;
     }
     QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < coverage.height(); ++y) {
+    const int w = coverage.width();
+    const int h = coverage.height();
+    for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
         const std::uint8_t* in = coverage.constScanLine(y);
-        for (int x = 0; x < coverage.width(); ++x) line[x] = shades[in[x]];
+        for (int x = 0; x < w; ++x) line[x] = shades[in[x]];
     }
     return out;
 }
