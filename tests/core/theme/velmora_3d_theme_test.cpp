@@ -453,12 +453,12 @@ void ThreeDThemeTest::stripsPaintWhatOneCallPaints()
         if (draw == 0) p.drawImage(area, art, QRectF(2, 3, 5, 4));
         if (draw == 1) p.fillRect(area, QColor(0x24, 0x5D, 0xC1, 30));
         if (draw == 2) paintBoxShadows(p, area.adjusted(30, 30, -30, -30), 18, Care3DShadows::cardMd);
-        if (draw == 4) p.drawImage(area, framed, QRectF(framed.rect()));
         if (draw == 3) {
             p.setPen(Qt::NoPen);
             p.setBrush(gradient);
             p.drawRoundedRect(area, 28, 28);
         }
+        if (draw == 4) p.drawImage(area, framed, QRectF(framed.rect()));
     };
     QImage once(320, 300, QImage::Format_ARGB32_Premultiplied);
     once.fill(QColor(0xF3, 0xF6, 0xFD));
