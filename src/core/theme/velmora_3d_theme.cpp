@@ -9,6 +9,9 @@
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QMatrix4x4>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -134,6 +138,46 @@ void _boxBlurColumns(std::uint8_t* plane, int w, int h, int radius, std::vector<
     }
 }
 
+// The three box passes down the columns of a w x h plane. A column without coverage stays without
+// it, so the passes run over the span of columns that have some: the padding around a shape
+// costs nothing.
+void _blurColumns(std::vector<std::uint8_t>& plane, int w, int h, const std::array<int, 3>& widths,
+                  std::vector<std::uint8_t>& source, std::vector<std::uint32_t>& sums)
+{
+    int first = w;
+    int last = -1;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* line = plane.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        int x = 0;
+        while (x < first && line[x] == 0) ++x;
+        first = std::min(first, x);
+        x = w - 1;
+        while (x > last && line[x] == 0) --x;
+        last = std::max(last, x);
+    }
+    if (last < first) return;
+    const int span = last + 1 - first;
+    std::vector<std::uint8_t> part;
+    std::uint8_t* data = plane.data();
+    if (span < w) {
+        part.resize(static_cast<size_t>(span) * static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(plane.data() + static_cast<size_t>(y) * static_cast<size_t>(w) + first, span,
+                        part.data() + static_cast<size_t>(y) * static_cast<size_t>(span));
+        }
+        data = part.data();
+    }
+    for (const int boxWidth : widths) {
+        if (boxWidth > 1) _boxBlurColumns(data, span, h, (boxWidth - 1) / 2, source, sums);
+    }
+    if (span < w) {
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(part.data() + static_cast<size_t>(y) * static_cast<size_t>(span), span,
+                        plane.data() + static_cast<size_t>(y) * static_cast<size_t>(w) + first);
+        }
+    }
+}
+
 void _transpose(const std::uint8_t* src, std::uint8_t* dst, int w, int h)
 {
     for (int y = 0; y < h; ++y) {
@@ -150,6 +194,34 @@ QMarginsF _maxMargins(const QMarginsF& a, const QMarginsF& b)
                      std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom()));
 }
 
+// Fills a rounded rectangle into a coverage mask. Qt splits an antialiased fill of many rows
+// into several tasks of its thread pool and waits for each, a wake-up of a worker every time;
+// rasterized inside one task of that pool, the whole fill runs inline there. A QPainter on a
+// QImage may work on any thread.
+void _fillRoundedMask(QImage& mask, const QRectF& box, qreal radius)
+{
+    const auto paint = [&] {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(box, radius, radius);
+    };
+    // Fewer rows give fewer spans than Qt hands off.
+    constexpr int handedOffRows = 96;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (mask.height() < handedOffRows || pool->maxThreadCount() <= 0 || pool->contains(QThread::currentThread())) {
+        paint();
+        return;
+    }
+    QSemaphore done;
+    pool->start([&] {
+        paint();
+        done.release();
+    });
+    done.acquire();
+}
+
 // The coverage of a rounded rectangle, with `pad` of empty room around it.
 QImage _roundedMask(const QSizeF& size, qreal radius, qreal pad)
 {
@@ -157,11 +229,7 @@ QImage _roundedMask(const QSizeF& size, qreal radius, qreal pad)
                           static_cast<int>(std::ceil(size.height() + 2 * pad)));
     QImage image(imageSize, QImage::Format_Alpha8);
     image.fill(0);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawRoundedRect(QRectF(QPointF(pad, pad), size), radius, radius);
+    _fillRoundedMask(image, QRectF(QPointF(pad, pad), size), radius);
     return image;
 }
 
@@ -184,6 +252,10 @@ bool _isOneColour(const QImage& image, const QRect& area)
 // width at each edge keep their size.
 void _drawNineSlice(QPainter& painter, const QRectF& target, const QImage& image, qreal band)
 {
+    // A piece on whole device pixels blends one span a row; otherwise its soft edges add two.
+    const QRectF device = painter.deviceTransform().mapRect(target);
+    const bool whole = device == QRectF(device.toRect());
+    const int rows = whole ? 90 : 30;
     const qreal iw = image.width();
     const qreal ih = image.height();
     const qreal xs[] = {0, band, iw - band, iw};
@@ -197,10 +269,11 @@ void _drawNineSlice(QPainter& painter, const QRectF& target, const QImage& image
             if (source.isEmpty() || dest.isEmpty()) continue;
             if (row == 1 && col == 1 && _isOneColour(image, source.toAlignedRect())) {
                 // Stretching one colour is filling with it, without sampling the image per pixel.
-                painter.fillRect(dest, QColor::fromRgba(image.pixel(source.toAlignedRect().topLeft())));
+                const QColor colour = QColor::fromRgba(image.pixel(source.toAlignedRect().topLeft()));
+                paintInStrips(painter, dest, rows, [&] { painter.fillRect(dest, colour); });
                 continue;
             }
-            painter.drawImage(dest, image, source);
+            paintInStrips(painter, dest, rows, [&] { painter.drawImage(dest, image, source); });
         }
     }
 }
@@ -213,6 +286,35 @@ QCache<QString, QImage>& _shadowCache()
 }
 
 } // namespace
+
+void paintInStrips(QPainter& painter, const QRectF& area, int rows, const std::function<void()>& draw,
+                   bool clearEdges)
+{
+    const QRect reach = painter.deviceTransform().mapRect(area).toAlignedRect();
+    // Inside a clip Qt antialiases turned or scaled edges a little differently.
+    if (rows <= 0 || reach.height() <= rows ||
+        (!clearEdges && painter.deviceTransform().type() > QTransform::TxTranslate)) {
+        draw();
+        return;
+    }
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(QTransform());
+    const QTransform base = painter.deviceTransform();
+    painter.setWorldTransform(world);
+    if (base.type() > QTransform::TxTranslate) {
+        draw();
+        return;
+    }
+    for (int y = reach.top(); y <= reach.bottom(); y += rows) {
+        const QRect strip(reach.left(), y, reach.width(), std::min(rows, reach.bottom() + 1 - y));
+        painter.save();
+        painter.setWorldTransform(QTransform());
+        painter.setClipRect(QRectF(strip).translated(-base.dx(), -base.dy()), Qt::IntersectClip);
+        painter.setWorldTransform(world);
+        draw();
+        painter.restore();
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Shadows
@@ -319,13 +421,9 @@ QImage _blurredCoverage(const QImage& alpha, qreal sigma)
     std::vector<std::uint32_t> sums;
     std::vector<std::uint8_t> turned(pixels);
     const std::array<int, 3> widths = _boxWidths(sigma);
-    for (const int boxWidth : widths) {
-        if (boxWidth > 1) _boxBlurColumns(rows.data(), w, h, (boxWidth - 1) / 2, source, sums);
-    }
+    _blurColumns(rows, w, h, widths, source, sums);
     _transpose(rows.data(), turned.data(), w, h);
-    for (const int boxWidth : widths) {
-        if (boxWidth > 1) _boxBlurColumns(turned.data(), h, w, (boxWidth - 1) / 2, source, sums);
-    }
+    _blurColumns(turned, h, w, widths, source, sums);
     _transpose(turned.data(), rows.data(), h, w);
     for (int y = 0; y < h; ++y) {
         std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(y) * w, w, plane.scanLine(y));
@@ -348,13 +446,7 @@ QImage _blurredRoundedSquare(qreal side, qreal radius, qreal pad, qreal sigma)
     const int crop = std::min(full, half + reach + 1);
     QImage mask(crop, crop, QImage::Format_Alpha8);
     mask.fill(0);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawRoundedRect(QRectF(QPointF(pad, pad), QSizeF(side, side)), radius, radius);
-    }
+    _fillRoundedMask(mask, QRectF(QPointF(pad, pad), QSizeF(side, side)), radius);
     const QImage corner = _blurredCoverage(mask, sigma);
     QImage out(full, full, QImage::Format_Alpha8);
     for (int y = 0; y < full; ++y) {
@@ -380,10 +472,12 @@ QImage _coloured(const QImage& coverage, const QColor& color)
         shades[a] = shade;
     }
     QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < coverage.height(); ++y) {
+    const int w = coverage.width();
+    const int h = coverage.height();
+    for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
         const std::uint8_t* in = coverage.constScanLine(y);
-        for (int x = 0; x < coverage.width(); ++x) line[x] = shades[in[x]];
+        for (int x = 0; x < w; ++x) line[x] = shades[in[x]];
     }
     return out;
 }
@@ -442,7 +536,7 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
             if (slice) {
                 _drawNineSlice(painter, QRectF(origin, full), image, band);
             } else {
-                painter.drawImage(origin, image);
+                paintInStrips(painter, QRectF(origin, image.size()), 30, [&] { painter.drawImage(origin, image); });
             }
         };
         QImage* cached = _shadowCache().object(key);

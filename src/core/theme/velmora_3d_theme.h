@@ -45,6 +45,17 @@ struct Care3DShadows {
 void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
                      const QList<BoxShadow>& shadows);
 
+// Runs `draw`, which paints nothing outside `area`, once for each strip of `rows` device rows,
+// clipped to it. Qt's raster engine hands any single blend of 96 spans or more to its thread
+// pool and waits for it; for the small decorative shapes here that hand-off costs far more than
+// the blend, and strips keep each blend below it. A strip is drawn as a partial repaint of it
+// would be: the pixels are the same as from one call. Shapes with long antialiased edges give
+// several spans a row and need fewer rows a strip. Under a transform that turns or scales, Qt
+// antialiases edges differently inside a clip, so such paints run whole, unless `clearEdges`
+// says that what is drawn shows nothing along its edges (a picture with a transparent frame).
+void paintInStrips(QPainter& painter, const QRectF& area, int rows, const std::function<void()>& draw,
+                   bool clearEdges = false);
+
 // A Gaussian blur of an image (any premultiplied format is converted), padded by nothing:
 // callers leave transparent room around what they blur.
 QImage blurredImage(const QImage& image, qreal sigma);

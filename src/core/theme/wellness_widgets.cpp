@@ -57,11 +57,33 @@ QPixmap _tintedIcon(const QIcon& icon, qreal size, const QColor& color, qreal dp
     {
         QPainter p(&image);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(image.rect(), color);
+        paintInStrips(p, image.rect(), 64, [&] { p.fillRect(image.rect(), color); });
     }
     QPixmap tinted = QPixmap::fromImage(image);
     tinted.setDevicePixelRatio(source.devicePixelRatio());
     return tinted;
+}
+
+// Strip height (see paintInStrips) for turned pictures, whose slanted edges give a few spans a
+// row.
+constexpr int _turnedRows = 8;
+
+// Whether the two outermost rows and columns of a picture are transparent: then its edges show
+// nothing, however they are antialiased, and smooth sampling inside them reads only clear pixels.
+bool _hasClearFrame(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    constexpr int frame = 2;
+    if (image.width() <= 2 * frame || image.height() <= 2 * frame) return false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const bool edgeRow = y < frame || y >= image.height() - frame;
+        for (int x = 0; x < image.width(); ++x) {
+            if ((edgeRow || x < frame || x >= image.width() - frame) && qAlpha(line[x]) != 0) return false;
+            if (!edgeRow && x == frame - 1) x = image.width() - frame - 1;
+        }
+    }
+    return true;
 }
 
 qreal _dprOf(const QPainter& painter)
@@ -583,14 +605,19 @@ void WellnessScene::paintScene(QPainter& painter, const QRectF& rect)
             shape.fill(0);
             {
                 QPainter p(&shape);
-                p.drawPixmap(pad, pad, glyph);
+                paintInStrips(p, QRectF(QPointF(pad, pad), glyph.size()), 64, [&] { p.drawPixmap(pad, pad, glyph); });
             }
             return blurredMask(shape, _argb(0x55042F2E), sigma);
         }();
-        painter.drawImage(leafBox.topLeft() + QPointF(3, 7) - QPointF(pad, pad), shadow);
+        const QPointF at = leafBox.topLeft() + QPointF(3, 7) - QPointF(pad, pad);
+        static const bool shadowEdgesClear = _hasClearFrame(shadow);
+        paintInStrips(painter, QRectF(at, shadow.size()), shadowEdgesClear ? _turnedRows : 0,
+                      [&] { painter.drawImage(at, shadow); }, shadowEdgesClear);
     }
     const QPixmap leaf = _tintedIcon(WellnessIcons::spa(), leafSize, _argb(0xFF16785C), dpr);
-    painter.drawPixmap(leafBox, leaf, QRectF(leaf.rect()));
+    const bool leafEdgesClear = _hasClearFrame(leaf.toImage());
+    paintInStrips(painter, leafBox, leafEdgesClear ? _turnedRows : 0,
+                  [&] { painter.drawPixmap(leafBox, leaf, QRectF(leaf.rect())); }, leafEdgesClear);
     painter.restore();
 
     const auto badge = [&painter, &rect](const QPointF& topLeft, qreal box, qreal icon,

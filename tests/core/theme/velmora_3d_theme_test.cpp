@@ -2,6 +2,7 @@
 
 #include <QHoverEvent>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -117,6 +118,8 @@ private Q_SLOTS:
     void maskBlurMatchesFullBlur_data();
     void maskBlurMatchesFullBlur();
     void casterPaintsShadowInParentUnderWidget();
+    void stripsPaintWhatOneCallPaints_data();
+    void stripsPaintWhatOneCallPaints();
 };
 
 void ThreeDThemeTest::cleanup() { ThreeDTiltCard::setAnimationsEnabled(true); }
@@ -409,6 +412,70 @@ void ThreeDThemeTest::casterPaintsShadowInParentUnderWidget()
     QCOMPARE(page.grab().toImage().pixelColor(150, 200), QColor(Qt::white));
     card->hide();
     QCOMPARE(below(), QColor(Qt::white));
+}
+
+void ThreeDThemeTest::stripsPaintWhatOneCallPaints_data()
+{
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<int>("draw");  // 0 stretched image, 1 faint fill, 2 shadows, 3 rounded gradient,
+                                    // 4 stretched image in a clear frame, split even when turned
+    QTest::addColumn<int>("rows");
+    const QTransform whole = QTransform::fromTranslate(7, 5);
+    const QTransform fraction = QTransform::fromTranslate(7.25, 4.6);
+    QTransform turned = QTransform::fromTranslate(150, 130);
+    turned.rotate(-8.6);
+    for (int draw = 0; draw < 5; ++draw) {
+        QTest::addRow("draw %d, whole pixels", draw) << whole << draw << 30;
+        QTest::addRow("draw %d, between pixels", draw) << fraction << draw << 7;
+        QTest::addRow("draw %d, turned", draw) << turned << draw << 8;
+    }
+}
+
+// Strips must neither leave seams nor blend a row twice. Qt rasterizes turned edges slightly
+// differently inside a clip, so turned paints are split only when their edges show nothing.
+void ThreeDThemeTest::stripsPaintWhatOneCallPaints()
+{
+    QFETCH(QTransform, transform);
+    QFETCH(int, draw);
+    QFETCH(int, rows);
+    QImage art(10, 10, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < art.height(); ++y) {
+        for (int x = 0; x < art.width(); ++x) art.setPixel(x, y, qPremultiply(qRgba(20 * x, 200 - 15 * y, 90, 60 + 19 * x)));
+    }
+    QImage framed(art.size() + QSize(4, 4), QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::transparent);
+    QPainter(&framed).drawImage(2, 2, art);
+    const QRectF area(-40, -30, 230, 210);
+    QLinearGradient gradient(area.topLeft(), area.bottomRight());
+    gradient.setColorAt(0, QColor(0x10, 0x2A, 0x43, 200));
+    gradient.setColorAt(1, QColor(0x24, 0x5D, 0xC1, 255));
+    const auto paint = [&](QPainter& p) {
+        if (draw == 0) p.drawImage(area, art, QRectF(2, 3, 5, 4));
+        if (draw == 1) p.fillRect(area, QColor(0x24, 0x5D, 0xC1, 30));
+        if (draw == 2) paintBoxShadows(p, area.adjusted(30, 30, -30, -30), 18, Care3DShadows::cardMd);
+        if (draw == 3) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(gradient);
+            p.drawRoundedRect(area, 28, 28);
+        }
+        if (draw == 4) p.drawImage(area, framed, QRectF(framed.rect()));
+    };
+    QImage once(320, 300, QImage::Format_ARGB32_Premultiplied);
+    once.fill(QColor(0xF3, 0xF6, 0xFD));
+    const QImage background = once;
+    QImage strips = once;
+    for (QImage* image : {&once, &strips}) {
+        QPainter p(image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        p.setTransform(transform);
+        if (image == &once) {
+            paint(p);
+        } else {
+            paintInStrips(p, area, rows, [&] { paint(p); }, draw == 4);
+        }
+    }
+    QVERIFY(once != background);
+    QCOMPARE(strips, once);
 }
 
 QTEST_MAIN(ThreeDThemeTest)
