@@ -619,6 +619,11 @@ void AppTheme::setStyleProperty(QWidget* widget, const char* name, const QVarian
         return;
     }
     widget->setProperty(name, value);
+    // A widget not polished yet takes the property with its first polish; polishing it here
+    // would style it twice (each time against the whole style sheet).
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) {
+        return;
+    }
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
