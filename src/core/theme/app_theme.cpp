@@ -613,6 +613,14 @@ void AppTheme::apply(QApplication& app, const AppThemeData& theme)
 
 const AppThemeData& AppTheme::current() { return _currentTheme(); }
 
+QFont AppTheme::sheetFont(const TextStyle& style)
+{
+    QFont f(current().fontFamily);
+    f.setPixelSize(qMax(1, static_cast<int>(std::lround(style.pixelSize))));
+    f.setWeight(static_cast<QFont::Weight>(style.weight));
+    return f;
+}
+
 void AppTheme::setStyleProperty(QWidget* widget, const char* name, const QVariant& value)
 {
     if (!widget) {

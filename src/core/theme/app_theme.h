@@ -166,6 +166,10 @@ public:
 
     // The font at a share of its size, whether the style set it in pixels or points.
     static QFont scaledFont(QFont font, qreal factor);
+    // The font the theme's style sheet gives a label of this text style: the theme's family at
+    // the style's size and weight (the sheet sets no letter spacing). For text a delegate paints
+    // where such a label stood.
+    static QFont sheetFont(const TextStyle& style);
 
     // Registers the drawn icons (":/icons/...") that the style sheet and the wellness
     // components use; apply() and those components call it themselves.

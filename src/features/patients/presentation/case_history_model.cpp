@@ -32,12 +32,9 @@ constexpr int kDetailsGap = 8;
 constexpr int kTextWrap = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 const QColor kSlipTint(0xFFEFF6FF);
 
-// The fonts the labels of the card had: the application's family at the text style's size and
-// weight.
+// The fonts the labels of the card had, some with letter spacing of their own.
 QFont fontOf(const TextStyle& style, qreal letterSpacing = 0) {
-    QFont f(AppTheme::current().fontFamily);
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(style.pixelSize))));
-    f.setWeight(static_cast<QFont::Weight>(style.weight));
+    QFont f = AppTheme::sheetFont(style);
     if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return f;
 }

@@ -22,14 +22,6 @@ const QColor kFinalInk(0xFF15803D);
 const QColor kDraftTint(0xFFFFEDD5);
 const QColor kDraftInk(0xFFC2410C);
 
-// The font a label of the text style gets from the theme's style sheet: its size and weight.
-QFont fontOf(const TextStyle& style) {
-    QFont f(AppTheme::current().fontFamily);
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(style.pixelSize))));
-    f.setWeight(static_cast<QFont::Weight>(style.weight));
-    return f;
-}
-
 }  // namespace
 
 QString CaseTimelineModel::subtitle(const Json& caseMap) {
@@ -118,8 +110,8 @@ void CaseTimelineDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const int left = disc.right() + 1 + kSpacing;
     const int width = std::max(0, chevron.left() - kSpacing - left);
     const int half = (content.height() - kLineGap) / 2;
-    const QFont titleFont = fontOf(text.titleSmall);
-    const QFont subtitleFont = fontOf(text.bodySmall);
+    const QFont titleFont = AppTheme::sheetFont(text.titleSmall);
+    const QFont subtitleFont = AppTheme::sheetFont(text.bodySmall);
     p->setFont(titleFont);
     p->setPen(text.titleSmall.color.isValid() ? text.titleSmall.color : c.onSurface);
     p->drawText(QRect(left, content.top(), width, half), Qt::AlignLeft | Qt::AlignVCenter,
