@@ -125,13 +125,14 @@ QCoro::Task<void> SlotBoard::load(QDate date) {
 void SlotBoard::redraw() {
     const QDateTime now = clock_.nowUtc().toLocalTime();
     slots_ = appointments::slotList(day_, date_, now);
-    heading_->setText(look_.heading(int(slots_.size()), date_ == now.date()));
+    const bool failed = !loading_ && !error_.isEmpty();
+    // After a failure no slot is offered, so none is counted.
+    heading_->setText(look_.heading(failed ? 0 : int(slots_.size()), date_ == now.date()));
     ring_->setVisible(loading_);
     while (QLayoutItem* item = flow_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const bool failed = !loading_ && !error_.isEmpty();
     failureText_->setText(failed ? QStringLiteral("Could not load the slots: ") + error_ : QString());
     failure_->setVisible(failed);
     chips_->setVisible(!loading_ && !failed && !slots_.isEmpty());

@@ -461,7 +461,8 @@ QWidget* RepertorizationPanel::buildBrowseTab() {
     browseStack_->addWidget(browseList_);
     browseStack_->addWidget(empty);
     // A level that failed to load is not a level without rubrics: the reason, and the same level again.
-    const FailurePage browseFailure = failurePage(browseStack_, QStringLiteral("browseError"));
+    const FailurePage browseFailure = failurePage(browseStack_, QStringLiteral("browseError"),
+                                                  {.heading = QStringLiteral("The rubrics could not be loaded.")});
     browseFailure_ = browseFailure.page;
     browseFailureText_ = browseFailure.text;
     browseStack_->addWidget(browseFailure_);
@@ -680,7 +681,8 @@ QWidget* RepertorizationPanel::buildSearchTab() {
     searchStack_->addWidget(found);
     searchStack_->addWidget(waiting);
     // 4: the search failed, which is not a search without matches.
-    const FailurePage searchFailure = failurePage(searchStack_, QStringLiteral("searchError"));
+    const FailurePage searchFailure = failurePage(searchStack_, QStringLiteral("searchError"),
+                                                  {.heading = QStringLiteral("The search could not be run.")});
     searchFailureText_ = searchFailure.text;
     searchStack_->addWidget(searchFailure.page);
     connect(searchFailure.retry, &QPushButton::clicked, this, [this] { searchNow(searchField_->text()); });
