@@ -636,6 +636,7 @@ private Q_SLOTS:
         else QVERIFY(shown.startsWith(QLatin1String("Could not load the slots: ")));
         QVERIFY(!dialog->findChild<QWidget*>("slotChips")->isVisible());
         QVERIFY(!dialog->findChild<QLabel*>("slotEmpty")->isVisible());
+        QCOMPARE(dialog->findChild<QLabel*>("slotHeading")->text(), QString("Available Slots (0 slots · Past slots hidden)"));
 
         env.server.on("GET", path, FakeReply::json({{"booked_slots", Json::array({{{"time", "09:20"}}})},
                                                     {"working_hours", fixtures::clinicWorkingHours()}}));
@@ -647,6 +648,7 @@ private Q_SLOTS:
         QVERIFY(dialog->findChild<QWidget*>("slotChips")->isVisible());
         QVERIFY(!dialog->findChild<QPushButton*>("slot_09:20")->isEnabled());
         QVERIFY(dialog->findChild<QPushButton*>("slot_17:40")->isEnabled());
+        QCOMPARE(dialog->findChild<QLabel*>("slotHeading")->text(), QString("Available Slots (21 slots · Past slots hidden)"));
     }
 
     void slotsOfAnEarlierDayAreDropped() {
