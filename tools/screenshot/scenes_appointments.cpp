@@ -131,6 +131,16 @@ VELMORA_SCENE(.name = "appointment_booking_new_patient",
                       QTest::qWait(100);
                   });
 
+VELMORA_SCENE(.name = "appointment_booking_slots_failed",
+              .description = "New appointment whose slots could not be loaded: the reason and \"Try Again\" in the slots' place",
+              .prepare =
+                  [](TestServices& env) {
+                      frontDesk(env, fixtures::receptionist(), Json::array());
+                      env.server.on("GET", QStringLiteral("/clinics/c1/appointments/booked-slots"),
+                                    FakeReply::json({{"detail", "Schedule service unavailable"}}, 503));
+                  },
+              .build = [](TestServices& env) -> QWidget* { return bookingDialog(env); });
+
 VELMORA_SCENE(.name = "appointment_reschedule",
               .description = "Rescheduling a waiting appointment to a free slot",
               .prepare = [](TestServices& env) { frontDesk(env, fixtures::receptionist(), Json::array()); },

@@ -89,6 +89,16 @@ VELMORA_SCENE(.name = "patient_detail_receptionist",
               .prepare = receptionist,
               .build = patientDetail(QStringLiteral("p3")));
 
+VELMORA_SCENE(.name = "patient_detail_cases_failed",
+              .description = "A patient's page whose cases could not be loaded: the reason and \"Try Again\" in the case section",
+              .prepare =
+                  [](TestServices& env) {
+                      doctor(env);
+                      env.server.on("GET", QStringLiteral("/clinics/c1/patients/p1/cases"),
+                                    FakeReply::json({{"detail", "Database busy"}}, 503));
+                  },
+              .build = patientDetail(QStringLiteral("p1")));
+
 VELMORA_SCENE(.name = "add_case",
               .description = "The new-case form",
               .prepare = doctor,

@@ -91,6 +91,36 @@ VELMORA_SCENE(.name = "repertory_search",
                       QTest::qWait(600);
                   });
 
+VELMORA_SCENE(.name = "repertory_browse_failed",
+              .description = "Quick repertory: a chapter whose rubrics could not be loaded, with \"Try Again\"",
+              .prepare =
+                  [](TestServices& env) {
+                      repertory(env);
+                      env.server.on("GET", "/clinics/c1/rubrics/chapters/*", FakeReply::json({{"detail", "Repertory offline"}}, 503));
+                  },
+              .build = [](TestServices& env) -> QWidget* { return onRubricsTab(env); },
+              .interact =
+                  [](QWidget* screen, TestServices& env) {
+                      runTask(env.services().get<RepertorizationProvider>().selectChapter("c1", "HEAD"));
+                      Q_UNUSED(screen);
+                  });
+
+VELMORA_SCENE(.name = "repertory_search_failed",
+              .description = "Quick repertory: a rubric search that failed, with \"Try Again\"",
+              .prepare =
+                  [](TestServices& env) {
+                      repertory(env);
+                      env.server.on("GET", "/clinics/c1/rubrics/search", FakeReply::json({{"detail", "Search index rebuilding"}}, 500));
+                  },
+              .build = [](TestServices& env) -> QWidget* { return onRubricsTab(env); },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      screen->findChild<QTabWidget*>(QStringLiteral("repertoryTabs"))->setCurrentIndex(1);
+                      auto* field = screen->findChild<QLineEdit*>(QStringLiteral("searchField"));
+                      QTest::keyClicks(field, QStringLiteral("head pain"));
+                      QTest::qWait(600);
+                  });
+
 VELMORA_SCENE(.name = "repertory_ranking",
               .description = "Quick repertory: a filled tray and the remedy ranking, first card open",
               .prepare = repertory,

@@ -609,6 +609,48 @@ private Q_SLOTS:
                                                 {"fee_collection_status", "after_consultation"}}));
     }
 
+    void aFailedSlotLoadSaysSoAndRetries_data() {
+        QTest::addColumn<int>("status");  // 0: the connection drops
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused") << 403 << QStringLiteral("Could not load the slots: Not allowed");
+        QTest::newRow("server error") << 500 << QStringLiteral("Could not load the slots: Server busy");
+        QTest::newRow("network failure") << 0 << QString();
+    }
+    void aFailedSlotLoadSaysSoAndRetries() {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        TestServices env;
+        Desk desk(env, QStringLiteral("receptionist"));
+        const QString path = QStringLiteral("/clinics/c1/appointments/booked-slots");
+        const QString detail = text.mid(text.indexOf(QLatin1String(": ")) + 2);
+        env.server.on("GET", path, status ? FakeReply::json({{"detail", json::toStd(detail)}}, status) : FakeReply::drop());
+        desk.find("newAppointmentButton")->click();
+        QVERIFY(waitUntil([] { return window<NewAppointmentDialog>("newAppointmentDialog") != nullptr; }));
+        auto* dialog = window<NewAppointmentDialog>("newAppointmentDialog");
+        QVERIFY(waitUntil([&] { return !dialog->slots()->isLoading(); }));
+        // Neither the default slots, which know of no booking, nor "no slots": the reason.
+        auto* failure = dialog->findChild<QWidget*>("slotError");
+        QVERIFY(failure->isVisible());
+        const QString shown = dialog->findChild<QLabel*>("slotErrorText")->text();
+        if (status) QCOMPARE(shown, text);
+        else QVERIFY(shown.startsWith(QLatin1String("Could not load the slots: ")));
+        QVERIFY(!dialog->findChild<QWidget*>("slotChips")->isVisible());
+        QVERIFY(!dialog->findChild<QLabel*>("slotEmpty")->isVisible());
+        QCOMPARE(dialog->findChild<QLabel*>("slotHeading")->text(), QString("Available Slots (0 slots · Past slots hidden)"));
+
+        env.server.on("GET", path, FakeReply::json({{"booked_slots", Json::array({{{"time", "09:20"}}})},
+                                                    {"working_hours", fixtures::clinicWorkingHours()}}));
+        const int before = env.server.count("GET", path);
+        dialog->findChild<QPushButton*>("slotRetry")->click();
+        QVERIFY(waitUntil([&] { return env.server.count("GET", path) == before + 1 && !dialog->slots()->isLoading(); }));
+        QCOMPARE(env.server.requests("GET", path).back().target, QByteArray("/clinics/c1/appointments/booked-slots?date=2026-12-17"));
+        QVERIFY(!failure->isVisible());
+        QVERIFY(dialog->findChild<QWidget*>("slotChips")->isVisible());
+        QVERIFY(!dialog->findChild<QPushButton*>("slot_09:20")->isEnabled());
+        QVERIFY(dialog->findChild<QPushButton*>("slot_17:40")->isEnabled());
+        QCOMPARE(dialog->findChild<QLabel*>("slotHeading")->text(), QString("Available Slots (21 slots · Past slots hidden)"));
+    }
+
     void slotsOfAnEarlierDayAreDropped() {
         TestServices env;
         env.clock->current = localMorning();

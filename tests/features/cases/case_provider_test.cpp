@@ -88,6 +88,7 @@ private Q_SLOTS:
         const auto load = runTask(provider.loadCases(QStringLiteral("c1"), QStringLiteral("p1")));
         QVERIFY(load.ok());
         QCOMPARE(idsOf(provider.cases()), QStringList{"k1"});
+        QCOMPARE(provider.error(), QStringLiteral("Down"));
         QSignalSpy spy(&provider, &Observable::changed);
         QVERIFY(!*runTask(provider.createCase(QStringLiteral("c1"), QStringLiteral("p1"), QStringLiteral("X"), {})).value);
         QCOMPARE(spy.count(), 1);
@@ -96,13 +97,39 @@ private Q_SLOTS:
 
     void failedLoadOfAnotherPatientClearsTheRows() {
         TestServices env;
+        const QString p2 = QStringLiteral("/clinics/c1/patients/p2/cases");
         env.server.on("GET", kPath, FakeReply::json(cases({"k1"})));
-        env.server.on("GET", QStringLiteral("/clinics/c1/patients/p2/cases"), FakeReply::json({{"detail", "Down"}}, 500));
+        env.server.enqueue("GET", p2, FakeReply::json({{"detail", "Down"}}, 500));
+        env.server.on("GET", p2, FakeReply::json(cases({"k2"})));
         CaseProvider& provider = env.services().get<CaseProvider>();
         runTask(provider.loadCases(QStringLiteral("c1"), QStringLiteral("p1")));
         runTask(provider.loadCases(QStringLiteral("c1"), QStringLiteral("p2")));
         QVERIFY(provider.cases().empty());
         QCOMPARE(provider.patientId(), QStringLiteral("p2"));
+        QCOMPARE(provider.error(), QStringLiteral("Down"));
+        // The next success clears the failure, and so does reset().
+        runTask(provider.loadCases(QStringLiteral("c1"), QStringLiteral("p2")));
+        QCOMPARE(idsOf(provider.cases()), QStringList{"k2"});
+        QVERIFY(provider.error().isEmpty());
+        env.server.enqueue("GET", p2, FakeReply::json({{"detail", "Down"}}, 500));
+        runTask(provider.loadCases(QStringLiteral("c1"), QStringLiteral("p2")));
+        QCOMPARE(provider.error(), QStringLiteral("Down"));
+        provider.reset();
+        QVERIFY(provider.error().isEmpty());
+    }
+
+    void lateFailureOfAnEarlierPatientIsDropped() {
+        TestServices env;
+        FakeReply slow = FakeReply::json({{"detail", "Down"}}, 500);
+        slow.delayMs = 250;
+        env.server.on("GET", kPath, slow);
+        env.server.on("GET", QStringLiteral("/clinics/c1/patients/p2/cases"), FakeReply::json(cases({"new"})));
+        CaseProvider& provider = env.services().get<CaseProvider>();
+        auto first = provider.loadCases(QStringLiteral("c1"), QStringLiteral("p1"));
+        runTask(provider.loadCases(QStringLiteral("c1"), QStringLiteral("p2")));
+        QTest::qWait(400);
+        QCOMPARE(idsOf(provider.cases()), QStringList{"new"});
+        QVERIFY(provider.error().isEmpty());
     }
 
     void lateReplyOfAnEarlierPatientIsDropped() {

@@ -145,6 +145,44 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return labelText(screen, QStringLiteral("patientName")) == QStringLiteral("Meera Iyer"); }));
     }
 
+    void failedCaseLoadSaysSoAndRetries_data() {
+        QTest::addColumn<int>("status");  // 0: the connection drops
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused") << 403 << QStringLiteral("Not a member of this clinic");
+        QTest::newRow("server error") << 500 << QStringLiteral("Database unavailable");
+        QTest::newRow("network failure") << 0 << QString();
+    }
+    void failedCaseLoadSaysSoAndRetries() {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        const FakeReply failure = status ? FakeReply::json({{"detail", json::toStd(text)}}, status) : FakeReply::drop();
+        ScreenHarness h("owner,doctor");
+        const QString path = QStringLiteral("/clinics/c1/patients/p1/cases");
+        h.env.server.on("GET", path, failure);
+        PatientDetailScreen* screen = open(h, "p1");
+        auto* failureBox = screen->findChild<QWidget*>(QStringLiteral("caseListError"));
+        QVERIFY(waitUntil([&] { return failureBox->isVisible(); }));
+        const QString shown = labelText(screen, QStringLiteral("caseListErrorText"));
+        if (status) QCOMPARE(shown, text);
+        else QVERIFY(!shown.isEmpty());
+        // Never the empty state: the patient may well have cases.
+        QVERIFY(!screen->findChild<QLabel*>(QStringLiteral("noCasesText"))->isVisible());
+        QVERIFY(!caseList(screen)->isVisible());
+        // The family loads all the same.
+        QCOMPARE(labelText(screen, QStringLiteral("familyCount")), QStringLiteral("3"));
+
+        h.env.server.on("GET", path, FakeReply::json({{{"id", "k1"}, {"chief_complaint", "Migraine"}, {"status", "draft"}}}));
+        const int before = h.env.server.count("GET", path);
+        screen->findChild<QPushButton*>(QStringLiteral("caseListErrorRetry"))->click();
+        QVERIFY(waitUntil([&] { return caseList(screen)->isVisible(); }));
+        QCOMPARE(h.env.server.count("GET", path), before + 1);
+        QCOMPARE(caseColumn(screen, Qt::DisplayRole), QVariantList{"Migraine"});
+        QVERIFY(!failureBox->isVisible());
+        QVERIFY(!screen->findChild<QLabel*>(QStringLiteral("noCasesText"))->isVisible());
+        // Only the cases were asked again.
+        QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1")), 1);
+    }
+
     void addingAMemberReloadsOnlyTheFamily() {
         ScreenHarness h("owner,doctor");
         PatientDetailScreen* screen = open(h, "p1");

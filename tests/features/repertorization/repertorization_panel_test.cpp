@@ -275,6 +275,53 @@ private Q_SLOTS:
         QCOMPARE(host.label("noMatchText"), QStringLiteral("No rubrics found for \"zzq\""));
     }
 
+    void aFailedLevelSaysSoAndLoadsAgain() {
+        TestServices env;
+        serveRepertory(env);
+        const QString roots = QStringLiteral("/clinics/c1/rubrics/chapters/HEAD/roots");
+        env.server.enqueue("GET", roots, FakeReply::json({{"detail", "Repertory offline"}}, 503));
+        PanelHost host(env);
+        auto* stack = host.find<QStackedWidget>("browseStack");
+        host.find<QAbstractButton>("chapterPicker")->click();
+        QLineEdit* pickerSearch = nullptr;
+        QVERIFY(waitUntil([&] { return (pickerSearch = host.window->findChild<QLineEdit*>("pickerSearch")) && pickerSearch->isVisible(); }));
+        QTest::keyClicks(pickerSearch, "he");
+        QTest::keyClick(pickerSearch, Qt::Key_Return);
+        // The reason in place of the level, never "No items.".
+        QVERIFY(waitUntil([&] { return stack->currentWidget()->objectName() == "browseError"; }));
+        QCOMPARE(host.label("browseErrorText"), QStringLiteral("Repertory offline"));
+        QCOMPARE(env.server.count("GET", roots), 1);
+        host.find<QAbstractButton>("browseErrorRetry")->click();
+        auto* list = host.find<RubricListView>("browseList");
+        QVERIFY(waitUntil([&] { return stack->currentWidget() == list; }));
+        QCOMPARE(env.server.count("GET", roots), 2);
+        QCOMPARE(list->model()->rowCount(), 3);
+    }
+
+    void aFailedSearchSaysSoAndSearchesAgain() {
+        TestServices env;
+        serveRepertory(env);
+        const QString path = QStringLiteral("/clinics/c1/rubrics/search");
+        env.server.enqueue("GET", path, FakeReply::json({{"detail", "Search index rebuilding"}}, 500));
+        env.server.on("GET", path, FakeReply::json(Json::array({rubric(5, "HEAD - pain - morning")})));
+        PanelHost host(env);
+        host.find<QTabWidget>("repertoryTabs")->setCurrentIndex(1);
+        auto* field = host.find<QLineEdit>("searchField");
+        auto* stack = host.find<QStackedWidget>("searchStack");
+        QTest::keyClicks(field, "head pain");
+        QTest::keyClick(field, Qt::Key_Return);
+        // The reason, never "No rubrics found".
+        QVERIFY(waitUntil([&] { return stack->currentWidget()->objectName() == "searchError"; }));
+        QCOMPARE(host.label("searchErrorText"), QStringLiteral("Search index rebuilding"));
+        host.find<QAbstractButton>("searchErrorRetry")->click();
+        QVERIFY(waitUntil([&] { return stack->currentWidget()->objectName() == "searchFound"; }));
+        QCOMPARE(host.label("searchResultsHeader"), QStringLiteral("Found 1 rubrics matching \"head pain\""));
+        const auto sent = env.server.requests("GET", path);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].target, sent[0].target);
+        QCOMPARE(sent[1].target, QByteArray("/clinics/c1/rubrics/search?q=head+pain"));
+    }
+
     void trayWeightsAndRemoval() {
         TestServices env;
         serveRepertory(env, trayOf({7}));

@@ -292,6 +292,45 @@ private Q_SLOTS:
         QCOMPARE(env.server.requests().size(), 0);
     }
 
+    void levelAndSearchFailuresLastUntilTheirNextSuccess() {
+        TestServices env;
+        const QString roots = QStringLiteral("/clinics/c1/rubrics/chapters/HEAD/roots");
+        const QString search = QStringLiteral("/clinics/c1/rubrics/search");
+        env.server.enqueue("GET", roots, FakeReply::json({{"detail", "Offline"}}, 503));
+        env.server.on("GET", roots, FakeReply::json(Json::array({rubric(1, "HEAD - pain")})));
+        env.server.enqueue("GET", search, FakeReply::json({{"detail", "Rebuilding"}}, 500));
+        env.server.on("GET", search, FakeReply::json(Json::array({rubric(2, "HEAD - heat")})));
+        env.server.on("GET", "/clinics/c1/cases/k1/rubrics", FakeReply::json(Json::array()));
+        env.server.on("POST", "/clinics/c1/cases/k1/rubrics/*", FakeReply::json({{"detail", "Locked"}}, 409));
+        auto& s = state(env);
+        runTask(s.loadSelectedRubrics("c1", "k1"));
+        runTask(s.selectChapter("c1", "HEAD"));
+        runTask(s.search("c1", "heat"));
+        QCOMPARE(s.levelError(), std::optional<QString>(QStringLiteral("Offline")));
+        QCOMPARE(s.searchError(), std::optional<QString>(QStringLiteral("Rebuilding")));
+        // Another request's failure leaves them alone; their own next success clears them.
+        runTask(s.attach("c1", "k1", row(9, "MIND - fear")));
+        QCOMPARE(s.error(), std::optional<QString>(QStringLiteral("Locked")));
+        QCOMPARE(s.levelError(), std::optional<QString>(QStringLiteral("Offline")));
+        runTask(s.navigateBack("c1", 0));
+        runTask(s.search("c1", "heat"));
+        QVERIFY(!s.levelError());
+        QVERIFY(!s.searchError());
+        QCOMPARE(texts(s.currentItems()), QStringList{"HEAD - pain"});
+        QCOMPARE(texts(s.searchResults()), QStringList{"HEAD - heat"});
+
+        env.server.enqueue("GET", search, FakeReply::json({{"detail", "Rebuilding"}}, 500));
+        runTask(s.search("c1", "heat"));
+        QVERIFY(s.searchError());
+        runTask(s.search("c1", "  "));
+        QVERIFY(!s.searchError());
+        env.server.enqueue("GET", roots, FakeReply::json({{"detail", "Offline"}}, 503));
+        runTask(s.selectChapter("c1", "HEAD"));
+        QVERIFY(s.levelError());
+        s.reset();
+        QVERIFY(!s.levelError());
+    }
+
     void toggleRemedyExpand() {
         TestServices env;
         auto& s = state(env);

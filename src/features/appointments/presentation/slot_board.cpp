@@ -1,5 +1,6 @@
 #include "features/appointments/presentation/slot_board.h"
 
+#include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
@@ -79,6 +80,24 @@ SlotBoard::SlotBoard(AppointmentRepository& repo, const Clock& clock, QString cl
     empty_->setTextFormat(Qt::PlainText);
     empty_->setStyleSheet(look_.emptyStyle);
     layout->addWidget(empty_);
+    // A failed load is never shown as a free or an empty day: the reason and a way to ask again.
+    failure_ = new QWidget(this);
+    failure_->setObjectName(QStringLiteral("slotError"));
+    auto* failureRow = new QHBoxLayout(failure_);
+    failureRow->setContentsMargins(0, 0, 0, 0);
+    failureRow->setSpacing(8);
+    failureText_ = new QLabel(failure_);
+    failureText_->setObjectName(QStringLiteral("slotErrorText"));
+    failureText_->setTextFormat(Qt::PlainText);
+    failureText_->setWordWrap(true);
+    failureText_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(AppTheme::current().colors.error)));
+    failureRow->addWidget(failureText_, 1);
+    auto* retry = new QPushButton(QStringLiteral("Try Again"), failure_);
+    retry->setObjectName(QStringLiteral("slotRetry"));
+    retry->setProperty("variant", QStringLiteral("outlined"));
+    failureRow->addWidget(retry, 0, Qt::AlignVCenter);
+    layout->addWidget(failure_);
+    connect(retry, &QPushButton::clicked, this, [this] { fireAndForget(load(date_)); });
     date_ = clock_.nowUtc().toLocalTime().date();
     redraw();
 }
@@ -95,7 +114,10 @@ QCoro::Task<void> SlotBoard::load(QDate date) {
     if (!self || generation != generation_) co_return;
     if (outcome.ok() && outcome.value->is_object()) day_ = appointments::daySlotsFrom(*outcome.value);
     // A failure, or a reply that says nothing of the day, keeps the earlier lists; either way the
-    // wait ends instead of spinning for ever.
+    // wait ends instead of spinning for ever, and the day's slots are not offered: the lists held
+    // may belong to another day, or be the defaults that know of no booking.
+    error_ = outcome.ok() ? outcome.value->is_object() ? QString() : QStringLiteral("the server's reply was not understood.")
+                          : errorText(outcome.error);
     loading_ = false;
     redraw();
 }
@@ -103,15 +125,19 @@ QCoro::Task<void> SlotBoard::load(QDate date) {
 void SlotBoard::redraw() {
     const QDateTime now = clock_.nowUtc().toLocalTime();
     slots_ = appointments::slotList(day_, date_, now);
-    heading_->setText(look_.heading(int(slots_.size()), date_ == now.date()));
+    const bool failed = !loading_ && !error_.isEmpty();
+    // After a failure no slot is offered, so none is counted.
+    heading_->setText(look_.heading(failed ? 0 : int(slots_.size()), date_ == now.date()));
     ring_->setVisible(loading_);
     while (QLayoutItem* item = flow_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    chips_->setVisible(!loading_ && !slots_.isEmpty());
-    empty_->setVisible(!loading_ && slots_.isEmpty());
-    if (loading_) return;
+    failureText_->setText(failed ? QStringLiteral("Could not load the slots: ") + error_ : QString());
+    failure_->setVisible(failed);
+    chips_->setVisible(!loading_ && !failed && !slots_.isEmpty());
+    empty_->setVisible(!loading_ && !failed && slots_.isEmpty());
+    if (loading_ || failed) return;
     const QString accent = AppTheme::cssColor(look_.accent);
     for (const QString& slot : slots_) {
         const bool booked = day_.booked.contains(slot);

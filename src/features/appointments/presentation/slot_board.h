@@ -52,6 +52,8 @@ public:
     std::optional<QString> chosen() const { return chosen_; }
     QStringList slotTexts() const { return slots_; }
     bool isLoading() const { return loading_; }
+    // Why the latest load failed; empty after a success. The slots are not offered meanwhile.
+    const QString& error() const { return error_; }
     // Works the slot list out again (today's past slots drop out as time passes).
     void redraw();
 
@@ -74,4 +76,7 @@ private:
     QWidget* chips_ = nullptr;
     FlowLayout* flow_ = nullptr;
     QLabel* empty_ = nullptr;
+    QString error_;
+    QWidget* failure_ = nullptr;
+    QLabel* failureText_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "features/cases/presentation/case_provider.h"
 
+#include "core/api/api_errors.h"
 #include "features/cases/data/case_repository.h"
 
 #include <QPointer>
@@ -14,24 +15,23 @@ QCoro::Task<void> CaseProvider::loadCases(QString clinicId, QString patientId) {
     isLoading_ = true;
     notifyListeners();
     std::vector<Json> cases;
-    bool ok = false;
+    QString error;
     try {
         cases = co_await repository_.listForPatient(clinicId, patientId);
-        ok = true;
     } catch (...) {
+        error = errorText(std::current_exception());
     }
     if (!self || load != latestLoad_) co_return;
     isLoading_ = false;
     if (generation == generation_) {
-        if (ok) {
+        if (error.isEmpty()) {
             cases_ = std::move(cases);
-            clinicId_ = clinicId;
-            patientId_ = patientId;
         } else if (!holds(clinicId, patientId)) {
             cases_.clear();
-            clinicId_ = clinicId;
-            patientId_ = patientId;
         }
+        clinicId_ = clinicId;
+        patientId_ = patientId;
+        error_ = error;
     }
     notifyListeners();
 }
@@ -85,5 +85,6 @@ void CaseProvider::reset() {
     cases_.clear();
     clinicId_.clear();
     patientId_.clear();
+    error_.clear();
     notifyListeners();
 }

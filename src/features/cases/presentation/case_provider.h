@@ -22,9 +22,11 @@ public:
     const QString& clinicId() const { return clinicId_; }
     const QString& patientId() const { return patientId_; }
     bool isLoading() const { return isLoading_; }
+    // Why the latest load of the cases held failed; empty after a success or reset().
+    const QString& error() const { return error_; }
 
     // Loads the patient's cases. Only the reply of the latest load counts; a failure keeps the
-    // rows of the same patient and clears those of another.
+    // rows of the same patient, clears those of another and sets error().
     QCoro::Task<void> loadCases(QString clinicId, QString patientId);
     // Creates a case; on success it stands first in that patient's list. Never throws.
     QCoro::Task<bool> createCase(QString clinicId, QString patientId, QString chiefComplaint, QString notes);
@@ -44,6 +46,7 @@ private:
     QString clinicId_;
     QString patientId_;
     bool isLoading_ = false;
+    QString error_;
     quint64 generation_ = 0;  // bumped by reset()
     quint64 latestLoad_ = 0;
 };

@@ -170,6 +170,13 @@ PatientDetailScreen::PatientDetailScreen(ServiceRegistry& services, QString clin
     noCases_ = RecordWidgets::coloured(QStringLiteral("No cases yet for this patient."), QStringLiteral("bodyMedium"),
                                        c.onSurfaceVariant, column, QStringLiteral("noCasesText"));
     body->addWidget(noCases_);
+    // A failed load is said as such, never as a patient without cases.
+    const FailurePage caseFailure = failurePage(column, QStringLiteral("caseListError"),
+                                                {.heading = QStringLiteral("The cases could not be loaded.")});
+    caseFailure_ = caseFailure.page;
+    caseFailureText_ = caseFailure.text;
+    body->addWidget(caseFailure_);
+    connect(caseFailure.retry, &QPushButton::clicked, this, [this] { fireAndForget(cases_.loadCases(clinicId_, patientId_)); });
     // One painted card per case, in a list as tall as its cards: the page scrolls as a whole.
     caseModel_ = new CaseTimelineModel(this);
     caseList_ = new FitListView(column);
@@ -410,7 +417,10 @@ void PatientDetailScreen::showCases() {
         const QModelIndexList same = caseModel_->match(caseModel_->index(0), CaseTimelineModel::CaseIdRole, current, 1, Qt::MatchExactly);
         if (!same.isEmpty()) caseList_->setCurrentIndex(same.front());
     }
-    setShown(noCases_, list.empty() && !cases_.isLoading());
+    const QString error = ours && !cases_.isLoading() ? cases_.error() : QString();
+    caseFailureText_->setText(error);
+    setShown(caseFailure_, !error.isEmpty());
+    setShown(noCases_, list.empty() && !cases_.isLoading() && error.isEmpty());
     setShown(caseList_, !list.empty());
 }
 

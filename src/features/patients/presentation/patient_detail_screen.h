@@ -73,6 +73,8 @@ private:
     QPushButton* newCase_ = nullptr;
     QWidget* caseProgress_ = nullptr;
     QLabel* noCases_ = nullptr;
+    QWidget* caseFailure_ = nullptr;
+    QLabel* caseFailureText_ = nullptr;
     CaseTimelineModel* caseModel_ = nullptr;
     FitListView* caseList_ = nullptr;
 };

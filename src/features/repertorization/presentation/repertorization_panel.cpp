@@ -5,6 +5,7 @@
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
@@ -459,6 +460,15 @@ QWidget* RepertorizationPanel::buildBrowseTab() {
     browseStack_->addWidget(loadingPage);
     browseStack_->addWidget(browseList_);
     browseStack_->addWidget(empty);
+    // A level that failed to load is not a level without rubrics: the reason, and the same level again.
+    const FailurePage browseFailure = failurePage(browseStack_, QStringLiteral("browseError"),
+                                                  {.heading = QStringLiteral("The rubrics could not be loaded.")});
+    browseFailure_ = browseFailure.page;
+    browseFailureText_ = browseFailure.text;
+    browseStack_->addWidget(browseFailure_);
+    connect(browseFailure.retry, &QPushButton::clicked, this, [this] {
+        run(state_.navigateBack(clinicId_, static_cast<int>(state_.breadcrumbs().size()) - 1));
+    });
     layout->addWidget(browseStack_, 1);
 
     connect(browseList_, &RubricListView::toggleRequested, this, [this](int row) {
@@ -529,6 +539,9 @@ void RepertorizationPanel::syncBrowse() {
     if (chapter) {
         if (state_.isBrowseLoading()) {
             page = browseStack_->widget(1);
+        } else if (state_.levelError()) {
+            browseFailureText_->setText(*state_.levelError());
+            page = browseFailure_;
         } else if (state_.filteredIndexes().empty()) {
             page = browseStack_->widget(3);
         } else {
@@ -667,6 +680,12 @@ QWidget* RepertorizationPanel::buildSearchTab() {
     searchStack_->addWidget(noMatch);
     searchStack_->addWidget(found);
     searchStack_->addWidget(waiting);
+    // 4: the search failed, which is not a search without matches.
+    const FailurePage searchFailure = failurePage(searchStack_, QStringLiteral("searchError"),
+                                                  {.heading = QStringLiteral("The search could not be run.")});
+    searchFailureText_ = searchFailure.text;
+    searchStack_->addWidget(searchFailure.page);
+    connect(searchFailure.retry, &QPushButton::clicked, this, [this] { searchNow(searchField_->text()); });
     layout->addWidget(searchStack_, 1);
 
     auto toggleSearchRow = [this](int row) {
@@ -705,6 +724,9 @@ void RepertorizationPanel::syncSearch() {
     if (!state_.searchResults().empty()) {
         page = 2;
         resultsHeader_->setText(QStringLiteral("Found %1 rubrics matching \"%2\"").arg(state_.searchResults().size()).arg(query));
+    } else if (!state_.isSearching() && state_.searchError() && !query.isEmpty()) {
+        page = 4;
+        searchFailureText_->setText(*state_.searchError());
     } else if (!state_.isSearching()) {
         page = query.isEmpty() ? 0 : 1;
         noMatchText_->setText(QStringLiteral("No rubrics found for \"%1\"").arg(query));

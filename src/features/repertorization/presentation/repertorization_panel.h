@@ -108,6 +108,8 @@ private:
     QLineEdit* filterField_ = nullptr;
     QStackedWidget* browseStack_ = nullptr;
     RubricListView* browseList_ = nullptr;
+    QWidget* browseFailure_ = nullptr;
+    QLabel* browseFailureText_ = nullptr;
     QWidget* browseBody_ = nullptr;
     std::vector<QString> shownCrumbs_;
 
@@ -117,6 +119,7 @@ private:
     QProgressBar* searchProgress_ = nullptr;
     QStackedWidget* searchStack_ = nullptr;
     QLabel* noMatchText_ = nullptr;
+    QLabel* searchFailureText_ = nullptr;
     QLabel* resultsHeader_ = nullptr;
     RubricListView* searchList_ = nullptr;
 

@@ -94,6 +94,8 @@ QCoro::Task<void> RepertorizationProvider::selectAuthor(QString clinicId, Repert
     ++searchSeq_;
     isBrowseLoading_ = false;
     isSearching_ = false;
+    levelError_.reset();
+    searchError_.reset();
     notifyListeners();
     co_await loadChapters(clinicId);
 }
@@ -382,6 +384,8 @@ QCoro::Task<void> RepertorizationProvider::loadLevel(QString clinicId, quint64 s
     if (!self || seq != browseSeq_) co_return;
     isBrowseLoading_ = false;
     if (generation == generation_) {
+        if (outcome.ok()) levelError_.reset();
+        else levelError_ = failureText(outcome.error);
         settle(outcome, error_, [&](std::vector<RepertoryRubric> items) { setCurrentItems(std::move(items)); });
     }
     notifyListeners();
@@ -401,6 +405,7 @@ QCoro::Task<void> RepertorizationProvider::drillInto(QString clinicId, Repertory
     if (!self || seq != browseSeq_) co_return;
     isBrowseLoading_ = false;
     if (generation == generation_) {
+        if (outcome.ok()) levelError_.reset();
         settle(outcome, error_, [&](std::vector<RepertoryRubric> children) {
             // A rubric without children leaves the current level as it is.
             if (children.empty()) return;
@@ -433,6 +438,7 @@ QCoro::Task<void> RepertorizationProvider::search(QString clinicId, QString quer
     const quint64 seq = ++searchSeq_;
     if (trimmed.isEmpty()) {
         searchResults_.clear();
+        searchError_.reset();
         ++searchRevision_;
         isSearching_ = false;
         notifyListeners();
@@ -446,6 +452,8 @@ QCoro::Task<void> RepertorizationProvider::search(QString clinicId, QString quer
     if (!self || seq != searchSeq_) co_return;
     isSearching_ = false;
     if (generation == generation_) {
+        if (outcome.ok()) searchError_.reset();
+        else searchError_ = failureText(outcome.error);
         settle(outcome, error_, [&](std::vector<RepertoryRubric> results) {
             searchResults_ = std::move(results);
             ++searchRevision_;
@@ -469,6 +477,8 @@ void RepertorizationProvider::reset() {
     expandedRemedy_.reset();
     selectedChapter_.reset();
     error_.reset();
+    levelError_.reset();
+    searchError_.reset();
     caseId_.reset();
     showingAi_ = false;
     filterText_.clear();

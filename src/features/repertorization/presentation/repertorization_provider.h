@@ -66,6 +66,10 @@ public:
     const std::vector<RepertoryRubric>& searchResults() const { return searchResults_; }
     bool isSearching() const { return isSearching_; }
     const std::optional<QString>& error() const { return error_; }
+    // Why the latest load of the browsed level, or the latest search, failed; none after its next
+    // success. The panel shows it in place of the list, which may be another level's or empty.
+    const std::optional<QString>& levelError() const { return levelError_; }
+    const std::optional<QString>& searchError() const { return searchError_; }
     const std::optional<QString>& caseId() const { return caseId_; }
 
     // The rubrics of the current level that pass the filter, as indexes into currentItems().
@@ -152,6 +156,8 @@ private:
     std::vector<RepertoryRubric> searchResults_;
     bool isSearching_ = false;
     std::optional<QString> error_;
+    std::optional<QString> levelError_;
+    std::optional<QString> searchError_;
     std::optional<QString> caseId_;
 
     QSet<QString> trayIds_;
