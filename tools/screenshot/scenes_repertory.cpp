@@ -67,6 +67,13 @@ void scrollToBottom(QWidget* screen) {
     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
 }
 
+// Opens the search tab and types "head pain", as a user would, and lets the search run.
+void searchHeadPain(QWidget* screen) {
+    screen->findChild<QTabWidget*>(QStringLiteral("repertoryTabs"))->setCurrentIndex(1);
+    QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("searchField")), QStringLiteral("head pain"));
+    QTest::qWait(600);
+}
+
 }  // namespace
 
 VELMORA_SCENE(.name = "repertory_browse",
@@ -85,10 +92,7 @@ VELMORA_SCENE(.name = "repertory_search",
               .build = [](TestServices& env) -> QWidget* { return onRubricsTab(env); },
               .interact =
                   [](QWidget* screen, TestServices&) {
-                      screen->findChild<QTabWidget*>(QStringLiteral("repertoryTabs"))->setCurrentIndex(1);
-                      auto* field = screen->findChild<QLineEdit*>(QStringLiteral("searchField"));
-                      QTest::keyClicks(field, QStringLiteral("head pain"));
-                      QTest::qWait(600);
+                      searchHeadPain(screen);
                   });
 
 VELMORA_SCENE(.name = "repertory_browse_failed",
@@ -115,10 +119,7 @@ VELMORA_SCENE(.name = "repertory_search_failed",
               .build = [](TestServices& env) -> QWidget* { return onRubricsTab(env); },
               .interact =
                   [](QWidget* screen, TestServices&) {
-                      screen->findChild<QTabWidget*>(QStringLiteral("repertoryTabs"))->setCurrentIndex(1);
-                      auto* field = screen->findChild<QLineEdit*>(QStringLiteral("searchField"));
-                      QTest::keyClicks(field, QStringLiteral("head pain"));
-                      QTest::qWait(600);
+                      searchHeadPain(screen);
                   });
 
 VELMORA_SCENE(.name = "repertory_ranking",

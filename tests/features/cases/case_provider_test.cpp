@@ -118,9 +118,15 @@ private Q_SLOTS:
         QVERIFY(provider.error().isEmpty());
     }
 
-    void lateFailureOfAnEarlierPatientIsDropped() {
+    void aLateReplyOfAnEarlierPatientIsDropped_data() {
+        QTest::addColumn<bool>("lateFailure");
+        QTest::newRow("its rows") << false;
+        QTest::newRow("its failure") << true;
+    }
+    void aLateReplyOfAnEarlierPatientIsDropped() {
+        QFETCH(bool, lateFailure);
         TestServices env;
-        FakeReply slow = FakeReply::json({{"detail", "Down"}}, 500);
+        FakeReply slow = lateFailure ? FakeReply::json({{"detail", "Down"}}, 500) : FakeReply::json(cases({"old"}));
         slow.delayMs = 250;
         env.server.on("GET", kPath, slow);
         env.server.on("GET", QStringLiteral("/clinics/c1/patients/p2/cases"), FakeReply::json(cases({"new"})));
@@ -130,19 +136,6 @@ private Q_SLOTS:
         QTest::qWait(400);
         QCOMPARE(idsOf(provider.cases()), QStringList{"new"});
         QVERIFY(provider.error().isEmpty());
-    }
-
-    void lateReplyOfAnEarlierPatientIsDropped() {
-        TestServices env;
-        FakeReply slow = FakeReply::json(cases({"old"}));
-        slow.delayMs = 250;
-        env.server.on("GET", kPath, slow);
-        env.server.on("GET", QStringLiteral("/clinics/c1/patients/p2/cases"), FakeReply::json(cases({"new"})));
-        CaseProvider& provider = env.services().get<CaseProvider>();
-        auto first = provider.loadCases(QStringLiteral("c1"), QStringLiteral("p1"));
-        runTask(provider.loadCases(QStringLiteral("c1"), QStringLiteral("p2")));
-        QTest::qWait(400);
-        QCOMPARE(idsOf(provider.cases()), QStringList{"new"});
         QVERIFY(!provider.isLoading());
     }
 
