@@ -26,7 +26,8 @@ QPixmap painted(int size, qreal devicePixelRatio, const std::function<void(QPain
 // The SVG document rendered at size × size logical pixels for the device pixel ratio.
 QPixmap pixmap(const QByteArray& svg, int size, qreal devicePixelRatio);
 
-// An icon with renderings for ordinary (1x) and high-density (2x) screens.
+// An icon with renderings for ordinary (1x) and high-density (2x) screens, each rendered when first
+// asked for.
 QIcon icon(const QByteArray& svg, int size);
 
 // A size × size label showing the document, rendered for the label's device pixel ratio.

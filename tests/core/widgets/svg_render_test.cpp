@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTest>
 
 namespace {
@@ -14,6 +15,29 @@ constexpr const char* kOutlinedDisc = R"(<circle cx="12" cy="12" r="10"/>)";
 QColor centreOf(const QPixmap& pixmap) {
     const QImage image = pixmap.toImage();
     return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// The icon as a plain pixmap icon holds both renderings: what SvgRender::icon must answer alike.
+QIcon withBothRenderings(const QByteArray& svg, int size) {
+    QIcon out;
+    out.addPixmap(SvgRender::pixmap(svg, size, 1.0));
+    out.addPixmap(SvgRender::pixmap(svg, size, 2.0));
+    return out;
+}
+
+QImage argb(const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage paintedBy(const QIcon& icon, const QSize& canvas, qreal ratio, const QRect& rect, QIcon::Mode mode,
+                 QIcon::State state) {
+    QImage out(canvas * ratio, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(ratio);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    icon.paint(&painter, rect, Qt::AlignCenter, mode, state);
+    painter.end();
+    return out;
 }
 
 }  // namespace
@@ -75,6 +99,47 @@ private Q_SLOTS:
             // Drawn at this density, not scaled from the other one.
             QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32),
                      SvgRender::pixmap(svg, 20, ratio).toImage().convertToFormat(QImage::Format_ARGB32));
+        }
+    }
+
+    void iconAnswersAsAnIconWithBothRenderings_data() {
+        QTest::addColumn<QSize>("request");
+        QTest::addColumn<qreal>("ratio");
+        const QList<QSize> requests = {QSize(12, 12), QSize(16, 16), QSize(20, 20), QSize(21, 21), QSize(24, 24),
+                                       QSize(40, 40), QSize(64, 64),  QSize(30, 10), QSize(25, 18), QSize(1, 1)};
+        for (const qreal ratio : {1.0, 1.5, 2.0}) {
+            for (const QSize& request : requests) {
+                QTest::addRow("%dx%d @%.1f", request.width(), request.height(), ratio) << request << ratio;
+            }
+        }
+    }
+    void iconAnswersAsAnIconWithBothRenderings() {
+        QFETCH(QSize, request);
+        QFETCH(qreal, ratio);
+        const QByteArray svg = SvgRender::outlineSvg(kOutlinedDisc, QColor(200, 40, 90));
+        const QIcon expected = withBothRenderings(svg, 20);
+        const QIcon icon = SvgRender::icon(svg, 20);
+        QVERIFY(!icon.isNull());
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+            for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+                const QString where = QStringLiteral("mode %1 state %2").arg(mode).arg(state);
+                // Each side computes its own scaled and disabled pixmaps rather than share Qt's cache.
+                QPixmapCache::clear();
+                const QPixmap want = expected.pixmap(request, ratio, mode, state);
+                QPixmapCache::clear();
+                const QPixmap got = icon.pixmap(request, ratio, mode, state);
+                QCOMPARE(got.devicePixelRatio(), want.devicePixelRatio());
+                QVERIFY2(argb(got) == argb(want), qPrintable(where));
+                QCOMPARE(icon.actualSize(request, mode, state), expected.actualSize(request, mode, state));
+                QCOMPARE(icon.availableSizes(mode, state), expected.availableSizes(mode, state));
+                const QSize canvas = request.expandedTo(QSize(24, 24)) + QSize(6, 6);
+                for (const QRect& rect : {QRect(QPoint(0, 0), request), QRect(QPoint(3, 2), request)}) {
+                    QPixmapCache::clear();
+                    const QImage paintedWant = paintedBy(expected, canvas, ratio, rect, mode, state);
+                    QPixmapCache::clear();
+                    QVERIFY2(paintedBy(icon, canvas, ratio, rect, mode, state) == paintedWant, qPrintable(where));
+                }
+            }
         }
     }
 };
