@@ -434,7 +434,9 @@ QImage _blurredCoverage(const QImage& alpha, qreal sigma)
 // The blurred coverage of a rounded square of `side` with `pad` around it, which is symmetric
 // about both middle lines: only the top-left quadrant is blurred, with room for how far the
 // three box passes reach past it, and mirrored into the others. A quarter of the work for the
-// large masks of the first paint, with the same values.
+// large masks of the first paint. Qt antialiases the four corners of a rounded rectangle a little
+// differently, so the mirrored corners may differ by a level from a blur of the whole mask; the
+// masks drawn whole (boxes too small to slice) keep their own corners for that reason.
 QImage _blurredRoundedSquare(qreal side, qreal radius, qreal pad, qreal sigma)
 {
     const int full = static_cast<int>(std::ceil(side + 2 * pad));
