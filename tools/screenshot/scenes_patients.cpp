@@ -40,6 +40,13 @@ std::function<QWidget*(TestServices&)> patientDetail(QString patientId) {
     return [patientId](TestServices& env) -> QWidget* { return new PatientDetailScreen(env.services(), QStringLiteral("c1"), patientId); };
 }
 
+// The workspace of one of the clinic's fixture cases.
+std::function<QWidget*(TestServices&)> caseWorkspace(QString caseId) {
+    return [caseId](TestServices& env) -> QWidget* {
+        return new CaseDetailScreen(env.services(), QStringLiteral("c1"), ClinicFixtures::caseById(caseId));
+    };
+}
+
 // Opens Meera's case history over the records and lets it load.
 void openMeerasHistory(QWidget* screen, TestServices& env) {
     fireAndForget(PatientCaseHistorySheet::show(screen, env.services(), QStringLiteral("c1"), QStringLiteral("p1"),
@@ -164,16 +171,12 @@ VELMORA_SCENE(.name = "case_history_sheet_error",
 VELMORA_SCENE(.name = "case_workspace_draft",
               .description = "The draft case workspace on its case-taking tab",
               .prepare = doctor,
-              .build = [](TestServices& env) -> QWidget* {
-                  return new CaseDetailScreen(env.services(), QStringLiteral("c1"), ClinicFixtures::caseById(QStringLiteral("k1")));
-              });
+              .build = caseWorkspace(QStringLiteral("k1")));
 
 VELMORA_SCENE(.name = "narrative_form_filled",
               .description = "The narrative form with a complaint chosen, server suggestions and the details open",
               .prepare = doctor,
-              .build = [](TestServices& env) -> QWidget* {
-                  return new CaseDetailScreen(env.services(), QStringLiteral("c1"), ClinicFixtures::caseById(QStringLiteral("k1")));
-              },
+              .build = caseWorkspace(QStringLiteral("k1")),
               .interact =
                   [](QWidget* screen, TestServices&) {
                       auto* form = screen->findChild<NarrativeNotesForm*>();
@@ -188,9 +191,7 @@ VELMORA_SCENE(.name = "narrative_form_filled",
 VELMORA_SCENE(.name = "narrative_picker",
               .description = "The complaint picker sheet with a search typed",
               .prepare = doctor,
-              .build = [](TestServices& env) -> QWidget* {
-                  return new CaseDetailScreen(env.services(), QStringLiteral("c1"), ClinicFixtures::caseById(QStringLiteral("k1")));
-              },
+              .build = caseWorkspace(QStringLiteral("k1")),
               .interact =
                   [](QWidget* screen, TestServices&) {
                       auto* form = screen->findChild<NarrativeNotesForm*>();
@@ -202,9 +203,7 @@ VELMORA_SCENE(.name = "narrative_picker",
 VELMORA_SCENE(.name = "case_finalised",
               .description = "A finalised case with its prescriptions",
               .prepare = doctor,
-              .build = [](TestServices& env) -> QWidget* {
-                  return new CaseDetailScreen(env.services(), QStringLiteral("c1"), ClinicFixtures::caseById(QStringLiteral("k2")));
-              });
+              .build = caseWorkspace(QStringLiteral("k2")));
 
 VELMORA_SCENE(.name = "case_finalised_prescriptions_failed",
               .description = "A finalised case whose prescriptions could not be loaded, with \"Try Again\"",
@@ -213,9 +212,7 @@ VELMORA_SCENE(.name = "case_finalised_prescriptions_failed",
                       doctor(env);
                       env.server.on("GET", QStringLiteral("/clinics/c1/cases/k2/prescriptions"), FakeReply::json({{"detail", "Timeout"}}, 504));
                   },
-              .build = [](TestServices& env) -> QWidget* {
-                  return new CaseDetailScreen(env.services(), QStringLiteral("c1"), ClinicFixtures::caseById(QStringLiteral("k2")));
-              });
+              .build = caseWorkspace(QStringLiteral("k2")));
 
 VELMORA_SCENE(.name = "family_member_dialog",
               .description = "The add family member dialog over a patient's page",
