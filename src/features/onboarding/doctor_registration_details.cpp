@@ -68,26 +68,9 @@ DoctorRegistrationDetails::Pick DoctorRegistrationDetails::addPick(QWidget* pare
         return isManualPick(pickEdit->text()) && manualEdit->text().trimmed().isEmpty() ? manualRequired : QString();
     });
     connect(pickEdit, &QLineEdit::textChanged, this, &DoctorRegistrationDetails::refresh);
-    connect(pickEdit, &PickField::pickRequested, this, [this, parent, p, dialogTitle, rows] {
-        fireAndForget(choose(parent, p, dialogTitle, rows), [](std::exception_ptr) { qWarning("A pick list could not be shown."); });
-    });
+    offerList(parent, pickEdit, manualEdit, [dialogTitle] { return dialogTitle; }, rows);
     picks_.append(p);
     return p;
-}
-
-QCoro::Task<void> DoctorRegistrationDetails::choose(QWidget* parent, Pick pick, QString title, const QStringList* rows) {
-    // The fields live in the wizard's cards, not in this object: each can go while the list shows.
-    QPointer<DoctorRegistrationDetails> self(this);
-    QPointer<PickField> field = pick.pick.edit;
-    QPointer<QLineEdit> manual = pick.manual.edit;
-    const std::optional<QString> answer = co_await SearchableSelectionDialog::pick(parent, title, *rows, field->text());
-    if (!self || !field || !manual || !answer) co_return;
-    field->setText(*answer);
-    // The typed field keeps the last ordinary pick, so it opens holding it.
-    if (!isManualPick(*answer)) manual->setText(*answer);
-    refresh();
-    if (isManualPick(*answer)) manual->setFocus(Qt::OtherFocusReason);
-    else field->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* DoctorRegistrationDetails::buildCredentials(QWidget* parent, FormChecks& checks) {

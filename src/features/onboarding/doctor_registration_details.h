@@ -37,9 +37,8 @@ private:
                  const QString& manualName, const QString& manualCaption, const QString& manualHint, const QString& manualRequired);
     QWidget* buildCredentials(QWidget* parent, RegistrationUi::FormChecks& checks);
     QWidget* buildPracticeSetup(QWidget* parent, RegistrationUi::FormChecks& checks);
-    QCoro::Task<void> choose(QWidget* parent, Pick pick, QString title, const QStringList* rows);
     QCoro::Task<void> chooseSpecialities(QWidget* parent);
-    void refresh();
+    void refresh() override;
     bool onlineOnly() const;
 
     QComboBox* stream_ = nullptr;

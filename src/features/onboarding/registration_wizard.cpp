@@ -17,6 +17,7 @@
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/resend_countdown.h"
+#include "core/widgets/searchable_selection_dialog.h"
 #include "core/widgets/uppercase_validator.h"
 #include "features/auth/presentation/sign_in_widgets.h"
 #include "features/onboarding/registration_widgets.h"
@@ -614,4 +615,27 @@ void RegistrationWizard::refresh() {
     if (laterSteps_) laterSteps_->setVisible(identityVerified_);
     if (submitButton_) submitButton_->setBusy(loading_);
     if (!tiles_.isEmpty()) refreshTiles();
+}
+
+void RegistrationDetails::offerList(QWidget* parent, RegistrationUi::PickField* pick, QLineEdit* manual,
+                                    std::function<QString()> title, const QStringList* rows) {
+    connect(pick, &RegistrationUi::PickField::pickRequested, this, [this, parent, pick, manual, title = std::move(title), rows] {
+        fireAndForget(chooseFromList(parent, pick, manual, title(), rows),
+                      [](std::exception_ptr) { qWarning("A pick list could not be shown."); });
+    });
+}
+
+QCoro::Task<void> RegistrationDetails::chooseFromList(QWidget* parent, RegistrationUi::PickField* pick, QLineEdit* manual,
+                                                      QString title, const QStringList* rows) {
+    // The fields live in the wizard's cards, not in this object: each can go while the list shows.
+    QPointer<RegistrationDetails> self(this);
+    QPointer<RegistrationUi::PickField> field = pick;
+    QPointer<QLineEdit> typed = manual;
+    const std::optional<QString> answer = co_await SearchableSelectionDialog::pick(parent, title, *rows, field->text());
+    if (!self || !field || !typed || !answer) co_return;
+    field->setText(*answer);
+    if (!RegistrationUi::isManualPick(*answer)) typed->setText(*answer);
+    refresh();
+    if (RegistrationUi::isManualPick(*answer)) typed->setFocus(Qt::OtherFocusReason);
+    else field->setFocus(Qt::OtherFocusReason);
 }

@@ -67,6 +67,11 @@ struct SuccessPage {
 // The details steps between the contact verification and the documents: the doctor and practice
 // credentials or the student's academic details. They also decide which documents are asked for,
 // which must be there, and the application's own text fields.
+class QLineEdit;
+namespace RegistrationUi {
+class PickField;
+}
+
 class RegistrationDetails : public QObject {
     Q_OBJECT
 public:
@@ -90,6 +95,19 @@ public:
 Q_SIGNALS:
     // The choice of documents changed (the practice type).
     void documentsChanged();
+
+protected:
+    // Opens the searchable list of `rows` under `title()` each time `pick` asks for it, and puts
+    // the answer in it. The typed field `manual` keeps the last ordinary answer, so that it opens
+    // holding it; the list's "other" entry moves the focus there instead. refresh() follows.
+    void offerList(QWidget* parent, RegistrationUi::PickField* pick, QLineEdit* manual, std::function<QString()> title,
+                   const QStringList* rows);
+    // Shows and hides what depends on the picks.
+    virtual void refresh() {}
+
+private:
+    QCoro::Task<void> chooseFromList(QWidget* parent, RegistrationUi::PickField* pick, QLineEdit* manual, QString title,
+                                     const QStringList* rows);
 };
 
 // Everything in which the doctor and practice application and the student application differ

@@ -96,15 +96,10 @@ QList<QWidget*> StudentRegistrationDetails::buildCards(QWidget* parent, FormChec
         return rollNumber_->text().trimmed().isEmpty() ? QStringLiteral("Student roll number / enrollment ID is required") : QString();
     });
 
-    const auto report = [](std::exception_ptr) { qWarning("A pick list could not be shown."); };
-    connect(collegeEdit, &PickField::pickRequested, this, [this, parent, collegeEdit, otherCollegeEdit, report] {
-        fireAndForget(choose(parent, collegeEdit, otherCollegeEdit, collegeDialogTitle(stream_), &RegistrationLists::medicalColleges()),
-                      report);
-    });
-    connect(stateEdit, &PickField::pickRequested, this, [this, parent, stateEdit, otherStateEdit, report] {
-        fireAndForget(choose(parent, stateEdit, otherStateEdit, QStringLiteral("Select College State / Jurisdiction"), &kIndianStates()),
-                      report);
-    });
+    offerList(parent, collegeEdit, otherCollegeEdit, [this] { return collegeDialogTitle(stream_); },
+              &RegistrationLists::medicalColleges());
+    offerList(parent, stateEdit, otherStateEdit, [] { return QStringLiteral("Select College State / Jurisdiction"); },
+              &kIndianStates());
     connect(collegeEdit, &QLineEdit::textChanged, this, &StudentRegistrationDetails::refresh);
     connect(stateEdit, &QLineEdit::textChanged, this, &StudentRegistrationDetails::refresh);
     connect(streamBox_, &QComboBox::currentIndexChanged, this, [this] { setStream(choiceValue(streamBox_)); });
@@ -125,21 +120,6 @@ void StudentRegistrationDetails::setStream(const QString& stream) {
     setChoices(programmeBox_, RegistrationLists::studentProgrammes(stream));
     setChoices(yearBox_, RegistrationLists::studentYears(stream));
     refresh();
-}
-
-QCoro::Task<void> StudentRegistrationDetails::choose(QWidget* parent, PickField* pick, QLineEdit* manual, QString title,
-                                                     const QStringList* rows) {
-    // The fields live in the wizard's cards, not in this object: each can go while the list shows.
-    QPointer<StudentRegistrationDetails> self(this);
-    QPointer<PickField> field = pick;
-    QPointer<QLineEdit> typed = manual;
-    const std::optional<QString> answer = co_await SearchableSelectionDialog::pick(parent, title, *rows, field->text());
-    if (!self || !field || !typed || !answer) co_return;
-    field->setText(*answer);
-    if (!isManualPick(*answer)) typed->setText(*answer);
-    refresh();
-    if (isManualPick(*answer)) typed->setFocus(Qt::OtherFocusReason);
-    else field->setFocus(Qt::OtherFocusReason);
 }
 
 void StudentRegistrationDetails::refresh() {

@@ -23,10 +23,8 @@ public:
     SuccessPage successPage(const Applicant& applicant, const QString& supportEmail) const override;
 
 private:
-    QCoro::Task<void> choose(QWidget* parent, RegistrationUi::PickField* pick, QLineEdit* manual, QString title,
-                             const QStringList* rows);
     void setStream(const QString& stream);
-    void refresh();
+    void refresh() override;
     QString college() const;
     QString collegeState() const;
 
