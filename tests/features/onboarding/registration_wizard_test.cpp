@@ -152,6 +152,18 @@ void upload(QWidget* screen, const QString& field) {
     QTest::qWait(30);
 }
 
+// Picks and uploads every document the application needs: the photo and the kind's certificates.
+void uploadRequiredDocuments(Harness& h, QWidget* screen, const QString& kind) {
+    const QStringList slots = kind == QStringLiteral("doctor")
+                                  ? QStringList{"profile_photo", "medical_degree_certificate"}
+                                  : QStringList{"profile_photo", "college_id_card", "last_semester_marks_certificate"};
+    for (const QString& slot : slots) {
+        const bool photo = slot == QStringLiteral("profile_photo");
+        queuePick(h, photo ? QStringLiteral("me.png") : slot + QStringLiteral(".pdf"), photo ? png() : pdf());
+        upload(screen, slot);
+    }
+}
+
 QStringList textFields(const RecordedRequest& r) {
     QStringList out;
     for (const MultipartPart& p : r.parts) {
@@ -443,13 +455,7 @@ private Q_SLOTS:
         auto* screen = h.pushed(makeScreen(kind, h.env.services()));
         QVERIFY(reachVerified(h, screen));
         fillDetails(screen, kind);
-        const QStringList slots = doctor ? QStringList{"profile_photo", "medical_degree_certificate"}
-                                         : QStringList{"profile_photo", "college_id_card", "last_semester_marks_certificate"};
-        for (const QString& slot : slots) {
-            queuePick(h, slot == QStringLiteral("profile_photo") ? QStringLiteral("me.png") : slot + QStringLiteral(".pdf"),
-                      slot == QStringLiteral("profile_photo") ? png() : pdf());
-            upload(screen, slot);
-        }
+        uploadRequiredDocuments(h, screen, kind);
         h.env.server.enqueue("POST", kApply, FakeReply::json(Json{{"detail", "Registration number already used."}}, 409));
         h.env.server.on("POST", kApply, FakeReply::json(Json{{"status", "pending"}}));
         click(screen, QStringLiteral("submitButton"));
@@ -601,13 +607,7 @@ private Q_SLOTS:
         auto* screen = h.pushed(makeScreen(kind, h.env.services()));
         QVERIFY(reachVerified(h, screen));
         fillDetails(screen, kind);
-        const QStringList slots = doctor ? QStringList{"profile_photo", "medical_degree_certificate"}
-                                         : QStringList{"profile_photo", "college_id_card", "last_semester_marks_certificate"};
-        for (const QString& slot : slots) {
-            queuePick(h, slot == QStringLiteral("profile_photo") ? QStringLiteral("me.png") : QStringLiteral("doc.pdf"),
-                      slot == QStringLiteral("profile_photo") ? png() : pdf());
-            upload(screen, slot);
-        }
+        uploadRequiredDocuments(h, screen, kind);
         FakeReply slow = FakeReply::json(Json{{"status", "pending"}});
         slow.delayMs = 400;
         h.env.server.on("POST", kApply, slow);
@@ -644,11 +644,7 @@ private Q_SLOTS:
         auto* screen = h.asRoot(makeScreen(QStringLiteral("student"), h.env.services()));
         QVERIFY(reachVerified(h, screen));
         fillStudentDetails(screen);
-        for (const QString& slot : {"profile_photo", "college_id_card", "last_semester_marks_certificate"}) {
-            queuePick(h, slot == QStringLiteral("profile_photo") ? QStringLiteral("me.png") : QStringLiteral("doc.pdf"),
-                      slot == QStringLiteral("profile_photo") ? png() : pdf());
-            upload(screen, slot);
-        }
+        uploadRequiredDocuments(h, screen, QStringLiteral("student"));
         h.env.server.on("POST", kApply, FakeReply::json(Json{{"status", "pending"}}));
         click(screen, QStringLiteral("submitButton"));
         QVERIFY(waitUntil([&] { return screen->isSubmitted(); }));
