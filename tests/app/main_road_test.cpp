@@ -19,6 +19,7 @@
 #include "features/repertorization/presentation/rubric_list.h"
 #include "features/staff/presentation/dispensary_screen.h"
 #include "support/async_test.h"
+#include "support/dialog_finders.h"
 #include "support/dispensary_fixtures.h"
 #include "support/fixtures.h"
 #include "support/sign_in_as.h"
@@ -40,18 +41,6 @@
 #define QCOMPARE_JSON(actual, expected) QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
 namespace {
-
-// A visible button with that text in any open dialog.
-QAbstractButton* dialogButton(const QString& text) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        for (auto* d : w->findChildren<QDialog*>()) {
-            if (!d->isVisible()) continue;
-            for (auto* b : d->findChildren<QAbstractButton*>())
-                if (b->text() == text && b->isVisible()) return b;
-        }
-    }
-    return nullptr;
-}
 
 QString plainText(QAbstractButton* button) {
     if (auto* p = qobject_cast<ProgressButton*>(button)) return p->shownText();

@@ -6,6 +6,7 @@
 #include "core/app/async.h"
 #include "core/navigation/navigator.h"
 #include "support/async_test.h"
+#include "support/dialog_finders.h"
 #include "support/dispensary_fixtures.h"
 #include "support/test_services.h"
 
@@ -33,28 +34,6 @@ struct ScreenWindow {
     Navigator& nav() { return window->navigator(); }
     std::unique_ptr<VelmoraApp> window;
 };
-
-// The open dialog of that object name anywhere in the application.
-inline QDialog* openDialogNamed(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == name) return d;
-        for (auto* d : w->findChildren<QDialog*>(name))
-            if (d->isVisible()) return d;
-    }
-    return nullptr;
-}
-
-// A visible button with that text in any open dialog.
-inline QAbstractButton* dialogButton(const QString& text) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        for (auto* d : w->findChildren<QDialog*>()) {
-            if (!d->isVisible()) continue;
-            for (auto* b : d->findChildren<QAbstractButton*>())
-                if (b->text() == text && b->isVisible()) return b;
-        }
-    }
-    return nullptr;
-}
 
 #include "core/widgets/message_bar.h"
 
