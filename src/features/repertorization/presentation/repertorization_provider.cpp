@@ -359,14 +359,21 @@ void RepertorizationProvider::setFilterText(const QString& text) {
     notifyListeners();
 }
 
+quint64 RepertorizationProvider::startBrowse() {
+    // A new level shows whole: the filter of the one left does not carry over.
+    if (!filterText_.isEmpty()) {
+        filterText_.clear();
+        refilter();
+    }
+    isBrowseLoading_ = true;
+    return ++browseSeq_;
+}
+
 QCoro::Task<void> RepertorizationProvider::selectChapter(QString clinicId, QString chapter) {
     const quint64 generation = generation_;
-    const quint64 seq = ++browseSeq_;
+    const quint64 seq = startBrowse();
     selectedChapter_ = chapter;
-    filterText_.clear();
-    refilter();
     breadcrumbs_ = {BreadcrumbEntry{chapter, std::nullopt}};
-    isBrowseLoading_ = true;
     notifyListeners();
     co_await loadLevel(clinicId, seq, generation, std::nullopt);
 }
@@ -394,12 +401,7 @@ QCoro::Task<void> RepertorizationProvider::loadLevel(QString clinicId, quint64 s
 QCoro::Task<void> RepertorizationProvider::drillInto(QString clinicId, RepertoryRubric rubric) {
     QPointer<RepertorizationProvider> self(this);
     const quint64 generation = generation_;
-    const quint64 seq = ++browseSeq_;
-    if (!filterText_.isEmpty()) {
-        filterText_.clear();
-        refilter();
-    }
-    isBrowseLoading_ = true;
+    const quint64 seq = startBrowse();
     notifyListeners();
     auto outcome = co_await attempt(repository_.getRubricChildren(clinicId, rubric.id));
     if (!self || seq != browseSeq_) co_return;
@@ -419,12 +421,7 @@ QCoro::Task<void> RepertorizationProvider::drillInto(QString clinicId, Repertory
 QCoro::Task<void> RepertorizationProvider::navigateBack(QString clinicId, int index) {
     if (index < 0 || index >= static_cast<int>(breadcrumbs_.size())) co_return;
     const quint64 generation = generation_;
-    const quint64 seq = ++browseSeq_;
-    if (!filterText_.isEmpty()) {
-        filterText_.clear();
-        refilter();
-    }
-    isBrowseLoading_ = true;
+    const quint64 seq = startBrowse();
     breadcrumbs_.resize(static_cast<std::size_t>(index) + 1);
     notifyListeners();
     co_await loadLevel(clinicId, seq, generation, breadcrumbs_.back().rubricId);

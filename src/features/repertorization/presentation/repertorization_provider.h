@@ -125,6 +125,9 @@ private:
     void setTray(std::vector<SelectedRubric> tray);
     void setCurrentItems(std::vector<RepertoryRubric> items);
     void refilter();
+    // Starts loading another level of the browse: clears the filter, shows the spinner and returns
+    // the number that the level's reply must still carry to count.
+    quint64 startBrowse();
     QCoro::Task<void> loadLevel(QString clinicId, quint64 browse, quint64 generation, std::optional<QString> rubricId);
     // Which request, counter, spinner and result one kind of case analysis uses.
     struct ResultLoad {
