@@ -626,6 +626,10 @@ void AppTheme::setStyleProperty(QWidget* widget, const char* name, const QVarian
     if (!widget) {
         return;
     }
+    // Screens refresh often and styling a widget again is dear: an unchanged value changes nothing.
+    if (widget->property(name) == value) {
+        return;
+    }
     widget->setProperty(name, value);
     // A widget not polished yet takes the property with its first polish; polishing it here
     // would style it twice (each time against the whole style sheet).

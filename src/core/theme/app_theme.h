@@ -155,7 +155,8 @@ public:
     static const AppThemeData& current();
 
     // Sets a dynamic property that the style sheet selects on and has the widget restyled,
-    // which Qt does not do by itself when a property changes.
+    // which Qt does not do by itself when a property changes. An unchanged value does nothing, so
+    // screens may call it on every refresh.
     static void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
 
     // Gives a widget the font and the colour of a text style.

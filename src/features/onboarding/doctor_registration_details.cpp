@@ -299,7 +299,7 @@ void DoctorRegistrationDetails::refresh() {
         const bool empty = specialities_.isEmpty();
         specialitiesBox_->setText(empty ? QStringLiteral("Tap to select specialities (Skin, Pediatrics, Respiratory, etc.)")
                                         : specialities_.join(QStringLiteral(", ")).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        if (specialitiesBox_->property("empty").toBool() != empty) AppTheme::setStyleProperty(specialitiesBox_, "empty", empty);
+        AppTheme::setStyleProperty(specialitiesBox_, "empty", empty);
     }
     if (practiceType_) {
         const bool chosen = practiceType_->currentIndex() >= 0;

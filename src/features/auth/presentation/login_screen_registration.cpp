@@ -52,10 +52,6 @@ bool isSixDigits(const QString& text) {
     return kSix.match(text).hasMatch();
 }
 
-// Re-polishing is costly and the screen refreshes often: only a changed value is applied.
-void setStyled(QWidget* widget, const char* name, const QVariant& value) {
-    if (widget->property(name) != value) AppTheme::setStyleProperty(widget, name, value);
-}
 
 QCoro::Task<Json> postRegistrationCode(ApiClient& api, Json body) {
     co_return co_await api.post(QStringLiteral("/auth/otp/send"), std::move(body), false);
@@ -777,7 +773,7 @@ void LoginScreen::refresh() {
         setShown(emailVerifiedIcon_, regEmailVerified_);
         setShown(phoneVerifiedIcon_, regPhoneVerified_);
         const QColor mobileInk = regUseSms_ ? QColor(0xFFC2410C) : QColor(0xFF15803D);
-        setStyled(mobileBox_, "channel", regUseSms_ ? QStringLiteral("sms") : QStringLiteral("whatsapp"));
+        AppTheme::setStyleProperty(mobileBox_, "channel", regUseSms_ ? QStringLiteral("sms") : QStringLiteral("whatsapp"));
         mobileBoxIcon_->setPixmap(LineIcons::pixmap(regUseSms_ ? LineIcon::Sms : LineIcon::Chat, mobileInk, 22));
         mobileBoxTitle_->setText(regUseSms_ ? QStringLiteral("2. Mobile (SMS) Verification Code")
                                             : QStringLiteral("2. WhatsApp Verification Code"));
@@ -797,6 +793,6 @@ void LoginScreen::refresh() {
     for (auto it = fieldErrorWidgets_.cbegin(); it != fieldErrorWidgets_.cend(); ++it) {
         const bool shown = fieldErrors_.contains(it.key());
         setShown(it->label, shown);
-        setStyled(it->input, "error", shown);
+        AppTheme::setStyleProperty(it->input, "error", shown);
     }
 }
