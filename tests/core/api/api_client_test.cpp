@@ -4,7 +4,7 @@
 #include "support/test_services.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <chrono>
@@ -42,12 +42,13 @@ QCoro::Task<std::pair<AsyncResult<A>, AsyncResult<B>>> together(QCoro::Task<A> f
 }
 
 // A port on the loopback interface where nothing listens.
-quint16 closedPort() {
-  QTcpServer probe;
-  if (!probe.listen(QHostAddress::LocalHost, 0)) qFatal("No free loopback port.");
-  const quint16 port = probe.serverPort();
-  probe.close();
-  return port;
+// A loopback port that refuses connections for as long as the returned socket lives: bound but
+// not listening. A port merely found free could be taken meanwhile by a test running beside this
+// one, whose server would then answer.
+std::unique_ptr<QTcpSocket> closedPort() {
+  auto holder = std::make_unique<QTcpSocket>();
+  if (!holder->bind(QHostAddress::LocalHost, 0)) qFatal("No free loopback port.");
+  return holder;
 }
 
 FakeReply delayed(FakeReply reply, int ms) {
@@ -329,7 +330,8 @@ void ApiClientTest::writeToClosedPortIsTriedThreeTimes_data() {
 void ApiClientTest::writeToClosedPortIsTriedThreeTimes() {
   QFETCH(QByteArray, method);
   TokenStorage& tokens = env->tokens();
-  ApiClient api(tokens, QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+  const std::unique_ptr<QTcpSocket> closed = closedPort();
+  ApiClient api(tokens, QStringLiteral("http://127.0.0.1:%1").arg(closed->localPort()));
   // Nothing can be counted on a closed port, so the waits tell how often it was tried: a
   // second and a third attempt each come after their own wait.
   api.setRetryDelays(150ms, 300ms);
