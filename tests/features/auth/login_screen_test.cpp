@@ -319,12 +319,37 @@ private Q_SLOTS:
         auto* screen = h.asRoot(new LoginScreen(h.env.services()));
         QTest::qWait(20);
         auto* wide = find<WellnessHero>(screen, QStringLiteral("wellnessHeroWide"));
-        auto* narrow = find<WellnessHero>(screen, QStringLiteral("wellnessHero"));
+        // The narrow hero is built only once a window is narrow enough to show it.
+        auto* narrow = screen->findChild<WellnessHero*>(QStringLiteral("wellnessHero"));
         QCOMPARE(wide->isVisible(), wideHero);
-        QCOMPARE(narrow->isVisible(), narrowHero);
+        QCOMPARE(narrow && narrow->isVisible(), narrowHero);
         QVERIFY(wide->showsScene());
-        QVERIFY(!narrow->showsScene());
+        if (narrow) QVERIFY(!narrow->showsScene());
         QVERIFY(find<QWidget>(screen, QStringLiteral("patientCard"))->width() <= 500);
+    }
+
+    void narrowingTheWindowPutsTheHeroAboveTheCardAndWideningTakesItAway() {
+        Harness h;
+        h.window->resize(1280, 820);
+        auto* screen = h.asRoot(new LoginScreen(h.env.services()));
+        QTest::qWait(20);
+        auto* wide = find<WellnessHero>(screen, QStringLiteral("wellnessHeroWide"));
+        auto* card = find<QWidget>(screen, QStringLiteral("patientCard"));
+        for (int round = 0; round < 2; ++round) {
+            h.window->resize(900, 820);
+            QVERIFY(waitUntil([screen] {
+                auto* narrow = screen->findChild<WellnessHero*>(QStringLiteral("wellnessHero"));
+                return narrow && narrow->isVisible();
+            }));
+            auto* narrow = find<WellnessHero>(screen, QStringLiteral("wellnessHero"));
+            QVERIFY(!wide->isVisible());
+            QVERIFY(waitUntil([narrow, card] { return narrow->geometry().bottom() < card->geometry().top(); }));
+            QCOMPARE(screen->findChildren<WellnessHero*>(QStringLiteral("wellnessHero")).size(), 1);
+
+            h.window->resize(1280, 820);
+            QVERIFY(waitUntil([wide] { return wide->isVisible(); }));
+            QVERIFY(!narrow->isVisible());
+        }
     }
 
     void headerAndFooterOpenTheConfiguredAddresses() {

@@ -87,10 +87,11 @@ private Q_SLOTS:
         auto* screen = h.asRoot(makeScreen(kind, h.env.services()));
         QCOMPARE(labelText(screen, QStringLiteral("screenTitle")), title);
         QCOMPARE(labelText(screen, QStringLiteral("cardTitle")), cardTitle);
-        QCOMPARE(shownText(screen, QStringLiteral("verifyButton")), verifyLabel);
         QCOMPARE(labelText(screen, QStringLiteral("signInDivider")), QStringLiteral("ALREADY REGISTERED? SIGN IN BELOW"));
         QVERIFY(shown(screen, QStringLiteral("passwordField")));
         QVERIFY(!shown(screen, QStringLiteral("codeField")));
+        QVERIFY(reachCodeStep(h, screen));
+        QCOMPARE(shownText(screen, QStringLiteral("verifyButton")), verifyLabel);
     }
 
     void emptyIdOrPasswordIsRefusedWithoutARequest_data() { addConfigurations(); }

@@ -162,26 +162,21 @@ LoginScreen::LoginScreen(ServiceRegistry& services, Options options, QWidget* pa
                                  QStringLiteral("Your appointments, nutrition and everyday progress, together in one thoughtful space."),
                                  true, page);
     heroWide_->setObjectName(QStringLiteral("wellnessHeroWide"));
-    heroNarrow_ = new WellnessHero(QStringLiteral("A little care.\nA healthier every day."),
-                                   QStringLiteral("Your appointments, nutrition and everyday progress, together in one thoughtful space."),
-                                   false, page);
-    heroNarrow_->setObjectName(QStringLiteral("wellnessHero"));
-    heroNarrow_->setMaximumWidth(kCardWidth);
     card_ = buildCard(page);
     // Each row centres its widget with stretches rather than an alignment, so the row works out
     // the widget's width before asking for its height and wrapped texts get the room they need.
-    auto* heroRow = new QHBoxLayout();
-    heroRow->setSpacing(0);
-    heroRow->addStretch(1);
-    heroRow->addWidget(heroNarrow_, 100);
-    heroRow->addStretch(1);
+    // The narrow hero goes between the two stretches once a narrow window first needs it.
+    heroRow_ = new QHBoxLayout();
+    heroRow_->setSpacing(0);
+    heroRow_->addStretch(1);
+    heroRow_->addStretch(1);
     auto* cardRow = new QHBoxLayout();
     cardRow->setSpacing(0);
     cardRow->addStretch(1);
     cardRow->addWidget(card_, 100, Qt::AlignTop);
     cardRow->addStretch(1);
     bodyLayout_->addWidget(heroWide_, 1, Qt::AlignTop);
-    bodyLayout_->addLayout(heroRow);
+    bodyLayout_->addLayout(heroRow_);
     bodyLayout_->addLayout(cardRow);
     pageLayout->addLayout(bodyLayout_);
     pageLayout->addWidget(buildFooter(page), 0, Qt::AlignHCenter);
@@ -199,7 +194,6 @@ LoginScreen::LoginScreen(ServiceRegistry& services, Options options, QWidget* pa
 
     // Each step takes the focus into its first field when it appears.
     FormKeys::focusOnShow(passwordStep_, loginIdField_);
-    FormKeys::focusOnShow(codeStep_, loginOtpField_);
     chainTabOrder();
 
     // The registration screens named by the start address open above this one once it shows.
@@ -355,7 +349,15 @@ void LoginScreen::updateLayoutMode() {
         }
     }
     setShown(heroWide_, wide);
-    setShown(heroNarrow_, !wide && showHero);
+    if (!wide && showHero && !heroNarrow_) {
+        heroNarrow_ = new WellnessHero(QStringLiteral("A little care.\nA healthier every day."),
+                                       QStringLiteral("Your appointments, nutrition and everyday progress, together in one thoughtful space."),
+                                       false, heroWide_->parentWidget());
+        heroNarrow_->setObjectName(QStringLiteral("wellnessHero"));
+        heroNarrow_->setMaximumWidth(kCardWidth);
+        heroRow_->insertWidget(1, heroNarrow_, 100);
+    }
+    if (heroNarrow_) setShown(heroNarrow_, !wide && showHero);
     // A phone-sized window gives the fields the width of the card's padding.
     if (!wide) {
         const int padding = width() < kCardWidth ? 18 : 28;
@@ -463,8 +465,25 @@ QWidget* LoginScreen::buildLoginForm(QWidget* parent) {
                           QStringLiteral("loginPasswordError"));
     col->addWidget(passwordStep_);
 
-    // Code step.
+    // The code step is built when it is first needed; until then it is an empty box in its
+    // place (see ensureCodeStep).
     codeStep_ = new QWidget(form);
+    col->addWidget(codeStep_);
+
+    col->addSpacing(4);
+    loginMainButton_ = new ProgressButton(QStringLiteral("Continue with Email OTP"), form);
+    loginMainButton_->setObjectName(QStringLiteral("loginMainButton"));
+    col->addWidget(loginMainButton_);
+
+    const auto report = [](std::exception_ptr) { qWarning("A sign-in step could not be handled."); };
+    connect(loginMainButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(submitLogin(), report); });
+    FormKeys::returnRuns(form, loginMainButton_, {loginPasswordField_});
+    return form;
+}
+
+void LoginScreen::ensureCodeStep() {
+    if (loginOtpField_) return;
+    const AppColors& colors = AppTheme::current().colors;
     auto* cs = new QVBoxLayout(codeStep_);
     cs->setContentsMargins(0, 0, 0, 0);
     cs->setSpacing(8);
@@ -504,19 +523,13 @@ QWidget* LoginScreen::buildLoginForm(QWidget* parent) {
     resendButton_ = SignInUi::flatButton(QStringLiteral("Resend Code"), "link", codeStep_, QStringLiteral("loginResendButton"));
     codeActions->addWidget(resendButton_);
     cs->addLayout(codeActions);
-    col->addWidget(codeStep_);
-
-    col->addSpacing(4);
-    loginMainButton_ = new ProgressButton(QStringLiteral("Continue with Email OTP"), form);
-    loginMainButton_->setObjectName(QStringLiteral("loginMainButton"));
-    col->addWidget(loginMainButton_);
 
     const auto report = [](std::exception_ptr) { qWarning("A sign-in step could not be handled."); };
-    connect(loginMainButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(submitLogin(), report); });
-    FormKeys::returnRuns(form, loginMainButton_, {loginPasswordField_, loginOtpField_});
+    FormKeys::returnRuns(codeStep_, loginMainButton_, {loginOtpField_});
     connect(resendButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(resendLoginCode(), report); });
     connect(back, &QPushButton::clicked, this, &LoginScreen::backToPassword);
-    return form;
+    FormKeys::focusOnShow(codeStep_, loginOtpField_);
+    chainTabOrder();
 }
 
 bool LoginScreen::isBusy() const { return auth_.isLoading() || busy_; }
@@ -569,6 +582,7 @@ QCoro::Task<void> LoginScreen::submitLogin() {
     if (!self) co_return;
     busy_ = false;
     if (sent) {
+        ensureCodeStep();
         loginOtpStep_ = true;
         loginOtpField_->clear();
         loginError_.reset();
@@ -603,7 +617,7 @@ QCoro::Task<void> LoginScreen::resendLoginCode() {
 
 void LoginScreen::backToPassword() {
     loginOtpStep_ = false;
-    loginOtpField_->clear();
+    if (loginOtpField_) loginOtpField_->clear();
     refresh();
 }
 
@@ -624,7 +638,7 @@ void LoginScreen::setMode(bool registration) {
 void LoginScreen::resetFields() {
     countdown_->cancel();
     for (QLineEdit* field : {static_cast<QLineEdit*>(loginIdField_), loginPasswordField_, static_cast<QLineEdit*>(loginOtpField_)}) {
-        field->clear();
+        if (field) field->clear();
     }
     if (registrationForm_) {
         for (QLineEdit* field : {regNameField_, regEmailField_, regPhoneField_, regPasswordField_, regCityField_, regPincodeField_,

@@ -21,6 +21,7 @@ class ProgressButton;
 class QAction;
 class QBoxLayout;
 class QButtonGroup;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -104,6 +105,10 @@ private:
     // Registration. The form is built on first use: most visitors only sign in, and it costs a
     // good part of the first frame. Everything that touches its widgets checks that it exists.
     void ensureRegistrationForm();
+    // The code step's widgets, built the first time a code is sent: most sign-ins that the
+    // screen opens for never get that far, and a hidden widget still costs its style sheet
+    // polish before the first frame.
+    void ensureCodeStep();
     QWidget* buildRegistrationForm(QWidget* parent);
     QWidget* buildRegistrationDetails(QWidget* parent);
     QWidget* buildRegistrationCodes(QWidget* parent);
@@ -168,7 +173,9 @@ private:
     QScrollArea* scroll_ = nullptr;
     QBoxLayout* bodyLayout_ = nullptr;
     WellnessHero* heroWide_ = nullptr;
+    // Built the first time the window is narrow enough to show it.
     WellnessHero* heroNarrow_ = nullptr;
+    QHBoxLayout* heroRow_ = nullptr;
     QWidget* card_ = nullptr;
     QBoxLayout* cardLayout_ = nullptr;
     QWidget* supportButton_ = nullptr;

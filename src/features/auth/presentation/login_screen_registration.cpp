@@ -748,7 +748,7 @@ void LoginScreen::refresh() {
         button->setIcon(LineIcons::icon(LineIcon::Refresh, left == 0 ? colors.primary : QColor(0xFF94A3B8), 16));
         button->setEnabled(left == 0 && !busy_);
     };
-    showResend(resendButton_, countdown_->label(QStringLiteral("Resend Code"), QStringLiteral("Resend in ")));
+    if (resendButton_) showResend(resendButton_, countdown_->label(QStringLiteral("Resend Code"), QStringLiteral("Resend in ")));
 
     // Registration (only once the form exists).
     if (registrationForm_) {

@@ -122,7 +122,10 @@ StaffSignInScreen::StaffSignInScreen(ServiceRegistry& services, StaffSignInConfi
 
     // The sign-in card's fields come first, above all the registration prompts around them.
     FormKeys::focusOnShow(credentialsStep_, loginIdField_);
-    FormKeys::focusOnShow(codeStep_, codeField_);
+    chainTabOrder();
+}
+
+void StaffSignInScreen::chainTabOrder() {
     const auto named = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
     FormKeys::tabOrder({loginIdField_, passwordField_, continueButton_, named("forgotPasswordButton"), codeField_, verifyButton_,
                         named("changeDetailsButton"), resendButton_, named("upperRegisterButton"),
@@ -259,8 +262,20 @@ QWidget* StaffSignInScreen::buildSignInCard(QWidget* parent) {
     creds->addWidget(note);
     col->addWidget(credentialsStep_);
 
-    // Code step.
+    // The code step is filled in when a code is first sent (see ensureCodeStep).
     codeStep_ = new QWidget(card);
+    col->addWidget(codeStep_);
+
+    const auto report = [](std::exception_ptr) { qWarning("A sign-in step could not be handled."); };
+    connect(continueButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(proceedToOtp(), report); });
+    // Return in the login id does nothing: the password is still to come.
+    FormKeys::returnRuns(credentialsStep_, continueButton_, {passwordField_});
+    connect(forgot, &QPushButton::clicked, this, &StaffSignInScreen::openForgotPassword);
+    return card;
+}
+
+void StaffSignInScreen::ensureCodeStep() {
+    if (codeField_) return;
     auto* code = new QVBoxLayout(codeStep_);
     code->setContentsMargins(0, 0, 0, 0);
     code->setSpacing(8);
@@ -295,12 +310,8 @@ QWidget* StaffSignInScreen::buildSignInCard(QWidget* parent) {
     resendButton_ = SignInUi::flatButton(QStringLiteral("Resend Code"), "text", codeStep_, QStringLiteral("resendButton"));
     actions->addWidget(resendButton_);
     code->addLayout(actions);
-    col->addWidget(codeStep_);
 
     const auto report = [](std::exception_ptr) { qWarning("A sign-in step could not be handled."); };
-    connect(continueButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(proceedToOtp(), report); });
-    // Return in the login id does nothing: the password is still to come.
-    FormKeys::returnRuns(credentialsStep_, continueButton_, {passwordField_});
     connect(resendButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(proceedToOtp(), report); });
     connect(verifyButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(verifyOtp(), report); });
     FormKeys::returnRuns(codeStep_, verifyButton_, {codeField_});
@@ -308,8 +319,8 @@ QWidget* StaffSignInScreen::buildSignInCard(QWidget* parent) {
         otpSent_ = false;
         refresh();
     });
-    connect(forgot, &QPushButton::clicked, this, &StaffSignInScreen::openForgotPassword);
-    return card;
+    FormKeys::focusOnShow(codeStep_, codeField_);
+    chainTabOrder();
 }
 
 QWidget* StaffSignInScreen::buildDownloadStrip(QWidget* parent) {
@@ -355,9 +366,10 @@ void StaffSignInScreen::refresh() {
     banner_->setMessage(error_);
     setShown(credentialsStep_, !otpSent_);
     setShown(codeStep_, otpSent_);
+    continueButton_->setBusy(busy);
+    if (!codeField_) return;
     codeNotice_->setText(QStringLiteral("A 6-digit verification code has been dispatched to your email for %1.")
                              .arg(loginIdField_->text().trimmed()));
-    continueButton_->setBusy(busy);
     verifyButton_->setBusy(busy);
     const int left = countdown_->secondsLeft();
     resendButton_->setText(countdown_->label(QStringLiteral("Resend Code"), QStringLiteral("Resend in ")));
@@ -388,6 +400,7 @@ QCoro::Task<void> StaffSignInScreen::proceedToOtp() {
     if (!self) co_return;
     submitting_ = false;
     if (sent) {
+        ensureCodeStep();
         otpSent_ = true;
         codeField_->clear();
         error_.reset();

@@ -90,6 +90,10 @@ private:
     void openForgotPassword();
     void snack();
     void refresh();
+    // The code step's widgets, built the first time a code is sent: a hidden widget still costs
+    // its style sheet polish before the first frame.
+    void ensureCodeStep();
+    void chainTabOrder();
     bool isBusy() const;
 
     ServiceRegistry& services_;
