@@ -175,21 +175,24 @@ QFrame* card(QWidget* parent, const QString& objectName, int radius) {
 
 ErrorBanner::ErrorBanner(QWidget* parent, const QString& objectName) : QFrame(parent) {
     setObjectName(objectName);
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QFrame#%1 { background: #FEF2F2; border: 1px solid #FECACA; border-radius: 12px; }")
-                      .arg(objectName));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
-    auto* icon = LineIcons::label(LineIcon::Error, QColor(0xFFDC2626), 20, this);
-    row->addWidget(icon, 0, Qt::AlignTop);
-    text_ = plainLabel(QString(), this, objectName + QStringLiteral("Text"), 13, 500, QColor(0xFF991B1B));
-    row->addWidget(text_, 1);
     hide();
 }
 
 void ErrorBanner::setMessage(const std::optional<QString>& message) {
-    text_->setText(message.value_or(QString()));
+    // Most screens open without an error: the banner's style sheet and children wait for one.
+    if (!text_ && message) {
+        setAttribute(Qt::WA_StyledBackground, true);
+        setStyleSheet(QStringLiteral("QFrame#%1 { background: #FEF2F2; border: 1px solid #FECACA; border-radius: 12px; }")
+                          .arg(objectName()));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(10);
+        auto* icon = LineIcons::label(LineIcon::Error, QColor(0xFFDC2626), 20, this);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        text_ = plainLabel(QString(), this, objectName() + QStringLiteral("Text"), 13, 500, QColor(0xFF991B1B));
+        row->addWidget(text_, 1);
+    }
+    if (text_) text_->setText(message.value_or(QString()));
     setShown(this, message.has_value());
 }
 
