@@ -102,7 +102,9 @@ void _boxBlurLine(const std::uint32_t* src, std::uint32_t* dst, int count, int s
 // One box blur pass down the columns of a w x h plane of bytes, every column at once: each
 // output row adds one row to the running sums and drops another, so the inner loops run along
 // contiguous rows and vectorise. Pixels beyond the ends count as transparent; rounds as
-// _boxBlurLine does.
+// _boxBlurLine does. Processors with AVX2 run a copy built for it, twice as wide: the same integer
+// and single-precision steps, so the same bytes.
+__attribute__((target_clones("avx2", "default")))
 void _boxBlurColumns(std::uint8_t* plane, int w, int h, int radius, std::vector<std::uint8_t>& source,
                      std::vector<std::uint32_t>& sums)
 {
