@@ -672,10 +672,17 @@ void LoginScreen::snack(const QString& message, bool isError) {
 void LoginScreen::addInputWithError(QBoxLayout* col, QWidget* input, const QString& key, const QString& errorText,
                                     const QString& errorName) {
     col->addWidget(input);
-    auto* label = SignInUi::plainLabel(errorText, input->parentWidget(), errorName, 12, 500, QColor(0xFFDC2626));
-    col->addWidget(label);
-    fieldErrorWidgets_.insert(key, FieldError{input, label});
-    label->hide();
+    // The message under the field is made the first time the field is marked.
+    fieldErrorWidgets_.insert(key, FieldError{input, nullptr, col, errorText, errorName});
+}
+
+void LoginScreen::showFieldError(FieldError& error, bool shown) {
+    if (shown && !error.label) {
+        error.label = SignInUi::plainLabel(error.text, error.input->parentWidget(), error.name, 12, 500, QColor(0xFFDC2626));
+        error.layout->insertWidget(error.layout->indexOf(error.input) + 1, error.label);
+    }
+    if (error.label) setShown(error.label, shown);
+    AppTheme::setStyleProperty(error.input, "error", shown);
 }
 
 void LoginScreen::addTextFieldWithError(QBoxLayout* col, QLineEdit* field, const QString& key, const QString& errorText,

@@ -70,7 +70,11 @@ private:
     struct FieldError {
         QWidget* input = nullptr;
         QLabel* label = nullptr;
+        QBoxLayout* layout = nullptr;
+        QString text;
+        QString name;
     };
+    void showFieldError(FieldError& error, bool shown);
 
     // What differs between checking the registration's e-mail code and its mobile code.
     struct CodeCheck {

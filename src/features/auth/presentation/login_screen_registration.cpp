@@ -790,9 +790,7 @@ void LoginScreen::refresh() {
     }
 
     // Field errors.
-    for (auto it = fieldErrorWidgets_.cbegin(); it != fieldErrorWidgets_.cend(); ++it) {
-        const bool shown = fieldErrors_.contains(it.key());
-        setShown(it->label, shown);
-        AppTheme::setStyleProperty(it->input, "error", shown);
+    for (auto it = fieldErrorWidgets_.begin(); it != fieldErrorWidgets_.end(); ++it) {
+        showFieldError(*it, fieldErrors_.contains(it.key()));
     }
 }
