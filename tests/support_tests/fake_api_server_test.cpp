@@ -1,7 +1,7 @@
 #include "support/async_test.h"
 #include "support/fake_api_server.h"
 
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -47,7 +47,7 @@ QCoro::Task<Response> exchange(QNetworkAccessManager* nam, QNetworkRequest reque
                                QByteArray body, QHttpMultiPart* multipart) {
   std::unique_ptr<QNetworkReply> reply(multipart ? nam->sendCustomRequest(request, verb, multipart)
                                                  : nam->sendCustomRequest(request, verb, body));
-  co_await reply.get();
+  if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
   co_return collect(reply.get());
 }
 

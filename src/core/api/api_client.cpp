@@ -2,7 +2,6 @@
 
 #include "core/storage/token_storage.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QIODevice>
@@ -151,6 +150,22 @@ QCoro::Task<void> preciseSleep(std::chrono::milliseconds wait) {
     co_await timer;
 }
 
+// Waits for a reply to finish, resuming inside its finished signal. A reply aborted while its
+// manager is being destroyed resumes its caller before it goes; QCoro's signal awaiter would
+// resume through a queued call that dies with the reply. (QCoro's network library has such an
+// awaiter, but it would be loaded with the program for this alone.)
+struct ReplyFinished {
+    QNetworkReply* reply;
+    bool await_ready() const noexcept { return reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [waiting] { waiting.resume(); },
+                         Qt::SingleShotConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
+ReplyFinished finished(QNetworkReply* reply) { return ReplyFinished{reply}; }
+
 }  // namespace
 
 bool isTransientNetworkFailure(QNetworkReply::NetworkError code, const QString& text) {
@@ -287,7 +302,7 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendOnce(const Outgoing& request) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
     new IdleWatch(reply, idleTimeout_);
     QPointer<ApiClient> self(this);
-    co_await reply;
+    co_await finished(reply);
     if (self && !shuttingDown_) releaseManager(manager);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -376,7 +391,7 @@ QCoro::Task<bool> ApiClient::runRefresh() {
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
         new IdleWatch(reply, idleTimeout_);
         QPointer<ApiClient> self(this);
-        co_await reply;
+        co_await finished(reply);
         if (!self || shuttingDown_) co_return false;
         releaseManager(manager);
         if (IdleWatch::timedOut(*reply)) co_return false;
@@ -575,7 +590,7 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendUpload(QString path, MultipartFi
         std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> managerGuard(
             manager, [](QNetworkAccessManager* m) { m->deleteLater(); });
         new IdleWatch(reply, idleTimeout_);
-        co_await reply;
+        co_await finished(reply);
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && status.toInt() > 0 && !IdleWatch::timedOut(*reply)) {
