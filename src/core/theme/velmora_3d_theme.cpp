@@ -1,5 +1,7 @@
 #include "core/theme/velmora_3d_theme.h"
 
+#include "core/theme/shadow_disk_cache.h"
+
 #include <QCache>
 #include <QEasingCurve>
 #include <QEvent>
@@ -528,7 +530,8 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
                                 .arg(maskBox.width(), 0, 'f', 2)
                                 .arg(maskBox.height(), 0, 'f', 2)
                                 .arg(r, 0, 'f', 2)
-                                .arg(sigma, 0, 'f', 2);
+                                .arg(sigma, 0, 'f', 2) +
+                                (slice ? QStringLiteral("/sliced") : QString());
         // The cache keeps the blurred coverage, a byte a pixel, and each paint colours it: a
         // quarter of the memory of coloured images, for a pass over a few thousand pixels.
         const auto makeBlurred = [&] {
@@ -543,20 +546,28 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
                 paintInStrips(painter, QRectF(origin, image.size()), 30, [&] { painter.drawImage(origin, image); });
             }
         };
-        QImage* cached = _shadowCache().object(key);
-        if (!cached) {
-            auto* blurred = new QImage(makeBlurred());
-            const qsizetype cost = std::max<qsizetype>(1, blurred->sizeInBytes() / 1024);
-            _shadowCache().insert(key, blurred, cost);
-            cached = _shadowCache().object(key);
-        }
-        if (cached) {
-            draw(_coloured(*cached, shadow.color));
+        QImage coverage;
+        if (const QImage* cached = _shadowCache().object(key)) {
+            coverage = *cached;
         } else {
-            // Larger than the whole cache: paint it once without keeping it.
-            draw(_coloured(makeBlurred(), shadow.color));
+            // A start after the first takes the blurred coverage from the disk.
+            std::optional<QImage> kept = ShadowDiskCache::load(key);
+            if (!kept) {
+                kept = makeBlurred();
+                ShadowDiskCache::store(key, *kept);
+            }
+            coverage = std::move(*kept);
+            // The cache shares the pixels; one larger than the whole cache is only not kept.
+            const qsizetype cost = std::max<qsizetype>(1, coverage.sizeInBytes() / 1024);
+            _shadowCache().insert(key, new QImage(coverage), cost);
         }
+        draw(_coloured(coverage, shadow.color));
     }
+}
+
+void forgetPaintedShadows()
+{
+    _shadowCache().clear();
 }
 
 // ---------------------------------------------------------------------------------------------

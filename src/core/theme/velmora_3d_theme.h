@@ -45,6 +45,9 @@ struct Care3DShadows {
 void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
                      const QList<BoxShadow>& shadows);
 
+// Drops the blurred shadows kept in memory; the disk cache (ShadowDiskCache), when on, keeps its own.
+void forgetPaintedShadows();
+
 // Runs `draw`, which paints nothing outside `area`, once for each strip of `rows` device rows,
 // clipped to it. Qt's raster engine hands any single blend of 96 spans or more to its thread
 // pool and waits for it; for the small decorative shapes here that hand-off costs far more than
