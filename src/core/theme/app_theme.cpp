@@ -551,10 +551,24 @@ QString AppThemeData::styleSheet() const
         {QStringLiteral("scrollHandleRadius"), px((m.scrollBarThickness - 4) / 2)},
     };
 
-    QString sheet = QString::fromUtf8(_sheetTemplate);
-    for (const auto& [name, value] : values) {
-        sheet.replace(QLatin1Char('{') + name + QLatin1Char('}'), value);
+    // One pass over the template: a "{name}" of the table becomes its value, and every other brace
+    // (the sheet's own blocks) stays as it is.
+    const QString source = QString::fromUtf8(_sheetTemplate);
+    QString sheet;
+    sheet.reserve(source.size() + 512);
+    qsizetype done = 0;
+    for (qsizetype open = source.indexOf(QLatin1Char('{')); open >= 0; open = source.indexOf(QLatin1Char('{'), open + 1)) {
+        const qsizetype close = source.indexOf(QLatin1Char('}'), open + 1);
+        if (close < 0) break;
+        const QStringView name = QStringView(source).sliced(open + 1, close - open - 1);
+        const auto found = std::find_if(values.begin(), values.end(), [name](const auto& entry) { return entry.first == name; });
+        if (found == values.end()) continue;
+        sheet += QStringView(source).sliced(done, open - done);
+        sheet += found->second;
+        done = close + 1;
+        open = close;
     }
+    sheet += QStringView(source).sliced(done);
 
     const std::vector<std::pair<const char*, const TextStyle*>> styles = {
         {"displayLarge", &text.displayLarge},     {"displayMedium", &text.displayMedium},

@@ -90,6 +90,8 @@ private Q_SLOTS:
     void colourRolesMatchTheTable();
     void errorRoleIsDistinctForEachBrightness();
     void lightAndDarkDifferOnlyInColours();
+    void everyValueOfTheSheetIsFilledIn_data();
+    void everyValueOfTheSheetIsFilledIn();
     void textScaleMatchesTheTable_data();
     void textScaleMatchesTheTable();
     void disabledRaisedButtonColours_data();
@@ -185,6 +187,27 @@ void AppThemeTest::lightAndDarkDifferOnlyInColours()
     lightSheet.replace(colour, QStringLiteral("COLOUR"));
     darkSheet.replace(colour, QStringLiteral("COLOUR"));
     QCOMPARE(lightSheet, darkSheet);
+}
+
+void AppThemeTest::everyValueOfTheSheetIsFilledIn_data()
+{
+    QTest::addColumn<int>("brightness");
+    QTest::newRow("light") << int(Brightness::Light);
+    QTest::newRow("dark") << int(Brightness::Dark);
+}
+
+void AppThemeTest::everyValueOfTheSheetIsFilledIn()
+{
+    QFETCH(int, brightness);
+    const QString sheet = AppTheme::build(Brightness(brightness)).styleSheet();
+    // A name left in braces is a value the sheet never got, and Qt would drop the whole rule.
+    static const QRegularExpression unfilled(QStringLiteral("\\{[A-Za-z]+\\}"));
+    QVERIFY2(!sheet.contains(unfilled), qPrintable(unfilled.match(sheet).captured()));
+    // The sheet's own blocks are still there, each closed.
+    QVERIFY(sheet.count(QLatin1Char('{')) > 50);
+    QCOMPARE(sheet.count(QLatin1Char('{')), sheet.count(QLatin1Char('}')));
+    const AppColors colors = AppTheme::build(Brightness(brightness)).colors;
+    QVERIFY(sheet.contains(AppTheme::cssColor(colors.primary)));
 }
 
 void AppThemeTest::textScaleMatchesTheTable_data()
