@@ -7,7 +7,7 @@
 #include "core/config/app_config.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
-#include "core/theme/shadow_disk_cache.h"
+#include "core/theme/render_disk_cache.h"
 #include "core/widgets/focus_ring.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/wheel_guard.h"
@@ -27,9 +27,9 @@ void VelmoraApp::prepare(QApplication& app) {
     AppConfig::applyLocale();
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
-    // Blurring the shadows of the first screen is a good part of its first frame; later starts
-    // read them back.
-    ShadowDiskCache::use(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/shadows"));
+    // Blurring the shadows and drawing the icons of the first screen is a good part of its first
+    // frame; later starts read them back.
+    RenderDiskCache::use(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/rendered"));
     // The dark theme is defined but the application always shows the light one.
     AppTheme::apply(app, AppTheme::build(Brightness::Light));
     FocusRing::install();

@@ -1,6 +1,6 @@
 #include "core/theme/velmora_3d_theme.h"
 
-#include "core/theme/shadow_disk_cache.h"
+#include "core/theme/render_disk_cache.h"
 
 #include <QCache>
 #include <QEasingCurve>
@@ -551,10 +551,10 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
             coverage = *cached;
         } else {
             // A start after the first takes the blurred coverage from the disk.
-            std::optional<QImage> kept = ShadowDiskCache::load(key);
+            std::optional<QImage> kept = RenderDiskCache::load(QStringLiteral("shadow/") + key);
             if (!kept) {
                 kept = makeBlurred();
-                ShadowDiskCache::store(key, *kept);
+                RenderDiskCache::store(QStringLiteral("shadow/") + key, *kept);
             }
             coverage = std::move(*kept);
             // The cache shares the pixels; one larger than the whole cache is only not kept.

@@ -45,7 +45,7 @@ struct Care3DShadows {
 void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
                      const QList<BoxShadow>& shadows);
 
-// Drops the blurred shadows kept in memory; the disk cache (ShadowDiskCache), when on, keeps its own.
+// Drops the blurred shadows kept in memory; the disk cache (RenderDiskCache), when on, keeps its own.
 void forgetPaintedShadows();
 
 // Runs `draw`, which paints nothing outside `area`, once for each strip of `rows` device rows,

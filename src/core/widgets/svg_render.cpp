@@ -1,7 +1,10 @@
 #include "core/widgets/svg_render.h"
 
+#include "core/theme/render_disk_cache.h"
+
 #include <QCache>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QLabel>
@@ -54,9 +57,19 @@ QPixmap pixmap(const QByteArray& svg, int size, qreal devicePixelRatio) {
     Q_UNUSED(clearedAtExit);
     const QByteArray key = QByteArray::number(size) + '@' + QByteArray::number(devicePixelRatio) + ':' + svg;
     if (const QPixmap* hit = cache.object(key)) return *hit;
-    QSvgRenderer renderer(svg);
-    const QPixmap out =
-        painted(size, devicePixelRatio, [&renderer](QPainter& painter, int px) { renderer.render(&painter, QRectF(0, 0, px, px)); });
+    // A start after the first reads the icons of its first frame back from the disk.
+    const QString diskKey = QStringLiteral("svg/%1@%2/").arg(size).arg(devicePixelRatio) +
+                            QString::fromLatin1(QCryptographicHash::hash(svg, QCryptographicHash::Sha1).toHex());
+    QPixmap out;
+    if (const std::optional<QImage> kept = RenderDiskCache::load(diskKey);
+        kept && kept->width() == devicePixels(size, devicePixelRatio) && kept->height() == kept->width()) {
+        out = QPixmap::fromImage(*kept);
+        out.setDevicePixelRatio(devicePixelRatio);
+    } else {
+        QSvgRenderer renderer(svg);
+        out = painted(size, devicePixelRatio, [&renderer](QPainter& painter, int px) { renderer.render(&painter, QRectF(0, 0, px, px)); });
+        RenderDiskCache::store(diskKey, out.toImage());
+    }
     cache.insert(key, new QPixmap(out), std::max<qsizetype>(1, out.width() * out.height() * 4 / 1024));
     return out;
 }

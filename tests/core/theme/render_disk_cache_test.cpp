@@ -1,5 +1,6 @@
-#include "core/theme/shadow_disk_cache.h"
+#include "core/theme/render_disk_cache.h"
 #include "core/theme/velmora_3d_theme.h"
+#include "core/widgets/svg_render.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -7,6 +8,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstring>
 
 namespace {
 
@@ -38,38 +41,48 @@ QImage coverage(int width, int height, int seed)
     return image;
 }
 
+QImage colours(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qPremultiply(qRgba(x * 9 % 256, y * 5 % 256, 77, (x + y) % 256)));
+    }
+    return image;
+}
+
 } // namespace
 
-class ShadowDiskCacheTest : public QObject {
+class RenderDiskCacheTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void cleanup()
     {
-        ShadowDiskCache::useFolder(QString());
+        RenderDiskCache::useFolder(QString());
         forgetPaintedShadows();
     }
 
-    void keptCoverageComesBackByteForByte_data()
+    void keptPictureComesBackByteForByte_data()
     {
-        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QImage>("kept");
         // Widths that are not a multiple of four: a QImage pads its rows, the file does not.
-        QTest::newRow("small square") << QSize(5, 5);
-        QTest::newRow("odd width") << QSize(131, 57);
-        QTest::newRow("one row") << QSize(300, 1);
+        QTest::newRow("small coverage") << coverage(5, 5, 3);
+        QTest::newRow("coverage of odd width") << coverage(131, 57, 3);
+        QTest::newRow("one row") << coverage(300, 1, 3);
+        QTest::newRow("colour icon") << colours(24, 24);
+        QTest::newRow("colour, odd size") << colours(37, 3);
     }
-    void keptCoverageComesBackByteForByte()
+    void keptPictureComesBackByteForByte()
     {
-        QFETCH(QSize, size);
+        QFETCH(QImage, kept);
         QTemporaryDir dir;
-        ShadowDiskCache::useFolder(dir.path());
-        const QImage kept = coverage(size.width(), size.height(), 3);
-        ShadowDiskCache::store(QStringLiteral("box"), kept);
-        const std::optional<QImage> back = ShadowDiskCache::load(QStringLiteral("box"));
+        RenderDiskCache::useFolder(dir.path());
+        RenderDiskCache::store(QStringLiteral("box"), kept);
+        const std::optional<QImage> back = RenderDiskCache::load(QStringLiteral("box"));
         QVERIFY(back);
-        QCOMPARE(back->format(), QImage::Format_Alpha8);
+        QCOMPARE(back->format(), kept.format());
         QCOMPARE(*back, kept);
-        QVERIFY(!ShadowDiskCache::load(QStringLiteral("another box")));
+        QVERIFY(!RenderDiskCache::load(QStringLiteral("another box")));
     }
 
     void damagedOrForeignFilesAreMisses_data()
@@ -78,8 +91,8 @@ private Q_SLOTS:
         QByteArray truncated;
         {
             QTemporaryDir dir;
-            ShadowDiskCache::useFolder(dir.path());
-            ShadowDiskCache::store(QStringLiteral("box"), coverage(40, 30, 1));
+            RenderDiskCache::useFolder(dir.path());
+            RenderDiskCache::store(QStringLiteral("box"), coverage(40, 30, 1));
             QFile file(keptFiles(dir.path()).value(0));
             QVERIFY(file.open(QIODevice::ReadOnly));
             truncated = file.readAll();
@@ -88,30 +101,72 @@ private Q_SLOTS:
         QTest::newRow("cut short") << truncated;
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("not ours") << QByteArray("\x89PNG\r\n\x1a\n0000000000000000", 24);
-        QByteArray huge("VSH1", 4);
-        huge += QByteArray::fromHex("ffffff7f01000000");
+        QByteArray huge("VRC1", 4);
+        huge += QByteArray::fromHex("01000000ffffff7f01000000");
         QTest::newRow("absurd size") << huge;
+        QByteArray depth("VRC1", 4);
+        depth += QByteArray::fromHex("030000000100000001000000") + QByteArray(3, 'x');
+        QTest::newRow("three bytes a pixel") << depth;
     }
     void damagedOrForeignFilesAreMisses()
     {
         QFETCH(QByteArray, contents);
         QTemporaryDir dir;
-        ShadowDiskCache::useFolder(dir.path());
-        ShadowDiskCache::store(QStringLiteral("box"), coverage(40, 30, 1));
+        RenderDiskCache::useFolder(dir.path());
+        RenderDiskCache::store(QStringLiteral("box"), coverage(40, 30, 1));
         const QStringList files = keptFiles(dir.path());
         QCOMPARE(files.size(), 1);
         QFile file(files.first());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(contents);
         file.close();
-        QVERIFY(!ShadowDiskCache::load(QStringLiteral("box")));
+        QVERIFY(!RenderDiskCache::load(QStringLiteral("box")));
+    }
+
+    void otherFormatsAreNotKept()
+    {
+        QTemporaryDir dir;
+        RenderDiskCache::useFolder(dir.path());
+        QImage rgb(8, 8, QImage::Format_RGB32);
+        rgb.fill(Qt::red);
+        RenderDiskCache::store(QStringLiteral("box"), rgb);
+        QVERIFY(!RenderDiskCache::load(QStringLiteral("box")));
+        QVERIFY(keptFiles(dir.path()).isEmpty());
+    }
+
+    void iconsAreKeptAsTheyWereDrawn_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("1.5x") << 1.5;
+    }
+    void iconsAreKeptAsTheyWereDrawn()
+    {
+        QFETCH(qreal, ratio);
+        QTemporaryDir dir;
+        RenderDiskCache::useFolder(dir.path());
+        // A size no other test draws, so the icon is drawn now and kept.
+        const QByteArray svg = SvgRender::outlineSvg(R"(<circle cx="12" cy="12" r="9"/>)", QColor(0x24, 0x5D, 0xC1));
+        const QPixmap drawn = SvgRender::pixmap(svg, 29, ratio);
+        const QStringList files = keptFiles(dir.path());
+        QCOMPARE(files.size(), 1);
+        QFile file(files.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QImage image = drawn.toImage();
+        QCOMPARE(bytes.size(), 16 + image.width() * image.height() * 4);
+        for (int y = 0; y < image.height(); ++y) {
+            QCOMPARE(std::memcmp(image.constScanLine(y), bytes.constData() + 16 + y * image.width() * 4,
+                                 size_t(image.width()) * 4),
+                     0);
+        }
     }
 
     void offWithoutAFolder()
     {
-        ShadowDiskCache::useFolder(QString());
-        ShadowDiskCache::store(QStringLiteral("box"), coverage(8, 8, 0));
-        QVERIFY(!ShadowDiskCache::load(QStringLiteral("box")));
+        RenderDiskCache::useFolder(QString());
+        RenderDiskCache::store(QStringLiteral("box"), coverage(8, 8, 0));
+        QVERIFY(!RenderDiskCache::load(QStringLiteral("box")));
     }
 
     void anUnwritableFolderOnlyMisses()
@@ -121,9 +176,9 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         // A file where the folder should be: nothing can be kept, and painting still works.
-        ShadowDiskCache::useFolder(dir.filePath(QStringLiteral("taken/shadows")));
+        RenderDiskCache::useFolder(dir.filePath(QStringLiteral("taken/shadows")));
         const QImage painted = paintedCard();
-        ShadowDiskCache::useFolder(QString());
+        RenderDiskCache::useFolder(QString());
         forgetPaintedShadows();
         QCOMPARE(painted, paintedCard());
     }
@@ -134,7 +189,7 @@ private Q_SLOTS:
         forgetPaintedShadows();
 
         QTemporaryDir dir;
-        ShadowDiskCache::useFolder(dir.path());
+        RenderDiskCache::useFolder(dir.path());
         QCOMPARE(paintedCard(), computed);  // blurs and keeps them
         const QStringList files = keptFiles(dir.path());
         QVERIFY(!files.isEmpty());
@@ -148,7 +203,7 @@ private Q_SLOTS:
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
             QByteArray bytes = file.readAll();
-            std::fill(bytes.begin() + 12, bytes.end(), char(0));
+            std::fill(bytes.begin() + 16, bytes.end(), char(0));  // the coverage, after the header
             file.seek(0);
             file.write(bytes);
         }
@@ -167,15 +222,15 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.close();
 
-        ShadowDiskCache::use(root.path());
+        RenderDiskCache::use(root.path());
         QVERIFY(QFile::exists(old.fileName()));  // nothing is removed before a shadow is kept
-        ShadowDiskCache::store(QStringLiteral("box"), coverage(8, 8, 0));
+        RenderDiskCache::store(QStringLiteral("box"), coverage(8, 8, 0));
         QVERIFY(!QFile::exists(old.fileName()));
         const QStringList folders = QDir(root.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(folders.size(), 1);
-        QVERIFY(ShadowDiskCache::load(QStringLiteral("box")));
+        QVERIFY(RenderDiskCache::load(QStringLiteral("box")));
     }
 };
 
-QTEST_MAIN(ShadowDiskCacheTest)
-#include "shadow_disk_cache_test.moc"
+QTEST_MAIN(RenderDiskCacheTest)
+#include "render_disk_cache_test.moc"

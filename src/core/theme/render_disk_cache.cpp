@@ -1,4 +1,4 @@
-#include "core/theme/shadow_disk_cache.h"
+#include "core/theme/render_disk_cache.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -15,11 +15,19 @@
 
 namespace {
 
-// A file is the magic, the width and the height (little-endian), then the rows without padding.
-constexpr std::array<char, 4> kMagic{'V', 'S', 'H', '1'};
-constexpr qsizetype kHeader = 12;
-// Shadows are drawn from small masks; anything larger than this is not one of ours.
+// A file is the magic, the bytes a pixel, the width and the height (little-endian 32-bit numbers),
+// then the rows without padding.
+constexpr std::array<char, 4> kMagic{'V', 'R', 'C', '1'};
+constexpr qsizetype kHeader = 16;
+// The pictures are shadow masks and icons; anything larger than this is not one of ours.
 constexpr int kLargestSide = 4096;
+
+int _bytesPerPixel(QImage::Format format)
+{
+    if (format == QImage::Format_Alpha8) return 1;
+    if (format == QImage::Format_ARGB32_Premultiplied) return 4;
+    return 0;
+}
 
 struct State {
     QString root;
@@ -58,7 +66,7 @@ bool _prepareFolder()
 
 } // namespace
 
-namespace ShadowDiskCache {
+namespace RenderDiskCache {
 
 void use(const QString& root)
 {
@@ -82,30 +90,35 @@ std::optional<QImage> load(const QString& key)
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();
     if (bytes.size() < kHeader || !std::equal(kMagic.begin(), kMagic.end(), bytes.constData())) return std::nullopt;
-    const auto width = qFromLittleEndian<qint32>(bytes.constData() + 4);
-    const auto height = qFromLittleEndian<qint32>(bytes.constData() + 8);
-    if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return std::nullopt;
-    if (bytes.size() != kHeader + qsizetype(width) * height) return std::nullopt;
-    QImage image(width, height, QImage::Format_Alpha8);
-    if (image.isNull()) return std::nullopt;
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(image.scanLine(y), bytes.constData() + kHeader + qsizetype(y) * width, size_t(width));
+    const auto depth = qFromLittleEndian<qint32>(bytes.constData() + 4);
+    const auto width = qFromLittleEndian<qint32>(bytes.constData() + 8);
+    const auto height = qFromLittleEndian<qint32>(bytes.constData() + 12);
+    const QImage::Format format = depth == 1 ? QImage::Format_Alpha8 : QImage::Format_ARGB32_Premultiplied;
+    if ((depth != 1 && depth != 4) || width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) {
+        return std::nullopt;
     }
+    const qsizetype row = qsizetype(width) * depth;
+    if (bytes.size() != kHeader + row * height) return std::nullopt;
+    QImage image(width, height, format);
+    if (image.isNull()) return std::nullopt;
+    for (int y = 0; y < height; ++y) std::memcpy(image.scanLine(y), bytes.constData() + kHeader + row * y, size_t(row));
     return image;
 }
 
-void store(const QString& key, const QImage& coverage)
+void store(const QString& key, const QImage& picture)
 {
-    if (_state().folder.isEmpty() || coverage.isNull() || coverage.format() != QImage::Format_Alpha8) return;
-    if (coverage.width() > kLargestSide || coverage.height() > kLargestSide) return;
+    const int depth = _bytesPerPixel(picture.format());
+    if (_state().folder.isEmpty() || picture.isNull() || depth == 0) return;
+    if (picture.width() > kLargestSide || picture.height() > kLargestSide) return;
     if (!_prepareFolder()) return;
-    QByteArray bytes(kHeader + qsizetype(coverage.width()) * coverage.height(), Qt::Uninitialized);
+    const qsizetype row = qsizetype(picture.width()) * depth;
+    QByteArray bytes(kHeader + row * picture.height(), Qt::Uninitialized);
     std::copy(kMagic.begin(), kMagic.end(), bytes.data());
-    qToLittleEndian<qint32>(coverage.width(), bytes.data() + 4);
-    qToLittleEndian<qint32>(coverage.height(), bytes.data() + 8);
-    for (int y = 0; y < coverage.height(); ++y) {
-        std::memcpy(bytes.data() + kHeader + qsizetype(y) * coverage.width(), coverage.constScanLine(y),
-                    size_t(coverage.width()));
+    qToLittleEndian<qint32>(depth, bytes.data() + 4);
+    qToLittleEndian<qint32>(picture.width(), bytes.data() + 8);
+    qToLittleEndian<qint32>(picture.height(), bytes.data() + 12);
+    for (int y = 0; y < picture.height(); ++y) {
+        std::memcpy(bytes.data() + kHeader + row * y, picture.constScanLine(y), size_t(row));
     }
     // Written aside and renamed into place: another run never reads half a file.
     QSaveFile file(_fileFor(key));
@@ -114,4 +127,4 @@ void store(const QString& key, const QImage& coverage)
     file.commit();
 }
 
-} // namespace ShadowDiskCache
+} // namespace RenderDiskCache
