@@ -44,7 +44,7 @@ State& _state()
 QString _fileFor(const QString& key)
 {
     const QByteArray name = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return _state().folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".a8");
+    return _state().folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".picture");
 }
 
 // Creates this build's folder and removes those of other builds beside it.
