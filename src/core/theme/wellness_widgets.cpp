@@ -2,6 +2,7 @@
 
 #include "core/json/json_util.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/render_disk_cache.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -595,11 +596,13 @@ void WellnessScene::paintScene(QPainter& painter, const QRectF& rect)
     painter.rotate(-0.15 * 180.0 / std::numbers::pi);
     const QRectF leafBox(-leafSize / 2, -leafSize / 2, leafSize, leafSize);
     {
-        // The leaf's shadow never changes: blurred once per run.
+        // The leaf's shadow never changes: blurred once per run, and kept on disk for the next.
         constexpr qreal blur = 5;
         const qreal sigma = BoxShadow::sigmaFor(blur);
         const int pad = static_cast<int>(std::ceil(3 * sigma));
         static const QImage shadow = [sigma, pad] {
+            const QString key = QStringLiteral("leaf-shadow/%1/%2").arg(leafSize).arg(blur);
+            if (std::optional<QImage> kept = RenderDiskCache::load(key)) return *kept;
             const QPixmap glyph = WellnessIcons::spa().pixmap(QSize(int(leafSize), int(leafSize)), 1.0);
             QImage shape(glyph.size() + QSize(2 * pad, 2 * pad), QImage::Format_Alpha8);
             shape.fill(0);
@@ -607,7 +610,9 @@ void WellnessScene::paintScene(QPainter& painter, const QRectF& rect)
                 QPainter p(&shape);
                 paintInStrips(p, QRectF(QPointF(pad, pad), glyph.size()), 64, [&] { p.drawPixmap(pad, pad, glyph); });
             }
-            return blurredMask(shape, _argb(0x55042F2E), sigma);
+            const QImage blurred = blurredMask(shape, _argb(0x55042F2E), sigma);
+            RenderDiskCache::store(key, blurred);
+            return blurred;
         }();
         const QPointF at = leafBox.topLeft() + QPointF(3, 7) - QPointF(pad, pad);
         static const bool shadowEdgesClear = _hasClearFrame(shadow);
