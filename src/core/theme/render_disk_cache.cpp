@@ -127,4 +127,12 @@ void store(const QString& key, const QImage& picture)
     file.commit();
 }
 
+QImage loadOrMake(const QString& key, const std::function<QImage()>& make)
+{
+    if (std::optional<QImage> kept = load(key)) return *std::move(kept);
+    QImage made = make();
+    store(key, made);
+    return made;
+}
+
 } // namespace RenderDiskCache

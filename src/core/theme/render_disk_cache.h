@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Keeps pictures that the first frame renders and that only change with the program (the
@@ -23,5 +24,9 @@ void useFolder(const QString& folder);
 
 std::optional<QImage> load(const QString& key);
 void store(const QString& key, const QImage& picture);
+
+// The kept picture of `key`, else what `make` renders, kept for the next run. Keys begin with the
+// kind of picture ("shadow/…", "svg/…").
+QImage loadOrMake(const QString& key, const std::function<QImage()>& make);
 
 } // namespace RenderDiskCache

@@ -551,12 +551,7 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
             coverage = *cached;
         } else {
             // A start after the first takes the blurred coverage from the disk.
-            std::optional<QImage> kept = RenderDiskCache::load(QStringLiteral("shadow/") + key);
-            if (!kept) {
-                kept = makeBlurred();
-                RenderDiskCache::store(QStringLiteral("shadow/") + key, *kept);
-            }
-            coverage = std::move(*kept);
+            coverage = RenderDiskCache::loadOrMake(QStringLiteral("shadow/") + key, makeBlurred);
             // The cache shares the pixels; one larger than the whole cache is only not kept.
             const qsizetype cost = std::max<qsizetype>(1, coverage.sizeInBytes() / 1024);
             _shadowCache().insert(key, new QImage(coverage), cost);

@@ -600,9 +600,7 @@ void WellnessScene::paintScene(QPainter& painter, const QRectF& rect)
         constexpr qreal blur = 5;
         const qreal sigma = BoxShadow::sigmaFor(blur);
         const int pad = static_cast<int>(std::ceil(3 * sigma));
-        static const QImage shadow = [sigma, pad] {
-            const QString key = QStringLiteral("leaf-shadow/%1/%2").arg(leafSize).arg(blur);
-            if (std::optional<QImage> kept = RenderDiskCache::load(key)) return *kept;
+        static const QImage shadow = RenderDiskCache::loadOrMake(QStringLiteral("leaf-shadow/%1/%2").arg(leafSize).arg(blur), [sigma, pad] {
             const QPixmap glyph = WellnessIcons::spa().pixmap(QSize(int(leafSize), int(leafSize)), 1.0);
             QImage shape(glyph.size() + QSize(2 * pad, 2 * pad), QImage::Format_Alpha8);
             shape.fill(0);
@@ -610,10 +608,8 @@ void WellnessScene::paintScene(QPainter& painter, const QRectF& rect)
                 QPainter p(&shape);
                 paintInStrips(p, QRectF(QPointF(pad, pad), glyph.size()), 64, [&] { p.drawPixmap(pad, pad, glyph); });
             }
-            const QImage blurred = blurredMask(shape, _argb(0x55042F2E), sigma);
-            RenderDiskCache::store(key, blurred);
-            return blurred;
-        }();
+            return blurredMask(shape, _argb(0x55042F2E), sigma);
+        });
         const QPointF at = leafBox.topLeft() + QPointF(3, 7) - QPointF(pad, pad);
         static const bool shadowEdgesClear = _hasClearFrame(shadow);
         paintInStrips(painter, QRectF(at, shadow.size()), shadowEdgesClear ? _turnedRows : 0,

@@ -60,16 +60,12 @@ QPixmap pixmap(const QByteArray& svg, int size, qreal devicePixelRatio) {
     // A start after the first reads the icons of its first frame back from the disk.
     const QString diskKey = QStringLiteral("svg/%1@%2/").arg(size).arg(devicePixelRatio) +
                             QString::fromLatin1(QCryptographicHash::hash(svg, QCryptographicHash::Sha1).toHex());
-    QPixmap out;
-    if (const std::optional<QImage> kept = RenderDiskCache::load(diskKey);
-        kept && kept->width() == devicePixels(size, devicePixelRatio) && kept->height() == kept->width()) {
-        out = QPixmap::fromImage(*kept);
-        out.setDevicePixelRatio(devicePixelRatio);
-    } else {
+    QPixmap out = QPixmap::fromImage(RenderDiskCache::loadOrMake(diskKey, [&] {
         QSvgRenderer renderer(svg);
-        out = painted(size, devicePixelRatio, [&renderer](QPainter& painter, int px) { renderer.render(&painter, QRectF(0, 0, px, px)); });
-        RenderDiskCache::store(diskKey, out.toImage());
-    }
+        return painted(size, devicePixelRatio, [&renderer](QPainter& painter, int px) { renderer.render(&painter, QRectF(0, 0, px, px)); })
+            .toImage();
+    }));
+    out.setDevicePixelRatio(devicePixelRatio);
     cache.insert(key, new QPixmap(out), std::max<qsizetype>(1, out.width() * out.height() * 4 / 1024));
     return out;
 }
