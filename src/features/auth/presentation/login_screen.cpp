@@ -475,8 +475,7 @@ QWidget* LoginScreen::buildLoginForm(QWidget* parent) {
     loginMainButton_->setObjectName(QStringLiteral("loginMainButton"));
     col->addWidget(loginMainButton_);
 
-    const auto report = [](std::exception_ptr) { qWarning("A sign-in step could not be handled."); };
-    connect(loginMainButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(submitLogin(), report); });
+    connect(loginMainButton_, &QPushButton::clicked, this, [this] { fireAndForget(submitLogin(), SignInUi::reportStepFailure); });
     FormKeys::returnRuns(form, loginMainButton_, {loginPasswordField_});
     return form;
 }
@@ -524,9 +523,8 @@ void LoginScreen::ensureCodeStep() {
     codeActions->addWidget(resendButton_);
     cs->addLayout(codeActions);
 
-    const auto report = [](std::exception_ptr) { qWarning("A sign-in step could not be handled."); };
     FormKeys::returnRuns(codeStep_, loginMainButton_, {loginOtpField_});
-    connect(resendButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(resendLoginCode(), report); });
+    connect(resendButton_, &QPushButton::clicked, this, [this] { fireAndForget(resendLoginCode(), SignInUi::reportStepFailure); });
     connect(back, &QPushButton::clicked, this, &LoginScreen::backToPassword);
     FormKeys::focusOnShow(codeStep_, loginOtpField_);
     chainTabOrder();

@@ -173,6 +173,8 @@ QFrame* card(QWidget* parent, const QString& objectName, int radius) {
     return frame;
 }
 
+void reportStepFailure(std::exception_ptr) { qWarning("A sign-in step could not be handled."); }
+
 ErrorBanner::ErrorBanner(QWidget* parent, const QString& objectName) : QFrame(parent) {
     setObjectName(objectName);
     hide();

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 class QLabel;
@@ -39,6 +40,10 @@ QWidget* pill(const QString& text, std::optional<LineIcon> icon, const QColor& f
 
 // The white rounded card that holds a form, with a soft shadow.
 QFrame* card(QWidget* parent, const QString& objectName, int radius = 24);
+
+// What a sign-in step's coroutine does with an error it did not handle itself: the step has
+// shown what the user needs, so it is only logged.
+void reportStepFailure(std::exception_ptr);
 
 // A light red box with an error icon; hidden while it has no message.
 class ErrorBanner : public QFrame {

@@ -266,8 +266,7 @@ QWidget* StaffSignInScreen::buildSignInCard(QWidget* parent) {
     codeStep_ = new QWidget(card);
     col->addWidget(codeStep_);
 
-    const auto report = [](std::exception_ptr) { qWarning("A sign-in step could not be handled."); };
-    connect(continueButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(proceedToOtp(), report); });
+    connect(continueButton_, &QPushButton::clicked, this, [this] { fireAndForget(proceedToOtp(), SignInUi::reportStepFailure); });
     // Return in the login id does nothing: the password is still to come.
     FormKeys::returnRuns(credentialsStep_, continueButton_, {passwordField_});
     connect(forgot, &QPushButton::clicked, this, &StaffSignInScreen::openForgotPassword);
@@ -311,9 +310,8 @@ void StaffSignInScreen::ensureCodeStep() {
     actions->addWidget(resendButton_);
     code->addLayout(actions);
 
-    const auto report = [](std::exception_ptr) { qWarning("A sign-in step could not be handled."); };
-    connect(resendButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(proceedToOtp(), report); });
-    connect(verifyButton_, &QPushButton::clicked, this, [this, report] { fireAndForget(verifyOtp(), report); });
+    connect(resendButton_, &QPushButton::clicked, this, [this] { fireAndForget(proceedToOtp(), SignInUi::reportStepFailure); });
+    connect(verifyButton_, &QPushButton::clicked, this, [this] { fireAndForget(verifyOtp(), SignInUi::reportStepFailure); });
     FormKeys::returnRuns(codeStep_, verifyButton_, {codeField_});
     connect(change, &QPushButton::clicked, this, [this] {
         otpSent_ = false;
