@@ -336,17 +336,13 @@ public:
                                 .arg(static_cast<int>(mode));
         QPixmap out;
         if (QPixmapCache::find(key, &out)) return out;
-        QSvgRenderer& renderer = _renderer();
-        if (!renderer.isValid()) return out;
-        QSize natural = renderer.defaultSize();
-        if (!natural.isNull()) natural.scale(size, Qt::KeepAspectRatio);
-        if (natural.isEmpty()) return out;
-        QImage image(natural, QImage::Format_ARGB32_Premultiplied);
-        image.fill(0);
-        {
-            QPainter painter(&image);
-            renderer.render(&painter);
-        }
+        // A start after the first reads the drawings of its first frame back from the disk and
+        // does not parse the files at all. The drawings are part of the program, which names the
+        // folder of what is kept.
+        const QImage image = RenderDiskCache::loadOrMake(
+            QStringLiteral("svg-file/%1@%2x%3").arg(m_path).arg(size.width()).arg(size.height()),
+            [this, &size] { return _render(size); });
+        if (image.isNull()) return out;
         out = QPixmap::fromImage(image);
         if (mode != QIcon::Normal) {
             // Disabled and selected looks come from the style, as for any other icon.
@@ -371,6 +367,24 @@ private:
     {
         if (!m_renderer) m_renderer = std::make_unique<QSvgRenderer>(m_path);
         return *m_renderer;
+    }
+
+    // The drawing at its natural proportions within `size`; a null image for a file that is
+    // missing or not a drawing.
+    QImage _render(const QSize& size)
+    {
+        QSvgRenderer& renderer = _renderer();
+        if (!renderer.isValid()) return {};
+        QSize natural = renderer.defaultSize();
+        if (!natural.isNull()) natural.scale(size, Qt::KeepAspectRatio);
+        if (natural.isEmpty()) return {};
+        QImage image(natural, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        {
+            QPainter painter(&image);
+            renderer.render(&painter);
+        }
+        return image;
     }
 
     QString m_path;

@@ -1,11 +1,13 @@
 #include "core/theme/render_disk_cache.h"
 #include "core/theme/velmora_3d_theme.h"
+#include "core/theme/wellness_widgets.h"
 #include "core/widgets/svg_render.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -160,6 +162,36 @@ private Q_SLOTS:
                                  size_t(image.width()) * 4),
                      0);
         }
+    }
+
+    void drawingFilesComeBackFromTheDisk()
+    {
+        QTemporaryDir dir;
+        RenderDiskCache::useFolder(dir.path());
+        // A size no other test draws, so the drawing is made now and kept.
+        const QSize size(37, 37);
+        const QImage drawn = WellnessIcons::heart().pixmap(size).toImage();
+        QVERIFY(!drawn.isNull());
+        const QStringList files = keptFiles(dir.path());
+        QCOMPARE(files.size(), 1);
+
+        // As a new run, with nothing in memory: the same picture, read back.
+        QPixmapCache::clear();
+        QCOMPARE(WellnessIcons::heart().pixmap(size).toImage(), drawn);
+
+        // It really comes from the disk: a kept drawing changed there shows.
+        QFile file(files.first());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        std::fill(bytes.begin() + 16, bytes.end(), char(0xFF));  // opaque white, after the header
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+        QPixmapCache::clear();
+        const QImage changed = WellnessIcons::heart().pixmap(size).toImage();
+        QCOMPARE(changed.size(), drawn.size());
+        QCOMPARE(qAlpha(drawn.pixel(0, 0)), 0);
+        QCOMPARE(changed.pixel(0, 0), qRgb(255, 255, 255));
     }
 
     void offWithoutAFolder()
