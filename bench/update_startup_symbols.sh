@@ -11,6 +11,9 @@ cmake --build "$build" --target velmora_startup_bench
 bin="$build/bench/velmora_startup_bench"
 profile="$(mktemp)"
 trap 'rm -f "$profile"' EXIT
+# One run first keeps its rendered pictures (see RenderDiskCache), so the list is the one of every
+# start after the first, which reads them back instead of drawing them.
+QT_QPA_PLATFORM=offscreen "$bin" >/dev/null 2>&1
 QT_QPA_PLATFORM=offscreen valgrind -q --tool=callgrind --demangle=no --callgrind-out-file="$profile" "$bin" >/dev/null
 # Every function of the program itself that ran, by its linker name; sorted so that a new list
 # differs from the old one only where the start-up changed.
