@@ -122,6 +122,16 @@ QString referralFromStartAddress(const StartAddress& address) {
     return found.value_or(QString()).trimmed();
 }
 
+// The sign-in's welcome: beside the card in a wide window with its scene, above it without one
+// in a narrow window.
+WellnessHero* makeHero(bool showScene, const QString& objectName, QWidget* parent) {
+    auto* hero = new WellnessHero(QStringLiteral("A little care.\nA healthier every day."),
+                                  QStringLiteral("Your appointments, nutrition and everyday progress, together in one thoughtful space."),
+                                  showScene, parent);
+    hero->setObjectName(objectName);
+    return hero;
+}
+
 }  // namespace
 
 LoginScreen::LoginScreen(ServiceRegistry& services, Options options, QWidget* parent)
@@ -158,10 +168,7 @@ LoginScreen::LoginScreen(ServiceRegistry& services, Options options, QWidget* pa
     // only: a wrapper widget would clip their shadows at its edges.
     bodyLayout_ = new QBoxLayout(QBoxLayout::TopToBottom);
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
-    heroWide_ = new WellnessHero(QStringLiteral("A little care.\nA healthier every day."),
-                                 QStringLiteral("Your appointments, nutrition and everyday progress, together in one thoughtful space."),
-                                 true, page);
-    heroWide_->setObjectName(QStringLiteral("wellnessHeroWide"));
+    heroWide_ = makeHero(true, QStringLiteral("wellnessHeroWide"), page);
     card_ = buildCard(page);
     // Each row centres its widget with stretches rather than an alignment, so the row works out
     // the widget's width before asking for its height and wrapped texts get the room they need.
@@ -350,10 +357,7 @@ void LoginScreen::updateLayoutMode() {
     }
     setShown(heroWide_, wide);
     if (!wide && showHero && !heroNarrow_) {
-        heroNarrow_ = new WellnessHero(QStringLiteral("A little care.\nA healthier every day."),
-                                       QStringLiteral("Your appointments, nutrition and everyday progress, together in one thoughtful space."),
-                                       false, heroWide_->parentWidget());
-        heroNarrow_->setObjectName(QStringLiteral("wellnessHero"));
+        heroNarrow_ = makeHero(false, QStringLiteral("wellnessHero"), heroWide_->parentWidget());
         heroNarrow_->setMaximumWidth(kCardWidth);
         heroRow_->insertWidget(1, heroNarrow_, 100);
     }
