@@ -3,7 +3,6 @@
 #include "core/storage/token_storage.h"
 
 #include <QCoroSignal>
-#include <QCoroTimer>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -147,7 +146,7 @@ QCoro::Task<void> preciseSleep(std::chrono::milliseconds wait) {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
     timer.start(wait);
-    co_await timer;
+    co_await qCoro(&timer, &QTimer::timeout);
 }
 
 // Waits for a reply to finish, resuming inside its finished signal. A reply aborted while its

@@ -3,6 +3,7 @@
 #include "core/json/json_util.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/render_disk_cache.h"
+#include "core/theme/svg_image.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -21,7 +22,6 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOption>
-#include <QSvgRenderer>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -322,7 +322,7 @@ public:
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
     {
-        QSize natural = _renderer().defaultSize();
+        QSize natural = SvgImage::naturalSize(m_path);
         if (!natural.isEmpty()) natural.scale(size, Qt::KeepAspectRatio);
         return natural;
     }
@@ -363,32 +363,11 @@ public:
     }
 
 private:
-    QSvgRenderer& _renderer()
-    {
-        if (!m_renderer) m_renderer = std::make_unique<QSvgRenderer>(m_path);
-        return *m_renderer;
-    }
-
     // The drawing at its natural proportions within `size`; a null image for a file that is
     // missing or not a drawing.
-    QImage _render(const QSize& size)
-    {
-        QSvgRenderer& renderer = _renderer();
-        if (!renderer.isValid()) return {};
-        QSize natural = renderer.defaultSize();
-        if (!natural.isNull()) natural.scale(size, Qt::KeepAspectRatio);
-        if (natural.isEmpty()) return {};
-        QImage image(natural, QImage::Format_ARGB32_Premultiplied);
-        image.fill(0);
-        {
-            QPainter painter(&image);
-            renderer.render(&painter);
-        }
-        return image;
-    }
+    QImage _render(const QSize& size) const { return SvgImage::renderFile(m_path, size); }
 
     QString m_path;
-    std::unique_ptr<QSvgRenderer> m_renderer;
 };
 
 QIcon _resourceIcon(const char* path)

@@ -1,6 +1,7 @@
 #include "core/widgets/svg_render.h"
 
 #include "core/theme/render_disk_cache.h"
+#include "core/theme/svg_image.h"
 
 #include <QCache>
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace SvgRender {
 
@@ -61,9 +61,14 @@ QPixmap pixmap(const QByteArray& svg, int size, qreal devicePixelRatio) {
     const QString diskKey = QStringLiteral("svg/%1@%2/").arg(size).arg(devicePixelRatio) +
                             QString::fromLatin1(QCryptographicHash::hash(svg, QCryptographicHash::Sha1).toHex());
     QPixmap out = QPixmap::fromImage(RenderDiskCache::loadOrMake(diskKey, [&] {
-        QSvgRenderer renderer(svg);
-        return painted(size, devicePixelRatio, [&renderer](QPainter& painter, int px) { renderer.render(&painter, QRectF(0, 0, px, px)); })
-            .toImage();
+        const int px = devicePixels(size, devicePixelRatio);
+        QImage image = SvgImage::render(svg, QSize(px, px));
+        if (image.isNull()) {
+            // Not a drawing: a transparent square, as an empty rendering would be.
+            image = QImage(px, px, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+        }
+        return image;
     }));
     out.setDevicePixelRatio(devicePixelRatio);
     cache.insert(key, new QPixmap(out), std::max<qsizetype>(1, out.width() * out.height() * 4 / 1024));
