@@ -1,11 +1,9 @@
 #include "core/api/api_client.h"
 
+#include "core/api/http_transport.h"
 #include "core/storage/token_storage.h"
 
 #include <QCoroSignal>
-#include <QIODevice>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTimer>
@@ -55,84 +53,17 @@ QString headerSafe(QString name) {
     return name;
 }
 
-// A request body that can be read only once. Qt's HTTP stack silently sends a request again when
-// its connection closes before the reply begins, rewinding the body to do so. A write the server
-// may already have applied must not go out twice, so its body refuses to rewind and the reply
-// fails instead.
-class OneShotBody final : public QIODevice {
-public:
-    OneShotBody(QByteArray data, QObject* parent) : QIODevice(parent), data_(std::move(data)) {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override { return data_.size() - offset_ + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char* out, qint64 max) override {
-        const qint64 n = std::min<qint64>(max, data_.size() - offset_);
-        if (n <= 0) return n == 0 ? 0 : -1;
-        std::memcpy(out, data_.constData() + offset_, static_cast<size_t>(n));
-        offset_ += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray data_;
-    qint64 offset_ = 0;
-};
-
-// Sends a request whose body goes out at most once (see OneShotBody).
-QNetworkReply* sendOnceOnly(QNetworkAccessManager* manager, QNetworkRequest request, const QByteArray& method,
-                            QByteArray body) {
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    auto* device = new OneShotBody(std::move(body), nullptr);
-    QNetworkReply* reply = manager->sendCustomRequest(request, method, device);
-    device->setParent(reply);
-    return reply;
-}
-
-// Aborts a reply that receives nothing (and sends nothing) for the idle time-out. Qt has no such
-// limit by default, so a server that accepts the connection and never answers would hold the
-// request for ever.
-class IdleWatch final : public QObject {
-public:
-    IdleWatch(QNetworkReply* reply, std::chrono::milliseconds limit) : QObject(reply) {
-        timer_.setSingleShot(true);
-        timer_.setInterval(limit);
-        const auto activity = [this] {
-            if (timer_.isActive()) timer_.start();
-        };
-        connect(reply, &QNetworkReply::metaDataChanged, this, activity);
-        connect(reply, &QNetworkReply::downloadProgress, this, activity);
-        connect(reply, &QNetworkReply::uploadProgress, this, activity);
-        connect(reply, &QNetworkReply::finished, &timer_, &QTimer::stop);
-        connect(&timer_, &QTimer::timeout, reply, [reply] {
-            reply->setProperty(kTimedOut, true);
-            reply->abort();
-        });
-        timer_.start();
-    }
-    static bool timedOut(const QNetworkReply& reply) { return reply.property(kTimedOut).toBool(); }
-
-private:
-    static constexpr const char* kTimedOut = "velmoraIdleTimedOut";
-    QTimer timer_;
-};
-
 // The failure of a reply that has no HTTP status.
-NetworkError networkFailure(const QNetworkReply& reply) {
-    if (IdleWatch::timedOut(reply)) {
+NetworkError networkFailure(const HttpReply& reply) {
+    if (reply.timedOut()) {
         // Not transient: the server may be working on it, and waiting once more would double
         // the wait for an answer that is not coming.
         return NetworkError(QString::fromLatin1(ApiClient::kIdleTimeoutText), QNetworkReply::TimeoutError, false, false);
     }
-    QNetworkReply::NetworkError code = reply.error();
+    auto code = static_cast<QNetworkReply::NetworkError>(reply.error());
     QString text = reply.errorString();
     if (code == QNetworkReply::ContentReSendError) {
-        // The connection closed after a once-only body went out (see OneShotBody).
+        // The connection closed after a once-only body went out (see HttpRequest::bodyAtMostOnce).
         code = QNetworkReply::RemoteHostClosedError;
         text = QStringLiteral("Connection closed");
     }
@@ -150,20 +81,16 @@ QCoro::Task<void> preciseSleep(std::chrono::milliseconds wait) {
 }
 
 // Waits for a reply to finish, resuming inside its finished signal. A reply aborted while its
-// manager is being destroyed resumes its caller before it goes; QCoro's signal awaiter would
-// resume through a queued call that dies with the reply. (QCoro's network library has such an
-// awaiter, but it would be loaded with the program for this alone.)
+// pool is being destroyed resumes its caller before it goes; QCoro's signal awaiter would resume
+// through a queued call that dies with the reply.
 struct ReplyFinished {
-    QNetworkReply* reply;
-    bool await_ready() const noexcept { return reply->isFinished(); }
-    void await_suspend(std::coroutine_handle<> waiting) const {
-        QObject::connect(reply, &QNetworkReply::finished, reply, [waiting] { waiting.resume(); },
-                         Qt::SingleShotConnection);
-    }
+    HttpReply& reply;
+    bool await_ready() const noexcept { return reply.isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting) const { reply.onFinished([waiting] { waiting.resume(); }); }
     void await_resume() const noexcept {}
 };
 
-ReplyFinished finished(QNetworkReply* reply) { return ReplyFinished{reply}; }
+ReplyFinished finished(HttpReply& reply) { return ReplyFinished{reply}; }
 
 }  // namespace
 
@@ -214,26 +141,21 @@ ApiClient::~ApiClient() {
     // its manager would leave the whole chain of awaiting coroutines suspended for ever. Finish
     // them now, as cancelled requests, while the bookkeeping they touch still exists.
     shuttingDown_ = true;
-    for (QNetworkAccessManager* manager : findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly)) {
-        for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>()) reply->abort();
-    }
+    const QList<HttpPool*> running = inFlight_.keys();
+    for (HttpPool* pool : running) pool->abortAll();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Connection pools
 
-QNetworkAccessManager* ApiClient::acquireManager() {
-    if (!manager_) {
-        manager_ = new QNetworkAccessManager(this);
-        // A redirect is an error reply like any other: following it could carry the bearer
-        // header somewhere else.
-        manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    }
+HttpPool* ApiClient::acquireManager() {
+    // A redirect is an error reply like any other (the pool follows none).
+    if (!manager_) manager_ = HttpTransport::newPool(this);
     inFlight_[manager_] += 1;
     return manager_;
 }
 
-void ApiClient::releaseManager(QNetworkAccessManager* manager) {
+void ApiClient::releaseManager(HttpPool* manager) {
     auto it = inFlight_.find(manager);
     if (it == inFlight_.end()) return;
     if (--it.value() > 0) return;
@@ -241,7 +163,7 @@ void ApiClient::releaseManager(QNetworkAccessManager* manager) {
     if (retired_.removeOne(manager)) manager->deleteLater();
 }
 
-void ApiClient::retireManager(QNetworkAccessManager* manager) {
+void ApiClient::retireManager(HttpPool* manager) {
     if (manager != manager_) return;  // another failed request already replaced it
     manager_ = nullptr;
     if (inFlight_.value(manager, 0) == 0) {
@@ -282,32 +204,22 @@ QCoro::Task<std::optional<QString>> ApiClient::getToken() { co_return co_await t
 
 QCoro::Task<ApiClient::RawReply> ApiClient::sendOnce(const Outgoing& request) {
     const QUrl url = urlFor(request.path);
-    QNetworkRequest req(url);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, kJsonType);
+    HttpRequest req{request.method, url, {{"Content-Type", kJsonType}}, request.body,
+                    request.retry == Retry::BeforeSendingOnly, idleTimeout_};
     // The token is read afresh for every attempt: a refresh in between must be seen.
     if (const auto token = co_await bearerFor(url, request.auth)) {
-        req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+        req.headers.append({"Authorization", "Bearer " + token->toUtf8()});
     }
 
-    QNetworkAccessManager* manager = acquireManager();
-    QNetworkReply* reply = nullptr;
-    if (request.retry == Retry::BeforeSendingOnly) {
-        reply = sendOnceOnly(manager, req, request.method, request.body.value_or(QByteArray()));
-    } else if (request.body) {
-        reply = manager->sendCustomRequest(req, request.method, *request.body);
-    } else {
-        reply = manager->sendCustomRequest(req, request.method);
-    }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
-    new IdleWatch(reply, idleTimeout_);
+    HttpPool* manager = acquireManager();
+    const std::unique_ptr<HttpReply> reply = manager->send(req);
     QPointer<ApiClient> self(this);
-    co_await finished(reply);
+    co_await finished(*reply);
     if (self && !shuttingDown_) releaseManager(manager);
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A reply cut off by the idle time-out may have a status but not its whole body.
-    if (status.isValid() && status.toInt() > 0 && !IdleWatch::timedOut(*reply)) {
-        co_return RawReply{status.toInt(), reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
+    if (const int status = reply->httpStatus(); status > 0 && !reply->timedOut()) {
+        co_return RawReply{status, reply->readAll(), reply->contentType()};
     }
     NetworkError failure = networkFailure(*reply);
     if (failure.isTransient() && self && !shuttingDown_) retireManager(manager);
@@ -383,19 +295,16 @@ QCoro::Task<bool> ApiClient::runRefresh() {
         Json body = Json::object();
         body["refresh_token"] = json::toStd(*refresh);
         const QUrl url = urlFor(QStringLiteral("/auth/refresh"));
-        QNetworkRequest req(url);
-        req.setHeader(QNetworkRequest::ContentTypeHeader, kJsonType);
-        QNetworkAccessManager* manager = acquireManager();
-        QNetworkReply* reply = sendOnceOnly(manager, req, "POST", json::dump(body));
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
-        new IdleWatch(reply, idleTimeout_);
+        const HttpRequest req{"POST", url, {{"Content-Type", kJsonType}}, json::dump(body), true, idleTimeout_};
+        HttpPool* manager = acquireManager();
+        const std::unique_ptr<HttpReply> reply = manager->send(req);
         QPointer<ApiClient> self(this);
-        co_await finished(reply);
+        co_await finished(*reply);
         if (!self || shuttingDown_) co_return false;
         releaseManager(manager);
-        if (IdleWatch::timedOut(*reply)) co_return false;
+        if (reply->timedOut()) co_return false;
 
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const int status = reply->httpStatus();
         if (status < 200 || status > 299) co_return false;
         const auto parsed = json::parse(reply->readAll());
         if (!parsed || !parsed->is_object()) co_return false;
@@ -573,32 +482,27 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendUpload(QString path, MultipartFi
     const QByteArray body = multipartBody(fields, files, boundary);
 
     for (int failures = 0;; ++failures) {
-        QNetworkRequest req(url);
-        req.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);
+        HttpRequest req{"POST", url, {{"Content-Type", "multipart/form-data; boundary=" + boundary}}, body, true,
+                        idleTimeout_};
         if (const auto token = co_await bearerFor(url, auth)) {
-            req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+            req.headers.append({"Authorization", "Bearer " + token->toUtf8()});
         }
         if (!self) throw PlainError(QStringLiteral("The request was cancelled."));
 
         // Each upload goes on a connection of its own. Both objects are released after the reply
         // has finished signalling, never from inside that signal.
-        auto* manager = new QNetworkAccessManager();
-        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reply = sendOnceOnly(manager, req, "POST", body);
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
-        std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> managerGuard(
-            manager, [](QNetworkAccessManager* m) { m->deleteLater(); });
-        new IdleWatch(reply, idleTimeout_);
-        co_await finished(reply);
+        std::unique_ptr<HttpPool, void (*)(HttpPool*)> managerGuard(HttpTransport::newPool(nullptr),
+                                                                    [](HttpPool* m) { m->deleteLater(); });
+        std::unique_ptr<HttpReply> reply = managerGuard->send(req);
+        co_await finished(*reply);
 
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && status.toInt() > 0 && !IdleWatch::timedOut(*reply)) {
-            co_return RawReply{status.toInt(), reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
+        if (const int status = reply->httpStatus(); status > 0 && !reply->timedOut()) {
+            co_return RawReply{status, reply->readAll(), reply->contentType()};
         }
         // An upload is never repeated once the server may have received it.
         NetworkError failure = networkFailure(*reply);
         if (!failure.failedBeforeSending() || failures >= 2) throw failure;
-        guard.reset();
+        reply.reset();
         managerGuard.reset();
         co_await preciseSleep(failures == 0 ? retryDelays_.first : retryDelays_.second);
         if (!self) throw PlainError(QStringLiteral("The request was cancelled."));

@@ -18,7 +18,7 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
+class HttpPool;
 class TokenStorage;
 
 // One file of a multipart upload. A description without bytes is skipped.
@@ -130,17 +130,17 @@ private:
 
     // Connection pools: a pool that saw a dropped connection is retired, not torn down, so that
     // requests still running on it finish.
-    QNetworkAccessManager* acquireManager();
-    void releaseManager(QNetworkAccessManager* manager);
-    void retireManager(QNetworkAccessManager* manager);
+    HttpPool* acquireManager();
+    void releaseManager(HttpPool* manager);
+    void retireManager(HttpPool* manager);
 
     TokenStorage& tokens_;
     QString baseUrl_;
     QUrl baseUrlParsed_;
     std::function<void()> onSessionExpired_;
-    QNetworkAccessManager* manager_ = nullptr;
-    QHash<QNetworkAccessManager*, int> inFlight_;
-    QList<QNetworkAccessManager*> retired_;
+    HttpPool* manager_ = nullptr;
+    QHash<HttpPool*, int> inFlight_;
+    QList<HttpPool*> retired_;
     class RefreshFlight* pendingRefresh_ = nullptr;
     bool shuttingDown_ = false;
     std::chrono::milliseconds idleTimeout_ = kDefaultIdleTimeout;

@@ -1,0 +1,55 @@
+#include "core/api/http_transport.h"
+
+#include "core/api/api_errors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QNetworkReply>
+
+namespace HttpTransport {
+
+namespace {
+
+using NewPool = HttpPool* (*)(QObject*);
+
+// Beside the program first (an installed application), then where this build wrote it.
+QStringList modulePaths() {
+    QStringList paths;
+    const QString name = QFileInfo(QStringLiteral(VELMORA_NETWORK_MODULE)).fileName();
+    if (QCoreApplication::instance()) paths << QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    paths << QStringLiteral(VELMORA_NETWORK_MODULE);
+    return paths;
+}
+
+NewPool entryPoint() {
+    // Loaded once and never unloaded; a failed load is tried again at the next request.
+    static NewPool loaded = nullptr;
+    if (loaded) return loaded;
+    for (const QString& path : modulePaths()) {
+        if (!QFileInfo::exists(path)) continue;
+        QLibrary module(path);
+        if (!module.load()) {
+            qWarning("network module %s: %s", qPrintable(path), qPrintable(module.errorString()));
+            continue;
+        }
+        loaded = reinterpret_cast<NewPool>(module.resolve(kEntryPoint));
+        if (loaded) break;
+    }
+    return loaded;
+}
+
+}  // namespace
+
+HttpPool* newPool(QObject* parent) {
+    const NewPool make = entryPoint();
+    HttpPool* pool = make ? make(parent) : nullptr;
+    if (!pool) {
+        throw NetworkError(QStringLiteral("Velmora's network component could not be loaded. Please reinstall the application."),
+                           QNetworkReply::UnknownNetworkError, false, true);
+    }
+    return pool;
+}
+
+}  // namespace HttpTransport
