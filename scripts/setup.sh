@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential clang lld-16 libclang-rt-14-dev cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6
   qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev
   libgl-dev libxkbcommon-dev
   fonts-roboto fonts-noto-color-emoji
