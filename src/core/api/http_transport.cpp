@@ -14,8 +14,14 @@ namespace {
 
 using NewPool = HttpPool* (*)(QObject*);
 
+QString& chosenFile() {
+    static QString path;
+    return path;
+}
+
 // Beside the program first (an installed application), then where this build wrote it.
 QStringList modulePaths() {
+    if (!chosenFile().isEmpty()) return {chosenFile()};
     QStringList paths;
     const QString name = QFileInfo(QStringLiteral(VELMORA_NETWORK_MODULE)).fileName();
     if (QCoreApplication::instance()) paths << QDir(QCoreApplication::applicationDirPath()).filePath(name);
@@ -23,9 +29,10 @@ QStringList modulePaths() {
     return paths;
 }
 
+// Loaded once and never unloaded; a failed load is tried again at the next request.
+NewPool loaded = nullptr;
+
 NewPool entryPoint() {
-    // Loaded once and never unloaded; a failed load is tried again at the next request.
-    static NewPool loaded = nullptr;
     if (loaded) return loaded;
     for (const QString& path : modulePaths()) {
         if (!QFileInfo::exists(path)) continue;
@@ -41,6 +48,11 @@ NewPool entryPoint() {
 }
 
 }  // namespace
+
+void useModuleFile(const QString& path) {
+    chosenFile() = path;
+    loaded = nullptr;
+}
 
 HttpPool* newPool(QObject* parent) {
     const NewPool make = entryPoint();

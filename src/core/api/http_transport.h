@@ -68,6 +68,10 @@ namespace HttpTransport {
 // throws a NetworkError (not transient) when it cannot be loaded.
 HttpPool* newPool(QObject* parent);
 
+// Loads the module from this file alone from now on; an empty path goes back to the usual places.
+// Tests point it at a file that is not there.
+void useModuleFile(const QString& path);
+
 // The module's entry point: `HttpPool* velmora_new_http_pool(QObject* parent)`.
 inline constexpr const char* kEntryPoint = "velmora_new_http_pool";
 
