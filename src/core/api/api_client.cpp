@@ -71,13 +71,28 @@ NetworkError networkFailure(const HttpReply& reply) {
                         failedBeforeSending(code, text));
 }
 
+// Resumes from the event loop once the timer has fired. QCoro's own timer awaiter lives in its
+// library, which the program would load for this alone, and its signal awaiter binds the private
+// argument of QTimer::timeout to a null reference. The queued call dies with the timer, so a
+// waiting coroutine destroyed with its frame is never resumed.
+struct TimerFired {
+    QTimer& timer;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        QObject::connect(&timer, &QTimer::timeout, &timer, [waiting] { waiting.resume(); },
+                         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        timer.start();
+    }
+    void await_resume() const noexcept {}
+};
+
 // Waits the whole time: a coarse timer may fire up to 5 % early.
 QCoro::Task<void> preciseSleep(std::chrono::milliseconds wait) {
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
-    timer.start(wait);
-    co_await qCoro(&timer, &QTimer::timeout);
+    timer.setInterval(wait);
+    co_await TimerFired{timer};
 }
 
 // Waits for a reply to finish, resuming inside its finished signal. A reply aborted while its
