@@ -57,7 +57,8 @@ private Q_SLOTS:
         QCOMPARE(alerts->row(0).trailing, QStringLiteral("LOW"));
         QCOMPARE(alerts->row(1).trailing, QStringLiteral("OUT"));
         auto* ledger = child<CardListView>(inv.screen, "ledgerList")->cards();
-        QCOMPARE(ledger->rowCount(), 3);
+        // The ledger's reply may still be on its way when the items are in (a loaded machine).
+        QVERIFY(waitUntil([&] { return ledger->rowCount() == 3; }));
         QCOMPARE(ledger->row(0).trailing, QStringLiteral("+500"));
         QCOMPARE(ledger->row(1).trailing, QStringLiteral("-50"));
         auto* table = child<QTableView>(inv.screen, "stockTable");
