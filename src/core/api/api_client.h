@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/api_errors.h"
+#include "core/api/http_transport.h"
 #include "core/config/app_config.h"
 #include "core/json/json_util.h"
 
@@ -18,7 +19,6 @@
 #include <functional>
 #include <optional>
 
-class HttpPool;
 class TokenStorage;
 
 // One file of a multipart upload. A description without bytes is skipped.
@@ -78,7 +78,7 @@ public:
     // A request that receives nothing for this long fails as a network failure (kIdleTimeoutText)
     // and is not repeated: a server that accepted the connection and never answers must not keep
     // a screen busy for ever. Tests shorten it.
-    static constexpr std::chrono::milliseconds kDefaultIdleTimeout{60000};
+    static constexpr std::chrono::milliseconds kDefaultIdleTimeout = HttpTransport::kDefaultIdleTimeout;
     static constexpr const char* kIdleTimeoutText =
         "The server did not answer in time. Please check your connection and try again.";
     void setIdleTimeout(std::chrono::milliseconds timeout) { idleTimeout_ = timeout; }

@@ -17,6 +17,11 @@
 // libraries it pulls in are not mapped before the first frame, which needs none of them.
 // These types cross into that module, so they carry no moc-generated code.
 
+namespace HttpTransport {
+// How long a request may receive nothing before it fails (ApiClient's default; tests shorten it).
+inline constexpr std::chrono::milliseconds kDefaultIdleTimeout{60000};
+}  // namespace HttpTransport
+
 // One request as ApiClient hands it over.
 struct HttpRequest {
     QByteArray method;
@@ -29,7 +34,7 @@ struct HttpRequest {
     bool bodyAtMostOnce = false;
     // A reply that receives nothing (and sends nothing) for this long is aborted and reports
     // timedOut(); Qt has no such limit of its own.
-    std::chrono::milliseconds idleTimeout{60000};
+    std::chrono::milliseconds idleTimeout = HttpTransport::kDefaultIdleTimeout;
 };
 
 // The reply to one request. Deleting it releases it once it has finished signalling.
