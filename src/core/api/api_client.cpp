@@ -153,7 +153,7 @@ ApiClient::ApiClient(TokenStorage& tokens, QString baseUrl, QObject* parent)
 
 ApiClient::~ApiClient() {
     // A coroutine awaiting a reply resumes only when the reply finishes; one deleted together with
-    // its manager would leave the whole chain of awaiting coroutines suspended for ever. Finish
+    // its pool would leave the whole chain of awaiting coroutines suspended for ever. Finish
     // them now, as cancelled requests, while the bookkeeping they touch still exists.
     shuttingDown_ = true;
     const QList<HttpPool*> running = inFlight_.keys();
@@ -163,29 +163,29 @@ ApiClient::~ApiClient() {
 // ---------------------------------------------------------------------------------------------
 // Connection pools
 
-HttpPool* ApiClient::acquireManager() {
+HttpPool* ApiClient::acquirePool() {
     // A redirect is an error reply like any other (the pool follows none).
-    if (!manager_) manager_ = HttpTransport::newPool(this);
-    inFlight_[manager_] += 1;
-    return manager_;
+    if (!pool_) pool_ = HttpTransport::newPool(this);
+    inFlight_[pool_] += 1;
+    return pool_;
 }
 
-void ApiClient::releaseManager(HttpPool* manager) {
-    auto it = inFlight_.find(manager);
+void ApiClient::releasePool(HttpPool* pool) {
+    auto it = inFlight_.find(pool);
     if (it == inFlight_.end()) return;
     if (--it.value() > 0) return;
     inFlight_.erase(it);
-    if (retired_.removeOne(manager)) manager->deleteLater();
+    if (retired_.removeOne(pool)) pool->deleteLater();
 }
 
-void ApiClient::retireManager(HttpPool* manager) {
-    if (manager != manager_) return;  // another failed request already replaced it
-    manager_ = nullptr;
-    if (inFlight_.value(manager, 0) == 0) {
-        inFlight_.remove(manager);
-        manager->deleteLater();
+void ApiClient::retirePool(HttpPool* pool) {
+    if (pool != pool_) return;  // another failed request already replaced it
+    pool_ = nullptr;
+    if (inFlight_.value(pool, 0) == 0) {
+        inFlight_.remove(pool);
+        pool->deleteLater();
     } else {
-        retired_.append(manager);
+        retired_.append(pool);
     }
 }
 
@@ -226,18 +226,18 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendOnce(const Outgoing& request) {
         req.headers.append({"Authorization", "Bearer " + token->toUtf8()});
     }
 
-    HttpPool* manager = acquireManager();
-    const std::unique_ptr<HttpReply> reply = manager->send(req);
+    HttpPool* pool = acquirePool();
+    const std::unique_ptr<HttpReply> reply = pool->send(req);
     QPointer<ApiClient> self(this);
     co_await finished(*reply);
-    if (self && !shuttingDown_) releaseManager(manager);
+    if (self && !shuttingDown_) releasePool(pool);
 
     // A reply cut off by the idle time-out may have a status but not its whole body.
     if (const int status = reply->httpStatus(); status > 0 && !reply->timedOut()) {
         co_return RawReply{status, reply->readAll(), reply->contentType()};
     }
     NetworkError failure = networkFailure(*reply);
-    if (failure.isTransient() && self && !shuttingDown_) retireManager(manager);
+    if (failure.isTransient() && self && !shuttingDown_) retirePool(pool);
     throw failure;
 }
 
@@ -311,12 +311,12 @@ QCoro::Task<bool> ApiClient::runRefresh() {
         body["refresh_token"] = json::toStd(*refresh);
         const QUrl url = urlFor(QStringLiteral("/auth/refresh"));
         const HttpRequest req{"POST", url, {{"Content-Type", kJsonType}}, json::dump(body), true, idleTimeout_};
-        HttpPool* manager = acquireManager();
-        const std::unique_ptr<HttpReply> reply = manager->send(req);
+        HttpPool* pool = acquirePool();
+        const std::unique_ptr<HttpReply> reply = pool->send(req);
         QPointer<ApiClient> self(this);
         co_await finished(*reply);
         if (!self || shuttingDown_) co_return false;
-        releaseManager(manager);
+        releasePool(pool);
         if (reply->timedOut()) co_return false;
 
         const int status = reply->httpStatus();
@@ -506,9 +506,9 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendUpload(QString path, MultipartFi
 
         // Each upload goes on a connection of its own. Both objects are released after the reply
         // has finished signalling, never from inside that signal.
-        std::unique_ptr<HttpPool, void (*)(HttpPool*)> managerGuard(HttpTransport::newPool(nullptr),
+        std::unique_ptr<HttpPool, void (*)(HttpPool*)> poolGuard(HttpTransport::newPool(nullptr),
                                                                     [](HttpPool* m) { m->deleteLater(); });
-        std::unique_ptr<HttpReply> reply = managerGuard->send(req);
+        std::unique_ptr<HttpReply> reply = poolGuard->send(req);
         co_await finished(*reply);
 
         if (const int status = reply->httpStatus(); status > 0 && !reply->timedOut()) {
@@ -518,7 +518,7 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendUpload(QString path, MultipartFi
         NetworkError failure = networkFailure(*reply);
         if (!failure.failedBeforeSending() || failures >= 2) throw failure;
         reply.reset();
-        managerGuard.reset();
+        poolGuard.reset();
         co_await preciseSleep(failures == 0 ? retryDelays_.first : retryDelays_.second);
         if (!self) throw PlainError(QStringLiteral("The request was cancelled."));
     }

@@ -130,15 +130,15 @@ private:
 
     // Connection pools: a pool that saw a dropped connection is retired, not torn down, so that
     // requests still running on it finish.
-    HttpPool* acquireManager();
-    void releaseManager(HttpPool* manager);
-    void retireManager(HttpPool* manager);
+    HttpPool* acquirePool();
+    void releasePool(HttpPool* pool);
+    void retirePool(HttpPool* pool);
 
     TokenStorage& tokens_;
     QString baseUrl_;
     QUrl baseUrlParsed_;
     std::function<void()> onSessionExpired_;
-    HttpPool* manager_ = nullptr;
+    HttpPool* pool_ = nullptr;
     QHash<HttpPool*, int> inFlight_;
     QList<HttpPool*> retired_;
     class RefreshFlight* pendingRefresh_ = nullptr;

@@ -322,7 +322,9 @@ public:
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
     {
-        QSize natural = SvgImage::naturalSize(m_path);
+        // Read once: buttons may ask on every size hint, and each answer parses the file.
+        if (!m_natural) m_natural = SvgImage::naturalSize(m_path);
+        QSize natural = *m_natural;
         if (!natural.isEmpty()) natural.scale(size, Qt::KeepAspectRatio);
         return natural;
     }
@@ -368,6 +370,7 @@ private:
     QImage _render(const QSize& size) const { return SvgImage::renderFile(m_path, size); }
 
     QString m_path;
+    std::optional<QSize> m_natural;
 };
 
 QIcon _resourceIcon(const char* path)
