@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QMoveEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QSemaphore>
@@ -198,10 +199,25 @@ QMarginsF _maxMargins(const QMarginsF& a, const QMarginsF& b)
                      std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom()));
 }
 
-// Fills a rounded rectangle into a coverage mask. Qt splits an antialiased fill of many rows
-// into several tasks of its thread pool and waits for each, a wake-up of a worker every time;
-// rasterized inside one task of that pool, the whole fill runs inline there. A QPainter on a
-// QImage may work on any thread.
+// Runs `work` inside one task of Qt's thread pool and waits for it; inside a task of the pool,
+// Qt's raster engine draws each blend at once instead of handing parts of it to the pool (see
+// paintInPoolTask). Runs it here when this already is a thread of the pool.
+void _runInPoolTask(const std::function<void()>& work)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->maxThreadCount() <= 0 || pool->contains(QThread::currentThread())) {
+        work();
+        return;
+    }
+    QSemaphore done;
+    pool->start([&] {
+        work();
+        done.release();
+    });
+    done.acquire();
+}
+
+// Fills a rounded rectangle into a coverage mask. A QPainter on a QImage may work on any thread.
 void _fillRoundedMask(QImage& mask, const QRectF& box, qreal radius)
 {
     const auto paint = [&] {
@@ -213,17 +229,11 @@ void _fillRoundedMask(QImage& mask, const QRectF& box, qreal radius)
     };
     // Fewer rows give fewer spans than Qt hands off.
     constexpr int handedOffRows = 96;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (mask.height() < handedOffRows || pool->maxThreadCount() <= 0 || pool->contains(QThread::currentThread())) {
+    if (mask.height() < handedOffRows) {
         paint();
         return;
     }
-    QSemaphore done;
-    pool->start([&] {
-        paint();
-        done.release();
-    });
-    done.acquire();
+    _runInPoolTask(paint);
 }
 
 // The coverage of a rounded rectangle, with `pad` of empty room around it.
@@ -318,6 +328,37 @@ void paintInStrips(QPainter& painter, const QRectF& area, int rows, const std::f
         draw();
         painter.restore();
     }
+}
+
+void paintInPoolTask(QPainter& painter, const std::function<void(QPainter&)>& draw)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    const QTransform transform = painter.deviceTransform();
+    if (!painter.isActive() || !device || device->devType() != QInternal::Image || painter.hasClipping() ||
+        transform.type() > QTransform::TxScale) {
+        draw(painter);
+        return;
+    }
+    const auto* target = static_cast<const QImage*>(device);
+    const QRegion systemClip = engine->systemClip();
+    _runInPoolTask([&] {
+        // A second image over the same pixels: an image takes one painter at a time, and the
+        // caller's stays open. Its own device pixel ratio is 1, as the caller's device transform
+        // already holds the scale.
+        QImage pixels(const_cast<uchar*>(target->constBits()), target->width(), target->height(),
+                      target->bytesPerLine(), target->format());
+        if (!systemClip.isEmpty()) pixels.paintEngine()->setSystemClip(systemClip);
+        QPainter p(&pixels);
+        p.setRenderHints(painter.renderHints());
+        p.setCompositionMode(painter.compositionMode());
+        p.setOpacity(painter.opacity());
+        p.setTransform(transform);
+        p.setBrushOrigin(painter.brushOrigin());
+        p.setPen(painter.pen());
+        p.setBrush(painter.brush());
+        draw(p);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

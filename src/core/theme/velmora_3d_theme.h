@@ -59,6 +59,17 @@ void forgetPaintedShadows();
 void paintInStrips(QPainter& painter, const QRectF& area, int rows, const std::function<void()>& draw,
                    bool clearEdges = false);
 
+// Runs `draw` with a painter on the pixels of `painter`, with its transform, clip and hints,
+// inside one task of Qt's thread pool, and waits for it. Qt's raster engine cuts each blend of 96
+// spans or more (an antialiased shape of some size, a gradient) into tasks of that pool and waits
+// for them; where idle processors wake slowly (a virtual machine, power saving) those wake-ups
+// cost many times the drawing, dozens of them for one scene. Inside a task of the pool Qt draws
+// every blend at once, so this costs one wake-up. The pixels are the same as from `draw(painter)`,
+// which is what runs where that could not be promised (not a raster image, a clip or a transform
+// other than a translation). `draw` runs on another thread while this one waits: it may use only
+// the painter it is given and values nothing else changes meanwhile; no QPixmap, no shared cache.
+void paintInPoolTask(QPainter& painter, const std::function<void(QPainter&)>& draw);
+
 // A Gaussian blur of an image (any premultiplied format is converted), padded by nothing:
 // callers leave transparent room around what they blur.
 QImage blurredImage(const QImage& image, qreal sigma);

@@ -514,19 +514,21 @@ void ThreeDIconBadge::paintBadge(QPainter& painter, const QRectF& box, const QIc
     const qreal radius = 0.28 * box.width();
     paintBoxShadows(painter, box, radius, shadowsFor(box.width(), colors));
 
-    QLinearGradient gradient(box.topLeft(), box.bottomRight());
-    gradient.setColorAt(0, colors.gradientStart);
-    gradient.setColorAt(1, colors.gradientEnd);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
-    painter.drawRoundedRect(box, radius, radius);
+    paintInPoolTask(painter, [&box, radius, &colors](QPainter& p) {
+        QLinearGradient gradient(box.topLeft(), box.bottomRight());
+        gradient.setColorAt(0, colors.gradientStart);
+        gradient.setColorAt(1, colors.gradientEnd);
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawRoundedRect(box, radius, radius);
 
-    // The border lies inside the box.
-    constexpr qreal border = 1.2;
-    painter.setPen(QPen(colors.border, border));
-    painter.setBrush(Qt::NoBrush);
-    const QRectF inner = box.adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    painter.drawRoundedRect(inner, radius - border / 2, radius - border / 2);
+        // The border lies inside the box.
+        constexpr qreal border = 1.2;
+        p.setPen(QPen(colors.border, border));
+        p.setBrush(Qt::NoBrush);
+        const QRectF inner = box.adjusted(border / 2, border / 2, -border / 2, -border / 2);
+        p.drawRoundedRect(inner, radius - border / 2, radius - border / 2);
+    });
 
     if (!icon.isNull() && iconSize > 0) {
         const QPixmap pixmap = _tintedIcon(icon, iconSize, colors.icon, _dprOf(painter));
@@ -571,18 +573,21 @@ void WellnessScene::paintScene(QPainter& painter, const QRectF& rect)
     paintBoxShadows(painter, sphere, diameter / 2,
                     {{_argb(0x55001210), QPointF(10, 20), 28}});
 
-    const qreal half = diameter / 2;
-    QRadialGradient light(sphere.center() + QPointF(-0.4 * half, -0.5 * half), half);
-    light.setColorAt(0.0, _argb(0xFFF5FFEF));
-    light.setColorAt(0.5, _argb(0xFFC3E2C7));
-    light.setColorAt(1.0, _argb(0xFF71A28C));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(light);
-    painter.drawEllipse(sphere);
-    constexpr qreal ring = 7;
-    painter.setPen(QPen(AppTheme::withOpacity(Qt::white, 0.54), ring));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(sphere.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
+    const QColor ringColour = AppTheme::withOpacity(Qt::white, 0.54);
+    paintInPoolTask(painter, [sphere, ringColour](QPainter& p) {
+        const qreal half = diameter / 2;
+        QRadialGradient light(sphere.center() + QPointF(-0.4 * half, -0.5 * half), half);
+        light.setColorAt(0.0, _argb(0xFFF5FFEF));
+        light.setColorAt(0.5, _argb(0xFFC3E2C7));
+        light.setColorAt(1.0, _argb(0xFF71A28C));
+        p.setPen(Qt::NoPen);
+        p.setBrush(light);
+        p.drawEllipse(sphere);
+        constexpr qreal ring = 7;
+        p.setPen(QPen(ringColour, ring));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(sphere.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
+    });
 
     // The leaf, turned slightly, with a glyph-shaped shadow.
     constexpr qreal leafSize = 105;
@@ -755,12 +760,15 @@ void WellnessHero::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, _argb(0xFF102A43));
-    gradient.setColorAt(1, _argb(0xFF245DC1));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
-    painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+    const QRect box = rect();
+    paintInPoolTask(painter, [box](QPainter& p) {
+        QLinearGradient gradient(box.topLeft(), box.bottomRight());
+        gradient.setColorAt(0, _argb(0xFF102A43));
+        gradient.setColorAt(1, _argb(0xFF245DC1));
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawRoundedRect(QRectF(box), kRadius, kRadius);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

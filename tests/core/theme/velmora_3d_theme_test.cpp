@@ -4,6 +4,10 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPaintEngine>
+#include <QPicture>
+#include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -120,6 +124,9 @@ private Q_SLOTS:
     void casterPaintsShadowInParentUnderWidget();
     void stripsPaintWhatOneCallPaints_data();
     void stripsPaintWhatOneCallPaints();
+    void poolTaskPaintsWhatThePainterPaints_data();
+    void poolTaskPaintsWhatThePainterPaints();
+    void poolTaskLeavesOtherPaintersToTheCaller();
 };
 
 void ThreeDThemeTest::cleanup() { ThreeDTiltCard::setAnimationsEnabled(true); }
@@ -476,6 +483,95 @@ void ThreeDThemeTest::stripsPaintWhatOneCallPaints()
     }
     QVERIFY(once != background);
     QCOMPARE(strips, once);
+}
+
+void ThreeDThemeTest::poolTaskPaintsWhatThePainterPaints_data()
+{
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<qreal>("pixelRatio");
+    QTest::addColumn<QRegion>("systemClip");
+    QTest::addColumn<bool>("inPool");
+    const QTransform whole = QTransform::fromTranslate(7, 5);
+    const QTransform fraction = QTransform::fromTranslate(7.25, 4.6);
+    QTransform turned = QTransform::fromTranslate(150, 130);
+    turned.rotate(-8.6);
+    // A partial repaint: Qt limits the painter to the region that needs painting.
+    const QRegion repaint = QRegion(0, 40, 320, 90) + QRegion(60, 0, 50, 300);
+    QTest::addRow("whole pixels") << whole << 1.0 << QRegion() << true;
+    QTest::addRow("between pixels") << fraction << 1.0 << QRegion() << true;
+    QTest::addRow("partial repaint") << whole << 1.0 << repaint << true;
+    QTest::addRow("high density") << fraction << 2.0 << repaint << true;
+    QTest::addRow("turned") << turned << 1.0 << QRegion() << false;
+}
+
+// Every pixel must be what painting through the caller's own painter gives: the same shapes
+// over what the image already holds, inside the same clip.
+void ThreeDThemeTest::poolTaskPaintsWhatThePainterPaints()
+{
+    QFETCH(QTransform, transform);
+    QFETCH(qreal, pixelRatio);
+    QFETCH(QRegion, systemClip);
+    QFETCH(bool, inPool);
+    const QRectF area(-40, -30, 230, 210);
+    QLinearGradient gradient(area.topLeft(), area.bottomRight());
+    gradient.setColorAt(0, QColor(0x10, 0x2A, 0x43, 200));
+    gradient.setColorAt(1, QColor(0x24, 0x5D, 0xC1, 255));
+    bool ranInPool = false;
+    const auto paint = [&](QPainter& p) {
+        ranInPool = QThreadPool::globalInstance()->contains(QThread::currentThread());
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawRoundedRect(area, 28, 28);
+        p.setPen(QPen(QColor(255, 255, 255, 138), 7));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(area.adjusted(20, 10, -20, -10));
+    };
+    QImage direct(320 * pixelRatio, 300 * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    direct.setDevicePixelRatio(pixelRatio);
+    direct.fill(QColor(0xF3, 0xF6, 0xFD));
+    const QImage background = direct;
+    QImage pooled = direct;
+    for (QImage* image : {&direct, &pooled}) {
+        if (!systemClip.isEmpty()) image->paintEngine()->setSystemClip(systemClip);
+        QPainter p(image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(transform);
+        if (image == &direct) {
+            paint(p);
+        } else {
+            paintInPoolTask(p, paint);
+        }
+    }
+    QCOMPARE(ranInPool, inPool);
+    QVERIFY(direct != background);
+    QCOMPARE(pooled, direct);
+}
+
+// A painter on another kind of device, or with a clip of its own, is passed through.
+void ThreeDThemeTest::poolTaskLeavesOtherPaintersToTheCaller()
+{
+    const auto paintedBy = [](QPainter& painter) {
+        QPainter* used = nullptr;
+        paintInPoolTask(painter, [&](QPainter& p) {
+            used = &p;
+            p.fillRect(QRect(0, 0, 10, 10), Qt::red);
+        });
+        return used;
+    };
+    QPicture picture;
+    {
+        QPainter p(&picture);
+        QCOMPARE(paintedBy(p), &p);
+    }
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setClipRect(QRect(0, 0, 5, 5));
+        QCOMPARE(paintedBy(p), &p);
+    }
+    QCOMPARE(image.pixelColor(4, 4), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(6, 6), QColor(Qt::white));
 }
 
 QTEST_MAIN(ThreeDThemeTest)
