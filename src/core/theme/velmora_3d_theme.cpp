@@ -342,6 +342,12 @@ void paintInPoolTask(QPainter& painter, const std::function<void(QPainter&)>& dr
     }
     const auto* target = static_cast<const QImage*>(device);
     const QRegion systemClip = engine->systemClip();
+    const QPainter::RenderHints hints = painter.renderHints();
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    const qreal opacity = painter.opacity();
+    const QPointF brushOrigin = painter.brushOrigin();
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
     _runInPoolTask([&] {
         // A second image over the same pixels: an image takes one painter at a time, and the
         // caller's stays open. Its own device pixel ratio is 1, as the caller's device transform
@@ -350,13 +356,13 @@ void paintInPoolTask(QPainter& painter, const std::function<void(QPainter&)>& dr
                       target->bytesPerLine(), target->format());
         if (!systemClip.isEmpty()) pixels.paintEngine()->setSystemClip(systemClip);
         QPainter p(&pixels);
-        p.setRenderHints(painter.renderHints());
-        p.setCompositionMode(painter.compositionMode());
-        p.setOpacity(painter.opacity());
+        p.setRenderHints(hints);
+        p.setCompositionMode(mode);
+        p.setOpacity(opacity);
         p.setTransform(transform);
-        p.setBrushOrigin(painter.brushOrigin());
-        p.setPen(painter.pen());
-        p.setBrush(painter.brush());
+        p.setBrushOrigin(brushOrigin);
+        p.setPen(pen);
+        p.setBrush(brush);
         draw(p);
     });
 }

@@ -65,9 +65,11 @@ void paintInStrips(QPainter& painter, const QRectF& area, int rows, const std::f
 // for them; where idle processors wake slowly (a virtual machine, power saving) those wake-ups
 // cost many times the drawing, dozens of them for one scene. Inside a task of the pool Qt draws
 // every blend at once, so this costs one wake-up. The pixels are the same as from `draw(painter)`,
-// which is what runs where that could not be promised (not a raster image, a clip or a transform
-// other than a translation). `draw` runs on another thread while this one waits: it may use only
-// the painter it is given and values nothing else changes meanwhile; no QPixmap, no shared cache.
+// which is what runs where that could not be promised (not a raster image, a clip of the painter's
+// own, a transform that turns or slants). `draw` runs on another thread while this one waits: it
+// may use only the painter it is given and values nothing else changes meanwhile; no QPixmap, no
+// shared cache. It waits for a free thread of the pool: no task of the pool may be waiting for the
+// calling thread meanwhile.
 void paintInPoolTask(QPainter& painter, const std::function<void(QPainter&)>& draw);
 
 // A Gaussian blur of an image (any premultiplied format is converted), padded by nothing:
