@@ -305,8 +305,9 @@ void paintInStrips(QPainter& painter, const QRectF& area, int rows, const std::f
                    bool clearEdges)
 {
     const QRect reach = painter.deviceTransform().mapRect(area).toAlignedRect();
-    // Inside a clip Qt antialiases turned or scaled edges a little differently.
-    if (rows <= 0 || reach.height() <= rows ||
+    // Inside a clip Qt antialiases turned or scaled edges a little differently. On a thread of
+    // the pool Qt draws every blend at once (see paintInPoolTask): strips would only add calls.
+    if (rows <= 0 || reach.height() <= rows || QThreadPool::globalInstance()->contains(QThread::currentThread()) ||
         (!clearEdges && painter.deviceTransform().type() > QTransform::TxTranslate)) {
         draw();
         return;
@@ -546,8 +547,15 @@ QImage blurredMask(const QImage& alpha, const QColor& color, qreal sigma)
 void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
                      const QList<BoxShadow>& shadows)
 {
+    preparedBoxShadows(box, radius, shadows)(painter);
+}
+
+std::function<void(QPainter&)> preparedBoxShadows(const QRectF& box, qreal radius,
+                                                  const QList<BoxShadow>& shadows)
+{
+    std::vector<std::function<void(QPainter&)>> steps;
     if (box.width() <= 0 || box.height() <= 0) {
-        return;
+        return [](QPainter&) {};
     }
     const qreal r = std::clamp(radius, 0.0, std::min(box.width(), box.height()) / 2);
     for (const BoxShadow& shadow : shadows) {
@@ -557,12 +565,14 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
         const QRectF shifted = box.translated(shadow.offset);
         const qreal sigma = BoxShadow::sigmaFor(shadow.blurRadius);
         if (sigma <= 0) {
-            painter.save();
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(shadow.color);
-            painter.drawRoundedRect(shifted, r, r);
-            painter.restore();
+            steps.push_back([shifted, r, color = shadow.color](QPainter& painter) {
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(color);
+                painter.drawRoundedRect(shifted, r, r);
+                painter.restore();
+            });
             continue;
         }
         const qreal pad = std::ceil(_paintedSigmas * sigma) + 1;
@@ -585,14 +595,6 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
             return slice ? _blurredRoundedSquare(maskBox.width(), r, pad, sigma)
                          : _blurredCoverage(_roundedMask(maskBox, r, pad), sigma);
         };
-        const auto draw = [&](const QImage& image) {
-            const QPointF origin = shifted.topLeft() - QPointF(pad, pad);
-            if (slice) {
-                _drawNineSlice(painter, QRectF(origin, full), image, band);
-            } else {
-                paintInStrips(painter, QRectF(origin, image.size()), 30, [&] { painter.drawImage(origin, image); });
-            }
-        };
         QImage coverage;
         if (const QImage* cached = _shadowCache().object(key)) {
             coverage = *cached;
@@ -603,8 +605,18 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
             const qsizetype cost = std::max<qsizetype>(1, coverage.sizeInBytes() / 1024);
             _shadowCache().insert(key, new QImage(coverage), cost);
         }
-        draw(_coloured(coverage, shadow.color));
+        const QPointF origin = shifted.topLeft() - QPointF(pad, pad);
+        steps.push_back([image = _coloured(coverage, shadow.color), origin, full, band, slice](QPainter& painter) {
+            if (slice) {
+                _drawNineSlice(painter, QRectF(origin, full), image, band);
+            } else {
+                paintInStrips(painter, QRectF(origin, image.size()), 30, [&] { painter.drawImage(origin, image); });
+            }
+        });
     }
+    return [steps = std::move(steps)](QPainter& painter) {
+        for (const auto& step : steps) step(painter);
+    };
 }
 
 void forgetPaintedShadows()

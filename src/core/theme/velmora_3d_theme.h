@@ -44,6 +44,10 @@ struct Care3DShadows {
 // cached, so repeated paints of the same box are cheap.
 void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
                      const QList<BoxShadow>& shadows);
+// The same in two steps: the pictures are taken from the caches (or blurred) now, and the paint
+// returned only draws them, so it may run inside paintInPoolTask.
+std::function<void(QPainter&)> preparedBoxShadows(const QRectF& box, qreal radius,
+                                                  const QList<BoxShadow>& shadows);
 
 // Drops the blurred shadows kept in memory; the disk cache (RenderDiskCache), when on, keeps its own.
 void forgetPaintedShadows();

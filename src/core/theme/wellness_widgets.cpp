@@ -27,6 +27,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -506,15 +507,26 @@ QList<BoxShadow> ThreeDIconBadge::shadowsFor(qreal boxSize, const ThreeDIconColo
 void ThreeDIconBadge::paintBadge(QPainter& painter, const QRectF& box, const QIcon& icon,
                                  qreal iconSize, const ThreeDIconColors& colors)
 {
-    if (box.isEmpty()) {
-        return;
-    }
-    painter.save();
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    const qreal radius = 0.28 * box.width();
-    paintBoxShadows(painter, box, radius, shadowsFor(box.width(), colors));
+    paintInPoolTask(painter, preparedBadge(box, icon, iconSize, colors, _dprOf(painter)));
+}
 
-    paintInPoolTask(painter, [&box, radius, &colors](QPainter& p) {
+std::function<void(QPainter&)> ThreeDIconBadge::preparedBadge(const QRectF& box, const QIcon& icon,
+                                                              qreal iconSize,
+                                                              const ThreeDIconColors& colors, qreal dpr)
+{
+    if (box.isEmpty()) {
+        return [](QPainter&) {};
+    }
+    const qreal radius = 0.28 * box.width();
+    const QImage glyph = !icon.isNull() && iconSize > 0
+                             ? _tintedIcon(icon, iconSize, colors.icon, dpr).toImage()
+                             : QImage();
+    return [box, radius, colors, glyph, iconSize,
+            shadows = preparedBoxShadows(box, radius, shadowsFor(box.width(), colors))](QPainter& p) {
+        p.save();
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        shadows(p);
+
         QLinearGradient gradient(box.topLeft(), box.bottomRight());
         gradient.setColorAt(0, colors.gradientStart);
         gradient.setColorAt(1, colors.gradientEnd);
@@ -528,15 +540,14 @@ void ThreeDIconBadge::paintBadge(QPainter& painter, const QRectF& box, const QIc
         p.setBrush(Qt::NoBrush);
         const QRectF inner = box.adjusted(border / 2, border / 2, -border / 2, -border / 2);
         p.drawRoundedRect(inner, radius - border / 2, radius - border / 2);
-    });
 
-    if (!icon.isNull() && iconSize > 0) {
-        const QPixmap pixmap = _tintedIcon(icon, iconSize, colors.icon, _dprOf(painter));
-        const QRectF target(box.center() - QPointF(iconSize / 2, iconSize / 2),
-                            QSizeF(iconSize, iconSize));
-        painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
-    }
-    painter.restore();
+        if (!glyph.isNull()) {
+            const QRectF target(box.center() - QPointF(iconSize / 2, iconSize / 2),
+                                QSizeF(iconSize, iconSize));
+            p.drawImage(target, glyph, QRectF(glyph.rect()));
+        }
+        p.restore();
+    };
 }
 
 QSize ThreeDIconBadge::sizeHint() const { return QSize(m_boxSize, m_boxSize); }
@@ -564,17 +575,55 @@ WellnessScene::WellnessScene(QWidget* parent) : QWidget(parent)
 
 void WellnessScene::paintScene(QPainter& painter, const QRectF& rect)
 {
-    painter.save();
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-
+    // Every picture is made here, and the whole scene is drawn in one task of Qt's pool.
     constexpr qreal diameter = 176;
     const QRectF sphere(rect.center() - QPointF(diameter / 2, diameter / 2),
                         QSizeF(diameter, diameter));
-    paintBoxShadows(painter, sphere, diameter / 2,
-                    {{_argb(0x55001210), QPointF(10, 20), 28}});
-
+    const auto sphereShadow =
+        preparedBoxShadows(sphere, diameter / 2, {{_argb(0x55001210), QPointF(10, 20), 28}});
     const QColor ringColour = AppTheme::withOpacity(Qt::white, 0.54);
-    paintInPoolTask(painter, [sphere, ringColour](QPainter& p) {
+
+    // The leaf, turned slightly, with a glyph-shaped shadow.
+    constexpr qreal leafSize = 105;
+    const qreal dpr = _dprOf(painter);
+    const QRectF leafBox(-leafSize / 2, -leafSize / 2, leafSize, leafSize);
+    // The leaf's shadow never changes: blurred once per run, and kept on disk for the next.
+    constexpr qreal blur = 5;
+    const qreal sigma = BoxShadow::sigmaFor(blur);
+    const int pad = static_cast<int>(std::ceil(3 * sigma));
+    static const QImage leafShadow = RenderDiskCache::loadOrMake(QStringLiteral("leaf-shadow/%1/%2").arg(leafSize).arg(blur), [sigma, pad] {
+        const QPixmap glyph = WellnessIcons::spa().pixmap(QSize(int(leafSize), int(leafSize)), 1.0);
+        QImage shape(glyph.size() + QSize(2 * pad, 2 * pad), QImage::Format_Alpha8);
+        shape.fill(0);
+        {
+            QPainter p(&shape);
+            paintInStrips(p, QRectF(QPointF(pad, pad), glyph.size()), 64, [&] { p.drawPixmap(pad, pad, glyph); });
+        }
+        return blurredMask(shape, _argb(0x55042F2E), sigma);
+    });
+    static const bool shadowEdgesClear = _hasClearFrame(leafShadow);
+    const QPointF shadowAt = leafBox.topLeft() + QPointF(3, 7) - QPointF(pad, pad);
+    const QImage leaf = _tintedIcon(WellnessIcons::spa(), leafSize, _argb(0xFF16785C), dpr).toImage();
+    const bool leafEdgesClear = _hasClearFrame(leaf);
+
+    const qreal w = rect.width();
+    const qreal h = rect.height();
+    const auto badge = [&rect, dpr](const QPointF& topLeft, qreal box, qreal icon, const QIcon& glyph,
+                                    ThreeDIconVariant variant) {
+        return ThreeDIconBadge::preparedBadge(QRectF(rect.topLeft() + topLeft, QSizeF(box, box)), glyph,
+                                              icon, ThreeDIconBadge::variantColors(variant), dpr);
+    };
+    const std::array badges{
+        badge(QPointF(w - 7 - 58, 5), 58, 29, WellnessIcons::heart(), ThreeDIconVariant::ruby),
+        badge(QPointF(4, h - 10 - 60), 60, 30, WellnessIcons::waterDrop(), ThreeDIconVariant::teal),
+        badge(QPointF(w - 5 - 50, h - 12 - 50), 50, 27, WellnessIcons::walk(), ThreeDIconVariant::gold),
+    };
+
+    paintInPoolTask(painter, [&](QPainter& p) {
+        p.save();
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        sphereShadow(p);
+
         const qreal half = diameter / 2;
         QRadialGradient light(sphere.center() + QPointF(-0.4 * half, -0.5 * half), half);
         light.setColorAt(0.0, _argb(0xFFF5FFEF));
@@ -587,53 +636,19 @@ void WellnessScene::paintScene(QPainter& painter, const QRectF& rect)
         p.setPen(QPen(ringColour, ring));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(sphere.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
+
+        p.save();
+        p.translate(sphere.center());
+        p.rotate(-0.15 * 180.0 / std::numbers::pi);
+        paintInStrips(p, QRectF(shadowAt, leafShadow.size()), shadowEdgesClear ? _turnedRows : 0,
+                      [&] { p.drawImage(shadowAt, leafShadow); }, shadowEdgesClear);
+        paintInStrips(p, leafBox, leafEdgesClear ? _turnedRows : 0,
+                      [&] { p.drawImage(leafBox, leaf, QRectF(leaf.rect())); }, leafEdgesClear);
+        p.restore();
+
+        for (const auto& paintBadge : badges) paintBadge(p);
+        p.restore();
     });
-
-    // The leaf, turned slightly, with a glyph-shaped shadow.
-    constexpr qreal leafSize = 105;
-    const qreal dpr = _dprOf(painter);
-    painter.save();
-    painter.translate(sphere.center());
-    painter.rotate(-0.15 * 180.0 / std::numbers::pi);
-    const QRectF leafBox(-leafSize / 2, -leafSize / 2, leafSize, leafSize);
-    {
-        // The leaf's shadow never changes: blurred once per run, and kept on disk for the next.
-        constexpr qreal blur = 5;
-        const qreal sigma = BoxShadow::sigmaFor(blur);
-        const int pad = static_cast<int>(std::ceil(3 * sigma));
-        static const QImage shadow = RenderDiskCache::loadOrMake(QStringLiteral("leaf-shadow/%1/%2").arg(leafSize).arg(blur), [sigma, pad] {
-            const QPixmap glyph = WellnessIcons::spa().pixmap(QSize(int(leafSize), int(leafSize)), 1.0);
-            QImage shape(glyph.size() + QSize(2 * pad, 2 * pad), QImage::Format_Alpha8);
-            shape.fill(0);
-            {
-                QPainter p(&shape);
-                paintInStrips(p, QRectF(QPointF(pad, pad), glyph.size()), 64, [&] { p.drawPixmap(pad, pad, glyph); });
-            }
-            return blurredMask(shape, _argb(0x55042F2E), sigma);
-        });
-        const QPointF at = leafBox.topLeft() + QPointF(3, 7) - QPointF(pad, pad);
-        static const bool shadowEdgesClear = _hasClearFrame(shadow);
-        paintInStrips(painter, QRectF(at, shadow.size()), shadowEdgesClear ? _turnedRows : 0,
-                      [&] { painter.drawImage(at, shadow); }, shadowEdgesClear);
-    }
-    const QPixmap leaf = _tintedIcon(WellnessIcons::spa(), leafSize, _argb(0xFF16785C), dpr);
-    const bool leafEdgesClear = _hasClearFrame(leaf.toImage());
-    paintInStrips(painter, leafBox, leafEdgesClear ? _turnedRows : 0,
-                  [&] { painter.drawPixmap(leafBox, leaf, QRectF(leaf.rect())); }, leafEdgesClear);
-    painter.restore();
-
-    const auto badge = [&painter, &rect](const QPointF& topLeft, qreal box, qreal icon,
-                                         const QIcon& glyph, ThreeDIconVariant variant) {
-        ThreeDIconBadge::paintBadge(painter, QRectF(rect.topLeft() + topLeft, QSizeF(box, box)),
-                                    glyph, icon, ThreeDIconBadge::variantColors(variant));
-    };
-    const qreal w = rect.width();
-    const qreal h = rect.height();
-    badge(QPointF(w - 7 - 58, 5), 58, 29, WellnessIcons::heart(), ThreeDIconVariant::ruby);
-    badge(QPointF(4, h - 10 - 60), 60, 30, WellnessIcons::waterDrop(), ThreeDIconVariant::teal);
-    badge(QPointF(w - 5 - 50, h - 12 - 50), 50, 27, WellnessIcons::walk(),
-          ThreeDIconVariant::gold);
-    painter.restore();
 }
 
 void WellnessScene::paintEvent(QPaintEvent*)

@@ -59,6 +59,11 @@ public:
     // Paints a badge, shadows included, into `box`.
     static void paintBadge(QPainter& painter, const QRectF& box, const QIcon& icon,
                            qreal iconSize, const ThreeDIconColors& colors);
+    // The same in two steps: the shadows and the icon, at `dpr`, are made now, and the paint
+    // returned only draws, so it may run inside paintInPoolTask.
+    static std::function<void(QPainter&)> preparedBadge(const QRectF& box, const QIcon& icon,
+                                                        qreal iconSize, const ThreeDIconColors& colors,
+                                                        qreal dpr);
 
     QIcon icon() const { return m_icon; }
     int boxSize() const { return m_boxSize; }

@@ -517,8 +517,11 @@ void ThreeDThemeTest::poolTaskPaintsWhatThePainterPaints()
     gradient.setColorAt(0, QColor(0x10, 0x2A, 0x43, 200));
     gradient.setColorAt(1, QColor(0x24, 0x5D, 0xC1, 255));
     bool ranInPool = false;
+    // Shadows are drawn from pictures made beforehand, on this thread.
+    const auto shadows = preparedBoxShadows(area.adjusted(30, 30, -30, -30), 18, Care3DShadows::cardMd);
     const auto paint = [&](QPainter& p) {
         ranInPool = QThreadPool::globalInstance()->contains(QThread::currentThread());
+        shadows(p);
         p.setPen(Qt::NoPen);
         p.setBrush(gradient);
         p.drawRoundedRect(area, 28, 28);
