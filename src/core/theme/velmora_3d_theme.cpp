@@ -606,7 +606,10 @@ std::function<void(QPainter&)> preparedBoxShadows(const QRectF& box, qreal radiu
             _shadowCache().insert(key, new QImage(coverage), cost);
         }
         const QPointF origin = shifted.topLeft() - QPointF(pad, pad);
-        steps.push_back([image = _coloured(coverage, shadow.color), origin, full, band, slice](QPainter& painter) {
+        // Coloured only when drawn: a paint prepared with several shadows keeps only their
+        // coverage, which the cache shares, until then.
+        steps.push_back([coverage, color = shadow.color, origin, full, band, slice](QPainter& painter) {
+            const QImage image = _coloured(coverage, color);
             if (slice) {
                 _drawNineSlice(painter, QRectF(origin, full), image, band);
             } else {
