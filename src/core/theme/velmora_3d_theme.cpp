@@ -199,18 +199,20 @@ QMarginsF _maxMargins(const QMarginsF& a, const QMarginsF& b)
                      std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom()));
 }
 
-// Runs `work` inside one task of Qt's thread pool and waits for it; inside a task of the pool,
-// Qt's raster engine draws each blend at once instead of handing parts of it to the pool (see
-// paintInPoolTask). Runs it here when this already is a thread of the pool.
+// Whether this is a thread of Qt's pool, where its raster engine draws each blend at once
+// instead of handing parts of it to the pool (see paintInPoolTask).
+bool _onPoolThread() { return QThreadPool::globalInstance()->contains(QThread::currentThread()); }
+
+// Runs `work` inside one task of Qt's thread pool and waits for it; runs it here when this
+// already is a thread of the pool.
 void _runInPoolTask(const std::function<void()>& work)
 {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (pool->maxThreadCount() <= 0 || pool->contains(QThread::currentThread())) {
+    if (QThreadPool::globalInstance()->maxThreadCount() <= 0 || _onPoolThread()) {
         work();
         return;
     }
     QSemaphore done;
-    pool->start([&] {
+    QThreadPool::globalInstance()->start([&] {
         work();
         done.release();
     });
@@ -307,7 +309,7 @@ void paintInStrips(QPainter& painter, const QRectF& area, int rows, const std::f
     const QRect reach = painter.deviceTransform().mapRect(area).toAlignedRect();
     // Inside a clip Qt antialiases turned or scaled edges a little differently. On a thread of
     // the pool Qt draws every blend at once (see paintInPoolTask): strips would only add calls.
-    if (rows <= 0 || reach.height() <= rows || QThreadPool::globalInstance()->contains(QThread::currentThread()) ||
+    if (rows <= 0 || reach.height() <= rows || _onPoolThread() ||
         (!clearEdges && painter.deviceTransform().type() > QTransform::TxTranslate)) {
         draw();
         return;
@@ -553,10 +555,10 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius,
 std::function<void(QPainter&)> preparedBoxShadows(const QRectF& box, qreal radius,
                                                   const QList<BoxShadow>& shadows)
 {
-    std::vector<std::function<void(QPainter&)>> steps;
     if (box.width() <= 0 || box.height() <= 0) {
         return [](QPainter&) {};
     }
+    std::vector<std::function<void(QPainter&)>> steps;
     const qreal r = std::clamp(radius, 0.0, std::min(box.width(), box.height()) / 2);
     for (const BoxShadow& shadow : shadows) {
         if (shadow.color.alpha() == 0) {
