@@ -90,9 +90,15 @@ QImage blurredMask(const QImage& alpha, const QColor& color, qreal sigma);
 // so a card with a form inside costs nothing more to paint than the form. Backgrounds that Qt
 // draws for the parent (auto-fill, style sheets) lie below the shadows; a parent that paints in
 // its own paintEvent would cover them. Owned by the widget.
+//
+// A widget that fills its whole rounded box with opaque paint (`Fill::Opaque`) hides the shadow
+// under it, so that part is not drawn: on a large card it is most of the shadow's pixels.
 class BoxShadowCaster : public QObject {
 public:
-    BoxShadowCaster(QWidget* widget, const QList<BoxShadow>& shadows, qreal radius);
+    enum class Fill { Translucent, Opaque };
+
+    BoxShadowCaster(QWidget* widget, const QList<BoxShadow>& shadows, qreal radius,
+                    Fill fill = Fill::Translucent);
 
     QList<BoxShadow> shadows() const { return m_shadows; }
     qreal radius() const { return m_radius; }
@@ -108,6 +114,7 @@ private:
     QPointer<QWidget> m_parent;
     QList<BoxShadow> m_shadows;
     qreal m_radius;
+    Fill m_fill;
     QMargins m_reach;
 };
 

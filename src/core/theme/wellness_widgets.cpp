@@ -685,7 +685,7 @@ WellnessHero::WellnessHero(const QString& title, const QString& subtitle, bool s
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    new BoxShadowCaster(this, {{_argb(0x22073E35), QPointF(0, 12), 24}}, kRadius);
+    new BoxShadowCaster(this, {{_argb(0x22073E35), QPointF(0, 12), 24}}, kRadius, BoxShadowCaster::Fill::Opaque);
     // The content is placed on the first resize (a layout's, or the one Qt sends on show), once
     // the width is known.
 }

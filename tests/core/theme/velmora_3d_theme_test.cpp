@@ -1,5 +1,6 @@
 #include "core/theme/velmora_3d_theme.h"
 
+#include <QFrame>
 #include <QHoverEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -122,6 +123,9 @@ private Q_SLOTS:
     void maskBlurMatchesFullBlur_data();
     void maskBlurMatchesFullBlur();
     void casterPaintsShadowInParentUnderWidget();
+    void opaqueCasterLeavesOutOnlyHiddenShadow_data();
+    void opaqueCasterLeavesOutOnlyHiddenShadow();
+    void opaqueCasterSkipsTheCoveredMiddle();
     void stripsPaintWhatOneCallPaints_data();
     void stripsPaintWhatOneCallPaints();
     void poolTaskPaintsWhatThePainterPaints_data();
@@ -419,6 +423,73 @@ void ThreeDThemeTest::casterPaintsShadowInParentUnderWidget()
     QCOMPARE(page.grab().toImage().pixelColor(150, 200), QColor(Qt::white));
     card->hide();
     QCOMPARE(below(), QColor(Qt::white));
+}
+
+void ThreeDThemeTest::opaqueCasterLeavesOutOnlyHiddenShadow_data()
+{
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<QString>("border");
+    QTest::addColumn<QRect>("repaint");  // empty: the whole page
+    QTest::addRow("rounded card with a border") << 24 << QStringLiteral("1px solid #E2E8F0") << QRect();
+    QTest::addRow("square card, no border") << 0 << QStringLiteral("none") << QRect();
+    QTest::addRow("small radius, thick border") << 5 << QStringLiteral("3px solid #94A3B8") << QRect();
+    QTest::addRow("repaint across a corner") << 24 << QStringLiteral("1px solid #E2E8F0") << QRect(30, 40, 90, 70);
+}
+
+// A card that fills its rounded box hides the shadow under it: leaving that part out must not
+// change a pixel, at the rounded corners and the antialiased edges included.
+void ThreeDThemeTest::opaqueCasterLeavesOutOnlyHiddenShadow()
+{
+    QFETCH(int, radius);
+    QFETCH(QString, border);
+    QFETCH(QRect, repaint);
+    const auto render = [&](BoxShadowCaster::Fill fill) {
+        QWidget page;
+        page.setAutoFillBackground(true);
+        QPalette light = page.palette();
+        light.setColor(QPalette::Window, QColor(0xF1, 0xF5, 0xF9));
+        page.setPalette(light);
+        page.resize(320, 280);
+        auto* card = new QFrame(&page);
+        card->setObjectName(QStringLiteral("card"));
+        card->setAttribute(Qt::WA_StyledBackground, true);
+        card->setStyleSheet(QStringLiteral("QFrame#card { background: #FFFFFF; border: %1; border-radius: %2px; }")
+                                .arg(border)
+                                .arg(radius));
+        card->setGeometry(60, 50, 200, 150);
+        new BoxShadowCaster(card, {{QColor(0, 0, 0, 120), QPointF(0, 12), 24}, {QColor(20, 40, 90, 60), QPointF(0, 2), 6}},
+                            radius, fill);
+        QImage image(page.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        page.render(&image, QPoint(), repaint.isEmpty() ? QRegion() : QRegion(repaint));
+        return image;
+    };
+    const QImage whole = render(BoxShadowCaster::Fill::Translucent);
+    QCOMPARE(render(BoxShadowCaster::Fill::Opaque), whole);
+    // The shadow is there to compare: below the card, and at a corner for a rounded one.
+    if (repaint.isEmpty()) QVERIFY(whole.pixelColor(160, 215).red() < 0xE0);
+}
+
+void ThreeDThemeTest::opaqueCasterSkipsTheCoveredMiddle()
+{
+    // A widget that only claims to be opaque shows what was left out: the middle has no shadow
+    // while its edges keep theirs.
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette white = page.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    page.setPalette(white);
+    page.resize(300, 260);
+    auto* card = new QWidget(&page);
+    card->setGeometry(60, 60, 180, 120);
+    const QList<BoxShadow> shadow{{QColor(0, 0, 0, 120), QPointF(0, 0), 16}};
+    auto* caster = new BoxShadowCaster(card, shadow, 12, BoxShadowCaster::Fill::Opaque);
+    const QImage skipped = page.grab().toImage();
+    QCOMPARE(skipped.pixelColor(150, 120), QColor(Qt::white));
+    QVERIFY(skipped.pixelColor(60, 120).red() < 235);
+    delete caster;
+    new BoxShadowCaster(card, shadow, 12);
+    QVERIFY(page.grab().toImage().pixelColor(150, 120).red() < 235);
 }
 
 void ThreeDThemeTest::stripsPaintWhatOneCallPaints_data()

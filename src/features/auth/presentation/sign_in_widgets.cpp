@@ -169,7 +169,7 @@ QFrame* card(QWidget* parent, const QString& objectName, int radius) {
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: %2px; }")
                              .arg(objectName)
                              .arg(radius));
-    new BoxShadowCaster(frame, Care3DShadows::cardMd, radius);
+    new BoxShadowCaster(frame, Care3DShadows::cardMd, radius, BoxShadowCaster::Fill::Opaque);
     return frame;
 }
 

@@ -148,7 +148,7 @@ QWidget* StaffSignInScreen::buildHeader(QWidget* parent) {
     tile->setFixedSize(82, 82);
     tile->setAttribute(Qt::WA_StyledBackground, true);
     tile->setStyleSheet(QStringLiteral("QFrame#logoTile { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 24px; }"));
-    new BoxShadowCaster(tile, Care3DShadows::cardMd, 24);
+    new BoxShadowCaster(tile, Care3DShadows::cardMd, 24, BoxShadowCaster::Fill::Opaque);
     auto* tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
     const QPixmap logo(QStringLiteral(":/assets/velmora_logo.png"));

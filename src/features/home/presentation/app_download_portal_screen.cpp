@@ -148,7 +148,8 @@ QWidget* AppDownloadPortalScreen::buildHeaderCard(QWidget* parent) {
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(QStringLiteral("QFrame#portalHeaderCard { border-radius: 24px; background: qlineargradient(x1:0, y1:0, "
                                        "x2:1, y2:1, stop:0 #0B3B3A, stop:0.55 #115E59, stop:1 #0F766E); }"));
-    new BoxShadowCaster(card, {BoxShadow{QColor::fromRgba(0x22073E35), QPointF(0, 10), 20}}, 24);
+    new BoxShadowCaster(card, {BoxShadow{QColor::fromRgba(0x22073E35), QPointF(0, 10), 20}}, 24,
+                        BoxShadowCaster::Fill::Opaque);
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(28, 26, 28, 28);
     col->setSpacing(12);
@@ -202,7 +203,7 @@ QWidget* AppDownloadPortalScreen::buildPlatformCard(const DownloadPlatform& p, i
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 20px; }")
                             .arg(card->objectName()));
-    new BoxShadowCaster(card, Care3DShadows::cardMd, 20);
+    new BoxShadowCaster(card, Care3DShadows::cardMd, 20, BoxShadowCaster::Fill::Opaque);
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(12);
