@@ -97,6 +97,16 @@ int largestChannelDifference(const QImage& a, const QImage& b)
     return worst;
 }
 
+// A page that fills its own background, for shadows to fall on.
+void preparePage(QWidget& page, const QColor& background, const QSize& size)
+{
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, background);
+    page.setPalette(palette);
+    page.resize(size);
+}
+
 } // namespace
 
 class ThreeDThemeTest : public QObject {
@@ -403,11 +413,7 @@ void ThreeDThemeTest::maskBlurMatchesFullBlur()
 void ThreeDThemeTest::casterPaintsShadowInParentUnderWidget()
 {
     QWidget page;
-    page.setAutoFillBackground(true);
-    QPalette white = page.palette();
-    white.setColor(QPalette::Window, Qt::white);
-    page.setPalette(white);
-    page.resize(300, 260);
+    preparePage(page, Qt::white, QSize(300, 260));
     auto* card = new QWidget(&page);
     card->setAutoFillBackground(true);
     card->setGeometry(60, 60, 180, 120);
@@ -445,11 +451,7 @@ void ThreeDThemeTest::opaqueCasterLeavesOutOnlyHiddenShadow()
     QFETCH(QRect, repaint);
     const auto render = [&](BoxShadowCaster::Fill fill) {
         QWidget page;
-        page.setAutoFillBackground(true);
-        QPalette light = page.palette();
-        light.setColor(QPalette::Window, QColor(0xF1, 0xF5, 0xF9));
-        page.setPalette(light);
-        page.resize(320, 280);
+        preparePage(page, QColor(0xF1, 0xF5, 0xF9), QSize(320, 280));
         auto* card = new QFrame(&page);
         card->setObjectName(QStringLiteral("card"));
         card->setAttribute(Qt::WA_StyledBackground, true);
@@ -475,11 +477,7 @@ void ThreeDThemeTest::opaqueCasterSkipsTheCoveredMiddle()
     // A widget that only claims to be opaque shows what was left out: the middle has no shadow
     // while its edges keep theirs.
     QWidget page;
-    page.setAutoFillBackground(true);
-    QPalette white = page.palette();
-    white.setColor(QPalette::Window, Qt::white);
-    page.setPalette(white);
-    page.resize(300, 260);
+    preparePage(page, Qt::white, QSize(300, 260));
     auto* card = new QWidget(&page);
     card->setGeometry(60, 60, 180, 120);
     const QList<BoxShadow> shadow{{QColor(0, 0, 0, 120), QPointF(0, 0), 16}};
