@@ -694,17 +694,17 @@ bool BoxShadowCaster::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_parent && event->type() == QEvent::Paint && m_widget->isVisibleTo(m_parent)) {
         // Qt has drawn the parent's background by now; its children come after this.
         QPainter painter(m_parent);
+        const QRect box = m_widget->geometry();
         QRegion visible = static_cast<QPaintEvent*>(event)->region();
         if (m_fill == Fill::Opaque) {
             // Whole pixels that the widget's opaque fill covers: its box less the rounded corners,
             // and a pixel at each side, where the box's edge and a border may be antialiased.
-            const QRect box = m_widget->geometry();
             const int corner = static_cast<int>(std::ceil(m_radius));
             visible -= QRegion(box.adjusted(corner, 1, -corner, -1)) + QRegion(box.adjusted(1, corner, -1, -corner));
         }
         painter.setClipRegion(visible);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        paintBoxShadows(painter, QRectF(m_widget->geometry()), m_radius, m_shadows);
+        paintBoxShadows(painter, QRectF(box), m_radius, m_shadows);
     }
     return QObject::eventFilter(watched, event);
 }

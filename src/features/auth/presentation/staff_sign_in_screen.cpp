@@ -4,7 +4,6 @@
 #include "core/app/service_registry.h"
 #include "core/config/app_config.h"
 #include "core/platform/platform_services.h"
-#include "core/theme/velmora_3d_theme.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
@@ -143,12 +142,8 @@ QWidget* StaffSignInScreen::buildHeader(QWidget* parent) {
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(10);
 
-    auto* tile = new QFrame(header);
-    tile->setObjectName(QStringLiteral("logoTile"));
+    QFrame* tile = SignInUi::card(header, QStringLiteral("logoTile"), 24);
     tile->setFixedSize(82, 82);
-    tile->setAttribute(Qt::WA_StyledBackground, true);
-    tile->setStyleSheet(QStringLiteral("QFrame#logoTile { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 24px; }"));
-    new BoxShadowCaster(tile, Care3DShadows::cardMd, 24, BoxShadowCaster::Fill::Opaque);
     auto* tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
     const QPixmap logo(QStringLiteral(":/assets/velmora_logo.png"));
