@@ -9,6 +9,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   fonts-roboto fonts-noto-color-emoji
   gnome-keyring dbus dbus-x11
+  ccache libsimdjson-dev qt6-multimedia-dev qt6-webengine-dev qt6-webchannel-dev
 )
 
 missing=()
