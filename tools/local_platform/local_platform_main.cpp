@@ -7,7 +7,7 @@
 #include "local_platform.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -40,7 +40,10 @@ void printAccounts(LocalPlatform& platform, const QString& baseUrl) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // The bills and prescriptions are drawn as PDFs, which needs the fonts of a GUI application;
+    // the platform shows no window, so it needs no display either.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Serves Velmora's fixture world on 127.0.0.1."));
     parser.addHelpOption();

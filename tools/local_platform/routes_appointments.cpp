@@ -1,7 +1,8 @@
-// The Sunrise clinic's front desk: a day of appointments in several statuses, their transitions,
-// booking and rescheduling, the booked slots, the reception notices and the report.
+// The clinic's front desk: a day of appointments in several statuses (seeded in the clinic world
+// for the register's patients), their transitions, booking and rescheduling, the patient search
+// over the clinic's one register, the booked slots, the reception notices and the report.
 
-#include "clinic_register.h"
+#include "clinic_world.h"
 #include "local_platform.h"
 #include "support/fixtures.h"
 
@@ -12,13 +13,6 @@
 #include <memory>
 
 namespace {
-
-struct FrontDesk {
-    std::vector<Json> appointments;
-    std::vector<Json> patients;
-    std::vector<QDateTime> notices;  // when a doctor asked for the next patient
-    int nextQueue = 100;
-};
 
 // A form-encoded query value: "+" is a blank.
 QString formValue(const RecordedRequest& request, const QString& name) {
@@ -54,8 +48,8 @@ bool matches(const Json& row, const QString& text) {
     return false;
 }
 
-Json* findAppointment(FrontDesk& desk, const QString& id) {
-    for (Json& row : desk.appointments) {
+Json* findAppointment(ClinicRecords& r, const QString& id) {
+    for (Json& row : r.appointments) {
         if (json::str(row, "id") == id) return &row;
     }
     return nullptr;
@@ -63,41 +57,37 @@ Json* findAppointment(FrontDesk& desk, const QString& id) {
 
 // A visit's case lives in the clinic's register, so the workspace opened from the desk reads and
 // writes the same case as the patient's page.
-void openVisitCase(LocalPlatform& platform, const QString& clinicId, const Json& row) {
+void openVisitCase(ClinicRecords& r, const QDateTime& now, const Json& row) {
     if (!json::has(row, "case_id")) return;
-    Json record = fixtures::clinicCase(json::str(row, "case_id"));
-    record["patient_id"] = json::at(row, "patient_id");
-    if (json::has(row, "chief_complaint")) record["chief_complaint"] = json::at(row, "chief_complaint");
-    platform.shared<ClinicRegister>()->addCaseIfMissing(clinicId, record);
+    const QString patientId = json::str(row, "patient_id");
+    const Json* patient = r.patient(patientId);
+    r.addCaseIfMissing({{"id", row["case_id"]},
+                        {"patient_id", json::toStd(patientId)},
+                        {"patient_name", patient ? json::at(*patient, "full_name") : json::at(row, "patient_name")},
+                        {"chief_complaint", json::toStd(json::str(row, "chief_complaint", QStringLiteral("Consultation")))},
+                        {"status", "draft"},
+                        {"created_at", json::toStd(now.toString(QStringLiteral("yyyy-MM-dd HH:mm")))},
+                        {"symptoms", Json::array()}});
 }
 
 void installAppointmentRoutes(LocalPlatform& platform) {
-    auto desk = std::make_shared<FrontDesk>();
-    const QDate today = QDate::currentDate();
-    desk->patients = json::listOfMaps(fixtures::clinicPatients());
-    desk->appointments = json::listOfMaps(fixtures::clinicAppointments(today));
-    // Yesterday's visits, so the history and the report have more than one day.
-    for (Json row : json::listOfMaps(fixtures::clinicAppointments(today.addDays(-1)))) {
-        row["id"] = "y" + row["id"].get<std::string>();
-        if (json::str(row, "status") == QLatin1String("waiting") || json::str(row, "status") == QLatin1String("in_progress"))
-            row["status"] = "completed";
-        desk->appointments.push_back(row);
-    }
+    auto world = platform.shared<ClinicWorld>();
+    auto recordsOf = [world](LocalPlatform::Call& call) -> ClinicRecords& { return world->of(call.param(QStringLiteral("clinicId"))); };
 
-    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/list"), [desk, &platform](LocalPlatform::Call& call) {
-        const QDate now = QDate::currentDate();
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/list"), [recordsOf, world](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        const QDate now = world->now().date();
         const QString scope = formValue(call.request, QStringLiteral("scope"));
         const QString search = formValue(call.request, QStringLiteral("q"));
         const QString status = formValue(call.request, QStringLiteral("status"));
         const QDate from = QDate::fromString(formValue(call.request, QStringLiteral("from_date")), Qt::ISODate);
         const QDate to = QDate::fromString(formValue(call.request, QStringLiteral("to_date")), Qt::ISODate);
         std::vector<Json> rows;
-        for (const Json& row : desk->appointments) {
+        for (const Json& row : r.appointments) {
             if (!inScope(row, scope, now) || !matches(row, search)) continue;
             if (!status.isEmpty() && json::str(row, "status") != status) continue;
             if (from.isValid() && dateOf(row) < from) continue;
             if (to.isValid() && dateOf(row) > to) continue;
-            openVisitCase(platform, call.param(QStringLiteral("clinicId")), row);
             rows.push_back(row);
         }
         const bool oldest = formValue(call.request, QStringLiteral("sort")) == QLatin1String("oldest");
@@ -111,32 +101,33 @@ void installAppointmentRoutes(LocalPlatform& platform) {
         return FakeReply::json(list);
     });
 
-    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/appointments/search-patient"), [desk](LocalPlatform::Call& call) {
-        const QString q = formValue(call.request, QStringLiteral("q"));
+    // The clinic's one register, as the patient list shows it, with each patient's code.
+    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/appointments/search-patient"), [recordsOf](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        const QString q = formValue(call.request, QStringLiteral("q")).trimmed();
         Json found = Json::array();
-        for (const Json& p : desk->patients) {
-            if (json::str(p, "full_name").contains(q, Qt::CaseInsensitive) || json::str(p, "phone").contains(q) ||
-                json::str(p, "patient_code").contains(q, Qt::CaseInsensitive))
-                found.push_back(p);
+        for (const Json& row : r.patients) {
+            const QString id = json::str(row, "id");
+            const Json* p = r.patient(id);
+            if (!p) continue;
+            const QString code = r.patientCode(id);
+            if (!json::str(*p, "full_name").contains(q, Qt::CaseInsensitive) && !json::str(*p, "phone").contains(q) &&
+                !code.contains(q, Qt::CaseInsensitive))
+                continue;
+            Json hit = *p;
+            if (!code.isEmpty()) hit["patient_code"] = json::toStd(code);
+            found.push_back(hit);
         }
         return FakeReply::json(found);
     });
 
-    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/appointments"), [desk, &platform](LocalPlatform::Call& call) {
+    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/appointments"), [recordsOf, &platform](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
         const Json body = call.body();
         const QString patientId = json::str(body, "patient_id");
-        const Json* patient = nullptr;
-        for (const Json& p : desk->patients) {
-            if (json::str(p, "id") == patientId) patient = &p;
-        }
-        // A patient registered while booking lives in the clinic's register.
-        if (!patient) {
-            const ClinicRecords& register_ = platform.shared<ClinicRegister>()->of(call.param(QStringLiteral("clinicId")));
-            const auto registered = register_.details.constFind(patientId);
-            if (registered != register_.details.cend()) patient = &*registered;
-        }
+        const Json* patient = r.patient(patientId);
         if (!patient) return LocalPlatform::error(404, QStringLiteral("Patient not found"));
-        for (const Json& row : desk->appointments) {
+        for (const Json& row : r.appointments) {
             if (json::str(row, "appointment_date") == json::str(body, "appointment_date") &&
                 json::str(row, "appointment_time") == json::str(body, "appointment_time") &&
                 json::str(row, "status") != QLatin1String("cancelled"))
@@ -145,17 +136,21 @@ void installAppointmentRoutes(LocalPlatform& platform) {
         Json row = body;
         row["id"] = json::toStd(platform.nextId(QStringLiteral("a")));
         row["patient_name"] = json::at(*patient, "full_name");
-        row["patient_code"] = json::at(*patient, "patient_code");
+        row["patient_code"] = json::toStd(r.patientCode(patientId));
         if (json::has(*patient, "phone")) row["patient_phone"] = json::at(*patient, "phone");
+        const int earlier = r.casesOfPatient.value(patientId).size();
+        row["has_prev_cases"] = earlier > 0;
+        row["prev_case_count"] = earlier;
         row["status"] = "waiting";
         row["is_online"] = false;
-        row["queue_number"] = desk->nextQueue++;
-        desk->appointments.push_back(row);
+        row["queue_number"] = r.nextQueue++;
+        r.appointments.push_back(row);
         return FakeReply::json(row, 201);
     });
 
-    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/appointments/{id}/{step}"), [desk, &platform](LocalPlatform::Call& call) {
-        Json* row = findAppointment(*desk, call.param(QStringLiteral("id")));
+    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/appointments/{id}/{step}"), [recordsOf, world](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        Json* row = findAppointment(r, call.param(QStringLiteral("id")));
         if (!row) return LocalPlatform::error(404, QStringLiteral("Appointment not found"));
         const QString step = call.param(QStringLiteral("step"));
         const QString status = json::str(*row, "status", QStringLiteral("waiting"));
@@ -165,7 +160,7 @@ void installAppointmentRoutes(LocalPlatform& platform) {
         if (step == QLatin1String("start") && needs({"waiting", "arrived"})) {
             (*row)["status"] = "in_progress";
             if (!json::has(*row, "case_id")) (*row)["case_id"] = "case-" + (*row)["id"].get<std::string>();
-            openVisitCase(platform, call.param(QStringLiteral("clinicId")), *row);
+            openVisitCase(r, world->now(), *row);
         } else if (step == QLatin1String("resume") && needs({"in_progress"})) {
         } else if (step == QLatin1String("done-no-rx") && needs({"in_progress"})) {
             (*row)["status"] = "completed";
@@ -190,39 +185,40 @@ void installAppointmentRoutes(LocalPlatform& platform) {
         return FakeReply::json(reply);
     });
 
-    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/appointments/{id}/request-next"), [desk](LocalPlatform::Call& call) {
-        if (!findAppointment(*desk, call.param(QStringLiteral("id")))) return LocalPlatform::error(404, QStringLiteral("Appointment not found"));
-        desk->notices.push_back(QDateTime::currentDateTimeUtc());
+    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/appointments/{id}/request-next"), [recordsOf](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        if (!findAppointment(r, call.param(QStringLiteral("id")))) return LocalPlatform::error(404, QStringLiteral("Appointment not found"));
+        r.notices.push_back(QDateTime::currentDateTimeUtc());
         return FakeReply::json({{"ok", true}});
     });
 
-    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/reception-notices"), [desk](LocalPlatform::Call& call) {
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/reception-notices"), [recordsOf](LocalPlatform::Call& call) {
         const QDateTime since = QDateTime::fromString(call.query(QStringLiteral("since")), Qt::ISODateWithMs);
         Json list = Json::array();
-        for (const QDateTime& at : desk->notices) {
+        for (const QDateTime& at : recordsOf(call).notices) {
             if (!since.isValid() || at > since) list.push_back({{"at", json::toStd(at.toString(Qt::ISODateWithMs))}});
         }
         return FakeReply::json(list);
     });
 
-    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/booked-slots"), [desk](LocalPlatform::Call& call) {
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/booked-slots"), [recordsOf](LocalPlatform::Call& call) {
         const QString date = call.query(QStringLiteral("date"));
         Json booked = Json::array();
-        for (const Json& row : desk->appointments) {
+        for (const Json& row : recordsOf(call).appointments) {
             if (json::str(row, "appointment_date") == date && json::str(row, "status") != QLatin1String("cancelled") && !json::isTrue(row, "is_online"))
                 booked.push_back({{"time", row["appointment_time"]}});
         }
         return FakeReply::json({{"booked_slots", booked}, {"available_slots", Json::array()}, {"working_hours", fixtures::clinicWorkingHours()}});
     });
 
-    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/report"), [desk](LocalPlatform::Call& call) {
-        const QDate now = QDate::currentDate();
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/appointments/report"), [recordsOf, world](LocalPlatform::Call& call) {
+        const QDate now = world->now().date();
         QDate from = QDate::fromString(call.query(QStringLiteral("from_date")), Qt::ISODate);
         QDate to = QDate::fromString(call.query(QStringLiteral("to_date")), Qt::ISODate);
         if (!from.isValid()) from = now.addDays(-30);
         if (!to.isValid()) to = now;
         Json rows = Json::array();
-        for (const Json& row : desk->appointments) {
+        for (const Json& row : recordsOf(call).appointments) {
             const QDate d = dateOf(row);
             if (d < from || d > to || json::isTrue(row, "is_online")) continue;
             rows.push_back({{"patient_code", row.value("patient_code", "")},

@@ -1,36 +1,19 @@
-// The dispensary and the inventory: the queue, billing and payments, the bill and prescription
-// documents, counter sales and the stock items with their movements, kept per clinic.
+// The dispensary and the inventory: the queue of the clinic's prescriptions, their billing with
+// the stock it takes, payments, the bill and prescription documents drawn from those records,
+// counter sales with their bills, and the stock items with their movements. Everything is the
+// clinic world's (clinic_world.h), so a checkout joins this queue under its own patient.
 
+#include "clinic_world.h"
 #include "local_platform.h"
+#include "platform_documents.h"
 #include "support/dispensary_fixtures.h"
 
 #include <QUrlQuery>
 
-#include <map>
+#include <algorithm>
 #include <memory>
 
 namespace {
-
-struct ClinicStock {
-    Json pending = fixtures::pendingPrescriptions();
-    Json history = fixtures::prescriptionHistory();
-    Json sales = fixtures::counterSales();
-    Json items = fixtures::inventoryItems();
-    Json ledger = fixtures::inventoryTransactions();
-    int next = 100;
-};
-
-struct World {
-    std::map<QString, ClinicStock> clinics;
-    std::shared_ptr<fixtures::DispensaryInbox> inbox;
-    ClinicStock& of(LocalPlatform::Call& call) {
-        const QString clinicId = call.param(QStringLiteral("clinicId"));
-        ClinicStock& s = clinics[clinicId];
-        // Prescriptions checked out since the last request head the queue, newest first.
-        for (Json& rx : inbox->byClinic.take(clinicId)) s.pending.insert(s.pending.begin(), std::move(rx));
-        return s;
-    }
-};
 
 Json* findById(Json& list, const QString& id) {
     for (Json& row : list)
@@ -44,135 +27,193 @@ void flagStock(Json& item) {
     item["is_low_stock"] = q <= json::integer(item, "low_stock_threshold", 10);
 }
 
-void move(ClinicStock& s, Json& item, qint64 change, const QString& type) {
+void move(ClinicRecords& r, const QDateTime& at, Json& item, qint64 change, const QString& type) {
     item["quantity"] = json::integer(item, "quantity") + change;
     flagStock(item);
-    s.ledger.push_back({{"item_name", item["name"]}, {"transaction_type", json::toStd(type)}, {"quantity_change", change},
-                        {"created_at", "2026-12-17 12:00"}});
+    r.ledger.push_back({{"item_name", item["name"]}, {"transaction_type", json::toStd(type)}, {"quantity_change", change},
+                        {"created_at", json::toStd(at.toString(QStringLiteral("yyyy-MM-dd HH:mm")))}});
 }
 
-double saleTotal(const Json& body) {
-    double sum = 0;
-    for (const Json& i : json::listOfMapsAt(body, "items")) sum += json::number(i, "unit_price") * json::number(i, "quantity");
-    sum -= sum * json::number(body, "discount_percent") / 100;
-    return sum + sum * json::number(body, "gst_percent") / 100;
+// The dispensed quantities of a bill leave the stock items of their remedies' names.
+void dispenseFromStock(ClinicRecords& r, const QDateTime& at, const PrescriptionRecord& rx) {
+    for (const Json& item : json::listOfMapsAt(rx.bill, "items")) {
+        if (!json::isTrue(item, "is_prescribed")) continue;
+        QString name;
+        for (const Json& line : json::listOfMapsAt(rx.record, "lines")) {
+            if (json::str(line, "remedy_id") == json::str(item, "remedy_id") && !json::str(item, "remedy_id").isEmpty())
+                name = json::str(line, "remedy_name");
+        }
+        Json* stock = name.isEmpty() ? nullptr : r.stockItemNamed(name);
+        const qint64 quantity = json::integer(item, "dispensed_quantity", json::integer(item, "quantity"));
+        if (stock && quantity > 0) move(r, at, *stock, -quantity, QStringLiteral("dispense"));
+    }
 }
 
 void installDispensaryRoutes(LocalPlatform& platform) {
-    auto world = std::make_shared<World>();
-    world->inbox = platform.shared<fixtures::DispensaryInbox>();
+    auto world = platform.shared<ClinicWorld>();
+    // Prescriptions that other routes hand to a clinic's dispensary join the head of its queue.
+    auto inbox = platform.shared<fixtures::DispensaryInbox>();
+    auto recordsOf = [world, inbox](LocalPlatform::Call& call) -> ClinicRecords& {
+        const QString clinicId = call.param(QStringLiteral("clinicId"));
+        ClinicRecords& r = world->of(clinicId);
+        for (Json& record : inbox->byClinic.take(clinicId)) {
+            PrescriptionRecord rx;
+            rx.record = std::move(record);
+            r.prescriptions.insert(r.prescriptions.begin(), std::move(rx));
+        }
+        return r;
+    };
+    auto clinicOf = [&platform](LocalPlatform::Call& call) {
+        const Json* clinic = platform.findClinic(call.param(QStringLiteral("clinicId")));
+        return clinic ? *clinic : Json::object();
+    };
 
-    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/prescriptions/pending-dispensary"),
-                      [world](LocalPlatform::Call& call) { return FakeReply::json(world->of(call).pending); });
-    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/prescriptions/history"),
-                      [world](LocalPlatform::Call& call) { return FakeReply::json(world->of(call).history); });
-    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/prescriptions/dispensary/{code}"), [world](LocalPlatform::Call& call) {
-        ClinicStock& s = world->of(call);
-        for (Json* list : {&s.pending, &s.history}) {
-            for (const Json& p : *list)
-                if (json::str(p, "prescription_code") == call.param(QStringLiteral("code"))) return FakeReply::json(p);
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/prescriptions/pending-dispensary"), [recordsOf](LocalPlatform::Call& call) {
+        Json out = Json::array();
+        for (const PrescriptionRecord& rx : recordsOf(call).prescriptions) {
+            if (rx.state == QLatin1String("pending")) out.push_back(rx.record);
+        }
+        return FakeReply::json(out);
+    });
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/prescriptions/history"), [recordsOf](LocalPlatform::Call& call) {
+        std::vector<const PrescriptionRecord*> billed;
+        for (const PrescriptionRecord& rx : recordsOf(call).prescriptions) {
+            if (rx.state == QLatin1String("dispensed")) billed.push_back(&rx);
+        }
+        std::stable_sort(billed.begin(), billed.end(), [](const auto* a, const auto* b) { return a->billedOrder > b->billedOrder; });
+        Json out = Json::array();
+        for (const PrescriptionRecord* rx : billed) out.push_back(rx->record);
+        return FakeReply::json(out);
+    });
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/prescriptions/dispensary/{code}"), [recordsOf](LocalPlatform::Call& call) {
+        for (const PrescriptionRecord& rx : recordsOf(call).prescriptions) {
+            if (rx.state != QLatin1String("cancelled") && json::str(rx.record, "prescription_code") == call.param(QStringLiteral("code")))
+                return FakeReply::json(rx.record);
         }
         return LocalPlatform::error(404, QStringLiteral("No prescription with this code"));
     });
-    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/prescriptions/{id}/cancel-dispensary"), [world](LocalPlatform::Call& call) {
-        Json& pending = world->of(call).pending;
-        Json kept = Json::array();
-        for (const Json& p : pending)
-            if (json::str(p, "id") != call.param(QStringLiteral("id"))) kept.push_back(p);
-        pending = kept;
+    // No bill and no stock taken; the visit is done.
+    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/prescriptions/{id}/cancel-dispensary"), [recordsOf](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        PrescriptionRecord* rx = r.prescription(call.param(QStringLiteral("id")));
+        if (!rx || rx->state != QLatin1String("pending")) return LocalPlatform::error(404, QStringLiteral("Prescription not found"));
+        rx->state = QStringLiteral("cancelled");
+        if (Json* visit = r.appointmentOfCase(rx->caseId)) (*visit)["status"] = "completed";
         return FakeReply::json({{"ok", true}});
     });
-    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/prescriptions/{id}/billing"), [world](LocalPlatform::Call& call) {
-        ClinicStock& s = world->of(call);
+    // A draft keeps the bill as shown; the final bill also dispenses, takes the stock and moves the
+    // prescription to the history under an invoice number of its own.
+    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/prescriptions/{id}/billing"), [recordsOf, world](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        PrescriptionRecord* rx = r.prescription(call.param(QStringLiteral("id")));
+        if (!rx || rx->state != QLatin1String("pending")) return LocalPlatform::error(404, QStringLiteral("Prescription not found"));
         const Json body = call.body();
-        const QString id = call.param(QStringLiteral("id"));
-        Json* rx = findById(s.pending, id);
-        if (!rx) return LocalPlatform::error(404, QStringLiteral("Prescription not found"));
-        double medicine = 0;
-        for (const Json& i : json::listOfMapsAt(body, "items")) medicine += json::number(i, "unit_price") * json::number(i, "quantity");
-        const double subtotal = medicine + json::number(body, "consultation_fee");
-        const double after = subtotal - subtotal * json::number(body, "discount_percent") / 100;
-        const double total = after + after * json::number(body, "gst_percent") / 100;
-        (*rx)["amount_paid"] = body["amount_paid"];
-        (*rx)["consultation_fee"] = body["consultation_fee"];
+        rx->bill = body;
+        Json& record = rx->record;
+        for (const char* key : {"consultation_fee", "discount_percent", "gst_percent", "amount_paid", "payment_mode"}) {
+            if (json::has(body, key)) record[key] = body[key];
+        }
         if (!json::isTrue(body, "mark_dispensed")) return FakeReply::json({{"ok", true}});
-        Json record = *rx;
-        record["total"] = total;
-        record["medicine_charges"] = medicine;
-        record["paid"] = body["paid"];
-        record["payment_status"] = json::isTrue(body, "paid") ? "paid" : (json::number(body, "amount_paid") > 0 ? "partial" : "unpaid");
-        record["payment_mode"] = body["payment_mode"];
+
+        const BillTotals t = ClinicWorld::totalsOf(*rx);
+        const QDateTime now = world->now();
+        record["total"] = t.total;
+        record["medicine_charges"] = t.medicine;
+        record["paid"] = json::isTrue(body, "paid");
+        record["payment_status"] = json::isTrue(body, "paid") ? "paid" : (t.paid > 0 ? "partial" : "unpaid");
         record["medicine_count"] = json::listOfMapsAt(body, "items").size();
-        if (json::str(record, "doctor_name").isEmpty()) record["doctor_name"] = "Asha Rao";
-        record["time"] = "12:00";
-        record["invoice_number"] = json::toStd(QStringLiteral("INV-%1").arg(++s.next));
-        s.history.insert(s.history.begin(), record);
-        Json kept = Json::array();
-        for (const Json& p : s.pending)
-            if (json::str(p, "id") != id) kept.push_back(p);
-        s.pending = kept;
+        record["time"] = json::toStd(now.toString(QStringLiteral("HH:mm")));
+        record["invoice_number"] = json::toStd(QStringLiteral("INV-%1").arg(++r.nextNumber));
+        rx->state = QStringLiteral("dispensed");
+        rx->billedAt = now;
+        int latest = 0;
+        for (const PrescriptionRecord& other : r.prescriptions) latest = std::max(latest, other.billedOrder);
+        rx->billedOrder = latest + 1;
+        dispenseFromStock(r, now, *rx);
+        if (Json* visit = r.appointmentOfCase(rx->caseId)) (*visit)["status"] = "completed";
         return FakeReply::json({{"ok", true}});
     });
-    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/prescriptions/{id}/payment"), [world](LocalPlatform::Call& call) {
-        Json* rx = findById(world->of(call).history, call.param(QStringLiteral("id")));
-        if (!rx) return LocalPlatform::error(404, QStringLiteral("Prescription not found"));
+    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/prescriptions/{id}/payment"), [recordsOf](LocalPlatform::Call& call) {
+        PrescriptionRecord* rx = recordsOf(call).prescription(call.param(QStringLiteral("id")));
+        if (!rx || rx->state != QLatin1String("dispensed")) return LocalPlatform::error(404, QStringLiteral("Prescription not found"));
         const Json body = call.body();
-        (*rx)["amount_paid"] = body["amount_paid"];
-        (*rx)["payment_mode"] = body["payment_mode"];
-        const bool paid = json::number(body, "amount_paid") + 0.005 >= json::number(*rx, "total");
-        (*rx)["paid"] = paid;
-        (*rx)["payment_status"] = paid ? "paid" : "partial";
-        return FakeReply::json(*rx);
+        Json& record = rx->record;
+        record["amount_paid"] = body["amount_paid"];
+        record["payment_mode"] = body["payment_mode"];
+        if (json::has(rx->bill, "items")) {
+            rx->bill["amount_paid"] = body["amount_paid"];
+            rx->bill["payment_mode"] = body["payment_mode"];
+        }
+        const bool paid = json::number(body, "amount_paid") + 0.005 >= json::number(record, "total");
+        record["paid"] = paid;
+        record["payment_status"] = paid ? "paid" : "partial";
+        return FakeReply::json(record);
     });
-    for (const char* doc : {"billing", "prescription"}) {
-        platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/prescriptions/{id}/pdf/") + QLatin1String(doc),
-                          [](LocalPlatform::Call&) { return FakeReply::raw(200, fixtures::samplePdf(), "application/pdf"); });
-    }
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/prescriptions/{id}/pdf/billing"), [recordsOf, clinicOf, world](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        const PrescriptionRecord* rx = r.prescription(call.param(QStringLiteral("id")));
+        if (!rx) return LocalPlatform::error(404, QStringLiteral("Prescription not found"));
+        // Code names unless the names are asked for: the patient-safe bill is the default.
+        const bool coded = call.query(QStringLiteral("coded")) != QLatin1String("false");
+        const auto doc = PlatformDocuments::bill(clinicOf(call), r, *rx, coded, world->today());
+        return FakeReply::raw(200, PlatformDocuments::render(doc), "application/pdf");
+    });
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/prescriptions/{id}/pdf/prescription"), [recordsOf, clinicOf](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        const PrescriptionRecord* rx = r.prescription(call.param(QStringLiteral("id")));
+        if (!rx) return LocalPlatform::error(404, QStringLiteral("Prescription not found"));
+        return FakeReply::raw(200, PlatformDocuments::render(PlatformDocuments::prescription(clinicOf(call), r, *rx)), "application/pdf");
+    });
 
     platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/direct-sales"),
-                      [world](LocalPlatform::Call& call) { return FakeReply::json(world->of(call).sales); });
-    auto saveSale = [world](LocalPlatform::Call& call, Json* existing) {
-        ClinicStock& s = world->of(call);
+                      [recordsOf](LocalPlatform::Call& call) { return FakeReply::json(recordsOf(call).sales); });
+    auto saveSale = [recordsOf, world](LocalPlatform::Call& call, Json* existing) {
+        ClinicRecords& r = recordsOf(call);
         const Json body = call.body();
+        const QDateTime now = world->now();
         if (!existing) {
             // The same key is the same sale: a retried POST records nothing new.
-            for (Json& sale : s.sales) {
+            for (Json& sale : r.sales) {
                 if (json::str(sale, "idempotency_key") == json::str(body, "idempotency_key"))
                     return FakeReply::json({{"sale_id", sale["id"]}, {"sale_number", sale["sale_number"]}});
             }
-            const QString id = QStringLiteral("s%1").arg(++s.next);
-            s.sales.insert(s.sales.begin(), Json{{"id", json::toStd(id)},
-                                                 {"sale_number", json::toStd(QStringLiteral("CS-%1").arg(s.next, 4, 10, QLatin1Char('0')))},
-                                                 {"date", "2026-12-17"},
-                                                 {"time", "12:00"}});
-            existing = &s.sales.front();
+            const int number = ++r.nextNumber;
+            r.sales.insert(r.sales.begin(), Json{{"id", json::toStd(QStringLiteral("s%1").arg(number))},
+                                                 {"sale_number", json::toStd(QStringLiteral("CS-%1").arg(number, 4, 10, QLatin1Char('0')))},
+                                                 {"date", json::toStd(now.toString(QStringLiteral("yyyy-MM-dd")))},
+                                                 {"time", json::toStd(now.toString(QStringLiteral("HH:mm")))}});
+            existing = &r.sales.front();
             for (const Json& line : json::listOfMapsAt(body, "items")) {
-                if (Json* item = findById(s.items, json::str(line, "inventory_item_id")))
-                    move(s, *item, -json::integer(line, "stock_quantity"), QStringLiteral("direct_sale"));
+                if (Json* item = findById(r.items, json::str(line, "inventory_item_id")))
+                    move(r, now, *item, -json::integer(line, "stock_quantity"), QStringLiteral("direct_sale"));
             }
         }
         Json& sale = *existing;
         for (auto it = body.begin(); it != body.end(); ++it) sale[it.key()] = it.value();
         sale["item_count"] = json::listOfMapsAt(body, "items").size();
-        sale["total"] = saleTotal(body);
+        sale.erase("total");
+        sale["total"] = ClinicWorld::totalsOfSale(sale).total;
         return FakeReply::json({{"sale_id", sale["id"]}, {"sale_number", sale["sale_number"]}});
     };
     platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/direct-sales"), [saveSale](LocalPlatform::Call& call) { return saveSale(call, nullptr); });
-    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/direct-sales/{id}"), [world, saveSale](LocalPlatform::Call& call) {
-        Json* sale = findById(world->of(call).sales, call.param(QStringLiteral("id")));
+    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/direct-sales/{id}"), [recordsOf, saveSale](LocalPlatform::Call& call) {
+        Json* sale = findById(recordsOf(call).sales, call.param(QStringLiteral("id")));
         if (!sale) return LocalPlatform::error(404, QStringLiteral("Sale not found"));
         return saveSale(call, sale);
     });
-    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/direct-sales/{id}/pdf"),
-                      [](LocalPlatform::Call&) { return FakeReply::raw(200, fixtures::samplePdf(), "application/pdf"); });
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/direct-sales/{id}/pdf"), [recordsOf, clinicOf](LocalPlatform::Call& call) {
+        Json* sale = findById(recordsOf(call).sales, call.param(QStringLiteral("id")));
+        if (!sale) return LocalPlatform::error(404, QStringLiteral("Sale not found"));
+        return FakeReply::raw(200, PlatformDocuments::render(PlatformDocuments::sale(clinicOf(call), *sale)), "application/pdf");
+    });
 
-    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/inventory"), [world](LocalPlatform::Call& call) {
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/inventory"), [recordsOf](LocalPlatform::Call& call) {
         const QUrlQuery& q = call.request.query;
         const QString text = q.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).toLower();
         const QString category = q.queryItemValue(QStringLiteral("category"), QUrl::FullyDecoded);
         const QString status = q.queryItemValue(QStringLiteral("status_filter"));
         Json out = Json::array();
-        for (const Json& item : world->of(call).items) {
+        for (const Json& item : recordsOf(call).items) {
             const QString hay = (json::str(item, "name") + json::str(item, "brand_name") + json::str(item, "sku") +
                                  json::str(item, "batch_number") + json::str(item, "supplier")).toLower();
             if (!text.isEmpty() && !hay.contains(text)) continue;
@@ -183,10 +224,10 @@ void installDispensaryRoutes(LocalPlatform& platform) {
         }
         return FakeReply::json(out);
     });
-    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/inventory/search"), [world](LocalPlatform::Call& call) {
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/inventory/search"), [recordsOf](LocalPlatform::Call& call) {
         const QString text = call.request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).trimmed().toLower();
         Json out = Json::array();
-        for (const Json& item : world->of(call).items)
+        for (const Json& item : recordsOf(call).items)
             if (json::str(item, "name").toLower().contains(text)) out.push_back(item);
         return FakeReply::json(out);
     });
@@ -198,18 +239,18 @@ void installDispensaryRoutes(LocalPlatform& platform) {
         return FakeReply::json(out);
     });
     platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/inventory/transactions"),
-                      [world](LocalPlatform::Call& call) { return FakeReply::json(world->of(call).ledger); });
-    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/inventory"), [world](LocalPlatform::Call& call) {
-        ClinicStock& s = world->of(call);
+                      [recordsOf](LocalPlatform::Call& call) { return FakeReply::json(recordsOf(call).ledger); });
+    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/inventory"), [recordsOf](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
         Json item = call.body();
         if (json::str(item, "name").trimmed().isEmpty()) return LocalPlatform::error(400, QStringLiteral("The name is required"));
-        item["id"] = json::toStd(QStringLiteral("i%1").arg(++s.next));
+        item["id"] = json::toStd(QStringLiteral("i%1").arg(++r.nextNumber));
         flagStock(item);
-        s.items.push_back(item);
+        r.items.push_back(item);
         return FakeReply::json(item, 201);
     });
-    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/inventory/{id}"), [world](LocalPlatform::Call& call) {
-        Json* item = findById(world->of(call).items, call.param(QStringLiteral("id")));
+    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/inventory/{id}"), [recordsOf](LocalPlatform::Call& call) {
+        Json* item = findById(recordsOf(call).items, call.param(QStringLiteral("id")));
         if (!item) return LocalPlatform::error(404, QStringLiteral("Item not found"));
         const Json body = call.body();
         for (auto it = body.begin(); it != body.end(); ++it)
@@ -217,12 +258,12 @@ void installDispensaryRoutes(LocalPlatform& platform) {
         flagStock(*item);
         return FakeReply::json(*item);
     });
-    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/inventory/{id}/stock"), [world](LocalPlatform::Call& call) {
-        ClinicStock& s = world->of(call);
-        Json* item = findById(s.items, call.param(QStringLiteral("id")));
+    platform.onClinic("PATCH", QStringLiteral("/clinics/{clinicId}/inventory/{id}/stock"), [recordsOf, world](LocalPlatform::Call& call) {
+        ClinicRecords& r = recordsOf(call);
+        Json* item = findById(r.items, call.param(QStringLiteral("id")));
         if (!item) return LocalPlatform::error(404, QStringLiteral("Item not found"));
         const Json body = call.body();
-        move(s, *item, json::integer(body, "quantity_change"), json::str(body, "transaction_type"));
+        move(r, world->now(), *item, json::integer(body, "quantity_change"), json::str(body, "transaction_type"));
         return FakeReply::json(*item);
     });
 }

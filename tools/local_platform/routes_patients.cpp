@@ -1,9 +1,9 @@
 // The clinic's patient register and case taking: patients with their families, the unified
 // records and case histories, cases with their structured symptoms, finalising and reopening, the
-// complaint catalogue and the case-taking options. Seeded with the clinic world of ClinicFixtures
-// in every clinic; what the screens create stays until the platform stops.
+// complaint catalogue and the case-taking options. The records are the clinic world's
+// (clinic_world.h); what the screens create stays until the platform stops.
 
-#include "clinic_register.h"
+#include "clinic_world.h"
 #include "local_platform.h"
 #include "support/clinic_fixtures.h"
 
@@ -12,6 +12,13 @@
 namespace {
 
 QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+
+// The rubrics the doctor put into a case's tray, as a case history lists them.
+Json trayLabels(const RubricTray& tray) {
+    Json rubrics = Json::array();
+    for (const auto& [rubric, weight] : tray) rubrics.push_back({{"label", json::at(rubric, "full_text")}, {"weight", weight}});
+    return rubrics;
+}
 
 bool matches(const Json& row, const QString& q) {
     if (q.isEmpty()) return true;
@@ -22,7 +29,7 @@ bool matches(const Json& row, const QString& q) {
 }
 
 void installPatientRoutes(LocalPlatform& platform) {
-    auto recordsOf = [clinics = platform.shared<ClinicRegister>()](LocalPlatform::Call& call) -> ClinicRecords& {
+    auto recordsOf = [clinics = platform.shared<ClinicWorld>()](LocalPlatform::Call& call) -> ClinicRecords& {
         return clinics->of(call.param(QStringLiteral("clinicId")));
     };
     const auto notFound = [](const char* what) { return LocalPlatform::error(404, QString::fromLatin1(what) + QStringLiteral(" not found")); };
@@ -34,20 +41,8 @@ void installPatientRoutes(LocalPlatform& platform) {
         Json patient = call.body();
         if (json::str(patient, "full_name").trimmed().isEmpty())
             return LocalPlatform::error(422, QStringLiteral("The patient's name is required"));
-        const QString id = platform.nextId(QStringLiteral("p"));
-        patient["id"] = json::toStd(id);
-        r.details.insert(id, patient);
-        r.families.insert(id, Json::array());
-        r.patients.insert(r.patients.begin(), patient);
-        Json row = {{"id", json::toStd(id)},
-                    {"full_name", json::at(patient, "full_name")},
-                    {"unique_id", json::toStd(QStringLiteral("VL-OFF-") + id.mid(1))},
-                    {"case_count", 0},
-                    {"is_online_patient", false}};
-        for (const char* key : {"gender", "date_of_birth", "phone"}) {
-            if (json::has(patient, key)) row[key] = json::at(patient, key);
-        }
-        r.unified.insert(r.unified.begin(), row);
+        // The front desk, the case screens and the dispensary all read this one record.
+        patient = r.addPatient(patient, platform.nextId(QStringLiteral("p")));
         return FakeReply::json(patient);
     });
     platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/patients/unified-records"), [recordsOf](LocalPlatform::Call& call) {
@@ -132,7 +127,7 @@ void installPatientRoutes(LocalPlatform& platform) {
                                                  {"chief_complaint", json::at(c, "chief_complaint")},
                                                  {"status", json::at(c, "status")},
                                                  {"narrative_notes", json::has(c, "notes") ? json::at(c, "notes") : Json("")},
-                                                 {"rubrics", Json::array()}});
+                                                 {"rubrics", trayLabels(r.trays.value(caseId))}});
                           }
                           // Only the first fixture patient has a history of earlier visits.
                           if (patientId == QStringLiteral("p1")) {

@@ -12,6 +12,7 @@
 #include "features/staff/presentation/dispensary_screen.h"
 #include "core/api/api_client.h"
 #include "core/widgets/progress_button.h"
+#include "support/clinic_fixtures.h"
 #include "support/fixtures.h"
 #include "support/sign_in_as.h"
 #include "support/prescription_fixtures.h"
@@ -71,8 +72,11 @@ private Q_SLOTS:
         Json rx = (*pending.value)[0];
         const QString code = json::str(rx, "prescription_code");
         QVERIFY(code.startsWith(QStringLiteral("RX-")));
-        QCOMPARE(json::str(rx, "patient_name"), QStringLiteral("Asha Rao"));
-        QCOMPARE(json::str(rx, "patient_phone"), QStringLiteral("9123456780"));
+        // For the case's own patient, as the register holds her.
+        const Json patient = ClinicFixtures::patient(QStringLiteral("p1"));
+        QCOMPARE(json::str(rx, "patient_name"), json::str(patient, "full_name"));
+        QCOMPARE(json::str(rx, "patient_phone"), json::str(patient, "phone"));
+        QCOMPARE(json::str(rx, "date"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         QCOMPARE(json::str(rx, "notes"), QStringLiteral("Avoid coffee"));
         QCOMPARE(json::integer(rx, "follow_up_days"), qint64(14));
         QCOMPARE(json::integer(rx, "consultation_fee"), qint64(300));

@@ -283,11 +283,13 @@ private Q_SLOTS:
         QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
         PrescriptionRepository repo(p.env.services().get<ApiClient>());
         const QString quick = QStringLiteral("quick_repertory");
-        const Json line = Prescribing::DoseChoice{}.body(QStringLiteral("rm2"));
+        // Nux vomica is a stock item of the clinic, 6 left of a threshold of 10.
+        const Json line = Prescribing::DoseChoice{}.body(QStringLiteral("rm1"));
         const auto added = runTask(repo.addToCart("c1", quick, line));
         QVERIFY(added.ok());
         QCOMPARE(json::str(*added.value, "stock_status"), QStringLiteral("low_stock"));
-        QCOMPARE(failureOf(runTask(repo.addToCart("c1", quick, line))).second, QStringLiteral("Arsenicum album is already in the cart"));
+        QCOMPARE(json::integer(*added.value, "quantity_available"), qint64(6));
+        QCOMPARE(failureOf(runTask(repo.addToCart("c1", quick, line))).second, QStringLiteral("Nux vomica is already in the cart"));
         const auto cart = runTask(repo.getCart("c1", quick));
         QCOMPARE(cart.value->size(), std::size_t(1));
         QCOMPARE(json::str(cart.value->front(), "dosage_summary"), QStringLiteral("3 pills night, 30 min before food"));
@@ -303,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(json::integer(*sheet.value, "follow_up_days"), 14);
         const QString code = json::str(json::listOfMapsAt(*sheet.value, "lines").front(), "remedy_code");
         const auto found = runTask(repo.lookupRemedyByCode("c1", code));
-        QCOMPARE(json::str(**found.value, "name"), QStringLiteral("Arsenicum album"));
+        QCOMPARE(json::str(**found.value, "name"), QStringLiteral("Nux vomica"));
         QCOMPARE(failureOf(runTask(repo.checkout("c1", quick, std::nullopt, {}))).second, QStringLiteral("The cart is empty"));
     }
 
@@ -316,10 +318,13 @@ private Q_SLOTS:
         QVERIFY(day.ok());
         QCOMPARE(day.value->size(), size_t(8));  // the online consultation is the client's to drop
 
-        const auto found = runTask(repo.searchPatient("c1", "vikram"));
+        // The desk searches the clinic's one register.
+        const auto found = runTask(repo.searchPatient("c1", "patel"));
         QVERIFY(found.ok());
-        QCOMPARE(json::str(found.value->at(0), "id"), QStringLiteral("p2"));
-        const Json booking = {{"patient_id", "p2"}, {"appointment_date", json::toStd(today)}, {"appointment_time", "19:40"},
+        QCOMPARE(found.value->size(), size_t(1));
+        QCOMPARE(json::str(found.value->at(0), "full_name"), QStringLiteral("Vikram Patel"));
+        const QString vikram = json::str(found.value->at(0), "id");
+        const Json booking = {{"patient_id", json::toStd(vikram)}, {"appointment_date", json::toStd(today)}, {"appointment_time", "19:40"},
                               {"chief_complaint", "Fever"}, {"appointment_type", "IN_PERSON"}, {"fee_collection_status", "collected"}};
         const auto made = runTask(repo.createAppointment("c1", booking));
         QVERIFY(made.ok());
