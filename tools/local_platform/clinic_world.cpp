@@ -9,7 +9,24 @@
 
 namespace {
 
-double amount(double value) { return std::round(value * 100) / 100; }
+// The bill's amounts in whole paise, as the billing screen works them out: the discount from the
+// whole subtotal first, then GST from the rest, each rounded to the paisa once.
+BillTotals withPercentages(double medicine, double consultation, double discountPercent, double gstPercent) {
+    const auto paise = [](double rupees) { return std::round(rupees * 100); };
+    BillTotals t;
+    t.medicine = paise(medicine) / 100;
+    t.consultation = paise(consultation) / 100;
+    const double subtotal = paise(medicine) + paise(consultation);
+    const double discount = std::round(subtotal * discountPercent / 100);
+    const double gst = std::round((subtotal - discount) * gstPercent / 100);
+    t.subtotal = subtotal / 100;
+    t.discountPercent = discountPercent;
+    t.discount = discount / 100;
+    t.gstPercent = gstPercent;
+    t.gst = gst / 100;
+    t.total = (subtotal - discount + gst) / 100;
+    return t;
+}
 
 // The people of the other fixture worlds (the front desk's day, the dispensary's queue and
 // history) join the register under ids of their own, or meet the register's patient of their name.
@@ -213,30 +230,21 @@ Json ClinicWorld::billItems(const PrescriptionRecord& rx) {
 BillTotals ClinicWorld::totalsOf(const PrescriptionRecord& rx) {
     const bool saved = json::has(rx.bill, "items");
     const Json& source = saved ? rx.bill : rx.record;
-    BillTotals t;
-    for (const Json& item : json::listOfMaps(billItems(rx))) t.medicine += json::number(item, "unit_price") * json::number(item, "quantity");
-    t.consultation = json::str(rx.record, "fee_collection_status") == QLatin1String("collected") && !saved
-                         ? 0
-                         : json::number(source, "consultation_fee");
-    t.subtotal = t.medicine + t.consultation;
-    t.discountPercent = json::number(source, "discount_percent");
-    t.discount = t.subtotal * t.discountPercent / 100;
-    t.gstPercent = json::number(source, "gst_percent");
-    t.gst = (t.subtotal - t.discount) * t.gstPercent / 100;
-    t.total = amount(t.subtotal - t.discount + t.gst);
+    double medicine = 0;
+    for (const Json& item : json::listOfMaps(billItems(rx))) medicine += json::number(item, "unit_price") * json::number(item, "quantity");
+    const double consultation = json::str(rx.record, "fee_collection_status") == QLatin1String("collected") && !saved
+                                    ? 0
+                                    : json::number(source, "consultation_fee");
+    BillTotals t = withPercentages(medicine, consultation, json::number(source, "discount_percent"), json::number(source, "gst_percent"));
     t.paid = json::number(saved ? rx.bill : rx.record, "amount_paid");
     return t;
 }
 
 BillTotals ClinicWorld::totalsOfSale(const Json& sale) {
-    BillTotals t;
-    for (const Json& item : json::listOfMapsAt(sale, "items")) t.medicine += json::number(item, "unit_price") * json::number(item, "quantity", 1);
-    t.subtotal = t.medicine;
-    t.discountPercent = json::number(sale, "discount_percent");
-    t.discount = t.subtotal * t.discountPercent / 100;
-    t.gstPercent = json::number(sale, "gst_percent");
-    t.gst = (t.subtotal - t.discount) * t.gstPercent / 100;
-    t.total = json::has(sale, "total") ? json::number(sale, "total") : amount(t.subtotal - t.discount + t.gst);
+    double items = 0;
+    for (const Json& item : json::listOfMapsAt(sale, "items")) items += json::number(item, "unit_price") * json::number(item, "quantity", 1);
+    BillTotals t = withPercentages(items, 0, json::number(sale, "discount_percent"), json::number(sale, "gst_percent"));
+    if (json::has(sale, "total")) t.total = json::number(sale, "total");
     t.paid = json::isTrue(sale, "paid") ? t.total : json::number(sale, "amount_paid");
     return t;
 }

@@ -184,6 +184,35 @@ private Q_SLOTS:
         QVERIFY(prescription.contains(QStringLiteral("Dr's note: Rest in a dark room")));
     }
 
+    // The bill's figures as the billing screen shows them: the discount from the whole subtotal,
+    // then GST from the rest, each rounded to the paisa once.
+    void theBillsFiguresAreTheScreens_data() {
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<double>("medicine");
+        QTest::addColumn<double>("discountPercent");
+        QTest::addColumn<double>("gstPercent");
+        QTest::addColumn<double>("gst");
+        QTest::addColumn<double>("total");
+        QTest::newRow("discount then GST") << 200.0 << 300.0 << 10.0 << 5.0 << 22.5 << 472.5;
+        QTest::newRow("half a paisa of GST rounds up") << 300.0 << 185.0 << 10.0 << 5.0 << 21.83 << 458.33;
+        QTest::newRow("no percentages") << 300.0 << 45.0 << 0.0 << 0.0 << 0.0 << 345.0;
+    }
+
+    void theBillsFiguresAreTheScreens() {
+        QFETCH(double, fee);
+        QFETCH(double, medicine);
+        QFETCH(double, discountPercent);
+        QFETCH(double, gstPercent);
+        QFETCH(double, gst);
+        QFETCH(double, total);
+        PrescriptionRecord rx;
+        rx.bill = {{"consultation_fee", fee}, {"discount_percent", discountPercent}, {"gst_percent", gstPercent},
+                   {"items", Json::array({{{"description", "Lines"}, {"quantity", 1}, {"unit_price", medicine}}})}};
+        const BillTotals t = ClinicWorld::totalsOf(rx);
+        QCOMPARE(t.gst, gst);
+        QCOMPARE(t.total, total);
+    }
+
     // A bill of many lines goes on to further pages rather than off the first one.
     void aLongBillTakesMorePages() {
         PrescriptionRecord rx;
