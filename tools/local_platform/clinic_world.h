@@ -70,7 +70,6 @@ struct ClinicRecords {
     // The front desk.
     std::vector<Json> appointments;
     std::vector<QDateTime> notices;  // when a doctor asked for the next patient
-    int nextQueue = 100;
 
     // Repertorization and prescribing, by case id ("quick_repertory" is a case like any other).
     QHash<QString, RubricTray> trays;

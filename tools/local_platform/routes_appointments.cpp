@@ -143,7 +143,13 @@ void installAppointmentRoutes(LocalPlatform& platform) {
         row["prev_case_count"] = earlier;
         row["status"] = "waiting";
         row["is_online"] = false;
-        row["queue_number"] = r.nextQueue++;
+        // The next number of that day's queue.
+        qint64 queue = 0;
+        for (const Json& other : r.appointments) {
+            if (json::str(other, "appointment_date") == json::str(body, "appointment_date"))
+                queue = std::max(queue, json::integer(other, "queue_number"));
+        }
+        row["queue_number"] = queue + 1;
         r.appointments.push_back(row);
         return FakeReply::json(row, 201);
     });

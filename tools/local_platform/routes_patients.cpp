@@ -9,9 +9,10 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
-QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
 // The rubrics the doctor put into a case's tray, as a case history lists them.
 Json trayLabels(const RubricTray& tray) {
@@ -98,6 +99,7 @@ void installPatientRoutes(LocalPlatform& platform) {
                           ClinicRecords& r = recordsOf(call);
                           const QString patientId = call.param(QStringLiteral("patientId"));
                           if (!r.details.contains(patientId)) return notFound("Patient");
+                          const QString now = platform.shared<ClinicWorld>()->now().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
                           const Json body = call.body();
                           if (json::str(body, "chief_complaint").trimmed().isEmpty())
                               return LocalPlatform::error(422, QStringLiteral("The chief complaint is required"));
@@ -107,7 +109,7 @@ void installPatientRoutes(LocalPlatform& platform) {
                                        {"patient_name", json::at(r.details.value(patientId), "full_name")},
                                        {"chief_complaint", json::at(body, "chief_complaint")},
                                        {"status", "draft"},
-                                       {"created_at", json::toStd(now())},
+                                       {"created_at", json::toStd(now)},
                                        {"symptoms", Json::array()}};
                           if (json::has(body, "notes")) made["notes"] = json::at(body, "notes");
                           r.cases.insert(id, made);
@@ -119,15 +121,35 @@ void installPatientRoutes(LocalPlatform& platform) {
                       [recordsOf](LocalPlatform::Call& call) {
                           ClinicRecords& r = recordsOf(call);
                           const QString patientId = call.param(QStringLiteral("patientId"));
-                          Json history = Json::array();
-                          for (const QString& caseId : r.madeCases) {
+                          // The cases of this run (made on the patient's page or opened by a
+                          // visit), newest first, with the rubrics and prescriptions they got.
+                          std::vector<Json> cases;
+                          for (const QString& caseId : r.casesOfPatient.value(patientId)) {
                               const Json c = r.cases.value(caseId);
-                              if (json::str(c, "patient_id") != patientId) continue;
+                              if (json::has(c, "created_at")) cases.push_back(c);
+                          }
+                          std::stable_sort(cases.begin(), cases.end(), [](const Json& a, const Json& b) {
+                              return json::str(a, "created_at") > json::str(b, "created_at");
+                          });
+                          Json history = Json::array();
+                          for (const Json& c : cases) {
+                              const QString caseId = json::str(c, "id");
+                              Json prescriptions = Json::array();
+                              for (const PrescriptionRecord& rx : r.prescriptions) {
+                                  if (rx.caseId != caseId) continue;
+                                  Json medicines = Json::array();
+                                  for (const Json& line : json::listOfMapsAt(rx.record, "lines")) {
+                                      medicines.push_back({{"remedy_name", line.value("remedy_name", "")}, {"potency", line.value("potency", "")},
+                                                           {"dosage", line.value("dosage", "")}, {"instructions", line.value("instructions", "")}});
+                                  }
+                                  prescriptions.push_back({{"prescription_code", rx.record["prescription_code"]}, {"medicines", medicines}});
+                              }
                               history.push_back({{"created_at", json::at(c, "created_at")},
                                                  {"chief_complaint", json::at(c, "chief_complaint")},
                                                  {"status", json::at(c, "status")},
                                                  {"narrative_notes", json::has(c, "notes") ? json::at(c, "notes") : Json("")},
-                                                 {"rubrics", trayLabels(r.trays.value(caseId))}});
+                                                 {"rubrics", trayLabels(r.trays.value(caseId))},
+                                                 {"prescriptions", prescriptions}});
                           }
                           // Only the first fixture patient has a history of earlier visits.
                           if (patientId == QStringLiteral("p1")) {

@@ -85,6 +85,7 @@ private Q_SLOTS:
                                                                         {"appointment_type", "IN_PERSON"}, {"fee_collection_status", "after_consultation"}}));
         QVERIFY(booked.ok());
         QCOMPARE(json::str(*booked.value, "patient_name"), QStringLiteral("Priya Desai"));
+        QCOMPARE(json::integer(*booked.value, "queue_number"), qint64(9));  // after the day's eight
         const QString patientCode = json::str(*booked.value, "patient_code");
         QVERIFY(patientCode.startsWith(QLatin1String("VL-OFF-")));
 
@@ -142,6 +143,13 @@ private Q_SLOTS:
         const QString invoice = json::str(billed, "invoice_number");
         QVERIFY(invoice.startsWith(QLatin1String("INV-")));
         QCOMPARE(json::number(runTask(prescribing.listCasePrescriptions(clinic, caseId)).value->front(), "medicine_charges"), 45.0);
+
+        // Her case history holds the visit with its prescription.
+        const Json sheetHistory = *runTask(api.get(QStringLiteral("/clinics/c1/appointments/patients/%1/history").arg(patientId))).value;
+        QCOMPARE(int(sheetHistory.at("history").size()), 1);
+        const Json entry = sheetHistory.at("history").at(0);
+        QCOMPARE(json::str(entry, "chief_complaint"), QStringLiteral("Headache"));
+        QCOMPARE(json::str(entry.at("prescriptions").at(0), "prescription_code"), code);
 
         // Her visit is done at the front desk.
         const auto day = runTask(desk.list(clinic, {}));
