@@ -64,7 +64,7 @@ struct ClinicRecords {
     QHash<QString, Json> families;  // patient id -> members
     QHash<QString, QStringList> casesOfPatient;
     QHash<QString, Json> cases;     // case id -> case with its symptoms
-    QStringList madeCases;          // cases made during this run, for the histories
+    QStringList madeCases;          // cases made on the patients' pages during this run, newest first
     Json unified = Json::array();   // online and offline records, in the order shown
 
     // The front desk.
