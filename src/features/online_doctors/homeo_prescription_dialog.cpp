@@ -34,8 +34,9 @@ namespace {
 // The dialog's own accent: the success bar and the share button.
 const QColor kTeal(0x00, 0x89, 0x7B);
 
+// A field's label; "&" is doubled since a label with a buddy reads it as a shortcut mark.
 QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     label->setTextFormat(Qt::PlainText);
     label->setProperty("textStyle", QStringLiteral("labelMedium"));
     return label;
@@ -329,7 +330,7 @@ QWidget* HomeoPrescriptionDialog::buildInstructions(QWidget* parent) {
     content_->setPlaceholderText(QStringLiteral("Diagnosis, potency regimen, diet restrictions, precautions, lifestyle advice…"));
     content_->setTabChangesFocus(true);
     contentLabel->setBuddy(content_);
-    content_->setAccessibleName(contentLabel->text());
+    content_->setAccessibleName(QStringLiteral("Prescription & Clinical Instructions *"));
     const int line = content_->fontMetrics().lineSpacing();
     content_->setMinimumHeight(line * 5 + 16);
     content_->setMaximumHeight(line * 10 + 16);
@@ -479,8 +480,9 @@ void HomeoPrescriptionDialog::applyLayout() {
             setGeometry(room);
         } else {
             const int w = std::min(750, room.width() - 32);
-            const int h = std::min(static_cast<int>(room.height() * 0.9), std::max(sizeHint().height(), 560));
-            resize(w, std::min(h, static_cast<int>(room.height() * 0.9)));
+            // The form is longer than any window, so the dialog takes its full share of the height.
+            const int h = static_cast<int>(room.height() * 0.9);
+            resize(w, h);
             move(room.center() - QPoint(w / 2, height() / 2));
         }
     }
