@@ -182,10 +182,6 @@ HomeoPrescriptionDialog::HomeoPrescriptionDialog(ApiClient& api, const TimerInte
     refreshRows();
     setPurchaseMode(MedicinePurchaseMode::offline);
     applyLayout();
-    if (parent && parent->window()) {
-        watchedWindow_ = parent->window();
-        watchedWindow_->installEventFilter(this);
-    }
     FormKeys::focusOnShow(this, rows_.first()->nameField());
 }
 
@@ -549,11 +545,17 @@ QCoro::Task<void> HomeoPrescriptionDialog::submit() {
 void HomeoPrescriptionDialog::done(int result) {
     closed_ = true;
     if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = nullptr;
     QDialog::done(result);
 }
 
 void HomeoPrescriptionDialog::showEvent(QShowEvent* event) {
     closed_ = false;
+    // The layout follows the window the dialog was opened from while it is open.
+    if (parentWidget() && parentWidget()->window() && !watchedWindow_) {
+        watchedWindow_ = parentWidget()->window();
+        watchedWindow_->installEventFilter(this);
+    }
     applyLayout();
     QDialog::showEvent(event);
 }
