@@ -488,8 +488,8 @@ QCoro::Task<void> CaseDetailScreen::openPrescription(std::optional<Json> remedy)
         }
         std::optional<QString> remedyName;
         if (remedy) remedyName = json::optStr(*remedy, "name");
-        auto* dialog = new HomeoPrescriptionDialog(services_.get<ApiClient>(), clinicId_, json::text(json::at(caseData_, "appointment_id")),
-                                                   remedyName, this);
+        auto* dialog = new HomeoPrescriptionDialog(services_.get<ApiClient>(), services_.get<TimerIntervals>(), clinicId_,
+                                                   json::text(json::at(caseData_, "appointment_id")), remedyName, this);
         QPointer<HomeoPrescriptionDialog> guard(dialog);
         co_await openDialog(dialog);
         if (guard) guard->deleteLater();
