@@ -365,7 +365,10 @@ Json ApiClient::handleReply(const RawReply& reply) {
     if (reply.status < 200 || reply.status > 299) {
         QString message = QStringLiteral("Something went wrong (%1).").arg(reply.status);
         if (const auto parsed = json::parse(decodeBody(reply.body, reply.contentType).toUtf8())) {
-            if (parsed->is_object() && json::has(*parsed, "detail")) message = json::text(json::at(*parsed, "detail"));
+            if (parsed->is_object() && json::has(*parsed, "detail")) {
+                const QString detail = ApiException::detailText(json::at(*parsed, "detail"));
+                if (!detail.isEmpty()) message = detail;
+            }
         }
         throw ApiException(message, reply.status);
     }
