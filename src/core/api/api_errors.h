@@ -23,15 +23,19 @@ private:
 // "Something went wrong (<status>).", with no prefix.
 class ApiException : public AppError {
 public:
-    ApiException(QString detail, int status) : AppError(std::move(detail)), status_(status) {}
+    ApiException(QString detail, int status, Json detailValue = Json()) : AppError(std::move(detail)), status_(status), detailValue_(std::move(detailValue)) {}
     // The text of a reply's "detail": a text as it stands; a list or an object as the messages it
     // holds, joined with "; " (an object's entries as "key: value"), never as JSON.
     static QString detailText(const Json& detail);
     const QString& detail() const noexcept { return text(); }
     int status() const noexcept { return status_; }
+    // The reply's "detail" as it came (null when the reply had none), for a screen that reads a
+    // structured refusal.
+    const Json& detailValue() const noexcept { return detailValue_; }
 
 private:
     int status_;
+    Json detailValue_;
 };
 
 // A failure the client raises itself, e.g. "Failed to download: 404"; shown as "Exception: <message>".

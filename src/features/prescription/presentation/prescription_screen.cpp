@@ -538,6 +538,12 @@ QCoro::Task<void> PrescriptionScreen::checkout() {
     if (!outcome.ok()) {
         // The cart stays as it is and the fields keep their texts, so the doctor can complete and resend.
         errorText_ = Prescribing::checkoutErrorText(errorText(outcome.error));
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const ApiException& refusal) {
+            if (auto listed = Prescribing::checkoutErrorText(refusal.detailValue())) errorText_ = std::move(listed);
+        } catch (...) {
+        }
         sending_ = false;
         showFooter();
         co_return;
