@@ -53,6 +53,9 @@ QString headerSafe(QString name) {
     return name;
 }
 
+static_assert(NetworkError::kRemoteHostClosed == QNetworkReply::RemoteHostClosedError);
+static_assert(NetworkError::kProxyConnectionClosed == QNetworkReply::ProxyConnectionClosedError);
+
 // The failure of a reply that has no HTTP status.
 NetworkError networkFailure(const HttpReply& reply) {
     if (reply.timedOut()) {

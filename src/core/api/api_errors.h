@@ -23,7 +23,8 @@ private:
 // "Something went wrong (<status>).", with no prefix.
 class ApiException : public AppError {
 public:
-    ApiException(QString detail, int status, Json detailValue = Json()) : AppError(std::move(detail)), status_(status), detailValue_(std::move(detailValue)) {}
+    ApiException(QString detail, int status, Json detailValue = Json())
+        : AppError(std::move(detail)), status_(status), detailValue_(std::move(detailValue)) {}
     // The text of a reply's "detail": a text as it stands; a list or an object as the messages it
     // holds, joined with "; " (an object's entries as "key: value"), never as JSON.
     static QString detailText(const Json& detail);
