@@ -59,6 +59,16 @@ VELMORA_SCENE(.name = "clinic_setup",
               .prepare = [](TestServices& env) { newClinicUser(env); },
               .build = [](TestServices& env) -> QWidget* { return new ClinicSetupScreen(env.services()); });
 
+VELMORA_SCENE(.name = "clinic_setup_list_failed",
+              .description = "First-clinic setup after the clinic list could not be loaded: the reason, Try Again and Sign out",
+              .prepare =
+                  [](TestServices& env) {
+                      env.server.on("GET", QStringLiteral("/clinics/mine"), FakeReply::json({{"detail", "Clinic service down"}}, 503));
+                      env.signInAs(fixtures::clinicOwner());
+                      runTask(env.services().get<ClinicProvider>().loadClinics());
+                  },
+              .build = [](TestServices& env) -> QWidget* { return new ClinicSetupScreen(env.services()); });
+
 VELMORA_SCENE(.name = "clinic_setup_errors",
               .description = "First-clinic setup form after pressing Create clinic with gaps in it",
               .prepare = [](TestServices& env) { newClinicUser(env); },

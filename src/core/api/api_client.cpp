@@ -53,6 +53,9 @@ QString headerSafe(QString name) {
     return name;
 }
 
+static_assert(NetworkError::kRemoteHostClosed == QNetworkReply::RemoteHostClosedError);
+static_assert(NetworkError::kProxyConnectionClosed == QNetworkReply::ProxyConnectionClosedError);
+
 // The failure of a reply that has no HTTP status.
 NetworkError networkFailure(const HttpReply& reply) {
     if (reply.timedOut()) {
@@ -364,10 +367,15 @@ QString ApiClient::decodeBody(const QByteArray& body, const QByteArray& contentT
 Json ApiClient::handleReply(const RawReply& reply) {
     if (reply.status < 200 || reply.status > 299) {
         QString message = QStringLiteral("Something went wrong (%1).").arg(reply.status);
+        Json detailValue;
         if (const auto parsed = json::parse(decodeBody(reply.body, reply.contentType).toUtf8())) {
-            if (parsed->is_object() && json::has(*parsed, "detail")) message = json::text(json::at(*parsed, "detail"));
+            if (parsed->is_object() && json::has(*parsed, "detail")) {
+                detailValue = json::at(*parsed, "detail");
+                const QString detail = ApiException::detailText(detailValue);
+                if (!detail.isEmpty()) message = detail;
+            }
         }
-        throw ApiException(message, reply.status);
+        throw ApiException(message, reply.status, std::move(detailValue));
     }
     // A UTF-8 body goes to the parser as received: decoding a large reply to text and encoding it
     // back only to parse it costs two copies of it. The parser takes only valid UTF-8 and skips a

@@ -6,11 +6,11 @@
 #include <QMap>
 #include <QString>
 
-// A doctor's availability window that could not be read or makes no sense. The message is shown
-// to the doctor as it stands.
+// A doctor's availability window that could not be read or makes no sense. The client raises it
+// itself, so its text is "Exception: " and the message, which the doctor reads as it stands.
 class ShiftFormatError : public FormatError {
 public:
-  using FormatError::FormatError;
+  explicit ShiftFormatError(const QString& message) : FormatError(message, QStringLiteral("Exception: ") + message) {}
 };
 
 // Minutes after midnight (0..1440) of a clock time typed as "H:MM"/"HH:MM" (24-hour, "24:00"

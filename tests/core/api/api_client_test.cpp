@@ -314,7 +314,7 @@ void ApiClientTest::writeDroppedAfterSendingIsNotRepeated() {
   const auto network = errorAs<NetworkError>(error);
   QVERIFY2(network, qPrintable(errorText(error)));
   QCOMPARE(network->code(), int(QNetworkReply::RemoteHostClosedError));
-  QCOMPARE(network->text(), QStringLiteral("Connection closed"));
+  QCOMPARE(network->text(), QStringLiteral("The connection to the server was lost. Please try again."));
   QVERIFY(!network->failedBeforeSending());
   QCOMPARE(env->server.count(wireMethod, "/orders"), 1);
   QCOMPARE(expiredCount, 0);
@@ -405,9 +405,13 @@ void ApiClientTest::errorReplyIsNotRetried_data() {
                                << QByteArray("application/json") << "false";
   QTest::newRow("detail list") << QByteArray("POST") << 422
                                << QByteArray(R"({"detail": [ {"loc": ["body","email"], "msg": "bad"} ]})")
-                               << QByteArray("application/json") << R"([{"loc":["body","email"],"msg":"bad"}])";
+                               << QByteArray("application/json") << "bad";
   QTest::newRow("detail map") << QByteArray("PUT") << 400 << QByteArray(R"({"detail": {"b": 1, "a": "x"}})")
-                              << QByteArray("application/json") << R"({"b":1,"a":"x"})";
+                              << QByteArray("application/json") << "b: 1; a: x";
+  QTest::newRow("detail mixed list") << QByteArray("POST") << 400 << QByteArray(R"({"detail": ["a", {"b": 1}]})")
+                                     << QByteArray("application/json") << "a; b: 1";
+  QTest::newRow("detail empty list") << QByteArray("POST") << 422 << QByteArray(R"({"detail": []})")
+                                     << QByteArray("application/json") << "Something went wrong (422).";
   QTest::newRow("detail latin1") << QByteArray("PATCH") << 400 << QByteArray("{\"detail\":\"caf\xe9\"}")
                                  << QByteArray("application/json; charset=iso-8859-1") << QStringLiteral("caf\u00e9");
   QTest::newRow("detail utf8") << QByteArray("DELETE") << 404 << QByteArray("{\"detail\":\"Not found \xe2\x9c\x93\"}")
@@ -510,7 +514,7 @@ void ApiClientTest::nonJsonSuccessIsFormatError() {
   env->server.on("GET", "/page", FakeReply::raw(200, "<html>hello</html>", "text/html"));
   const auto result = runTask(env->api().get(QStringLiteral("/page")));
   QVERIFY(errorAs<FormatError>(result.error));
-  QVERIFY(errorText(result.error).startsWith(QStringLiteral("FormatException: ")));
+  QCOMPARE(errorText(result.error), QStringLiteral("Exception: The server's reply could not be read."));
   QCOMPARE(env->server.count("GET", "/page"), 1);
 }
 

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -320,6 +321,49 @@ private Q_SLOTS:
         TestServices env2;
         Desk desk(env2, QStringLiteral("receptionist"), Json::array());
         QVERIFY(desk.find("createAppointmentButton")->isVisible());
+    }
+
+    // A failed reload of the view on show keeps its cards and says why in a message; a failure
+    // for another view, or after a change made here, shows no card of before.
+    void aFailedReloadKeepsTheRowsOfTheSameView() {
+        TestServices env;
+        Desk desk(env, QStringLiteral("receptionist"));
+        auto* failure = desk.find<QWidget>("appointmentsFailure");
+        QCOMPARE(desk.screen->model().rowCount(), 7);
+
+        env.server.enqueue("GET", kList, FakeReply::json({{"detail", "Database busy"}}, 503));
+        QTest::mouseClick(desk.find<QToolButton>("refreshButton"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return message(desk.screen) == "Could not load appointments: Database busy"; }));
+        QCOMPARE(env.server.count("GET", kList), 2);
+        QCOMPARE(desk.screen->model().rowCount(), 7);
+        QVERIFY(desk.list()->isVisible());
+        QVERIFY(!failure->isVisible());
+        QCOMPARE(desk.find<QLabel>("activePill")->text(), QString("3 active"));
+
+        // An unreadable reply is a failure like any other, in words.
+        env.server.enqueue("GET", kList, FakeReply::raw(200, "<html>busy</html>", "text/html"));
+        QTest::mouseClick(desk.find<QToolButton>("refreshButton"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] {
+            return message(desk.screen) == "Could not load appointments: Exception: The server's reply could not be read.";
+        }));
+        QCOMPARE(desk.screen->model().rowCount(), 7);
+
+        // Marked arrived, then the reload fails: the card that still said "waiting" is gone.
+        env.server.on("PATCH", "/clinics/c1/appointments/a4/arrive", FakeReply::json({{"ok", true}}));
+        env.server.enqueue("GET", kList, FakeReply::json({{"detail", "Database busy"}}, 503));
+        desk.click("a4", Action::MarkArrived);
+        QVERIFY(waitUntil([&] { return failure->isVisible(); }));
+        QCOMPARE(desk.screen->model().rowCount(), 0);
+        QCOMPARE(desk.find<QLabel>("appointmentsFailureText")->text(), QString("Could not load appointments: Database busy"));
+        QTest::mouseClick(desk.find("appointmentsFailureRetry"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return desk.screen->model().rowCount() == 7 && desk.list()->isVisible(); }));
+
+        // Another scope fails: today's cards never pass for this week's.
+        env.server.enqueue("GET", kList, FakeReply::json({{"detail", "Database busy"}}, 503));
+        desk.find("scope_week")->click();
+        QVERIFY(waitUntil([&] { return failure->isVisible(); }));
+        QCOMPARE(desk.screen->model().rowCount(), 0);
+        QVERIFY(desk.lastListTarget().contains("scope=week"));
     }
 
     void transitions_data() {

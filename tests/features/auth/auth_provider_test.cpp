@@ -265,7 +265,7 @@ void AuthProviderTest::requestOtpFailureSetsError_data() {
   QTest::addColumn<QString>("error");
   QTest::newRow("refused with detail") << QByteArray("401") << "Invalid email or password";
   QTest::newRow("refused without detail") << QByteArray("429") << "Something went wrong (429).";
-  QTest::newRow("connection dropped") << QByteArray("drop") << "Connection closed";
+  QTest::newRow("connection dropped") << QByteArray("drop") << "The connection to the server was lost. Please try again.";
 }
 
 void AuthProviderTest::requestOtpFailureSetsError() {

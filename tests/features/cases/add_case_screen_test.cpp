@@ -80,12 +80,15 @@ private Q_SLOTS:
 
     void failureKeepsTheTextAndSaysSo() {
         ScreenHarness h;
-        h.env.server.on("POST", kCases, FakeReply::json({{"detail", "Forbidden"}}, 403));
+        h.env.server.on("POST", kCases, FakeReply::json({{"detail", "This patient already has an open draft case."}}, 409));
         Form f(h);
         QTest::keyClicks(f.complaint, "Cough");
         f.notes->setPlainText(QStringLiteral("Dry, at night"));
         f.create->click();
         QVERIFY(waitUntil([&] { return !labelText(f.screen, QStringLiteral("addCaseError")).isEmpty(); }));
+        // The server's reason, not a guess about the connection.
+        QCOMPARE(labelText(f.screen, QStringLiteral("addCaseError")),
+                 QStringLiteral("The case could not be created: This patient already has an open draft case."));
         QVERIFY(!f.create->isBusy());
         QCOMPARE(f.complaint->text(), QStringLiteral("Cough"));
         QCOMPARE(f.notes->toPlainText(), QStringLiteral("Dry, at night"));

@@ -4,6 +4,7 @@
 #include "app/velmora_app.h"
 #include "core/navigation/navigator.h"
 #include "core/widgets/progress_button.h"
+#include "features/auth/presentation/auth_provider.h"
 #include "features/clinics/presentation/clinic_provider.h"
 #include "features/clinics/presentation/clinic_setup_screen.h"
 #include "features/auth/sign_in_test_helpers.h"
@@ -15,12 +16,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 // Compares JSON values by their compact text, which also makes a failure readable.
 #define QCOMPARE_JSON(actual, expected) QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -41,10 +44,12 @@ Json clinicUser(const Json& clinicRoles = Json::object()) {
     return {{"id", "u1"}, {"full_name", "Asha Rao"}, {"system_role", "clinic_user"}, {"clinic_roles", clinicRoles}};
 }
 
-// The router over a clinic user without clinics, showing the setup screen.
+// The router over a clinic user without clinics, showing the setup screen; `firstList` is the
+// reply to the run's first clinic-list load.
 struct SetupApp {
-    explicit SetupApp(TestServices& env) {
+    explicit SetupApp(TestServices& env, std::optional<FakeReply> firstList = std::nullopt) {
         env.server.on("GET", QStringLiteral("/clinics/mine"), FakeReply::json(Json::array()));
+        if (firstList) env.server.enqueue("GET", QStringLiteral("/clinics/mine"), *firstList);
         env.server.on("GET", QStringLiteral("/online/doctor/me"), FakeReply::json({{"first_time_setup_required", false}}));
         env.signInAs(clinicUser());
         window = std::make_unique<VelmoraApp>(env.services(), VelmoraApp::routerRoot());
@@ -243,6 +248,55 @@ private Q_SLOTS:
         QCOMPARE_JSON(env.server.requests("POST", QStringLiteral("/clinics")).front().json()["name"], Json("Sunrise Clinic"));
         QCOMPARE(toolsOnFirstShow, HomeDashboard::clinicToolsFor({QStringLiteral("owner"), QStringLiteral("doctor")}, false));
         QCOMPARE(env.services().get<ClinicProvider>().selectedClinicId(), std::optional<QString>(QStringLiteral("c9")));
+    }
+
+    // A clinic list that fails is not "no clinic": the reason, "Try Again" and "Sign out", and no
+    // form that would make a second clinic.
+    void aFailedClinicListOffersRetryAndSignOutOnly_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("refused") << 503 << QByteArray(R"({"detail": "Clinic service down"})") << "Clinic service down";
+        QTest::newRow("unreadable") << 200 << QByteArray("<html>maintenance</html>")
+                                    << "Exception: The server's reply could not be read.";
+        QTest::newRow("not a list") << 200 << QByteArray(R"({"clinics": []})") << "Exception: The server's reply could not be read.";
+    }
+    void aFailedClinicListOffersRetryAndSignOutOnly() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        TestServices env;
+        SetupApp app(env, FakeReply::raw(status, body, body.startsWith('<') ? "text/html" : "application/json"));
+        QVERIFY(app.screen());
+        QCOMPARE(app.field<QLabel>("clinicSetupError")->text(), error);
+        QVERIFY(app.field<QLabel>("clinicSetupError")->isVisible());
+        QVERIFY(!app.field<ProgressButton>("createClinicButton")->isVisible());
+        QVERIFY(!app.field<QLineEdit>("clinicName")->isVisible());
+        auto* retry = app.field<QPushButton>("clinicListRetry");
+        auto* signOut = app.field<QPushButton>("clinicSetupSignOut");
+        QVERIFY(retry->isVisible() && signOut->isVisible());
+        QCOMPARE(retry->text(), QStringLiteral("Try Again"));
+        QCOMPARE(signOut->text(), QStringLiteral("Sign out"));
+        QVERIFY(signin_test::waitForFocus("clinicListRetry"));
+
+        // Try Again loads the list once more; a list that holds no clinic offers the form.
+        const int loads = env.server.count("GET", QStringLiteral("/clinics/mine"));
+        QTest::mouseClick(app.field<QPushButton>("clinicListRetry"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return env.server.count("GET", QStringLiteral("/clinics/mine")) == loads + 1; }));
+        QVERIFY(waitUntil([&] { return app.screen() && app.field<ProgressButton>("createClinicButton")->isVisible(); }));
+        QVERIFY(!app.field<QWidget>("clinicListFailure")->isVisible());
+        QVERIFY(!app.field<QLabel>("clinicSetupError")->isVisible());
+        QVERIFY(app.field<QLineEdit>("clinicName")->isVisible());
+    }
+
+    void signOutFromAFailedClinicList() {
+        TestServices env;
+        SetupApp app(env, FakeReply::json({{"detail", "Clinic service down"}}, 503));
+        QVERIFY(app.screen());
+        QTest::mouseClick(app.field<QPushButton>("clinicSetupSignOut"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return env.services().get<AuthProvider>().status() == AuthStatus::unauthenticated; }));
+        QVERIFY(waitUntil([&] { return app.screen() == nullptr; }));
+        QCOMPARE(env.server.count("POST", QStringLiteral("/clinics")), 0);
     }
 
     void refusedCreationKeepsTheTypedForm() {

@@ -336,6 +336,43 @@ private Q_SLOTS:
         QCOMPARE(env.server.count("GET", historyPath), 3);
     }
 
+    // A failed reload of the queue or the orders keeps what is listed, without a word; a purchase
+    // cancelled here leaves the queue even when the reload after it fails, and the orders it
+    // changed are not shown as before.
+    void failedReloadsKeepTheListsShown() {
+        TestServices env;
+        script(env);
+        env.server.on("PATCH", QStringLiteral("/clinics/c1/prescriptions/rx2/cancel-dispensary"), FakeReply::json({{"ok", true}}));
+        Dispensary d(env);
+        auto* tabs = child<QTabWidget>(d.screen, "dispensaryTabs");
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Incoming (2)"));
+        const QString pendingPath = QStringLiteral("/clinics/c1/prescriptions/pending-dispensary");
+        const QString historyPath = QStringLiteral("/clinics/c1/prescriptions/history");
+        env.server.on("GET", pendingPath, FakeReply::raw(200, "not json", "text/plain"));
+        env.server.on("GET", historyPath, FakeReply::json({{"detail", "Database down"}}, 503));
+        const int historyLoads = env.server.count("GET", historyPath);
+        child<QToolButton>(d.screen, "refreshButton")->click();
+        QVERIFY(waitUntil([&] { return env.server.count("GET", historyPath) == historyLoads + 2; }));
+        QTest::qWait(50);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Incoming (2)"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Orders (4)"));
+        QVERIFY(d.list("pendingList")->isVisible());
+        QCOMPARE(d.list("pendingList")->cards()->rowCount(), 2);
+        QVERIFY(!child<QLabel>(d.screen, "pendingFailureText")->isVisible());
+        QVERIFY(!MessageBar::current(d.screen));
+
+        Q_EMIT d.list("pendingList")->actionTriggered(1);
+        QVERIFY(waitUntil([&] { return dialogButton(QStringLiteral("Cancel Medicine Purchase")) != nullptr; }));
+        dialogButton(QStringLiteral("Cancel Medicine Purchase"))->click();
+        QVERIFY(waitUntil([&] { return messageText(d.screen).startsWith(QStringLiteral("Medicine purchase cancelled.")); }));
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Incoming (1)"));
+        QCOMPARE(d.screen->pending().size(), std::size_t(1));
+        QCOMPARE(json::str(d.screen->pending().front(), "id"), QStringLiteral("rx1"));
+        tabs->setCurrentIndex(1);
+        QVERIFY(waitUntil([&] { return child<QLabel>(d.screen, "ordersFailureText")->isVisible(); }));
+        QCOMPARE(child<QLabel>(d.screen, "ordersFailureText")->text(), QStringLiteral("Could not load the orders: Database down"));
+    }
+
     // The payment update refuses an empty or unreadable amount without a request, then sends the
     // typed amount and mode and reloads the history.
     void paymentUpdate() {

@@ -258,7 +258,7 @@ private Q_SLOTS:
         typeHere("14");
         press(Qt::Key_Return);
         QVERIFY(waitUntil([&] { return error->text().startsWith("Please complete:"); }));
-        QCOMPARE(error->text(), QStringLiteral("Please complete:\n\"Potency of Sepia\",\"Dosage of Sepia\""));
+        QCOMPARE(error->text(), QStringLiteral("Please complete:\nPotency of Sepia\nDosage of Sepia"));
         QCOMPARE(json::dump(h.env.server.requests("POST", kCart + "/checkout").first().json()),
                  json::dump({{"notes", "Avoid coffee"}, {"follow_up_days", 14}}));
         QCOMPARE(h.screen->cartLines().size(), std::size_t(1));
@@ -285,6 +285,55 @@ private Q_SLOTS:
         QVERIFY(follow->isEnabled());
         QCOMPARE(h.get<QLabel>("cartSuccess")->text(), QStringLiteral("Prescription created."));
         QVERIFY(!h.get<QWidget>("cartFooter")->isVisibleTo(h.screen));
+    }
+
+    // A failed reload keeps the lines and names its reason in the footer; a line removed or sent
+    // here is gone from the cart even when the reload after it fails.
+    // A remedy handed over without an id (its name found no remedy of its own) opens no dialog:
+    // the search shows with the name typed in, and the doctor picks.
+    void aRemedyKnownOnlyByNameOpensTheSearch() {
+        Host h;
+        h.env.server.on("GET", "/clinics/c1/remedies/search",
+                        FakeReply::json(Json::array({{{"id", "h1"}, {"name", "Hepar sulphuris"}}, {{"id", "s1"}, {"name", "Sulphur"}}})));
+        h.open(Json{{"id", ""}, {"name", "Sulphur"}, {"abbreviation", ""}, {"potency", "200C"}});
+        QVERIFY(waitForFocus("remedySearch"));
+        QCOMPARE(h.get<QLineEdit>("remedySearch")->text(), QStringLiteral("Sulphur"));
+        QVERIFY(waitUntil([&] { return h.env.server.count("GET", "/clinics/c1/remedies/search") == 1; }));
+        QVERIFY(h.env.server.requests("GET", "/clinics/c1/remedies/search").first().target.endsWith("q=Sulphur"));
+        QTest::qWait(50);
+        QVERIFY(!h.screen->findChild<AddMedicineDialog*>());
+        QCOMPARE(h.env.server.count("POST", kCart), 0);
+    }
+
+    void theCartNeverShowsALineAlreadyWritten() {
+        Host h(Json::array({cartLine("l1", 1, "m1", "Sepia"), cartLine("l2", 2, "m2", "Nux vomica"), cartLine("l3", 3, "m3", "Arnica")}));
+        h.open();
+        QCOMPARE(h.screen->cartLines().size(), std::size_t(3));
+        const QString down = QStringLiteral("The connection to the server was lost. Please try again.");
+
+        // Removed, then the reload drops: the removed line is not listed.
+        h.env.server.on("DELETE", kCart + "/*", FakeReply::empty());
+        h.env.server.on("GET", kCart, FakeReply::drop());
+        const QList<QToolButton*> removes = h.screen->findChildren<QToolButton*>("removeCartLine");
+        QCOMPARE(removes.size(), 3);
+        removes.at(1)->click();
+        QVERIFY(waitUntil([&] { return h.get<QLabel>("cartError")->text() == down; }));
+        QCOMPARE(h.env.server.requests("DELETE", kCart + "/*").last().target, QByteArray("/clinics/c1/cases/k1/cart/l2"));
+        QCOMPARE(h.screen->cartLines().size(), std::size_t(2));
+        QCOMPARE(json::str(h.screen->cartLines().at(0), "id"), QStringLiteral("l1"));
+        QCOMPARE(json::str(h.screen->cartLines().at(1), "id"), QStringLiteral("l3"));
+        QVERIFY(h.get<QWidget>("cartFooter")->isVisibleTo(h.screen));
+
+        // Sent, then the reload drops: nothing is left waiting in the cart.
+        h.get<QCheckBox>("followUpNotRequired")->click();
+        h.env.server.enqueue("POST", kCart + "/checkout", FakeReply::json({{"message", "Prescription created."}}));
+        h.get<ProgressButton>("checkoutButton")->click();
+        QVERIFY(waitUntil([&] { return h.env.server.count("POST", kCart + "/checkout") == 1 && !h.get<ProgressButton>("checkoutButton")->isBusy(); }));
+        QVERIFY(waitUntil([&] { return h.screen->cartLines().empty(); }));
+        QTest::qWait(50);
+        QVERIFY(h.screen->cartLines().empty());
+        QCOMPARE(h.get<QTabBar>("prescriptionTabs")->tabText(0), QStringLiteral("Cart (0)"));
+        QVERIFY(h.cardTexts("cartLineName").isEmpty());
     }
 
     void historyCardsAndTheirInvoices() {

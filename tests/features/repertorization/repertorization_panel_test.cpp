@@ -426,20 +426,63 @@ private Q_SLOTS:
         QCOMPARE(json::str(host.handed.back(), "dosage"), QStringLiteral("4 pills"));
         QCOMPARE(MessageBar::current(host.panel)->text(), QStringLiteral("Added Nux vomica to prescription"));
         QVERIFY(env.server.requests("GET", "/clinics/c1/remedies/resolve").first().target.endsWith("?name=Nux+vomica+30+C+twice+daily"));
-        // Unknown everywhere: handed over by name, and the doctor is told it is not in the database.
+        // Unknown everywhere: handed over without an id, for the remedy search under its name.
         auto* unknown = host.find("aiOpinion_2")->findChild<QAbstractButton*>("aiAddButton");
         QCOMPARE(plainText(unknown), QStringLiteral("Search & Add Zincum 1M"));
         unknown->click();
         QVERIFY(waitUntil([&] { return host.handed.size() == 3; }));
-        QCOMPARE(json::str(host.handed.back(), "id"), QStringLiteral("rem_1700000000123"));
+        QCOMPARE(json::str(host.handed.back(), "id"), QString());
+        QCOMPARE(json::str(host.handed.back(), "name"), QStringLiteral("Zincum"));
         QCOMPARE(json::str(host.handed.back(), "abbreviation"), QString());
-        QVERIFY(MessageBar::current(host.panel)->text().startsWith("Zincum 1M is not in your remedy database"));
+        QCOMPARE(MessageBar::current(host.panel)->text(), QStringLiteral("Zincum 1M was not found by its name: pick it in the remedy search."));
 
         // Asking again shows the held analysis without a request.
         const int before = env.server.count("POST", "/clinics/c1/cases/k1/ai-analysis");
         host.find<ProgressButton>("aiAssistanceButton")->click();
         QTest::qWait(100);
         QCOMPARE(env.server.count("POST", "/clinics/c1/cases/k1/ai-analysis"), before);
+    }
+
+    // The fallback search takes only the remedy named, by name or abbreviation, whatever the case
+    // and the blanks; a search that finds only other remedies hands the name over for the doctor
+    // to pick, never the first hit.
+    void aiRemedyFallsBackOnlyToItsOwnName_data() {
+        QTest::addColumn<QString>("aiName");
+        QTest::addColumn<QByteArray>("found");  // the search's reply; empty: the search fails
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        const QByteArray hepar = R"({"id": "h1", "name": "Hepar sulphuris", "abbreviation": "Hep."})";
+        const QByteArray sulphur = R"({"id": "s1", "name": "Sulphur", "abbreviation": "Sulph."})";
+        QTest::newRow("near miss first, the remedy second") << "Sulphur 200C" << "[" + hepar + "," + sulphur + "]" << "s1" << "Sulphur";
+        QTest::newRow("only a near miss") << "Sulphur 200C" << "[" + hepar + "]" << "" << "Sulphur";
+        QTest::newRow("other case and blanks") << "NUX  VOMICA 30C" << QByteArray(R"([{"id": "n1", "name": "Nux vomica"}])") << "n1"
+                                               << "Nux vomica";
+        QTest::newRow("by abbreviation") << "Sulph. 1M" << "[" + hepar + "," + sulphur + "]" << "s1" << "Sulphur";
+        QTest::newRow("nothing found") << "Zincum 1M" << QByteArray("[]") << "" << "Zincum";
+        QTest::newRow("search failed") << "Zincum 1M" << QByteArray() << "" << "Zincum";
+    }
+    void aiRemedyFallsBackOnlyToItsOwnName() {
+        QFETCH(QString, aiName);
+        QFETCH(QByteArray, found);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        TestServices env;
+        serveRepertory(env);
+        env.server.on("POST", "/clinics/c1/cases/k1/ai-analysis",
+                      FakeReply::json({{"ai_summary", "Summary"},
+                                       {"ai_opinions", Json::array({{{"remedy_name", json::toStd(aiName)}, {"potency", "200C"}}})}}));
+        env.server.on("GET", "/clinics/c1/remedies/resolve", FakeReply::json({{"detail", "Not found"}}, 404));
+        env.server.on("GET", "/clinics/c1/remedies/search",
+                      found.isEmpty() ? FakeReply::json({{"detail", "Search down"}}, 500) : FakeReply::raw(200, found));
+        PanelHost host(env);
+        host.find<ProgressButton>("aiAssistanceButton")->click();
+        QVERIFY(waitUntil([&] { return host.find("aiOpinion_0") != nullptr; }));
+        host.find("aiOpinion_0")->findChild<QAbstractButton*>("aiAddButton")->click();
+        QVERIFY(waitUntil([&] { return host.handed.size() == 1; }));
+        QCOMPARE(json::str(host.handed.front(), "id"), id);
+        QCOMPARE(json::str(host.handed.front(), "name"), name);
+        QCOMPARE(json::str(host.handed.front(), "potency"), QStringLiteral("200C"));
+        QCOMPARE(MessageBar::current(host.panel)->text().startsWith(QStringLiteral("Added ")), !id.isEmpty());
     }
 
     void busyButtons() {

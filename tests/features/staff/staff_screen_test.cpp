@@ -106,7 +106,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("not a list") << 200 << QByteArray(R"({"staff": []})") << "FormatException: The staff list is not a list.";
+        QTest::newRow("not a list") << 200 << QByteArray(R"({"staff": []})") << "Exception: The server's reply could not be read.";
         QTest::newRow("refused") << 403 << QByteArray(R"({"detail": "Owners only"})") << "Owners only";
     }
     void failedLoadsOfferARetry() {

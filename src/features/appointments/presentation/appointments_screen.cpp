@@ -377,7 +377,7 @@ void AppointmentsScreen::refreshHeader() {
     }
     activePill_->setText(QStringLiteral("%1 active").arg(active));
     // A failed load knows of no patient, waiting or not.
-    activePill_->setVisible(scope_ == QLatin1String("today") && !failed_);
+    activePill_->setVisible(scope_ == QLatin1String("today") && listState_.view(model_->rowCount() > 0) != ListLoadState::View::Failure);
     searchRow_->setVisible(history);
     statusRow_->setVisible(history);
     clearSearch_->setVisible(!appliedSearch_.isEmpty());
@@ -388,18 +388,25 @@ void AppointmentsScreen::refreshHeader() {
 }
 
 void AppointmentsScreen::refreshBody() {
-    if (loading_) body_->setCurrentWidget(ring_->parentWidget());
-    else if (failed_) body_->setCurrentWidget(failure_);
-    else if (model_->rowCount() == 0) body_->setCurrentWidget(empty_);
-    else body_->setCurrentWidget(list_);
+    switch (listState_.view(model_->rowCount() > 0)) {
+        case ListLoadState::View::Loading: body_->setCurrentWidget(ring_->parentWidget()); break;
+        case ListLoadState::View::Failure: body_->setCurrentWidget(failure_); break;
+        case ListLoadState::View::Empty: body_->setCurrentWidget(empty_); break;
+        case ListLoadState::View::Rows: body_->setCurrentWidget(list_); break;
+    }
     const bool book = canBook();
     newAppointment_->setVisible(book);
     emptyCreate_->setVisible(book);
 }
 
+QString AppointmentsScreen::viewKey() const {
+    if (scope_ != QLatin1String("history6m")) return scope_;
+    const QStringList parts = {scope_, appliedSearch_, filterDate_ ? appointments::dateString(*filterDate_) : QString(),
+                               statusFilter_, sort_};
+    return parts.join(QChar(0x1F));
+}
+
 QCoro::Task<void> AppointmentsScreen::load() {
-    loading_ = true;
-    refreshBody();
     AppointmentQuery query;
     query.scope = scope_;
     if (scope_ == QLatin1String("history6m")) {
@@ -410,26 +417,34 @@ QCoro::Task<void> AppointmentsScreen::load() {
     }
     // Only the reply of the latest request counts: a slower reply for an earlier scope, filter,
     // date or search must not replace what the user now asks for.
-    const int generation = ++loadGeneration_;
+    const quint64 ticket = listState_.begin(viewKey());
+    refreshBody();
     QPointer<AppointmentsScreen> self(this);
     const auto outcome = co_await attempt(repo_->list(clinicId_, query));
-    if (!self || generation != loadGeneration_) co_return;
+    if (!self || !listState_.isLatest(ticket)) co_return;
+    bool kept = false;
     if (outcome.ok()) {
         std::vector<Json> rows;
         for (const Json& row : *outcome.value) {
             if (!appointments::isOnline(row)) rows.push_back(row);
         }
         model_->setRows(std::move(rows));
+        listState_.succeeded(ticket);
     } else {
-        // The rows on show belong to an earlier request; none of them may pass for this view.
-        model_->setRows({});
-        failureText_->setText(QStringLiteral("Could not load appointments: ") + errorText(outcome.error));
+        const QString text = QStringLiteral("Could not load appointments: ") + errorText(outcome.error);
+        if (listState_.failed(ticket, text) == ListLoadState::Failure::DropRows) {
+            // The rows on show answer another view (or are older than a change made here); none
+            // of them may pass for this one.
+            model_->setRows({});
+        } else {
+            kept = true;
+        }
+        failureText_->setText(text);
     }
-    failed_ = !outcome.ok();
-    loading_ = false;
     refreshHeader();
     refreshBody();
-    if (failed_) FormKeys::focusNow(failureRetry_);
+    if (kept) show(*listState_.error(), true);
+    else if (listState_.view(model_->rowCount() > 0) == ListLoadState::View::Failure) FormKeys::focusNow(failureRetry_);
 }
 
 QList<Action> AppointmentsScreen::actionsOf(int row) const {
@@ -505,6 +520,8 @@ QCoro::Task<void> AppointmentsScreen::doctorAction(QString kind, Json row) {
         show(QStringLiteral("Action failed: ") + errorText(reply.error), true);
         co_return;
     }
+    // The card still shows the state before the action; a failed reload must not keep it.
+    listState_.invalidate();
     co_await load();
     if (!self) co_return;
     if (kind == QLatin1String("cancel")) {
@@ -535,6 +552,8 @@ QCoro::Task<void> AppointmentsScreen::openCaseData(Json caseData) {
     if (!navigator) co_return;
     co_await navigator->push(new CaseDetailScreen(services_, clinicId_, std::move(caseData)), QStringLiteral("case"));
     if (!self) co_return;
+    // The visit may have moved on in the case workspace.
+    listState_.invalidate();
     co_await load();
 }
 
@@ -548,6 +567,7 @@ QCoro::Task<void> AppointmentsScreen::receptionAction(QString kind, Json row) {
         show(QStringLiteral("Could not update appointment: ") + errorText(reply.error), true);
         co_return;
     }
+    listState_.invalidate();
     co_await load();
     if (!self) co_return;
     show(arrived ? QStringLiteral("Patient marked arrived.") : QStringLiteral("Patient marked no-show."));
@@ -596,6 +616,7 @@ QCoro::Task<void> AppointmentsScreen::reschedule(Json row) {
     const int result = co_await openDialog(dialog);
     if (guard) guard->deleteLater();
     if (!self || result != QDialog::Accepted) co_return;
+    listState_.invalidate();
     co_await load();
     if (!self) co_return;
     show(QStringLiteral("Appointment rescheduled successfully."));
@@ -612,6 +633,7 @@ QCoro::Task<void> AppointmentsScreen::createAppointment() {
     const int result = co_await openDialog(dialog);
     if (guard) guard->deleteLater();
     if (!self || result != QDialog::Accepted) co_return;
+    listState_.invalidate();
     co_await load();
     if (!self) co_return;
     show(QStringLiteral("Appointment booked successfully."));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/list_load_state.h"
 #include "core/json/json_util.h"
 #include "features/appointments/data/appointment_records.h"
 
@@ -44,6 +45,7 @@ public:
     bool canDoctorActions() const;
 
     QCoro::Task<void> load();
+    const ListLoadState& listState() const { return listState_; }
     // One poll of the reception notices; the screen's timer runs it every 20 seconds. A poll that
     // finds another still running does nothing.
     QCoro::Task<void> pollReceptionNotices();
@@ -83,9 +85,9 @@ private:
     std::unique_ptr<AppointmentRepository> repo_;
     std::unique_ptr<PatientRepository> patients_;
 
-    bool loading_ = true;
-    bool failed_ = false;
-    int loadGeneration_ = 0;
+    // The rows answer one scope with its filters; a failed reload of the same view keeps them.
+    ListLoadState listState_{true};
+    QString viewKey() const;
     QString scope_ = QStringLiteral("today");
     QString appliedSearch_;
     QString statusFilter_ = QStringLiteral("all");

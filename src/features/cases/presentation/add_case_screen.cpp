@@ -80,7 +80,7 @@ QCoro::Task<void> AddCaseScreen::submit() {
     }
     submitting_ = false;
     create_->setBusy(false);
-    // The shared case list keeps no failure text; say plainly that nothing was created.
-    error_->setText(QStringLiteral("The case could not be created. Check the connection and try again."));
+    // Nothing was created; the server's reason (or the connection's) says why.
+    error_->setText(QStringLiteral("The case could not be created: ") + cases_.createError());
     error_->show();
 }

@@ -288,17 +288,18 @@ void CaseDetailScreen::showPrescriptions() {
     if (!prescriptionsLayout_) return;
     const AppColors& c = AppTheme::current().colors;
     RecordWidgets::clearLayout(prescriptionsLayout_, this);
-    if (loadingPrescriptions_) {
+    const ListLoadState::View view = prescriptionsState_.view(!prescriptions_.empty());
+    if (view == ListLoadState::View::Loading) {
         QWidget* progress = RecordWidgets::progressPage(prescriptionsBox_, QStringLiteral("prescriptionsLoading"));
         progress->setMinimumHeight(100);
         prescriptionsLayout_->addWidget(progress);
         return;
     }
-    if (prescriptionError_) {
+    if (view == ListLoadState::View::Failure) {
         // Without the list nothing is known about the medicine: never read this as "no medicine".
         const FailurePage failure = failurePage(prescriptionsBox_, QStringLiteral("prescriptionsError"),
                                                 {.retryName = QStringLiteral("prescriptionsRetry")});
-        failure.text->setText(*prescriptionError_);
+        failure.text->setText(prescriptionsState_.error().value_or(QString()));
         connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(loadPrescriptions()); });
         prescriptionsLayout_->addWidget(failure.page);
         return;
@@ -406,18 +407,17 @@ QWidget* CaseDetailScreen::prescriptionCard(const Json& rx, QWidget* parent) {
 
 QCoro::Task<void> CaseDetailScreen::loadPrescriptions() {
     QPointer<CaseDetailScreen> self(this);
-    const quint64 seq = ++prescriptionSeq_;
-    loadingPrescriptions_ = true;
+    const quint64 ticket = prescriptionsState_.begin();
     showPrescriptions();
     PrescriptionRepository repository(services_.get<ApiClient>());
     auto outcome = co_await attempt(repository.listCasePrescriptions(clinicId_, caseId_));
-    if (!self || seq != prescriptionSeq_) co_return;
-    loadingPrescriptions_ = false;
+    if (!self || !prescriptionsState_.isLatest(ticket)) co_return;
     if (outcome.error) {
-        prescriptionError_ = QStringLiteral("Could not load the prescriptions of this case: ") + errorText(outcome.error);
+        const QString reason = QStringLiteral("Could not load the prescriptions of this case: ") + errorText(outcome.error);
+        if (prescriptionsState_.failed(ticket, reason) == ListLoadState::Failure::DropRows) prescriptions_.clear();
     } else {
-        prescriptionError_.reset();
         prescriptions_ = std::move(*outcome.value);
+        prescriptionsState_.succeeded(ticket);
     }
     showPrescriptions();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/list_load_state.h"
+
 #include "core/json/json_util.h"
 
 #include <QCoroTask>
@@ -53,10 +55,9 @@ private:
     QString caseId_;
     QString status_;
     std::vector<Json> prescriptions_;
-    bool loadingPrescriptions_ = false;
-    std::optional<QString> prescriptionError_;
+    // A failed refresh keeps the prescriptions shown; with none to show it says why.
+    ListLoadState prescriptionsState_;
     bool finalizing_ = false;
-    quint64 prescriptionSeq_ = 0;
 
     QStackedWidget* faces_ = nullptr;
     QWidget* draft_ = nullptr;

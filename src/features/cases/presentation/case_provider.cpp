@@ -45,8 +45,11 @@ QCoro::Task<bool> CaseProvider::createCase(QString clinicId, QString patientId, 
         created = co_await repository_.create(clinicId, patientId, chiefComplaint, notes);
         ok = true;
     } catch (...) {
+        const QString reason = errorText(std::current_exception());
+        if (self) createError_ = reason;
     }
     if (!self) co_return ok;
+    if (ok) createError_.clear();
     if (ok && generation == generation_) {
         // Another patient's list is left alone; this patient's screen reloads its own.
         if (holds(clinicId, patientId) || (clinicId_.isEmpty() && cases_.empty())) {
@@ -86,5 +89,6 @@ void CaseProvider::reset() {
     clinicId_.clear();
     patientId_.clear();
     error_.clear();
+    createError_.clear();
     notifyListeners();
 }

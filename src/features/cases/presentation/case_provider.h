@@ -24,11 +24,14 @@ public:
     bool isLoading() const { return isLoading_; }
     // Why the latest load of the cases held failed; empty after a success or reset().
     const QString& error() const { return error_; }
+    // Why the latest createCase failed (the server's reason); empty after a success.
+    const QString& createError() const { return createError_; }
 
     // Loads the patient's cases. Only the reply of the latest load counts; a failure keeps the
     // rows of the same patient, clears those of another and sets error().
     QCoro::Task<void> loadCases(QString clinicId, QString patientId);
-    // Creates a case; on success it stands first in that patient's list. Never throws.
+    // Creates a case; on success it stands first in that patient's list. Never throws: a refusal
+    // returns false and leaves its text in createError().
     QCoro::Task<bool> createCase(QString clinicId, QString patientId, QString chiefComplaint, QString notes);
     // Marks a case final on the server and puts the server's record in the list. False when the
     // server did not finalise it, so the caller can stay on the draft. Never throws.
@@ -47,6 +50,7 @@ private:
     QString patientId_;
     bool isLoading_ = false;
     QString error_;
+    QString createError_;
     quint64 generation_ = 0;  // bumped by reset()
     quint64 latestLoad_ = 0;
 };

@@ -31,6 +31,7 @@ QCoro::Task<void> ClinicProvider::loadClinics() {
         } else {
             clinics_ = std::move(*outcome.value);
             if (!clinics_.empty() && selected_.is_null()) selected_ = clinics_.front();
+            listLoaded_ = true;
             error_.reset();
         }
     }
@@ -70,6 +71,7 @@ void ClinicProvider::reset() {
     ++generation_;
     clinics_.clear();
     selected_ = Json();
+    listLoaded_ = false;
     error_.reset();
     notifyListeners();
 }

@@ -30,6 +30,9 @@ public:
     // form on screen instead).
     bool isLoadingClinics() const { return loads_ > 0; }
     const std::optional<QString>& error() const { return error_; }
+    // Whether a load of the clinic list succeeded since the start or the last reset(). Until then
+    // an empty list says nothing about whether the user has a clinic.
+    bool hasLoadedList() const { return listLoaded_; }
 
     // Loads the list and selects its first clinic when none is selected yet. Never throws: a
     // failure ends in error() and leaves the list and the selection as they were.
@@ -51,6 +54,7 @@ private:
     std::vector<Json> clinics_;
     Json selected_;
     std::optional<QString> error_;
+    bool listLoaded_ = false;
     int loads_ = 0;
     int creations_ = 0;
     quint64 generation_ = 0;

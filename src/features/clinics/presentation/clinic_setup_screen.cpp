@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -181,28 +182,36 @@ ClinicSetupScreen::ClinicSetupScreen(ServiceRegistry& services, QWidget* parent)
     divider->setFrameShape(QFrame::HLine);
     form->addWidget(divider);
 
-    name_ = lineEdit(card, QStringLiteral("clinicName"), QStringLiteral("e.g. Sunrise Homoeopathy Clinic"));
-    nameError_ = errorLabel(card, QStringLiteral("clinicNameError"));
-    form->addLayout(fieldBlock(QStringLiteral("Clinic name *"), name_, nameError_, card));
+    // The fields: offered only once the clinic list is known to hold no clinic.
+    fieldsBox_ = new QWidget(card);
+    fieldsBox_->setObjectName(QStringLiteral("clinicSetupFields"));
+    auto* fields = new QVBoxLayout(fieldsBox_);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(18);
+    form->addWidget(fieldsBox_);
 
-    type_ = new QComboBox(card);
+    name_ = lineEdit(fieldsBox_, QStringLiteral("clinicName"), QStringLiteral("e.g. Sunrise Homoeopathy Clinic"));
+    nameError_ = errorLabel(fieldsBox_, QStringLiteral("clinicNameError"));
+    fields->addLayout(fieldBlock(QStringLiteral("Clinic name *"), name_, nameError_, fieldsBox_));
+
+    type_ = new QComboBox(fieldsBox_);
     type_->setObjectName(QStringLiteral("clinicType"));
     for (const ClinicTypeOption& option : clinicTypes()) type_->addItem(option.label, option.value);
-    form->addLayout(fieldBlock(QStringLiteral("Clinic type *"), type_, errorLabel(card, {}), card));
+    fields->addLayout(fieldBlock(QStringLiteral("Clinic type *"), type_, errorLabel(fieldsBox_, {}), fieldsBox_));
 
-    email_ = lineEdit(card, QStringLiteral("clinicEmail"), QStringLiteral("clinic@example.com"));
+    email_ = lineEdit(fieldsBox_, QStringLiteral("clinicEmail"), QStringLiteral("clinic@example.com"));
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    emailError_ = errorLabel(card, QStringLiteral("clinicEmailError"));
-    form->addLayout(fieldBlock(QStringLiteral("Clinic email *"), email_, emailError_, card));
+    emailError_ = errorLabel(fieldsBox_, QStringLiteral("clinicEmailError"));
+    fields->addLayout(fieldBlock(QStringLiteral("Clinic email *"), email_, emailError_, fieldsBox_));
 
-    phone_ = lineEdit(card, QStringLiteral("clinicPhone"), QStringLiteral("10-digit mobile number"));
+    phone_ = lineEdit(fieldsBox_, QStringLiteral("clinicPhone"), QStringLiteral("10-digit mobile number"));
     phone_->setMaxLength(10);
     phone_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), phone_));
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    phoneError_ = errorLabel(card, QStringLiteral("clinicPhoneError"));
-    form->addLayout(fieldBlock(QStringLiteral("Contact number *"), phone_, phoneError_, card));
+    phoneError_ = errorLabel(fieldsBox_, QStringLiteral("clinicPhoneError"));
+    fields->addLayout(fieldBlock(QStringLiteral("Contact number *"), phone_, phoneError_, fieldsBox_));
 
-    address_ = new QPlainTextEdit(card);
+    address_ = new QPlainTextEdit(fieldsBox_);
     address_->setObjectName(QStringLiteral("clinicAddress"));
     address_->setPlaceholderText(QStringLiteral("Building, street and area"));
     address_->setTabChangesFocus(true);
@@ -210,32 +219,32 @@ ClinicSetupScreen::ClinicSetupScreen(ServiceRegistry& services, QWidget* parent)
         const int line = address_->fontMetrics().lineSpacing();
         address_->setFixedHeight(2 * line + 2 * 16 + 10);
     }
-    addressError_ = errorLabel(card, QStringLiteral("clinicAddressError"));
-    form->addLayout(fieldBlock(QStringLiteral("Address *"), address_, addressError_, card));
+    addressError_ = errorLabel(fieldsBox_, QStringLiteral("clinicAddressError"));
+    fields->addLayout(fieldBlock(QStringLiteral("Address *"), address_, addressError_, fieldsBox_));
 
     auto* cityRow = new QHBoxLayout();
     cityRow->setSpacing(16);
-    city_ = lineEdit(card, QStringLiteral("clinicCity"), QStringLiteral("City"));
-    cityError_ = errorLabel(card, QStringLiteral("clinicCityError"));
-    auto* cityBlock = fieldBlock(QStringLiteral("City *"), city_, cityError_, card);
-    pinCode_ = lineEdit(card, QStringLiteral("clinicPinCode"), QStringLiteral("6 digits"));
+    city_ = lineEdit(fieldsBox_, QStringLiteral("clinicCity"), QStringLiteral("City"));
+    cityError_ = errorLabel(fieldsBox_, QStringLiteral("clinicCityError"));
+    auto* cityBlock = fieldBlock(QStringLiteral("City *"), city_, cityError_, fieldsBox_);
+    pinCode_ = lineEdit(fieldsBox_, QStringLiteral("clinicPinCode"), QStringLiteral("6 digits"));
     pinCode_->setMaxLength(6);
     pinCode_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), pinCode_));
     pinCode_->setInputMethodHints(Qt::ImhDigitsOnly);
-    pinCodeError_ = errorLabel(card, QStringLiteral("clinicPinCodeError"));
-    auto* pinBlock = fieldBlock(QStringLiteral("PIN code *"), pinCode_, pinCodeError_, card);
+    pinCodeError_ = errorLabel(fieldsBox_, QStringLiteral("clinicPinCodeError"));
+    auto* pinBlock = fieldBlock(QStringLiteral("PIN code *"), pinCode_, pinCodeError_, fieldsBox_);
     cityBlock->addStretch(1);
     pinBlock->addStretch(1);
     cityRow->addLayout(cityBlock, 3);
     cityRow->addLayout(pinBlock, 2);
-    form->addLayout(cityRow);
+    fields->addLayout(cityRow);
 
-    state_ = new QComboBox(card);
+    state_ = new QComboBox(fieldsBox_);
     state_->setObjectName(QStringLiteral("clinicState"));
     state_->addItems(states());
     state_->setCurrentText(defaultState());
     state_->setMaxVisibleItems(10);
-    form->addLayout(fieldBlock(QStringLiteral("State"), state_, errorLabel(card, {}), card));
+    fields->addLayout(fieldBlock(QStringLiteral("State"), state_, errorLabel(fieldsBox_, {}), fieldsBox_));
 
     providerError_ = new QLabel(card);
     providerError_->setObjectName(QStringLiteral("clinicSetupError"));
@@ -258,13 +267,39 @@ ClinicSetupScreen::ClinicSetupScreen(ServiceRegistry& services, QWidget* parent)
     form->addSpacing(4);
     form->addWidget(submit_);
 
+    // When the clinic list could not be loaded nothing says that the user has no clinic: the way
+    // out is another try or signing out, never a second clinic made by mistake.
+    loadFailure_ = new QWidget(card);
+    loadFailure_->setObjectName(QStringLiteral("clinicListFailure"));
+    auto* failureRow = new QHBoxLayout(loadFailure_);
+    failureRow->setContentsMargins(0, 0, 0, 0);
+    failureRow->setSpacing(12);
+    retry_ = new QPushButton(QStringLiteral("Try Again"), loadFailure_);
+    retry_->setObjectName(QStringLiteral("clinicListRetry"));
+    retry_->setProperty("variant", QStringLiteral("filled"));
+    retry_->setMinimumHeight(48);
+    signOut_ = new QPushButton(QStringLiteral("Sign out"), loadFailure_);
+    signOut_->setObjectName(QStringLiteral("clinicSetupSignOut"));
+    signOut_->setProperty("variant", QStringLiteral("outlined"));
+    signOut_->setMinimumHeight(48);
+    failureRow->addWidget(retry_, 1);
+    failureRow->addWidget(signOut_, 1);
+    form->addWidget(loadFailure_);
+    connect(retry_, &QPushButton::clicked, this, [this] {
+        if (!clinics_.isLoading()) fireAndForget(clinics_.loadClinics());
+    });
+    connect(signOut_, &QPushButton::clicked, this, [this] {
+        signOut_->setEnabled(false);
+        fireAndForget(auth_.logout());
+    });
+
     connect(submit_, &QPushButton::clicked, this, [this] { fireAndForget(submit()); });
     // Return in a one-line field creates the clinic; in the address it starts the second line.
     FormKeys::returnRuns(this, submit_, {name_, email_, phone_, city_, pinCode_});
-    FormKeys::tabOrder({name_, type_, email_, phone_, address_, city_, pinCode_, state_, submit_});
-    FormKeys::focusOnShow(this, name_);
+    FormKeys::tabOrder({name_, type_, email_, phone_, address_, city_, pinCode_, state_, submit_, retry_, signOut_});
     connect(&clinics_, &ClinicProvider::changed, this, &ClinicSetupScreen::syncWithProvider);
     syncWithProvider();
+    FormKeys::focusOnShow(this, clinics_.hasLoadedList() ? static_cast<QWidget*>(name_) : retry_);
 }
 
 ClinicSetupScreen::Fields ClinicSetupScreen::fields() const {
@@ -290,6 +325,11 @@ void ClinicSetupScreen::showErrors(const FieldErrors& e) {
 }
 
 void ClinicSetupScreen::syncWithProvider() {
+    const bool offerCreation = clinics_.hasLoadedList();
+    fieldsBox_->setVisible(offerCreation);
+    submit_->setVisible(offerCreation);
+    loadFailure_->setVisible(!offerCreation);
+    retry_->setEnabled(!clinics_.isLoading());
     submit_->setBusy(clinics_.isLoading());
     const auto& error = clinics_.error();
     providerError_->setText(error.value_or(QString()));
@@ -313,7 +353,7 @@ QCoro::Task<void> ClinicSetupScreen::submit() {
         }
         co_return;
     }
-    if (clinics_.isLoading()) co_return;
+    if (clinics_.isLoading() || !clinics_.hasLoadedList()) co_return;
     AuthProvider* auth = &auth_;
     // The roles are refreshed inside the creation, before the new clinic is selected: the
     // dashboard that replaces this screen then shows the right tools from its first frame, and

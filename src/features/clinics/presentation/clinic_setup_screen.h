@@ -17,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class ServiceRegistry;
 
 // The form on which a clinic user without any clinic creates one.
@@ -85,4 +86,8 @@ private:
     QLabel* pinCodeError_ = nullptr;
     QLabel* providerError_ = nullptr;
     ProgressButton* submit_ = nullptr;
+    QWidget* fieldsBox_ = nullptr;
+    QWidget* loadFailure_ = nullptr;
+    QPushButton* retry_ = nullptr;
+    QPushButton* signOut_ = nullptr;
 };

@@ -466,6 +466,8 @@ QCoro::Task<void> DirectSaleScreen::saveSale(bool close) {
         MessageBar::showError(this, QStringLiteral("Sale not saved: ") + errorText(outcome.error));
         co_return;
     }
+    // The history on show no longer holds this sale as it now stands.
+    historyState_.invalidate();
     const Json& reply = *outcome.value;
     if (json::has(reply, "sale_id")) saleId_ = json::str(reply, "sale_id");
     if (json::has(reply, "sale_number")) saleNumber_ = json::str(reply, "sale_number");
@@ -502,23 +504,30 @@ QCoro::Task<void> DirectSaleScreen::printBill(std::optional<QString> saleId, std
 
 QCoro::Task<void> DirectSaleScreen::loadHistory() {
     QPointer<DirectSaleScreen> self(this);
-    const int seq = ++historySeq_;
-    historyLoading_ = true;
+    const quint64 ticket = historyState_.begin();
     historyStack_->setCurrentIndex(0);
     auto outcome = co_await attempt(services_.get<ApiClient>().get(ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales"))));
-    if (!self || seq != historySeq_) co_return;
-    historyLoading_ = false;
-    // A failure is not an empty history: the reason and "Try Again" instead of "No counter-sale orders".
+    if (!self || !historyState_.isLatest(ticket)) co_return;
     if (!outcome.ok() || !outcome.value->is_array()) {
-        history_.clear();
-        historyList_->cards()->setRows({});
-        historyError_->setText(QStringLiteral("Could not load the counter sales: ") +
-                               (outcome.ok() ? QStringLiteral("the server's reply was not understood.") : errorText(outcome.error)));
-        historyStack_->setCurrentIndex(3);
-        FormKeys::focusNow(historyRetry_);
+        const QString reason = QStringLiteral("Could not load the counter sales: ") +
+                               (outcome.ok() ? QStringLiteral("the server's reply was not understood.") : errorText(outcome.error));
+        if (historyState_.failed(ticket, reason) == ListLoadState::Failure::DropRows) {
+            history_.clear();
+            historyList_->cards()->setRows({});
+        }
+        // A failure is not an empty history: the reason and "Try Again" instead of "No counter-sale
+        // orders" when no sale is left to show; a failed reload keeps the sales shown.
+        if (historyState_.view(!history_.empty()) == ListLoadState::View::Failure) {
+            historyError_->setText(reason);
+            historyStack_->setCurrentIndex(3);
+            FormKeys::focusNow(historyRetry_);
+        } else {
+            historyStack_->setCurrentIndex(2);
+        }
         co_return;
     }
     history_ = json::listOfMaps(*outcome.value);
+    historyState_.succeeded(ticket);
     std::vector<CardRow> rows;
     for (const Json& s : history_) {
         CardRow row;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/list_load_state.h"
 #include "core/json/json_util.h"
 #include "features/dispensary/data/billing_math.h"
 
@@ -78,8 +79,9 @@ private:
     QString idempotencyKey_;
     bool edited_ = false;
     bool saving_ = false;
-    bool historyLoading_ = false;
-    int historySeq_ = 0;
+    // A failed reload keeps the sales shown; a failed first load, or one after a sale was saved
+    // here, shows the reason and "Try Again".
+    ListLoadState historyState_;
     std::vector<Json> history_;
 
     QButtonGroup* viewGroup_ = nullptr;

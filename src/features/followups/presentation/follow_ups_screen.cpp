@@ -165,18 +165,26 @@ FollowUpsScreen::FollowUpsScreen(ServiceRegistry& services, QString clinicId, QW
 
 QCoro::Task<void> FollowUpsScreen::load() {
     QPointer<FollowUpsScreen> self(this);
-    const quint64 seq = ++loadSeq_;
+    const quint64 ticket = listState_.begin();
     body_->setCurrentIndex(0);
     const Outcome<Json> outcome = co_await attempt(api_.get(ApiPath::clinic(clinicId_, QStringLiteral("/followups/all"))));
-    if (!self || seq != loadSeq_) co_return;
-    // A failure is not an empty list: the reason and "Try Again" instead of "No follow-up patients".
+    if (!self || !listState_.isLatest(ticket)) co_return;
     if (!outcome.ok() || !outcome.value->is_object()) {
-        failureText_->setText(outcome.ok() ? QStringLiteral("The server's reply was not understood.") : errorText(outcome.error));
-        body_->setCurrentIndex(3);
-        FormKeys::focusNow(body_->widget(3)->findChild<QPushButton*>());
+        const QString reason = outcome.ok() ? QStringLiteral("The server's reply was not understood.") : errorText(outcome.error);
+        if (listState_.failed(ticket, reason) == ListLoadState::Failure::DropRows) rows_->setRows({});
+        // A failure is not an empty list: the reason and "Try Again" instead of "No follow-up
+        // patients" when nothing is left to show.
+        if (listState_.view(rows_->rowCount() > 0) == ListLoadState::View::Failure) {
+            failureText_->setText(reason);
+            body_->setCurrentIndex(3);
+            FormKeys::focusNow(body_->widget(3)->findChild<QPushButton*>());
+        } else {
+            body_->setCurrentIndex(2);
+        }
         co_return;
     }
     rows_->setRows(json::listOfMapsAt(*outcome.value, "followups"));
+    listState_.succeeded(ticket);
     body_->setCurrentIndex(rows_->rowCount() == 0 ? 1 : 2);
     if (rows_->rowCount() > 0 && !list_->currentIndex().isValid()) list_->setCurrentIndex(rows_->index(0));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/list_load_state.h"
+
 #include "core/json/json_util.h"
 
 #include <QCoroTask>
@@ -42,5 +44,6 @@ private:
     JsonListModel* rows_ = nullptr;
     FitListView* list_ = nullptr;
     QLabel* failureText_ = nullptr;
-    quint64 loadSeq_ = 0;
+    // A failed refresh keeps the patients shown; a failed first load shows the reason and "Try Again".
+    ListLoadState listState_;
 };

@@ -1,5 +1,6 @@
 #include "features/prescription/data/prescription_records.h"
 
+#include "core/api/api_errors.h"
 #include "core/utils/money.h"
 
 #include <QRegularExpression>
@@ -88,6 +89,18 @@ QString checkoutErrorText(const QString& failure) {
     const qsizetype close = failure.lastIndexOf(QLatin1Char(']'));
     if (open < 0 || close < 0 || open > close) return failure;
     return QStringLiteral("Please complete:\n") + failure.mid(open + 1, close - open - 1);
+}
+
+std::optional<QString> checkoutErrorText(const Json& detail) {
+    const Json& errors = json::at(detail, "errors");
+    if (!errors.is_array() || errors.empty()) return std::nullopt;
+    QStringList items;
+    for (const Json& item : errors) {
+        const QString text = ApiException::detailText(item).trimmed();
+        if (!text.isEmpty()) items << text;
+    }
+    if (items.isEmpty()) return std::nullopt;
+    return QStringLiteral("Please complete:\n") + items.join(QLatin1Char('\n'));
 }
 
 QString checkoutButtonText(qsizetype lines) {

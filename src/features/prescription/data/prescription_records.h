@@ -59,6 +59,9 @@ QString addRefusedText(const QString& remedyName, const QString& failure);
 // The error line of a refused checkout: a failure naming "errors" with a bracketed list reads as
 // "Please complete:" and the list's inside on the next line; anything else is shown whole.
 QString checkoutErrorText(const QString& failure);
+// The same for a refusal whose detail came as a map: its "errors" list, one item a line, after
+// "Please complete:"; nothing when the detail holds no such list.
+std::optional<QString> checkoutErrorText(const Json& detail);
 
 // "Finalise & Send to Dispensary (<n> med[s])".
 QString checkoutButtonText(qsizetype lines);

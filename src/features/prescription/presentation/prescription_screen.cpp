@@ -177,6 +177,14 @@ void PrescriptionScreen::showEvent(QShowEvent* event) {
     if (shownOnce_) return;
     shownOnce_ = true;
     if (!initialRemedy_) return;
+    if (json::text(json::at(*initialRemedy_, "id")).isEmpty()) {
+        // A remedy known only by its name: the search opens with the name typed in and the doctor
+        // picks the remedy; no remedy is chosen on the doctor's behalf.
+        tabs_->setCurrentIndex(CartTab);
+        search_->setText(json::str(*initialRemedy_, "name"));
+        FormKeys::focusNow(search_);
+        return;
+    }
     // After the first frame, so the dialog opens over the drawn screen.
     QTimer::singleShot(0, this, [this] { fireAndForget(showAddDialog(*initialRemedy_)); });
 }
@@ -403,8 +411,13 @@ void PrescriptionScreen::showCart() {
         cartCardsLayout_->addWidget(card);
         order << card->findChild<QToolButton*>(QStringLiteral("removeCartLine"));
     }
-    cartFailure_->setText(cartLoadError_.value_or(QString()));
-    cartStack_->setCurrentIndex(cartLoading_ ? 0 : !cart_.empty() ? 2 : cartLoadError_ ? 3 : 1);
+    cartFailure_->setText(cartState_.error().value_or(QString()));
+    switch (cartState_.view(!cart_.empty())) {
+        case ListLoadState::View::Loading: cartStack_->setCurrentIndex(0); break;
+        case ListLoadState::View::Empty: cartStack_->setCurrentIndex(1); break;
+        case ListLoadState::View::Rows: cartStack_->setCurrentIndex(2); break;
+        case ListLoadState::View::Failure: cartStack_->setCurrentIndex(3); break;
+    }
     if (focusInCards) FormKeys::focusNow(search_);
     order << instructions_ << followUp_ << followUpNotRequired_ << checkout_;
     FormKeys::tabOrder(order);
@@ -423,19 +436,17 @@ void PrescriptionScreen::showFooter() {
 
 QCoro::Task<void> PrescriptionScreen::loadCart() {
     QPointer<PrescriptionScreen> self(this);
-    const quint64 seq = ++cartSeq_;
-    cartLoading_ = true;
+    const quint64 ticket = cartState_.begin();
     showCart();
     auto outcome = co_await attempt(repository_->getCart(clinicId_, caseId_));
-    if (!self || seq != cartSeq_) co_return;
+    if (!self || !cartState_.isLatest(ticket)) co_return;
     if (outcome.ok()) {
         cart_ = std::move(*outcome.value);
-        cartLoadError_.reset();
+        cartState_.succeeded(ticket);
     } else {
         errorText_ = errorText(outcome.error);
-        cartLoadError_ = errorText_;
+        if (cartState_.failed(ticket, *errorText_) == ListLoadState::Failure::DropRows) cart_.clear();
     }
-    cartLoading_ = false;
     showCart();
 }
 
@@ -496,6 +507,8 @@ QCoro::Task<void> PrescriptionScreen::removeFromCart(QString lineId) {
         MessageBar::showError(this, QStringLiteral("Could not remove the medicine: ") + errorText(removed.error));
         co_return;
     }
+    std::erase_if(cart_, [&](const Json& line) { return json::text(json::at(line, "id")) == lineId; });
+    showCart();
     co_await loadCart();
 }
 
@@ -525,6 +538,12 @@ QCoro::Task<void> PrescriptionScreen::checkout() {
     if (!outcome.ok()) {
         // The cart stays as it is and the fields keep their texts, so the doctor can complete and resend.
         errorText_ = Prescribing::checkoutErrorText(errorText(outcome.error));
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const ApiException& refusal) {
+            if (auto listed = Prescribing::checkoutErrorText(refusal.detailValue())) errorText_ = std::move(listed);
+        } catch (...) {
+        }
         sending_ = false;
         showFooter();
         co_return;
@@ -532,6 +551,9 @@ QCoro::Task<void> PrescriptionScreen::checkout() {
     instructions_->clear();
     followUp_->clear();
     followUpNotRequired_->setChecked(false);
+    // The lines went out as the prescription: none of them waits in the cart any more, even when
+    // the reload below fails.
+    cart_.clear();
     co_await loadCart();
     if (!self) co_return;
     co_await loadHistory();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/list_load_state.h"
 #include "core/json/json_util.h"
 
 #include <QCoroTask>
@@ -88,15 +89,15 @@ private:
 
     // The Cart tab.
     std::vector<Json> cart_;
-    bool cartLoading_ = true;
-    quint64 cartSeq_ = 0;
+    // A failed reload keeps the lines shown and names its reason in the footer; a sent or removed
+    // line leaves the cart at once, whatever the reload after it brings.
+    ListLoadState cartState_{true};
     QLineEdit* search_ = nullptr;
     ProgressRing* searchRing_ = nullptr;
     quint64 searchSeq_ = 0;
     RemedyResultModel* results_ = nullptr;
     RemedyResultView* resultView_ = nullptr;
     QStackedWidget* cartStack_ = nullptr;
-    std::optional<QString> cartLoadError_;  // the last load's failure, shown when no line is held
     QLabel* cartFailure_ = nullptr;
     QWidget* cartCards_ = nullptr;
     QVBoxLayout* cartCardsLayout_ = nullptr;

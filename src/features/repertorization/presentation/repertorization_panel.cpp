@@ -1138,23 +1138,44 @@ QCoro::Task<void> RepertorizationPanel::resolveAndAdd(Json opinion) {
         if (self) showAdded(QStringLiteral("Added %1 to prescription").arg(name), true);
         co_return;
     }
-    // 2. The remedy search, with the potency cut off the name.
-    auto found = co_await attempt(repository.searchRemedies(clinicId, withoutPotency(aiName)));
+    // 2. The remedy search, with the potency cut off the name. Only a remedy that is the one named
+    // counts: a search also finds remedies that merely contain the text ("Hepar sulphuris" for
+    // "Sulphur"), and the doctor must never get another remedy than the one chosen.
+    const QString searched = withoutPotency(aiName);
+    auto found = co_await attempt(repository.searchRemedies(clinicId, searched));
     if (!self) co_return;
-    if (found.ok() && !found.value->empty() && json::has(found.value->front(), "id")) {
-        const Json& remedy = found.value->front();
-        const QString name = textOr(remedy, "name", aiName);
-        handOver(json::text(json::at(remedy, "id")), name, json::str(remedy, "abbreviation"));
-        if (self) showAdded(QStringLiteral("Added %1 to prescription").arg(name), true);
-        co_return;
+    if (found.ok()) {
+        for (const Json& remedy : *found.value) {
+            if (!json::has(remedy, "id") || !namesRemedy(remedy, {searched, aiName})) continue;
+            const QString name = textOr(remedy, "name", aiName);
+            handOver(json::text(json::at(remedy, "id")), name, json::str(remedy, "abbreviation"));
+            if (self) showAdded(QStringLiteral("Added %1 to prescription").arg(name), true);
+            co_return;
+        }
     }
-    // 3. Handed over by name alone, under an id made here that names no remedy of the server; the
-    // doctor is told so instead of being told it was found.
-    const qint64 now = services_.get<Clock>().nowUtc().toMSecsSinceEpoch();
-    handOver(QStringLiteral("rem_") + QString::number(now), aiName, QString());
-    if (self) {
-        showAdded(QStringLiteral("%1 is not in your remedy database: added by name only, check it before prescribing.").arg(aiName), false);
+    // 3. No remedy of that name: the prescription screen opens its remedy search with the name
+    // typed in (a remedy without an id), so the doctor picks the remedy.
+    handOver(QString(), searched, QString());
+    if (self) showAdded(QStringLiteral("%1 was not found by its name: pick it in the remedy search.").arg(aiName), false);
+}
+
+bool RepertorizationPanel::namesRemedy(const Json& remedy, const QStringList& names) {
+    const auto key = [](const QString& text) {
+        QString out;
+        out.reserve(text.size());
+        for (const QChar ch : text) {
+            if (!ch.isSpace()) out.append(ch);
+        }
+        return out.toCaseFolded();
+    };
+    const QString name = key(json::str(remedy, "name"));
+    const QString abbreviation = key(json::str(remedy, "abbreviation"));
+    for (const QString& wanted : names) {
+        const QString w = key(wanted);
+        if (w.isEmpty()) continue;
+        if (w == name || w == abbreviation) return true;
     }
+    return false;
 }
 
 void RepertorizationPanel::showAdded(const QString& text, bool found) {

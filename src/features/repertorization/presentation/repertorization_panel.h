@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -54,6 +55,9 @@ public:
     static QColor stockBadgeColor(const Json& entry);
     // An AI remedy name without its potency ("Sulphur 200C" gives "Sulphur").
     static QString withoutPotency(const QString& remedyName);
+    // Whether a remedy of the search is the one named: its name or abbreviation equals one of the
+    // names, ignoring case and blanks.
+    static bool namesRemedy(const Json& remedy, const QStringList& names);
     static QColor weightColor(int weight);
 
 protected:

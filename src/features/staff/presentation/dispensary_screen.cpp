@@ -231,12 +231,13 @@ void DispensaryScreen::refreshTabs() {
 
 void DispensaryScreen::refreshIncoming() {
     refreshTabs();
-    if (pendingLoading_) {
+    const ListLoadState::View view = pendingState_.view(!pending_.empty());
+    if (view == ListLoadState::View::Loading) {
         incomingStack_->setCurrentIndex(0);
         return;
     }
-    if (!pendingError_.isEmpty()) {
-        pendingErrorText_->setText(pendingError_);
+    if (view == ListLoadState::View::Failure) {
+        pendingErrorText_->setText(pendingState_.error().value_or(QString()));
         incomingStack_->setCurrentIndex(3);
         return;
     }
@@ -263,12 +264,13 @@ void DispensaryScreen::refreshOrders() {
     refreshTabs();
     shown_ = shownOrders();
     orderCount_->setText(QStringLiteral("%1 of %2").arg(shown_.size()).arg(orders_.size()));
-    if (ordersLoading_) {
+    const ListLoadState::View view = ordersState_.view(!orders_.empty());
+    if (view == ListLoadState::View::Loading) {
         ordersStack_->setCurrentIndex(0);
         return;
     }
-    if (!ordersError_.isEmpty()) {
-        ordersErrorText_->setText(ordersError_);
+    if (view == ListLoadState::View::Failure) {
+        ordersErrorText_->setText(ordersState_.error().value_or(QString()));
         ordersStack_->setCurrentIndex(3);
         return;
     }
@@ -313,29 +315,25 @@ void DispensaryScreen::refreshLookup() {
 
 QCoro::Task<void> DispensaryScreen::loadPending() {
     QPointer<DispensaryScreen> self(this);
-    const int seq = ++pendingSeq_;
-    pendingLoading_ = true;
+    const quint64 ticket = pendingState_.begin();
     refreshIncoming();
     const auto outcome =
         co_await attempt(services_.get<ApiClient>().get(ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/pending-dispensary"))));
-    if (!self || seq != pendingSeq_) co_return;
-    // A failure is not an empty queue: the reason and "Try Again" instead of "No pending prescriptions".
+    if (!self || !pendingState_.isLatest(ticket)) co_return;
     if (outcome.ok() && outcome.value->is_array()) {
         pending_ = json::listOfMaps(*outcome.value);
-        pendingError_.clear();
+        pendingState_.succeeded(ticket);
     } else {
-        pending_.clear();
-        pendingError_ = QStringLiteral("Could not load the pending prescriptions: ") +
-                        (outcome.ok() ? QStringLiteral("the server's reply was not understood.") : errorText(outcome.error));
+        const QString reason = QStringLiteral("Could not load the pending prescriptions: ") +
+                               (outcome.ok() ? QStringLiteral("the server's reply was not understood.") : errorText(outcome.error));
+        if (pendingState_.failed(ticket, reason) == ListLoadState::Failure::DropRows) pending_.clear();
     }
-    pendingLoading_ = false;
     refreshIncoming();
 }
 
 QCoro::Task<void> DispensaryScreen::loadHistory() {
     QPointer<DispensaryScreen> self(this);
-    const int seq = ++historySeq_;
-    ordersLoading_ = true;
+    const quint64 ticket = ordersState_.begin();
     refreshOrders();
     ApiClient& api = services_.get<ApiClient>();
     const QString historyPath = ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/history"));
@@ -355,16 +353,21 @@ QCoro::Task<void> DispensaryScreen::loadHistory() {
         if (again.ok()) merged = DispensaryRecords::mergeOrders(*again.value, Json());
         else lastError = errorText(again.error);
     }
-    if (seq != historySeq_) co_return;
+    if (!ordersState_.isLatest(ticket)) co_return;
     if (merged) {
         orders_ = std::move(*merged);
-        ordersError_.clear();
-    } else {
+        ordersState_.succeeded(ticket);
+    } else if (ordersState_.failed(ticket, QStringLiteral("Could not load the orders: ") + lastError) ==
+               ListLoadState::Failure::DropRows) {
         orders_.clear();
-        ordersError_ = QStringLiteral("Could not load the orders: ") + lastError;
     }
-    ordersLoading_ = false;
     refreshOrders();
+}
+
+void DispensaryScreen::dropFromQueue(const QString& prescriptionId) {
+    if (prescriptionId.isEmpty()) return;
+    std::erase_if(pending_, [&](const Json& p) { return json::text(json::at(p, "id")) == prescriptionId; });
+    refreshIncoming();
 }
 
 QCoro::Task<void> DispensaryScreen::openBilling(int row) {
@@ -372,8 +375,12 @@ QCoro::Task<void> DispensaryScreen::openBilling(int row) {
     QPointer<DispensaryScreen> self(this);
     Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;
-    auto onDone = [self] {
+    const QString billedId = json::text(json::at(pending_[static_cast<size_t>(row)], "id"));
+    auto onDone = [self, billedId] {
         if (!self) return;
+        // The bill is saved: the prescription waits no more, and the order history has changed.
+        self->dropFromQueue(billedId);
+        self->ordersState_.invalidate();
         self->reloadAll();
         if (Navigator* nav = Navigator::of(self)) nav->pop();
     };
@@ -405,6 +412,8 @@ QCoro::Task<void> DispensaryScreen::cancelPurchase(int row) {
                                            QStringLiteral("/cancel-dispensary")),
             Json::object());
         if (!self) co_return;
+        dropFromQueue(json::text(json::at(record, "id")));
+        ordersState_.invalidate();
         co_await loadPending();
         if (!self) co_return;
         co_await loadHistory();
@@ -574,6 +583,8 @@ QCoro::Task<void> DispensaryScreen::markPayment(Json order) {
             ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/") + ApiPath::segment(json::str(order, "id")) + QStringLiteral("/payment")),
             body);
         if (!self) co_return;
+        // The order on show still has its old payment; a failed reload must not keep it.
+        ordersState_.invalidate();
         co_await loadHistory();
         if (!self) co_return;
         DispensaryUi::showSuccess(this, QStringLiteral("Payment updated."));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/list_load_state.h"
 #include "core/json/json_util.h"
 
 #include <QCoroTask>
@@ -53,14 +54,15 @@ private:
     ServiceRegistry& services_;
     QString clinicId_;
 
+    // A failed reload of either list keeps the rows shown, without a word; a failed first load
+    // shows the reason and "Try Again".
     std::vector<Json> pending_;
-    bool pendingLoading_ = true;
-    QString pendingError_;  // why the last load of the queue failed; empty when it did not
-    int pendingSeq_ = 0;
+    ListLoadState pendingState_{true};
     std::vector<Json> orders_;
-    bool ordersLoading_ = true;
-    QString ordersError_;
-    int historySeq_ = 0;
+    ListLoadState ordersState_{true};
+    // Takes a prescription that is no longer waiting (billed or its purchase cancelled) out of
+    // the queue, whatever the next reload brings.
+    void dropFromQueue(const QString& prescriptionId);
     QString search_;
     QString sortKey_ = QStringLiteral("date");
     std::vector<Json> shown_;

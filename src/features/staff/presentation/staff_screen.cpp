@@ -396,7 +396,8 @@ void StaffScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void StaffScreen::sync() {
-    body_->setCurrentIndex(loading_ ? 0 : failed_ ? 2 : 1);
+    const ListLoadState::View view = listState_.view(staff_->rowCount() > 0);
+    body_->setCurrentIndex(view == ListLoadState::View::Loading ? 0 : view == ListLoadState::View::Failure ? 2 : 1);
     empty_->setVisible(staff_->rowCount() == 0);
     list_->setVisible(staff_->rowCount() > 0);
     fab_->raise();
@@ -404,17 +405,22 @@ void StaffScreen::sync() {
 
 QCoro::Task<void> StaffScreen::load() {
     QPointer<StaffScreen> self(this);
-    loading_ = true;
+    const quint64 ticket = listState_.begin();
     sync();
     const Outcome<std::vector<Json>> outcome = co_await attempt(repository_.listStaff(clinicId_));
-    if (!self) co_return;
+    if (!self || !listState_.isLatest(ticket)) co_return;
     // A failure is not an empty clinic: the reason and "Try Again" instead of "No staff added yet".
-    failed_ = !outcome.ok();
-    if (outcome.ok()) staff_->setRows(*outcome.value);
-    else failureText_->setText(errorText(outcome.error));
-    loading_ = false;
+    if (outcome.ok()) {
+        staff_->setRows(*outcome.value);
+        listState_.succeeded(ticket);
+    } else {
+        const QString reason = errorText(outcome.error);
+        failureText_->setText(reason);
+        if (listState_.failed(ticket, reason) == ListLoadState::Failure::DropRows) staff_->setRows({});
+    }
     sync();
-    if (failed_) FormKeys::focusNow(body_->widget(2)->findChild<QPushButton*>());
+    if (listState_.view(staff_->rowCount() > 0) == ListLoadState::View::Failure)
+        FormKeys::focusNow(body_->widget(2)->findChild<QPushButton*>());
 }
 
 QMenu* StaffScreen::openMenu(int row) {
@@ -462,6 +468,8 @@ QCoro::Task<void> StaffScreen::remove(Json member) {
     if (!self || choice != 1) co_return;
     const auto outcome = co_await attempt(repository_.removeStaff(clinicId_, json::str(member, "id")));
     if (!self || !outcome.ok()) co_return;
+    // The removed account must not stay listed when the reload fails.
+    listState_.invalidate();
     co_await load();
 }
 

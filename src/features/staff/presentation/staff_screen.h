@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/list_load_state.h"
+
 #include "core/json/json_util.h"
 #include "core/widgets/line_icons.h"
 #include "features/staff/data/staff_repository.h"
@@ -110,6 +112,6 @@ private:
     QWidget* empty_ = nullptr;
     QPushButton* fab_ = nullptr;
     QLabel* failureText_ = nullptr;
-    bool loading_ = true;
-    bool failed_ = false;
+    // A failed reload keeps the accounts shown; a failed first load shows the reason and "Try Again".
+    ListLoadState listState_{true};
 };
