@@ -21,6 +21,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 using Json = nlohmann::ordered_json;
 using namespace GatewayEvents;
@@ -142,7 +143,7 @@ public:
     CheckoutWindow(const QString& optionsJson, const QString& scriptUrl, Report report)
         : report_(std::move(report)),
           // Off the record: no cookies, cache or form data of a payment reach the disk.
-          profile_(new QWebEngineProfile(this)) {
+          profile_(new QWebEngineProfile()) {
         setObjectName(QStringLiteral("velmoraCheckoutWindow"));
         setWindowTitle(QStringLiteral("Secure payment"));
         setAttribute(Qt::WA_DeleteOnClose);
@@ -151,6 +152,8 @@ public:
         auto* page = new SilentPage(profile_, this);
         setPage(page);
         connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+        // A profile must outlive every page of it, the gateway's windows included.
+        connect(this, &QObject::destroyed, profile_, &QObject::deleteLater);
 
         QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
         if (channelScript.open(QIODevice::ReadOnly)) {
@@ -226,9 +229,29 @@ std::optional<QString> textAt(const Json& map, const char* key) {
     return QString::fromStdString(it->dump());
 }
 
+// WebEngine draws through an OpenGL context shared with the application's. A program that links
+// it sets that up before its QApplication exists; this module is loaded long after, so it makes
+// the shared context on its first window instead (the start never pays for a GL context).
+// Qt says once that this is late; that notice is left out of the log.
+QtMessageHandler previousHandler = nullptr;
+
+void withoutLateNotice(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("QtWebEngineQuick::initialize()"))) return;
+    if (previousHandler) previousHandler(type, context, message);
+}
+
+void prepareWebEngine() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    previousHandler = qInstallMessageHandler(withoutLateNotice);
+    QtWebEngineQuick::initialize();
+    qInstallMessageHandler(previousHandler);
+}
+
 class WebCheckout final : public GatewayCheckout {
 public:
-    explicit WebCheckout(QString scriptUrl) : scriptUrl_(std::move(scriptUrl)) {}
+    explicit WebCheckout(QString scriptUrl) : scriptUrl_(std::move(scriptUrl)) { prepareWebEngine(); }
     ~WebCheckout() override { closeWindow(); }
 
     void onSuccess(std::function<void(const SuccessEvent&)> handler) override { success_ = std::move(handler); }
