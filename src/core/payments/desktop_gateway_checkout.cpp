@@ -71,7 +71,19 @@ void DesktopGatewayCheckout::onExternalWallet(std::function<void(const GatewayEv
     wallet_ = std::move(handler);
 }
 
+namespace {
+// Card details are typed into what this script shows: it must come over TLS, unless it comes from
+// this machine (the local platform's stand-in).
+bool trustedScriptAddress(const QUrl& url) {
+    if (url.scheme() == QLatin1String("https")) return true;
+    const QString host = url.host();
+    return url.scheme() == QLatin1String("http") &&
+           (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1"));
+}
+}  // namespace
+
 void DesktopGatewayCheckout::open(const nlohmann::ordered_json& options) {
+    if (!trustedScriptAddress(scriptUrl_)) throw AppError(QString::fromLatin1(kInsecureScriptText));
     if (!window_) {
         if (QStringLiteral(VELMORA_WEB_CHECKOUT_MODULE).isEmpty() && chosenFile().isEmpty())
             throw AppError(QString::fromLatin1(kNotBuiltText));

@@ -28,6 +28,7 @@ public:
     static void useModuleFile(const QString& path);
 
     static constexpr const char* kNotBuiltText = "The secure payment window is not part of this build.";
+    static constexpr const char* kInsecureScriptText = "The secure payment page's address is not a secure one.";
     static constexpr const char* kNotLoadedText =
         "The secure payment window could not be loaded. Please reinstall the application.";
 

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void eventsAfterDisposeAreDropped();
     void waiterResumesOnALaterTurn();
     void desktopCheckoutWithoutItsModuleFailsToStart();
+    void desktopCheckoutRefusesAScriptOutsideTls_data();
+    void desktopCheckoutRefusesAScriptOutsideTls();
 
 private:
     FakeClock clock_;
@@ -301,6 +303,32 @@ void PaymentGatewayTest::desktopCheckoutWithoutItsModuleFailsToStart() {
     QVERIFY(!result.value->success && !result.value->cancelled);
     QCOMPARE(result.value->message, QStringLiteral("Unable to start secure payment: ") +
                                         QString::fromLatin1(DesktopGatewayCheckout::kNotLoadedText));
+}
+
+void PaymentGatewayTest::desktopCheckoutRefusesAScriptOutsideTls_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("http elsewhere") << "http://checkout.example/v1/checkout.js" << true;
+    QTest::newRow("file") << "file:///tmp/checkout.js" << true;
+    QTest::newRow("https") << "https://checkout.example/v1/checkout.js" << false;
+    QTest::newRow("loopback") << "http://127.0.0.1:8765/local/payments/checkout.js" << false;
+}
+
+void PaymentGatewayTest::desktopCheckoutRefusesAScriptOutsideTls() {
+    QFETCH(QString, script);
+    QFETCH(bool, refused);
+    // No module: an address that passes gets as far as loading it.
+    DesktopGatewayCheckout::useModuleFile(QStringLiteral("/nonexistent/velmora_web_checkout.so"));
+    DesktopGatewayCheckout checkout{QUrl(script)};
+    QString text;
+    try {
+        checkout.open(Json::object());
+    } catch (const AppError& e) {
+        text = e.text();
+    }
+    DesktopGatewayCheckout::useModuleFile({});
+    QCOMPARE(text, QString::fromLatin1(refused ? DesktopGatewayCheckout::kInsecureScriptText
+                                               : DesktopGatewayCheckout::kNotLoadedText));
 }
 
 QTEST_GUILESS_MAIN(PaymentGatewayTest)

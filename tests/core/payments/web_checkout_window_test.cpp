@@ -61,6 +61,7 @@ private Q_SLOTS:
     void eachEventReachesTheWrapperOnce_data();
     void eachEventReachesTheWrapperOnce();
     void closingTheWindowCancels();
+    void gatewayWindowsCloseWithTheCheckout();
 
 private:
     PaymentOutcome payThrough(const QString& scriptPath, int& events, std::function<void()> whileOpen = {});
@@ -138,6 +139,30 @@ void WebCheckoutWindowTest::closingTheWindowCancels() {
     });
     QCOMPARE(outcome, PaymentOutcome::cancelledOutcome());
     QCOMPARE(events, 1);
+}
+
+void WebCheckoutWindowTest::gatewayWindowsCloseWithTheCheckout() {
+    // A checkout that opens a window of its own, as a card's 3-D Secure step does.
+    server_.on("GET", QStringLiteral("/stub/secure.js"),
+               FakeReply::raw(200, R"(window.Razorpay = function (options) {
+                   this.on = function () {};
+                   this.open = function () { window.open("about:blank", "secure"); };
+               };)", "application/javascript"));
+    const auto popup = [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("velmoraCheckoutPopup") && w->isVisible()) return w;
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    int events = 0;
+    const PaymentOutcome outcome = payThrough(QStringLiteral("/stub/secure.js"), events, [&] {
+        QVERIFY(waitUntil([&] { return popup() != nullptr; }, 60000));
+        QCOMPARE(popup()->parentWidget(), checkoutWindow());
+        checkoutWindow()->close();
+    });
+    QCOMPARE(outcome, PaymentOutcome::cancelledOutcome());
+    QCOMPARE(events, 1);
+    QVERIFY(popup() == nullptr);
 }
 
 int main(int argc, char** argv) {

@@ -135,6 +135,25 @@ protected:
     }
 };
 
+const QUrl& bridgeAddress() {
+    static const QUrl kAddress(QStringLiteral("qrc:/velmora/checkout/"));
+    return kAddress;
+}
+
+// The bridge page keeps the window's main frame: the channel that reports the payment must only
+// ever be reached by this page, never by a page that a script navigated to.
+class BridgePage final : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (!isMainFrame) return true;
+        return url.scheme() == QLatin1String("data") || url == bridgeAddress();
+    }
+};
+
 class CheckoutWindow final : public QWebEngineView {
 public:
     using Report = std::function<void(int kind, const Json& payload)>;
@@ -149,7 +168,7 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         resize(520, 720);
 
-        auto* page = new SilentPage(profile_, this);
+        auto* page = new BridgePage(profile_, this);
         setPage(page);
         connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
         // A profile must outlive every page of it, the gateway's windows included.
@@ -168,7 +187,7 @@ public:
         channel->registerObject(QStringLiteral("velmoraCheckout"), new CheckoutBridge(this, optionsJson, scriptUrl));
         page->setWebChannel(channel);
         // The page's own origin is a local one; the gateway's script and frames come from its host.
-        page->setHtml(QString::fromUtf8(kPage), QUrl(QStringLiteral("qrc:/velmora/checkout/")));
+        page->setHtml(QString::fromUtf8(kPage), bridgeAddress());
     }
 
     // Called once per opening: the first event wins, and the window then closes.
