@@ -81,7 +81,7 @@ QCoro::Task<PaymentOutcome> VelmoraNativeRazorpayGateway::pay(const PaymentGatew
     auto pending = std::make_shared<Pending>();
     pending_ = pending;
     try {
-        if (!checkoutHandle_) throw PlainError(QStringLiteral("The payment window was closed."));
+        if (!checkoutHandle_ || disposed_) throw AppError(QStringLiteral("The payment window was closed."));
         checkoutHandle_->open(request.toNativeRazorpayOptions());
     } catch (const std::exception& e) {
         const QString text = dynamic_cast<const AppError*>(&e) ? static_cast<const AppError&>(e).text()
@@ -94,10 +94,9 @@ QCoro::Task<PaymentOutcome> VelmoraNativeRazorpayGateway::pay(const PaymentGatew
 }
 
 void VelmoraNativeRazorpayGateway::dispose() {
-    if (checkoutHandle_) {
-        checkoutHandle_->clear();
-        checkoutHandle_.reset();
-    }
+    // The checkout itself goes with the wrapper; cleared, it reports nothing more.
+    if (checkoutHandle_ && !disposed_) checkoutHandle_->clear();
+    disposed_ = true;
     if (std::shared_ptr<Pending> pending = std::exchange(pending_, nullptr)) {
         if (!pending->outcome) pending->finish(PaymentOutcome::cancelledOutcome(), pending);
     }

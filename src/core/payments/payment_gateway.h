@@ -58,6 +58,7 @@ private:
     std::unique_ptr<GatewayCheckout> checkoutHandle_;
     const Clock* clock_;
     std::shared_ptr<Pending> pending_;
+    bool disposed_ = false;
 };
 
 // The desktop web checkout (loaded the first time a payment opens).
