@@ -130,11 +130,18 @@ void WebCheckoutWindowTest::eachEventReachesTheWrapperOnce() {
 
 void WebCheckoutWindowTest::closingTheWindowCancels() {
     server_.on("GET", QStringLiteral("/stub/idle.js"), FakeReply::raw(200, StubCheckout::script(), "application/javascript"));
+    // The window that opens the checkout (the checkout dialog) owns the gateway's window.
+    QWidget opener;
+    opener.show();
+    opener.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&opener));
     int events = 0;
-    const PaymentOutcome outcome = payThrough(QStringLiteral("/stub/idle.js"), events, [this] {
+    const PaymentOutcome outcome = payThrough(QStringLiteral("/stub/idle.js"), events, [&] {
         // Closed once the checkout script has been fetched and shown.
         QVERIFY(waitUntil([this] { return server_.count("GET", QStringLiteral("/stub/idle.js")) == 1; }, 60000));
         QVERIFY(waitUntil([] { return checkoutWindow() != nullptr; }));
+        QCOMPARE(checkoutWindow()->parentWidget(), &opener);
+        QCOMPARE(checkoutWindow()->windowModality(), Qt::ApplicationModal);
         checkoutWindow()->close();
     });
     QCOMPARE(outcome, PaymentOutcome::cancelledOutcome());

@@ -12,6 +12,7 @@
 #include "core/payments/desktop_gateway_checkout.h"
 #include "core/payments/gateway_checkout.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QPointer>
@@ -165,6 +166,13 @@ public:
           profile_(new QWebEngineProfile()) {
         setObjectName(QStringLiteral("velmoraCheckoutWindow"));
         setWindowTitle(QStringLiteral("Secure payment"));
+        // A window of the checkout that opened it, above it and taking the input while it shows,
+        // as the gateway's own sheet would; the gateway's windows are its children and stay usable.
+        if (QWidget* opener = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                                : QApplication::activeWindow()) {
+            setParent(opener, Qt::Window);
+        }
+        setWindowModality(Qt::ApplicationModal);
         setAttribute(Qt::WA_DeleteOnClose);
         resize(520, 720);
 
