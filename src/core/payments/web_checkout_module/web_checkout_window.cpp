@@ -179,6 +179,13 @@ public:
         auto* page = new BridgePage(profile_, this);
         setPage(page);
         connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+        // A page whose process died reports nothing more: the attempt ends here instead of waiting.
+        connect(page, &QWebEnginePage::renderProcessTerminated, this,
+                [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                    if (status == QWebEnginePage::NormalTerminationStatus) return;
+                    deliver(kFailure, Json{{"code", kCheckoutUnavailable},
+                                           {"description", "The secure payment page stopped unexpectedly. Please try again."}});
+                });
         // A profile must outlive every page of it, the gateway's windows included.
         connect(this, &QObject::destroyed, profile_, &QObject::deleteLater);
 
