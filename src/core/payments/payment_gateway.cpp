@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QPointer>
 
 #include <initializer_list>
 #include <utility>
