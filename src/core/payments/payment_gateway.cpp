@@ -142,7 +142,14 @@ void VelmoraNativeRazorpayGateway::failure(const ErrorEvent& event) {
         cancelled = record->code == kCancelled || lower.contains(QLatin1String("cancel")) ||
                     lower.contains(QLatin1String("back pressed"));
     } else {
-        text = pick(unwrap(std::get<Json>(event)), {"description", "message", "error"}).value_or(kNoTextFallback);
+        const Json object = unwrap(std::get<Json>(event));
+        std::optional<QString> found = pick(object, {"description", "message"});
+        // An "error" that is itself an object is read for its sentence, never shown as JSON.
+        if (!found) {
+            const Json& error = json::at(object, "error");
+            found = error.is_object() ? pick(error, {"description", "message"}) : pick(object, {"error"});
+        }
+        text = found.value_or(kNoTextFallback);
         cancelled = mentionsCancel(text);
     }
     // The fallback sentence speaks of cancelling: an error without any text counts as cancelled.

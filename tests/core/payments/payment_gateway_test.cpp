@@ -132,6 +132,11 @@ void PaymentGatewayTest::eventsBecomeOutcomes_data() {
         << "  Bank down " << false;
     QTest::newRow("error plain cancelled") << "error" << false << R"({"error":"User cancelled"})" << false << true << kNone
                                            << kNone << kNone << cancelled << false;
+    QTest::newRow("error plain with an error object") << "error" << false << R"({"error":{"code":"BAD_REQUEST","description":"Card declined"}})"
+                                                      << false << false << kNone << kNone << kNone << "Card declined" << false;
+    QTest::newRow("error plain with an error object without text")
+        << "error" << false << R"({"error":{"code":"BAD_REQUEST"}})" << false << true << kNone << kNone << kNone << cancelled
+        << false;
     QTest::newRow("error plain without text") << "error" << false << "[]" << false << true << kNone << kNone << kNone
                                               << cancelled << false;
 
