@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -214,7 +215,6 @@ PremiumPatientPortal::PremiumPatientPortal(ServiceRegistry& services, QWidget* p
 
     syncNavigation();
     loaders_->start();
-    FormKeys::focusOnShow(this, railList_);
 }
 
 PremiumPatientPortal::~PremiumPatientPortal() {
@@ -455,6 +455,24 @@ void PremiumPatientPortal::placeNavigation() {
 void PremiumPatientPortal::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeNavigation();
+    focusStart();
+}
+
+void PremiumPatientPortal::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // After the change that showed the portal, when its final width is known.
+    QTimer::singleShot(0, this, &PremiumPatientPortal::focusStart);
+}
+
+// The keyboard starts in the navigation that shows: the rail's list, or the bottom bar's entry
+// of the selected page. A focus already inside the portal stays where it is.
+void PremiumPatientPortal::focusStart() {
+    if (!isVisible()) return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->isVisible() && (focus == this || isAncestorOf(focus))) return;
+    if (focus && focus->window() != window()) return;
+    QWidget* target = railShown() ? static_cast<QWidget*>(railList_) : bottomGroup_->button(bottomEntryFor(index_));
+    if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
 }
 
 void PremiumPatientPortal::keyPressEvent(QKeyEvent* event) {

@@ -66,6 +66,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -75,6 +76,7 @@ private:
     void ensureBottomBar();
     void placeNavigation();
     void syncNavigation();
+    void focusStart();
     QCoro::Task<void> openMoreSheet();
 
     ServiceRegistry& services_;

@@ -34,9 +34,6 @@ const QColor kDarkGreen(0xFF166534);
 const char* kProfileSheet =
     "QLineEdit[locked=\"true\"] { background-color: #F1F5F9; border: 1px solid #CBD5E1; border-radius: 12px;"
     " color: #334155; }"
-    "#profileEntry { background-color: white; border: 1px solid #E2E8F0; border-radius: 16px; text-align: left;"
-    " padding: 14px 16px; }"
-    "#profileEntry:hover { background-color: #F8FAFC; }"
     "#profileAvatar { border-radius: 40px; }"
     "#profileIdentityTag { background-color: #F1F5F9; color: #64748B; border-radius: 8px; padding: 3px 8px; }";
 
@@ -109,7 +106,10 @@ QPushButton* entryCard(QWidget* parent, PortalIcon icon, const QString& title, c
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(mark);
     }
-    button->setMinimumHeight(68);
+    button->setFixedHeight(72);
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: white; border: 1px solid #E2E8F0;"
+                                         " border-radius: 16px; padding: 0; min-height: 0; }"
+                                         "QPushButton:hover { background-color: #F8FAFC; }"));
     return button;
 }
 

@@ -44,8 +44,7 @@ const char* kPanelSheet =
     "#referralShare { background-color: #25A244; color: white; border: none; border-radius: 12px;"
     " padding: 12px 18px; font-weight: 700; }"
     "#referralShare:hover { background-color: #1E8C3A; }"
-    "#referralStatTile { background-color: white; border-radius: 16px; border: 1px solid #E2E8F0; }"
-    "#referralStatTile QLabel { color: #334155; }";
+    "#referralStatTile { background-color: white; border-radius: 16px; border: 1px solid #E2E8F0; }";
 
 QLabel* textLabel(const QString& text, QWidget* parent, qreal size, int weight, const QColor& color = {}) {
     auto* label = new QLabel(text, parent);
@@ -187,7 +186,7 @@ void PatientReferralPage::build() {
         auto* symbol = new QLabel(frame);
         symbol->setPixmap(PortalIcons::pixmap(icon, color, 20, devicePixelRatioF()));
         head->addWidget(symbol);
-        head->addWidget(textLabel(caption, frame, 13, 600), 1);
+        head->addWidget(textLabel(caption, frame, 13, 600, QColor(0xFF334155)), 1);
         v->addLayout(head);
         value = textLabel(QString(), frame, 28, 900, color);
         value->setObjectName(QString::fromLatin1(name));
@@ -237,7 +236,9 @@ PatientReferralCard::PatientReferralCard(ServiceRegistry& services, ReferralInfo
     titles->addWidget(textLabel(QStringLiteral("Invite Friends & Family"), this, 18, 900));
     top->addLayout(titles, 1);
     referredBox_ = new QFrame(this);
-    referredBox_->setStyleSheet(QStringLiteral("background-color: rgba(255,255,255,0.2); border-radius: 12px;"));
+    referredBox_->setObjectName(QStringLiteral("referralCardReferredBox"));
+    referredBox_->setStyleSheet(
+        QStringLiteral("#referralCardReferredBox { background-color: rgba(255,255,255,0.2); border-radius: 12px; }"));
     auto* referredLayout = new QVBoxLayout(referredBox_);
     referredLayout->setContentsMargins(12, 6, 12, 6);
     referred_ = textLabel(QString(), referredBox_, 16, 700);
