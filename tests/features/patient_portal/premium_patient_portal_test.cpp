@@ -420,6 +420,34 @@ private Q_SLOTS:
         if (last.scheme() == QLatin1String("https")) QCOMPARE(last.path(), QStringLiteral("/send"));
     }
 
+    void aFailedFirstListLoadSaysSoWithARetry_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("prescriptions") << int(PremiumPatientPortal::Prescriptions) << "/online/patient/prescriptions";
+        QTest::newRow("invoices") << int(PremiumPatientPortal::Invoices) << "/online/patient/billings";
+    }
+    void aFailedFirstListLoadSaysSoWithARetry() {
+        QFETCH(int, page);
+        QFETCH(QString, path);
+        PortalHarness h(1280);
+        h.env.server.on("GET", path, FakeReply::json({{"detail", "Records are resting"}}, 500));
+        h.env.server.clearLog();
+        h.portal->select(page);
+        QWidget* shown = h.portal->page(page);
+        auto* retry = shown->findChild<QPushButton*>(QStringLiteral("portalListFailureRetry"));
+        QVERIFY(retry);
+        QVERIFY(waitUntil([&] { return retry->isVisible(); }));
+        QCOMPARE(shown->findChild<QLabel*>(QStringLiteral("portalListFailureText"))->text(),
+                 QStringLiteral("Records are resting"));
+        const int before = h.env.server.count("GET", path);
+        h.env.server.on("GET", path, FakeReply::json(Json::array()));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return h.env.server.count("GET", path) == before + 1; }));
+        QVERIFY(waitUntil([&] { return h.portal->loaders().prescriptions->loaded() || page != PremiumPatientPortal::Prescriptions; }));
+        QVERIFY(waitUntil([&] { return h.portal->loaders().invoices->loaded() || page != PremiumPatientPortal::Invoices; }));
+        QVERIFY(!retry->isVisible());
+    }
+
     void profileLoadsAndSavesTheExactBody() {
         PortalHarness h(1280);
         h.env.server.on("PUT", QStringLiteral("/online/patient/profile"), FakeReply::json({{"ok", true}}));

@@ -3,11 +3,14 @@
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/velmora_help_bot.h"
+#include "core/widgets/visibility.h"
 #include "features/patient_portal/presentation/portal_icons.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -52,7 +55,30 @@ void PortalPlaceholderPage::build() {
     AppTheme::applyTextStyle(note, noteStyle);
     column->addWidget(note);
     layout->addWidget(card, 0, Qt::AlignHCenter);
+    if (list_) {
+        FailurePageOptions options;
+        options.heading = title_ + QStringLiteral(" could not be loaded.");
+        FailurePage failure = failurePage(this, QStringLiteral("portalListFailure"), options);
+        failure_ = failure.page;
+        failureText_ = failure.text;
+        PortalListState* list = list_;
+        connect(failure.retry, &QPushButton::clicked, list, [list] { fireAndForget(list->load()); });
+        layout->addWidget(failure_, 0, Qt::AlignHCenter);
+        showListState();
+    }
     layout->addStretch(2);
+}
+
+void PortalPlaceholderPage::followList(PortalListState* list) {
+    list_ = list;
+    connect(list, &Observable::changed, this, &PortalPlaceholderPage::showListState);
+}
+
+void PortalPlaceholderPage::showListState() {
+    if (!failure_) return;
+    const bool failed = !list_->loaded() && !list_->loading() && !list_->error().isEmpty();
+    failureText_->setText(list_->error());
+    setShown(failure_, failed);
 }
 
 void PortalActivePage::setActive(bool active) {
@@ -80,8 +106,10 @@ CartTab::CartTab(ServiceRegistry&, PharmacyPage*, const PortalNavigation&, QWidg
 ConsultationsPage::ConsultationsPage(ServiceRegistry&, QWidget* parent)
     : PortalActivePage(QStringLiteral("Consultations"), parent) {}
 
-OnlinePrescriptionsPage::OnlinePrescriptionsPage(ServiceRegistry&, PortalLoaders&, QWidget* parent)
-    : PortalPlaceholderPage(QStringLiteral("Prescriptions"), parent) {}
+OnlinePrescriptionsPage::OnlinePrescriptionsPage(ServiceRegistry&, PortalLoaders& loaders, QWidget* parent)
+    : PortalPlaceholderPage(QStringLiteral("Prescriptions"), parent) {
+    followList(loaders.prescriptions);
+}
 
 DietAndNutritionTrackerPage::DietAndNutritionTrackerPage(ServiceRegistry&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Diet & Nutrition Tracker"), parent) {}
@@ -94,6 +122,7 @@ OrdersPage::OrdersPage(ServiceRegistry&, const PortalNavigation&, QWidget* paren
 
 InvoicesPage::InvoicesPage(ServiceRegistry&, PortalLoaders& loaders, QWidget* parent)
     : PortalActivePage(QStringLiteral("Invoices"), parent) {
+    followList(loaders.invoices);
     PortalListState* invoices = loaders.invoices;
     connect(this, &PortalActivePage::activated, invoices, [invoices] { fireAndForget(invoices->load()); });
 }

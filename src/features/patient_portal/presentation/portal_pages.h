@@ -9,7 +9,9 @@
 #include <functional>
 #include <vector>
 
+class PortalListState;
 class PortalLoaders;
+class QLabel;
 class ServiceRegistry;
 
 // A revision counter shared by the store pages: a change of value is the event, the value
@@ -59,11 +61,18 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A list page's placeholder already says when its first load failed, with a retry, rather
+    // than standing as if there were nothing to show.
+    void followList(PortalListState* list);
 
 private:
     void build();
+    void showListState();
     QString title_;
     bool built_ = false;
+    PortalListState* list_ = nullptr;
+    QWidget* failure_ = nullptr;
+    QLabel* failureText_ = nullptr;
 };
 
 // A page that is told whether it is the portal's selected page; it reloads when it becomes it.
