@@ -309,8 +309,11 @@ void PremiumPatientPortal::ensureBottomBar() {
         button->setObjectName(QStringLiteral("portalBottom%1").arg(entry));
         button->setText(names.at(entry));
         button->setAccessibleName(names.at(entry));
-        QIcon icon = entry == 0 ? QIcon(logoPixmap(24, devicePixelRatioF(), c.onSurfaceVariant, PortalIcon::House))
-                                : PortalIcons::icon(icons.at(static_cast<std::size_t>(entry)), c.onSurfaceVariant, 22);
+        // Home shows the logo when the program carries one, else a house like the other symbols.
+        const QPixmap logo(QStringLiteral(":/assets/velmora_logo.png"));
+        QIcon icon = entry == 0 && !logo.isNull()
+                         ? QIcon(logoPixmap(24, devicePixelRatioF(), c.onSurfaceVariant, PortalIcon::House))
+                         : PortalIcons::icon(icons.at(static_cast<std::size_t>(entry)), c.onSurfaceVariant, 22);
         button->setIcon(icon);
         button->setIconSize(QSize(22, 22));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

@@ -7,6 +7,7 @@
 #include "core/navigation/navigator.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/message_bar.h"
+#include "core/widgets/velmora_help_bot.h"
 #include "features/patient_portal/premium_patient_portal.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 #include "features/patient_portal/presentation/portal_top_bar.h"
@@ -104,6 +105,27 @@ private Q_SLOTS:
         QCOMPARE(portal->loaders().home->featuredDoctors().size(), std::size_t(2));
         delete portal;
         QTest::qWait(1);
+    }
+
+    void helpAndDownloadPagesAreTheSharedScreens() {
+        PortalHarness h(1280);
+        QCOMPARE(QByteArray(h.portal->page(PremiumPatientPortal::Download)->metaObject()->className()),
+                 QByteArray("AppDownloadPortalScreen"));
+        QWidget* help = h.portal->page(PremiumPatientPortal::Help);
+        // The assistant is built on the page's first show.
+        QVERIFY(!help->findChild<VelmoraHelpBotModal*>());
+        h.portal->select(PremiumPatientPortal::Help);
+        auto* assistant = help->findChild<VelmoraHelpBotModal*>();
+        QVERIFY(assistant);
+        QVERIFY(waitUntil([&] { return assistant->isVisible(); }));
+        QCOMPARE(h.portal->topBar()->title(), QStringLiteral("Need help?"));
+        // Every page has its final class, in page order.
+        const QList<QByteArray> classes = {"PatientHome", "DoctorDirectoryPage", "PharmacyPage", "WishlistTab", "CartTab",
+                                           "ConsultationsPage", "OnlinePrescriptionsPage", "DietAndNutritionTrackerPage",
+                                           "PatientReferralPage", "FamilyMembersPage", "OrdersPage", "InvoicesPage",
+                                           "SupportPage", "AddressesPage", "ProfilePage", "AppDownloadPortalScreen"};
+        for (int page = 0; page < PremiumPatientPortal::kPageCount; ++page)
+            QCOMPARE(QByteArray(h.portal->page(page)->metaObject()->className()), classes.at(page));
     }
 
     void railOrBottomBarByWidth_data() {

@@ -49,7 +49,6 @@ void PortalPlaceholderPage::build() {
     column->addWidget(heading);
     auto* note = new QLabel(QStringLiteral("This page is being prepared and will open here soon."), card);
     note->setAlignment(Qt::AlignCenter);
-    note->setWordWrap(true);
     TextStyle noteStyle = AppTheme::current().text.bodyMedium;
     noteStyle.color = c.onSurfaceVariant;
     AppTheme::applyTextStyle(note, noteStyle);
