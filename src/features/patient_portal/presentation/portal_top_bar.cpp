@@ -13,6 +13,29 @@ namespace {
 
 const QColor kDarkTeal(0xFF0F5F5A);
 
+// One line cut with an ellipsis to the width the actions leave.
+class ElidedTitle : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString& text) {
+        full_ = text;
+        setAccessibleName(text);
+        elide();
+    }
+    const QString& fullText() const { return full_; }
+    QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()))); }
+    QString full_;
+};
+
 QToolButton* barButton(QWidget* parent, const char* name, PortalIcon icon, const QColor& color, const QString& tip) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -59,10 +82,9 @@ PortalTopBar::PortalTopBar(CoinBalanceState& coins, QWidget* parent) : QFrame(pa
                         : PortalIcons::pixmap(PortalIcon::Hospital, c.primary, 20, devicePixelRatioF()));
     row->addWidget(logo);
 
-    title_ = new QLabel(this);
+    title_ = new ElidedTitle(this);
     title_->setObjectName(QStringLiteral("portalTitle"));
     title_->setTextFormat(Qt::PlainText);
-    title_->setMinimumWidth(40);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     TextStyle titleStyle = theme.text.titleMedium;
     titleStyle.pixelSize = 16;
@@ -104,8 +126,8 @@ PortalTopBar::PortalTopBar(CoinBalanceState& coins, QWidget* parent) : QFrame(pa
     showCoins();
 }
 
-void PortalTopBar::setTitle(const QString& title) { title_->setText(title); }
-QString PortalTopBar::title() const { return title_->text(); }
+void PortalTopBar::setTitle(const QString& title) { static_cast<ElidedTitle*>(title_)->setFullText(title); }
+QString PortalTopBar::title() const { return static_cast<ElidedTitle*>(title_)->fullText(); }
 QString PortalTopBar::coinText() const { return coinChip_->text(); }
 
 void PortalTopBar::showCoins() {
