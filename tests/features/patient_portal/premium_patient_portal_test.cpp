@@ -470,6 +470,33 @@ private Q_SLOTS:
         QVERIFY(!retry->isVisible());
     }
 
+    void profileReferralCard_data() {
+        QTest::addColumn<Json>("info");
+        QTest::addColumn<bool>("referredShown");
+        QTest::newRow("three referred") << fixtures::patientReferralInfo() << true;
+        QTest::newRow("none referred") << Json{{"referral_code", "ASHA26"}, {"total_referred", 0}} << false;
+        QTest::newRow("no count") << Json{{"referral_code", "ASHA26"}} << false;
+    }
+    void profileReferralCard() {
+        QFETCH(Json, info);
+        QFETCH(bool, referredShown);
+        PortalHarness h(1280);
+        h.env.server.on("GET", QStringLiteral("/rewards/referral/info"), FakeReply::json(info));
+        h.portal->select(PremiumPatientPortal::Profile);
+        QVERIFY(waitUntil([&] { return !h.portal->loaders().profileReferralCard->info().is_null(); }));
+        PatientReferralCard* card = nullptr;
+        QVERIFY(waitUntil([&] {
+            card = h.portal->findChild<PatientReferralCard*>();
+            return card && card->isVisible();
+        }));
+        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("referralCardCode"))->text(), QStringLiteral("ASHA26"));
+        QCOMPARE(card->findChild<QWidget*>(QStringLiteral("referralCardReferredBox"))->isVisible(), referredShown);
+        QVERIFY(card->shareMessage().startsWith(QStringLiteral("Consult verified doctors online on Velmora! Use my invite code ASHA26 to earn 50 Coins: ")));
+        QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("referralCardCopy")), Qt::LeftButton);
+        QCOMPARE(h.env.clipboard->value, QStringLiteral("ASHA26"));
+        QCOMPARE(MessageBar::current(h.portal)->text(), QStringLiteral("Referral code copied to clipboard!"));
+    }
+
     void profileLoadsAndSavesTheExactBody() {
         PortalHarness h(1280);
         h.env.server.on("PUT", QStringLiteral("/online/patient/profile"), FakeReply::json({{"ok", true}}));
