@@ -15,10 +15,17 @@ class FakeUrlLauncher final : public UrlLauncher {
 public:
     bool openExternal(const QUrl& url) override {
         opened.append(url);
-        return accept;
+        return accept && !refusedSchemes.contains(url.scheme());
+    }
+    QCoro::Task<bool> hasSchemeHandler(QString scheme) override {
+        schemeQueries.append(scheme);
+        co_return handledSchemes.contains(scheme);
     }
     QList<QUrl> opened;
     bool accept = true;
+    QStringList handledSchemes;   // schemes with a registered application
+    QStringList refusedSchemes;   // schemes whose links fail to open
+    QStringList schemeQueries;
 };
 
 class FakeFileDialogs final : public FileDialogs {

@@ -5,7 +5,6 @@
 #include "features/clinics/presentation/clinic_provider.h"
 #include "features/clinics/presentation/clinic_setup_screen.h"
 #include "features/home/presentation/home_dashboard.h"
-#include "features/patient_portal/premium_patient_portal.h"
 #include "scenes.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
@@ -105,8 +104,3 @@ VELMORA_SCENE(.name = "clinic_setup_refused",
                       screen->findChild<ProgressButton*>(QStringLiteral("createClinicButton"))->click();
                   },
               .settleMs = 600);
-
-VELMORA_SCENE(.name = "placeholder_patient_portal",
-              .description = "A home screen whose workspace is not open yet",
-              .prepare = [](TestServices& env) { env.signInAs(fixtures::patient()); },
-              .build = [](TestServices& env) -> QWidget* { return new PremiumPatientPortal(env.services()); });

@@ -9,8 +9,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimeZone>
+#include <QTimer>
 
 bool UrlLauncher::isWebLink(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
@@ -24,6 +27,30 @@ bool UrlLauncher::openWebLink(const QString& link) {
 }
 
 bool DesktopUrlLauncher::openExternal(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+QCoro::Task<bool> UrlLauncher::hasSchemeHandler(QString) { co_return false; }
+
+QCoro::Task<bool> DesktopUrlLauncher::hasSchemeHandler(QString scheme) {
+    static const QRegularExpression kSchemeName(QStringLiteral("^[a-z][a-z0-9+.-]*$"));
+    if (!kSchemeName.match(scheme).hasMatch()) co_return false;
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (tool.isEmpty()) co_return false;
+    QPointer<QProcess> process = new QProcess();
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    // A tool that cannot start emits no finished signal of its own; every wait must end.
+    QObject::connect(process.data(), &QProcess::errorOccurred, process.data(), [p = process.data()](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) Q_EMIT p->finished(-1, QProcess::CrashExit);
+    });
+    QTimer::singleShot(2000, process.data(), [p = process.data()] { p->kill(); });
+    process->start(tool, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
+    const auto [code, status] = co_await qCoro(process.data(), &QProcess::finished);
+    if (!process) co_return false;
+    const bool found = status == QProcess::NormalExit && code == 0 &&
+                       !QString::fromUtf8(process->readAllStandardOutput()).trimmed().isEmpty();
+    process->deleteLater();
+    co_return found;
+}
 
 namespace {
 // Where a file dialog starts: the user's folder of that kind when it exists, else the home folder,

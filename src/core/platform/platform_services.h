@@ -28,11 +28,17 @@ public:
     // else (file:, javascript:, custom schemes) is refused.
     bool openWebLink(const QString& link);
     static bool isWebLink(const QUrl& url);
+
+    // Whether an application is registered for links of a scheme (a fixed name such as
+    // "whatsapp"), so that a share can fall back to a web link when none is.
+    virtual QCoro::Task<bool> hasSchemeHandler(QString scheme);
 };
 
 class DesktopUrlLauncher final : public UrlLauncher {
 public:
     bool openExternal(const QUrl& url) override;
+    // Asks the desktop's MIME database (xdg-mime, run without a shell, at most two seconds).
+    QCoro::Task<bool> hasSchemeHandler(QString scheme) override;
 };
 
 struct PickedFile {

@@ -45,7 +45,7 @@ class SignInKeyboardTest : public QObject {
         QTest::addColumn<QString>("resendButton");
         QTest::addColumn<Json>("user");
         QTest::addColumn<QString>("home");
-        // Where the focus lands on the home: a placeholder home's sign-out button.
+        // Where the focus lands on the home: the portal's rail, a placeholder home's sign-out button.
         QTest::addColumn<QString>("homeFocus");
         QTest::newRow("patient") << QString() << "LoginScreen"
                                  << "patient"
@@ -56,7 +56,7 @@ class SignInKeyboardTest : public QObject {
                                  << "loginResendButton"
                                  << Json{{"id", "p1"}, {"full_name", "Asha Rao"}, {"system_role", "patient"}}
                                  << "PremiumPatientPortal"
-                                 << "placeholderSignOut";
+                                 << "portalRailList";
         QTest::newRow("clinic staff") << "https://app.velmora.example/#/doctor-login"
                                       << "DoctorLoginScreen"
                                       << "doctor"

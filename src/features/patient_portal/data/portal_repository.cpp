@@ -1,0 +1,40 @@
+#include "features/patient_portal/data/portal_repository.h"
+
+#include "core/api/api_client.h"
+#include "core/api/reply_checks.h"
+
+QCoro::Task<Json> PortalRepository::wallet() { co_return co_await api_.get(QStringLiteral("/rewards/wallet")); }
+
+QCoro::Task<std::vector<Json>> PortalRepository::onlineDoctors() {
+    const Json reply = co_await api_.get(QStringLiteral("/online/doctors"));
+    co_return ReplyChecks::requireListOfMaps(reply, "The doctor list is not a list.");
+}
+
+QCoro::Task<std::vector<Json>> PortalRepository::appointments() {
+    const Json reply = co_await api_.get(QStringLiteral("/online/patient/appointments"));
+    co_return ReplyChecks::requireListOfMaps(reply, "The consultation list is not a list.");
+}
+
+QCoro::Task<Json> PortalRepository::profile() {
+    Json reply = co_await api_.get(QStringLiteral("/online/patient/profile"));
+    co_return ReplyChecks::requireObject(std::move(reply), "The profile is not an object.");
+}
+
+QCoro::Task<Json> PortalRepository::saveProfile(Json body) {
+    co_return co_await api_.put(QStringLiteral("/online/patient/profile"), std::move(body));
+}
+
+QCoro::Task<Json> PortalRepository::referralInfo() {
+    Json reply = co_await api_.get(QStringLiteral("/rewards/referral/info"));
+    co_return ReplyChecks::requireObject(std::move(reply), "The referral information is not an object.");
+}
+
+QCoro::Task<std::vector<Json>> PortalRepository::prescriptions() {
+    const Json reply = co_await api_.get(QStringLiteral("/online/patient/prescriptions"));
+    co_return ReplyChecks::requireListOfMaps(reply, "The prescription list is not a list.");
+}
+
+QCoro::Task<std::vector<Json>> PortalRepository::billings() {
+    const Json reply = co_await api_.get(QStringLiteral("/online/patient/billings"));
+    co_return ReplyChecks::requireListOfMaps(reply, "The invoice list is not a list.");
+}

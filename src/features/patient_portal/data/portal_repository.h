@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/json/json_util.h"
+
+#include <QCoroTask>
+
+#include <vector>
+
+class ApiClient;
+
+// The portal's own requests, one per method. Replies of the wrong shape fail with a FormatError.
+class PortalRepository {
+public:
+    explicit PortalRepository(ApiClient& api) : api_(api) {}
+
+    QCoro::Task<Json> wallet();                          // GET /rewards/wallet (any JSON)
+    QCoro::Task<std::vector<Json>> onlineDoctors();      // GET /online/doctors
+    QCoro::Task<std::vector<Json>> appointments();       // GET /online/patient/appointments
+    QCoro::Task<Json> profile();                         // GET /online/patient/profile
+    QCoro::Task<Json> saveProfile(Json body);            // PUT /online/patient/profile
+    QCoro::Task<Json> referralInfo();                    // GET /rewards/referral/info
+    QCoro::Task<std::vector<Json>> prescriptions();      // GET /online/patient/prescriptions
+    QCoro::Task<std::vector<Json>> billings();           // GET /online/patient/billings
+
+private:
+    ApiClient& api_;
+};

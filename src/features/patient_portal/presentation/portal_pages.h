@@ -1,0 +1,182 @@
+#pragma once
+
+#include "core/app/observable.h"
+#include "core/json/json_util.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class PortalListState;
+class PortalLoaders;
+class QLabel;
+class ServiceRegistry;
+
+// A revision counter shared by the store pages: a change of value is the event, the value
+// itself means nothing.
+class RevisionCounter : public Observable {
+    Q_OBJECT
+public:
+    using Observable::Observable;
+    int value() const { return value_; }
+    void bump() {
+        ++value_;
+        notifyListeners();
+    }
+
+private:
+    int value_ = 0;
+};
+
+// What the shell hands its pages: the callbacks that select another page and the store's
+// revision counters. A page switches the portal's page only through these.
+struct PortalNavigation {
+    std::function<void()> openDoctors;
+    std::function<void()> openPharmacy;
+    std::function<void()> openConsultations;
+    std::function<void()> openOrders;
+    std::function<void()> openProfile;
+    std::function<void()> openReferral;
+    std::function<void()> openDiet;
+    std::function<void()> openCart;
+    std::function<void()> openAddresses;
+    std::function<void()> openHelp;
+    // Order items (maps with "medicine_id" and "quantity") to put in the cart, then the cart.
+    std::function<void(std::vector<Json>)> orderAgain;
+    RevisionCounter* cartRev = nullptr;
+    RevisionCounter* ordersRev = nullptr;
+    RevisionCounter* wishlistRev = nullptr;
+};
+
+// The frame of a portal page whose content is not built yet: its title and a short note under
+// the portal's top bar. Each page of later work keeps its class name and constructor and
+// replaces its placeholder's body.
+class PortalPlaceholderPage : public QWidget {
+    Q_OBJECT
+public:
+    PortalPlaceholderPage(const QString& title, QWidget* parent);
+    QString title() const { return title_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // A list page's placeholder already says when its first load failed, with a retry, rather
+    // than standing as if there were nothing to show.
+    void followList(PortalListState* list);
+
+private:
+    void build();
+    void showListState();
+    QString title_;
+    bool built_ = false;
+    PortalListState* list_ = nullptr;
+    QWidget* failure_ = nullptr;
+    QLabel* failureText_ = nullptr;
+};
+
+// A page that is told whether it is the portal's selected page; it reloads when it becomes it.
+class PortalActivePage : public PortalPlaceholderPage {
+    Q_OBJECT
+public:
+    using PortalPlaceholderPage::PortalPlaceholderPage;
+    bool isActive() const { return active_; }
+    void setActive(bool active);
+
+Q_SIGNALS:
+    // The flag turned from false to true.
+    void activated();
+
+private:
+    bool active_ = false;
+};
+
+class PatientHome : public PortalPlaceholderPage {
+    Q_OBJECT
+public:
+    PatientHome(ServiceRegistry& services, PortalLoaders& loaders, const PortalNavigation& navigation, QWidget* parent);
+};
+
+class DoctorDirectoryPage : public PortalPlaceholderPage {
+    Q_OBJECT
+public:
+    DoctorDirectoryPage(ServiceRegistry& services, const QString& initialQuery, const QString& stream,
+                        const QString& searchBy, QWidget* parent);
+};
+
+class PharmacyPage : public PortalPlaceholderPage {
+    Q_OBJECT
+public:
+    PharmacyPage(ServiceRegistry& services, const PortalNavigation& navigation, QWidget* parent);
+    // Units in the cart; the store's state owns the cart.
+    int cartCount() const { return 0; }
+};
+
+class WishlistTab : public PortalActivePage {
+    Q_OBJECT
+public:
+    WishlistTab(ServiceRegistry& services, PharmacyPage* pharmacy, const PortalNavigation& navigation, QWidget* parent);
+};
+
+class CartTab : public PortalPlaceholderPage {
+    Q_OBJECT
+public:
+    CartTab(ServiceRegistry& services, PharmacyPage* pharmacy, const PortalNavigation& navigation, QWidget* parent);
+};
+
+class ConsultationsPage : public PortalActivePage {
+    Q_OBJECT
+public:
+    ConsultationsPage(ServiceRegistry& services, QWidget* parent);
+};
+
+class OnlinePrescriptionsPage : public PortalPlaceholderPage {
+    Q_OBJECT
+public:
+    OnlinePrescriptionsPage(ServiceRegistry& services, PortalLoaders& loaders, QWidget* parent);
+};
+
+class DietAndNutritionTrackerPage : public PortalPlaceholderPage {
+    Q_OBJECT
+public:
+    DietAndNutritionTrackerPage(ServiceRegistry& services, QWidget* parent);
+};
+
+class FamilyMembersPage : public PortalPlaceholderPage {
+    Q_OBJECT
+public:
+    FamilyMembersPage(ServiceRegistry& services, QWidget* parent);
+};
+
+class OrdersPage : public PortalPlaceholderPage {
+    Q_OBJECT
+public:
+    OrdersPage(ServiceRegistry& services, const PortalNavigation& navigation, QWidget* parent);
+};
+
+// Reloads the invoices each time it becomes the selected page.
+class InvoicesPage : public PortalActivePage {
+    Q_OBJECT
+public:
+    InvoicesPage(ServiceRegistry& services, PortalLoaders& loaders, QWidget* parent);
+};
+
+class AddressesPage : public PortalPlaceholderPage {
+    Q_OBJECT
+public:
+    AddressesPage(ServiceRegistry& services, QWidget* parent);
+};
+
+// "Need help?": the help assistant for patients, built as the page itself on its first show.
+class SupportPage : public QWidget {
+    Q_OBJECT
+public:
+    SupportPage(ServiceRegistry& services, QWidget* parent);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    ServiceRegistry& services_;
+    QWidget* assistant_ = nullptr;
+};
