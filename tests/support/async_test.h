@@ -8,7 +8,10 @@
 #include "core/app/async.h"
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <exception>
 #include <functional>
@@ -31,7 +34,21 @@ inline AsyncResult<std::monostate> runTask(QCoro::Task<void> task) {
   return QCoro::waitFor(attempt(std::move(task)));
 }
 
-// Spins the event loop until the condition holds or the time runs out; true when it held.
+// Runs the event loop until the condition holds or the time runs out; true when it held. The
+// condition is looked at again after every millisecond of events, so a wait ends as soon as the
+// awaited reply or timer has been handled (QTest::qWaitFor sleeps 10 ms between its looks, which
+// over the hundreds of waits of a screen test adds seconds of idle time).
 inline bool waitUntil(std::function<bool()> cond, int timeoutMs = 5000) {
-  return QTest::qWaitFor([&cond] { return cond(); }, timeoutMs);
+  QDeadlineTimer deadline(timeoutMs);
+  while (!cond()) {
+    if (deadline.hasExpired()) return cond();
+    QEventLoop loop;
+    QTimer::singleShot(1, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    // What the last events posted (layout requests, deferred deletes) is handled before the next
+    // look, as QTest::qWaitFor does, so a widget that has just appeared is laid out when found.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
 }

@@ -5,7 +5,9 @@
 #include "core/platform/platform_services.h"
 #include "core/services/chime_sound.h"
 
+#include <QCoroTimer>
 #include <QList>
+#include <QTimer>
 #include <QUrl>
 
 #include <deque>
@@ -43,6 +45,13 @@ public:
     QCoro::Task<std::optional<QString>> chooseSavePath(QWidget*, const QString& title,
                                                        const QString& suggestedName) override {
         saveRequests.append({title, suggestedName});
+        // A dialog the user has not answered yet: the caller waits as it would for the real one.
+        while (holdSave) {
+            QTimer tick;
+            tick.setSingleShot(true);
+            tick.start(5);
+            co_await tick;
+        }
         co_return savePath;
     }
 
@@ -57,6 +66,7 @@ public:
     };
     std::deque<QList<PickedFile>> picks;        // answers to pickFiles, in order; empty = cancelled
     std::optional<QString> savePath;            // answer to chooseSavePath; nullopt = cancelled
+    bool holdSave = false;                      // while true, the save dialog stays unanswered
     QList<PickRequest> pickRequests;
     QList<SaveRequest> saveRequests;
 };

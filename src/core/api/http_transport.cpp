@@ -1,9 +1,8 @@
 #include "core/api/http_transport.h"
 
 #include "core/api/api_errors.h"
+#include "core/app/module_files.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QNetworkReply>
@@ -19,14 +18,10 @@ QString& chosenFile() {
     return path;
 }
 
-// Beside the program first (an installed application), then where this build wrote it.
+// Beside the program first, then in an installation's library folder, then where this build wrote it.
 QStringList modulePaths() {
     if (!chosenFile().isEmpty()) return {chosenFile()};
-    QStringList paths;
-    const QString name = QFileInfo(QStringLiteral(VELMORA_NETWORK_MODULE)).fileName();
-    if (QCoreApplication::instance()) paths << QDir(QCoreApplication::applicationDirPath()).filePath(name);
-    paths << QStringLiteral(VELMORA_NETWORK_MODULE);
-    return paths;
+    return ModuleFiles::candidates(QStringLiteral(VELMORA_NETWORK_MODULE));
 }
 
 // Loaded once and never unloaded; a failed load is tried again at the next request.

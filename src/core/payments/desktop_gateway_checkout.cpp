@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include "core/app/module_files.h"
+
 namespace {
 
 using NewCheckout = GatewayCheckout* (*)(const char*);
@@ -18,16 +20,11 @@ QString& chosenFile() {
     return path;
 }
 
-// Beside the program first (an installed application), then where this build wrote it.
 QStringList modulePaths() {
     if (!chosenFile().isEmpty()) return {chosenFile()};
     const QString built = QStringLiteral(VELMORA_WEB_CHECKOUT_MODULE);
     if (built.isEmpty()) return {};
-    QStringList paths;
-    if (QCoreApplication::instance())
-        paths << QDir(QCoreApplication::applicationDirPath()).filePath(QFileInfo(built).fileName());
-    paths << built;
-    return paths;
+    return ModuleFiles::candidates(built);
 }
 
 // Loaded once and never unloaded (WebEngine cannot be unloaded); a failed load is tried again.

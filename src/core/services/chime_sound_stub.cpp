@@ -1,9 +1,26 @@
 #include "core/services/chime_sound.h"
 
+#include "core/services/chime_player.h"
+
 #include <QApplication>
 
-// Qt Multimedia is not part of the build; the window system's alert sound is what a desktop user
-// expects from a notification and needs no audio device of its own.
+DesktopChimeSound::DesktopChimeSound(Beep beep) : beep_(std::move(beep)) {
+    if (!beep_) {
+        beep_ = [] {
+            if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+        };
+    }
+}
+
+DesktopChimeSound::~DesktopChimeSound() = default;
+
 void DesktopChimeSound::play() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+    // The module (and with it Qt Multimedia and the sound server's client) is loaded here, at the
+    // first chime, so a start and a user who never hears one pay nothing for it.
+    if (!tried_) {
+        tried_ = true;
+        player_ = ChimeModule::newPlayer();
+    }
+    if (player_ && player_->play()) return;
+    beep_();
 }

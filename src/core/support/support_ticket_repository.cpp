@@ -10,7 +10,7 @@ std::vector<Json> ticketList(const Json& reply) {
 }
 }  // namespace
 
-QCoro::Task<Json> SupportTicketRepository::fileUserTicket(QMap<QString, QString> fields) {
+QCoro::Task<Json> SupportTicketRepository::fileUserTicket(MultipartFields fields) {
     co_return co_await api_.postMultipart(QStringLiteral("/support/tickets"), std::move(fields));
 }
 
@@ -18,7 +18,7 @@ QCoro::Task<std::vector<Json>> SupportTicketRepository::userTickets() {
     co_return ticketList(co_await api_.get(QStringLiteral("/support/customer/tickets")));
 }
 
-QCoro::Task<Json> SupportTicketRepository::fileClinicTicket(QString clinicId, QMap<QString, QString> fields,
+QCoro::Task<Json> SupportTicketRepository::fileClinicTicket(QString clinicId, MultipartFields fields,
                                                             std::optional<MultipartFile> screenshot) {
     if (screenshot) screenshot->field = QStringLiteral("screenshot");
     co_return co_await api_.postMultipart(ApiPath::clinic(clinicId, QStringLiteral("/support/tickets")), std::move(fields),

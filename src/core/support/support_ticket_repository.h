@@ -4,7 +4,6 @@
 #include "core/json/json_util.h"
 
 #include <QCoroTask>
-#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -16,14 +15,14 @@ class SupportTicketRepository {
 public:
     explicit SupportTicketRepository(ApiClient& api) : api_(api) {}
 
-    // POST "/support/tickets" (multipart text fields); the reply as sent.
-    QCoro::Task<Json> fileUserTicket(QMap<QString, QString> fields);
+    // POST "/support/tickets" (multipart text fields, in the order given); the reply as sent.
+    QCoro::Task<Json> fileUserTicket(MultipartFields fields);
     // GET "/support/customer/tickets". A reply that is not a list is a failure.
     QCoro::Task<std::vector<Json>> userTickets();
 
     // POST "/clinics/{clinicId}/support/tickets" with the text fields and, when given, the
     // screenshot under "screenshot"; the reply as sent.
-    QCoro::Task<Json> fileClinicTicket(QString clinicId, QMap<QString, QString> fields,
+    QCoro::Task<Json> fileClinicTicket(QString clinicId, MultipartFields fields,
                                        std::optional<MultipartFile> screenshot);
     // GET "/clinics/{clinicId}/support/tickets". A reply that is not a list is a failure.
     QCoro::Task<std::vector<Json>> clinicTickets(QString clinicId);

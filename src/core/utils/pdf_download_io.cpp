@@ -1,12 +1,9 @@
 #include "core/utils/pdf_download_io.h"
 
 #include "core/api/api_errors.h"
-#include "core/app/async.h"
 #include "core/platform/platform_services.h"
-#include "core/widgets/message_bar.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QSaveFile>
 
 QString safeSuggestedFileName(const QString& suggested) {
@@ -35,24 +32,21 @@ void writeBytesToFile(const QString& path, const QByteArray& bytes) {
 }
 
 namespace {
-QCoro::Task<void> saveInBackground(FileDialogs& dialogs, QPointer<QWidget> parent, QByteArray bytes, QString title,
-                                   QString suggestedName) {
+QCoro::Task<bool> saveThroughDialog(FileDialogs& dialogs, QWidget* parent, QByteArray bytes, QString title,
+                                    QString suggestedName) {
     const auto path = co_await dialogs.chooseSavePath(parent, title, safeSuggestedFileName(suggestedName));
-    if (!path) co_return;
-    try {
-        writeBytesToFile(*path, bytes);
-    } catch (const AppError& e) {
-        if (parent) MessageBar::showError(parent, e.text());
-    }
+    if (!path) co_return false;
+    writeBytesToFile(*path, bytes);
+    co_return true;
 }
 }  // namespace
 
-void downloadPdfBytes(FileDialogs& dialogs, QWidget* parent, const QByteArray& bytes, const QString& suggestedName) {
-    fireAndForget(saveInBackground(dialogs, parent, bytes, QStringLiteral("Save PDF Document"), suggestedName));
+QCoro::Task<bool> downloadPdfBytes(FileDialogs& dialogs, QWidget* parent, QByteArray bytes, QString suggestedName) {
+    return saveThroughDialog(dialogs, parent, std::move(bytes), QStringLiteral("Save PDF Document"), std::move(suggestedName));
 }
 
-void downloadFileBytes(FileDialogs& dialogs, QWidget* parent, const QByteArray& bytes, const QString& suggestedName) {
-    fireAndForget(saveInBackground(dialogs, parent, bytes, QStringLiteral("Save File"), suggestedName));
+QCoro::Task<bool> downloadFileBytes(FileDialogs& dialogs, QWidget* parent, QByteArray bytes, QString suggestedName) {
+    return saveThroughDialog(dialogs, parent, std::move(bytes), QStringLiteral("Save File"), std::move(suggestedName));
 }
 
 bool openUrlInNewTab(UrlLauncher& launcher, const QString& link) { return launcher.openWebLink(link); }

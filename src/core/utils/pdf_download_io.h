@@ -17,10 +17,12 @@ QString safeSuggestedFileName(const QString& suggested);
 // Writes bytes to path, replacing any file there. Throws PlainError when the file cannot be written.
 void writeBytesToFile(const QString& path, const QByteArray& bytes);
 
-// Open the save dialog ("Save PDF Document" / "Save File") and return at once; a failed write is
-// shown in the window's message bar since no caller waits for it.
-void downloadPdfBytes(FileDialogs& dialogs, QWidget* parent, const QByteArray& bytes, const QString& suggestedName);
-void downloadFileBytes(FileDialogs& dialogs, QWidget* parent, const QByteArray& bytes, const QString& suggestedName);
+// Offers the save dialog ("Save PDF Document" / "Save File") and finishes once it is answered:
+// true when the bytes were written to the chosen file, false when the dialog was cancelled. A
+// failed write throws PlainError. Callers report the outcome only after it is known, so a
+// message such as "PDF opened" never stands for a cancelled or failed save.
+QCoro::Task<bool> downloadPdfBytes(FileDialogs& dialogs, QWidget* parent, QByteArray bytes, QString suggestedName);
+QCoro::Task<bool> downloadFileBytes(FileDialogs& dialogs, QWidget* parent, QByteArray bytes, QString suggestedName);
 
 // Opens a web link in the external browser; reports whether it was opened. Only http and https
 // links are opened.

@@ -30,6 +30,10 @@ void ResendCountdown::tick() {
         ticker_->stop();
     } else {
         --secondsLeft_;
+        // The interval is read at every tick, so a test that speeds its timers up while a count
+        // runs (to let it run out without waiting) is obeyed from the next second on.
+        const int interval = qMax(1, intervals_.scaledMs(1000));
+        if (ticker_->interval() != interval) ticker_->setInterval(interval);
     }
     Q_EMIT changed(secondsLeft_);
 }

@@ -694,12 +694,11 @@ QCoro::Task<void> VelmoraHelpBotModal::submitTicket() {
     refresh();
     scrollToBottom();
     const TicketDraft draft = conversation_.draft();
-    QMap<QString, QString> fields;
-    fields.insert(QStringLiteral("subject"), draft.subject);
-    fields.insert(QStringLiteral("description"), draft.description);
-    fields.insert(QStringLiteral("contact_number"), draft.contactNumber);
-    fields.insert(QStringLiteral("issue_area"), draft.issueArea);
-    fields.insert(QStringLiteral("issue_type"), botRoleName(conversation_.role()).toUpper());
+    const MultipartFields fields = {{QStringLiteral("subject"), draft.subject},
+                                    {QStringLiteral("description"), draft.description},
+                                    {QStringLiteral("contact_number"), draft.contactNumber},
+                                    {QStringLiteral("issue_area"), draft.issueArea},
+                                    {QStringLiteral("issue_type"), botRoleName(conversation_.role()).toUpper()}};
     SupportTicketRepository tickets(services_.get<ApiClient>());
     const Outcome<Json> outcome = co_await attempt(tickets.fileUserTicket(fields));
     if (!self) co_return;

@@ -1,17 +1,26 @@
-// The journal save queue, the permission answer and the chime seam.
+// The journal save queue, the permission answer and the desktop chime with its module.
 
 #include "core/api/api_errors.h"
 #include "core/services/app_permission_service.h"
+#include "core/services/chime_player.h"
 #include "core/services/chime_sound.h"
 #include "core/services/journal_save_queue.h"
 #include "support/async_test.h"
 #include "support/test_services.h"
 
 #include <QCoroTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 #include <QTimer>
 
 namespace {
+bool multimediaMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
+}
+
 QCoro::Task<void> pause(int ms) {
     QTimer timer;
     timer.setSingleShot(true);
@@ -75,14 +84,56 @@ private Q_SLOTS:
         QVERIFY(result.value->microphone);
     }
 
-    void theRunHasOneChimeAndTestsCountIt() {
-        TestServices env;
-        ChimeSound& chime = env.services().get<ChimeSound>();
-        QCOMPARE(&chime, static_cast<ChimeSound*>(env.chime));
+    // The chime module, and with it Qt Multimedia, is loaded at the first chime and not before.
+    // Each chime is the bundled sound, or the beep when this machine has no audio output.
+    void theChimeLoadsItsModuleAtTheFirstChime() {
+        int beeps = 0;
+        DesktopChimeSound chime([&beeps] { ++beeps; });
+        QVERIFY(!chime.moduleTried());
+        QVERIFY(!multimediaMapped());
         chime.play();
-        QCOMPARE(env.chime->plays, 1);
-        DesktopChimeSound desktop;
-        desktop.play();  // the platform beep; never throws, even offscreen
+        QVERIFY(chime.moduleTried());
+        QVERIFY(chime.hasPlayer());
+        QVERIFY(multimediaMapped());
+        chime.play();
+        QVERIFY2(beeps == 0 || beeps == 2, qPrintable(QString::number(beeps)));
+    }
+
+    void withoutItsModuleTheChimeIsTheBeep() {
+        QTemporaryDir empty;
+        ChimeModule::useModuleFile(empty.filePath(QStringLiteral("velmora_chime.so")));
+        int beeps = 0;
+        DesktopChimeSound chime([&beeps] { ++beeps; });
+        chime.play();
+        chime.play();
+        ChimeModule::useModuleFile(QString());
+        QVERIFY(!chime.hasPlayer());
+        QCOMPARE(beeps, 2);
+    }
+
+    // The bundled sound: a short, audible 16-bit PCM WAV.
+    void theBundledChimeIsAShortPcmWave() {
+        const QString path = QFINDTESTDATA("../../../resources/sounds/chime.wav");
+        QVERIFY(!path.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray wav = file.readAll();
+        QVERIFY(wav.size() < 64 * 1024);
+        QCOMPARE(wav.left(4), QByteArray("RIFF"));
+        QCOMPARE(wav.mid(8, 8), QByteArray("WAVEfmt "));
+        const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(wav.constData() + at); };
+        const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(wav.constData() + at); };
+        QCOMPARE(u16(20), quint16(1));   // PCM
+        QCOMPARE(u16(34), quint16(16));  // bits per sample
+        const int dataAt = static_cast<int>(wav.indexOf("data", 36));
+        QVERIFY(dataAt > 0);
+        const double seconds = double(u32(dataAt + 4)) / u32(28);  // data bytes / bytes per second
+        QVERIFY2(seconds > 0.2 && seconds < 1.5, qPrintable(QString::number(seconds)));
+        qint16 loudest = 0;
+        for (int at = dataAt + 8; at + 1 < wav.size(); at += 2) {
+            loudest = std::max<qint16>(loudest, static_cast<qint16>(std::abs(qFromLittleEndian<qint16>(wav.constData() + at))));
+        }
+        QVERIFY(loudest > 3000 && loudest < 32767);  // audible, not clipped
     }
 };
 

@@ -69,16 +69,50 @@ private Q_SLOTS:
         QVERIFY(errorText(result.error).startsWith(QStringLiteral("Exception: Could not save the file")));
     }
 
-    void downloadPdfBytesUsesItsTitleAndReturnsAtOnce() {
+    // Both helpers finish only once the dialog is answered, and say what came of it: written,
+    // cancelled (nothing written), or a write that failed (thrown, never reported as saved).
+    void downloadHelpersReportTheOutcomeOfTheDialog_data() {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("answer");  // "file", "cancel" or "unwritable"
+        QTest::addColumn<QString>("title");
+        for (const bool pdf : {true, false}) {
+            const char* kind = pdf ? "pdf" : "file";
+            const QString title = pdf ? QStringLiteral("Save PDF Document") : QStringLiteral("Save File");
+            for (const char* answer : {"file", "cancel", "unwritable"}) {
+                QTest::addRow("%s, %s", kind, answer) << pdf << QString::fromLatin1(answer) << title;
+            }
+        }
+    }
+    void downloadHelpersReportTheOutcomeOfTheDialog() {
+        QFETCH(bool, pdf);
+        QFETCH(QString, answer);
+        QFETCH(QString, title);
         QTemporaryDir dir;
         FakeFileDialogs dialogs;
-        dialogs.savePath = dir.filePath(QStringLiteral("Bill_1.pdf"));
-        downloadPdfBytes(dialogs, nullptr, QByteArray("%PDF"), QStringLiteral("Bill_1.pdf"));
-        downloadFileBytes(dialogs, nullptr, QByteArray("%PDF"), QStringLiteral("Sale_1.xlsx"));
-        QCOMPARE(dialogs.saveRequests.size(), 2);
-        QCOMPARE(dialogs.saveRequests[0].title, QStringLiteral("Save PDF Document"));
-        QCOMPARE(dialogs.saveRequests[1].title, QStringLiteral("Save File"));
-        QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("Bill_1.pdf"))));
+        const QString path = dir.filePath(QStringLiteral("Bill_1.pdf"));
+        if (answer == QLatin1String("file")) dialogs.savePath = path;
+        if (answer == QLatin1String("unwritable")) dialogs.savePath = dir.filePath(QStringLiteral("missing/folder/Bill_1.pdf"));
+        dialogs.holdSave = true;
+        auto task = pdf ? downloadPdfBytes(dialogs, nullptr, QByteArray("%PDF"), QStringLiteral("../Bill_1.pdf"))
+                        : downloadFileBytes(dialogs, nullptr, QByteArray("%PDF"), QStringLiteral("../Bill_1.pdf"));
+        QCOMPARE(dialogs.saveRequests.size(), 1);
+        QCOMPARE(dialogs.saveRequests[0].title, title);
+        QCOMPARE(dialogs.saveRequests[0].suggestedName, QStringLiteral("Bill_1.pdf"));
+        // The dialog is still open: nothing is written yet, and the helper has not finished.
+        QTest::qWait(30);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!task.isReady());
+        dialogs.holdSave = false;
+        const auto result = runTask(std::move(task));
+        if (answer == QLatin1String("unwritable")) {
+            QVERIFY(!result.ok());
+            QVERIFY(errorText(result.error).startsWith(QStringLiteral("Exception: Could not save the file")));
+            return;
+        }
+        QVERIFY(result.ok());
+        QCOMPARE(*result.value, answer == QLatin1String("file"));
+        QCOMPARE(QFile::exists(path), answer == QLatin1String("file"));
+        QCOMPARE(QDir(dir.path()).isEmpty(), answer != QLatin1String("file"));
     }
 
     void onlyWebLinksAreOpened_data() {

@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(f.messages()[2].text.startsWith("📝 **Mock Tests & Exam Simulation:**"));
     }
 
-    void aTicketIsFiledAsFiveMultipartFields() {
+    void aTicketIsFiledAsFiveOrderedMultipartFields() {
         Fixture f(BotRole::student, Json{{"phone", 9123456780LL}});
         f.env.server.on("POST", kCreate, FakeReply::json({{"id", "7d3e2b1a-9c8f-4e21-b6a0-1f2e3d4c5b6a"}}));
         f.type("🚨 Report bug / incident");
@@ -140,13 +140,13 @@ private Q_SLOTS:
         QTRY_VERIFY(f.messages().last().text.startsWith("✅"));
         const auto posts = f.env.server.requests("POST", kCreate);
         QCOMPARE(posts.size(), 1);
+        // Exactly the five text fields, in the ticket's own order.
         QStringList names;
         for (const auto& part : posts[0].parts) {
             QVERIFY(!part.isFile);
             names << QString::fromUtf8(part.name);
         }
-        names.sort();
-        QCOMPARE(names, (QStringList{"contact_number", "description", "issue_area", "issue_type", "subject"}));
+        QCOMPARE(names, (QStringList{"subject", "description", "contact_number", "issue_area", "issue_type"}));
         auto field = [&](const char* name) {
             for (const auto& part : posts[0].parts) {
                 if (part.name == name) return QString::fromUtf8(part.data);

@@ -541,6 +541,33 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return env.server.count("GET", kList) == lists + 1; }));
     }
 
+    // The screen sounds the chime through the registry's ChimeSound: once for a reply that holds
+    // notices, however many, and never for an empty list or a failed poll.
+    void aPollChimesOnceForNotices_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("plays");
+        QTest::newRow("empty list") << QByteArray("[]") << 200 << 0;
+        QTest::newRow("one notice") << QByteArray(R"([{"id":"n1"}])") << 200 << 1;
+        QTest::newRow("three notices") << QByteArray(R"([{"id":"n1"},{"id":"n2"},{"id":"n3"}])") << 200 << 1;
+        QTest::newRow("refused") << QByteArray(R"({"detail":"down"})") << 500 << 0;
+        QTest::newRow("not a list") << QByteArray(R"({"notices":[{"id":"n1"}]})") << 200 << 0;
+    }
+    void aPollChimesOnceForNotices() {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(int, plays);
+        TestServices env;
+        Desk desk(env, QStringLiteral("owner"));
+        desk.screen->noticeTimer()->stop();
+        env.server.on("GET", QStringLiteral("/clinics/c1/appointments/reception-notices"),
+                      FakeReply::json(Json::parse(reply.toStdString()), status));
+        QVERIFY(runTask(desk.screen->pollReceptionNotices()).ok());
+        QCOMPARE(env.chime->plays, plays);
+        if (plays) answerAlert("OK, Sending Patient In");
+        else QVERIFY(!window<QDialog>(QStringLiteral("alertDialog")));
+    }
+
     void aDoctorNeverPolls() {
         TestServices env;
         Desk desk(env, QStringLiteral("doctor"));
@@ -604,7 +631,7 @@ private Q_SLOTS:
         QCOMPARE(env.server.count("GET", kList), 2);
     }
 
-    void bookingANewPatientChecksFirstAndRegistersOnce() {
+    void bookingANewPatientChecksFirstAndRegistersOnceEvenAfterAnEdit() {
         TestServices env;
         Desk desk(env, QStringLiteral("owner"));
         env.server.on("GET", "/clinics/c1/appointments/booked-slots", FakeReply::json({{"available_slots", {"10:00", "10:30"}}}));
@@ -642,7 +669,8 @@ private Q_SLOTS:
         QVERIFY(dialog->isVisible());
         QCOMPARE_JSON(env.server.requests("POST", "/clinics/c1/patients")[0].json(),
                       Json({{"full_name", "Kiran Das"}, {"phone", "9876543210"}, {"gender", "Female"}, {"age", nullptr}}));
-        // The retry books for the patient already registered.
+        // The retry books for the patient already registered, also after a detail was corrected.
+        dialog->findChild<QLineEdit*>("newPatientAge")->setText("34");
         book->click();
         QVERIFY(waitUntil([&] { return message(desk.screen) == "Appointment booked successfully."; }));
         QCOMPARE(env.server.count("POST", "/clinics/c1/patients"), 1);

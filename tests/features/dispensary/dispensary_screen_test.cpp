@@ -198,6 +198,44 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return QFile::exists(dir.filePath(QStringLiteral("bill.pdf"))); }));
     }
 
+    // "PDF opened" follows the save dialog's answer: it waits while the dialog is open, and a
+    // cancelled dialog says nothing, a failed write says why.
+    void pdfMessageFollowsTheSave_data() {
+        QTest::addColumn<QString>("answer");  // "file", "cancel" or "unwritable"
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("written") << "file" << "PDF opened: Rx_RX-4F2K9A.pdf";
+        QTest::newRow("cancelled") << "cancel" << "";
+        QTest::newRow("failed write") << "unwritable" << "PDF error: Exception: Could not save the file: ";
+    }
+    void pdfMessageFollowsTheSave() {
+        QFETCH(QString, answer);
+        QFETCH(QString, shown);
+        TestServices env;
+        script(env);
+        QTemporaryDir dir;
+        env.files->savePath = answer == QLatin1String("cancel") ? std::nullopt
+                              : answer == QLatin1String("file") ? std::optional<QString>(dir.filePath(QStringLiteral("rx.pdf")))
+                                                                : std::optional<QString>(dir.filePath(QStringLiteral("gone/rx.pdf")));
+        env.files->holdSave = true;
+        env.server.on("GET", QStringLiteral("/clinics/c1/prescriptions/rx1/pdf/*"), FakeReply::raw(200, fixtures::samplePdf(), "application/pdf"));
+        Dispensary d(env);
+        PosBillingScreen* bill = openBilling(d, 0);
+        QVERIFY(bill);
+        child<QPushButton>(bill, "printPrescriptionButton")->click();
+        QVERIFY(waitUntil([&] { return env.files->saveRequests.size() == 1; }));
+        QTest::qWait(30);
+        QCOMPARE(messageText(bill), QStringLiteral("Generating PDF..."));
+        env.files->holdSave = false;
+        if (shown.isEmpty()) {
+            QVERIFY(waitUntil([&] { return messageText(bill).isEmpty(); }));
+            QTest::qWait(30);
+            QCOMPARE(messageText(bill), QString());
+        } else {
+            QVERIFY2(waitUntil([&] { return messageText(bill).startsWith(shown); }), qPrintable(messageText(bill)));
+        }
+        QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("rx.pdf"))), answer == QLatin1String("file"));
+    }
+
     void refusedDraftFetchesNoBill() {
         TestServices env;
         script(env);

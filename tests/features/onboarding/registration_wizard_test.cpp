@@ -57,12 +57,32 @@ void fillIdentity(QWidget* screen, const QString& email = QStringLiteral("  Dr.A
     type(screen, QStringLiteral("passwordField"), QStringLiteral("pass word1"));
 }
 
+// Runs the posted events (layout requests among them) until none is left: a panel that has just
+// appeared is laid out before it is clicked, without a fixed wait.
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Lets the resend countdown run out at a millisecond per second instead of the tests' usual
+// hundredth of its speed (0.6 s), then goes back to that speed.
+bool runOutCountdown(Harness& h, RegistrationWizard* screen) {
+    TimerIntervals& intervals = h.env.services().get<TimerIntervals>();
+    const double scale = intervals.scale();
+    intervals.setScale(1e-6);
+    const bool done = waitUntil([&] { return screen->resendSecondsLeft() == 0; });
+    intervals.setScale(scale);
+    return done;
+}
+
 bool sendCodes(Harness& h, RegistrationWizard* screen) {
     const int before = h.env.server.count("POST", kSend);
     click(screen, QStringLiteral("sendCodesButton"));
     const bool sent = waitUntil([&] { return h.env.server.count("POST", kSend) >= before + 2 && !screen->isLoading(); });
     // The codes panel has just appeared: let its layout settle before it is clicked.
-    QTest::qWait(20);
+    settle();
     return sent;
 }
 
@@ -96,7 +116,7 @@ bool reachVerified(Harness& h, RegistrationWizard* screen) {
     typeCodes(screen);
     click(screen, QStringLiteral("verifyCodesButton"));
     const bool verified = waitUntil([screen] { return screen->isIdentityVerified(); });
-    QTest::qWait(20);
+    settle();
     return verified;
 }
 
@@ -112,7 +132,7 @@ void pickInDialog(QWidget* screen, const QString& pickField, const QString& type
     for (int i = 0; i < downPresses; ++i) QTest::keyClick(search, Qt::Key_Down);
     QTest::keyClick(search, Qt::Key_Return);
     QVERIFY(waitUntil([dialog = QPointer<QDialog>(dialog)] { return !dialog || !dialog->isVisible(); }));
-    QTest::qWait(20);
+    settle();
 }
 
 void chooseIndex(QWidget* screen, const QString& box, int index) {
@@ -151,7 +171,6 @@ void upload(QWidget* screen, const QString& field) {
     click(screen, field + QStringLiteral("Upload"));
     QTest::qWait(30);
 }
-
 // Picks and uploads every document the application needs: the photo and the kind's certificates.
 void uploadRequiredDocuments(Harness& h, QWidget* screen, const QString& kind) {
     const QStringList slots = kind == QStringLiteral("doctor")
@@ -380,8 +399,8 @@ private Q_SLOTS:
         Harness h;
         auto* screen = h.pushed(makeScreen(kind, h.env.services()));
         QVERIFY(reachEmailOnlyVerified(h, screen));
-        // The countdown runs at a hundredth of its speed in tests; the button waits for its end.
-        QVERIFY(waitUntil([&] { return screen->resendSecondsLeft() == 0; }));
+        // The button waits for the countdown's end, which the test lets run out at once.
+        QVERIFY(runOutCountdown(h, screen));
         QCOMPARE(shownText(screen, QStringLiteral("resendButton")), QStringLiteral("Resend OTP"));
         click(screen, QStringLiteral("resendButton"));
         QVERIFY(waitUntil([&] { return h.env.server.count("POST", kSend) == 4 && !screen->isLoading(); }));
@@ -415,7 +434,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(screen, QStringLiteral("mobileCodeNote")), QStringLiteral("Enter the 6-digit verification code received via SMS."));
         QVERIFY(!shown(screen, QStringLiteral("smsButton")));
         QVERIFY(labelText(screen, QStringLiteral("resendWaitText")).startsWith(QStringLiteral("Resend in ")));
-        QVERIFY(waitUntil([&] { return screen->resendSecondsLeft() == 0; }));
+        QVERIFY(runOutCountdown(h, screen));
         QCOMPARE(labelText(screen, QStringLiteral("resendWaitText")), QStringLiteral("Didn't receive code?"));
         QCOMPARE(shownText(screen, QStringLiteral("resendButton")), QStringLiteral("Resend (SMS)"));
 
@@ -609,7 +628,7 @@ private Q_SLOTS:
         fillDetails(screen, kind);
         uploadRequiredDocuments(h, screen, kind);
         FakeReply slow = FakeReply::json(Json{{"status", "pending"}});
-        slow.delayMs = 400;
+        slow.delayMs = 150;
         h.env.server.on("POST", kApply, slow);
         click(screen, QStringLiteral("submitButton"));
         QVERIFY(waitUntil([&] { return screen->isLoading(); }));

@@ -7,7 +7,6 @@
 #include "support/screen_harness.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -143,20 +142,24 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return h.env.server.count("GET", QStringLiteral("/clinics/c1/patients")) == 2; }));
     }
 
-    void fiveThousandPatientsFilterPerKeystroke() {
+    // Thousands of patients filter key by key on the device, with no request per key (the time a
+    // key takes is measured by bench/patient_search_bench.cpp).
+    void fiveThousandPatientsFilterKeyByKey() {
         ScreenHarness h("owner,doctor", false);
         h.env.server.on("GET", QStringLiteral("/clinics/c1/patients"), FakeReply::json(ClinicFixtures::manyPatients(5000)));
         auto* screen = h.push(new PatientSearchScreen(h.env.services(), QStringLiteral("c1")));
         QVERIFY(waitUntil([&] { return listShown(screen); }));
         QCOMPARE(screen->model()->rowCount(), 5000);
         auto* search = screen->findChild<QLineEdit*>(QStringLiteral("patientSearchField"));
-        QElapsedTimer timer;
-        timer.start();
-        QTest::keyClicks(search, "meera menon 4");
-        const qint64 perKey = timer.elapsed() / 13;
-        QVERIFY2(perKey < 40, qPrintable(QStringLiteral("%1 ms per keystroke").arg(perKey)));
+        int previous = screen->model()->rowCount();
+        for (const QChar c : QStringLiteral("meera menon 4")) {
+            QTest::keyClick(search, c.toLatin1());
+            QVERIFY(screen->model()->rowCount() <= previous);  // each key narrows the list
+            previous = screen->model()->rowCount();
+        }
         QVERIFY(screen->model()->rowCount() > 0);
         for (const QString& name : shownNames(screen)) QVERIFY(name.toLower().contains(QStringLiteral("meera menon 4")));
+        QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients")), 1);
     }
 };
 

@@ -163,11 +163,19 @@ private Q_SLOTS:
         QCOMPARE(env.files->saveRequests.last().title, QStringLiteral("Save PDF Document"));
         QCOMPARE(env.files->saveRequests.last().suggestedName, QStringLiteral("SalesReport_monthly.pdf"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+        // ... and says nothing: the "Generating" message goes.
+        QVERIFY(waitUntil([&] { return app.message().isEmpty(); }));
+
+        // A file that cannot be written says why.
+        env.files->savePath = dir.filePath(QStringLiteral("missing/monthly.pdf"));
+        app.find<QToolButton>(QStringLiteral("downloadPdf"))->click();
+        QVERIFY(waitUntil([&] { return app.message().startsWith(QLatin1String("Error: Exception: Could not save the file: ")); }));
+        QCOMPARE(env.files->saveRequests.size(), 3);
 
         env.server.on("GET", kSales + QStringLiteral("/pdf"), FakeReply::json({{"detail", "x"}}, 500));
         app.find<QToolButton>(QStringLiteral("downloadPdf"))->click();
         QVERIFY(waitUntil([&] { return app.message().startsWith(QLatin1String("Error: ")) && app.message().contains(QLatin1String("500")); }));
-        QCOMPARE(env.files->saveRequests.size(), 2);
+        QCOMPARE(env.files->saveRequests.size(), 3);
     }
 };
 

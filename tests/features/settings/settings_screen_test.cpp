@@ -323,30 +323,38 @@ private Q_SLOTS:
         const Json filed = {{"subject", "Totals differ"}, {"status", "open"}, {"contact_email", "ananya@sunrise.in"},
                             {"created_at", "2026-12-17 10:00"}, {"has_screenshot", true}};
         env.server.on("POST", QStringLiteral("/clinics/c1/support/tickets"), FakeReply::json({{"id", "t1"}}));
-        env.server.on("GET", QStringLiteral("/clinics/c1/support/tickets"), FakeReply::json(Json::array({filed})));
+        FakeReply slowList = FakeReply::json(Json::array({filed}));
+        slowList.delayMs = 300;
+        env.server.on("GET", QStringLiteral("/clinics/c1/support/tickets"), slowList);
         app.find<ProgressButton>(QStringLiteral("createTicket"))->click();
         QVERIFY(app.waitForMessage(QStringLiteral("Support ticket created.")));
         const RecordedRequest post = env.server.requests("POST", QStringLiteral("/clinics/c1/support/tickets")).first();
-        QMap<QByteArray, QByteArray> fields;
-        const MultipartPart* file = nullptr;
-        for (const MultipartPart& part : post.parts) {
-            if (part.isFile) file = &part; else fields.insert(part.name, part.data);
-        }
-        QCOMPARE(fields.value("subject"), QByteArray("Totals differ"));
-        QCOMPARE(fields.value("description"), QByteArray("Weekly totals are off"));
-        QCOMPARE(fields.value("contact_number"), QByteArray("9848012345"));
-        QCOMPARE(fields.value("contact_email"), QByteArray("ananya@sunrise.in"));
-        QCOMPARE(fields.value("issue_area"), QByteArray("Reports"));
-        QCOMPARE(fields.value("issue_type"), QByteArray("Other"));
-        QVERIFY(file);
-        QCOMPARE(file->name, QByteArray("screenshot"));
-        QCOMPARE(file->fileName, QByteArray("report.JPG"));
-        QCOMPARE(file->contentType, QByteArray("image/jpeg"));
-        QCOMPARE(file->data.size(), shot.size());
+        // The text fields go out in the form's own order, then the screenshot.
+        QList<QByteArray> fields;
+        for (const MultipartPart& part : post.parts) fields << part.name + "=" + part.data.left(24);
+        QCOMPARE(fields, (QList<QByteArray>{"subject=Totals differ", "description=Weekly totals are off",
+                                            "contact_number=9848012345", "contact_email=ananya@sunrise.in",
+                                            "issue_area=Reports", "issue_type=Other", "screenshot=" + shot.left(24)}));
+        const MultipartPart& file = post.parts.last();
+        QVERIFY(file.isFile);
+        QCOMPARE(file.fileName, QByteArray("report.JPG"));
+        QCOMPARE(file.contentType, QByteArray("image/jpeg"));
+        QCOMPARE(file.data.size(), shot.size());
 
+        // The reload after the ticket keeps what is listed, with no progress indicator, until
+        // its reply replaces it.
         auto* list = app.find<QAbstractItemView>(QStringLiteral("ticketList"));
-        QVERIFY(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
-        QVERIFY(!app.find<QWidget>(QStringLiteral("ticketsLoading"))->isVisible());
+        auto* loading = app.find<QWidget>(QStringLiteral("ticketsLoading"));
+        QVERIFY(waitUntil([&] { return env.server.count("GET", QStringLiteral("/clinics/c1/support/tickets")) == 2; }));
+        QVERIFY(!loading->isVisible());
+        QVERIFY(app.find<QWidget>(QStringLiteral("noTickets"))->isVisible());
+        bool progressShown = false;
+        QVERIFY(waitUntil([&] {
+            progressShown = progressShown || loading->isVisible();
+            return list->isVisible() && list->model()->rowCount() == 1;
+        }));
+        QVERIFY(!progressShown);
+        QVERIFY(!loading->isVisible());
         QCOMPARE(subjectField->text(), QString());
         QCOMPARE(attach->text(), QStringLiteral("Attach screenshot (optional)"));
         QCOMPARE(app.find<QComboBox>(QStringLiteral("issueArea"))->currentText(), QStringLiteral("Reports"));
@@ -392,7 +400,7 @@ private Q_SLOTS:
         const auto posts = env.server.requests("POST", QStringLiteral("/clinics/c1/support/tickets"));
         QCOMPARE(posts.size(), 2);
         QCOMPARE(posts.last().parts.size(), 6);
-        QCOMPARE(posts.last().parts.at(0).name + "=" + posts.last().parts.at(0).data, QByteArray("contact_email=ananya@sunrise.in"));
+        QCOMPARE(posts.last().parts.at(3).name + "=" + posts.last().parts.at(3).data, QByteArray("contact_email=ananya@sunrise.in"));
         bool subjectSeen = false;
         for (const MultipartPart& part : posts.last().parts) {
             if (part.name == "subject") {

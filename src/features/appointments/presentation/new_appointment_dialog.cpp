@@ -347,7 +347,10 @@ QCoro::Task<void> NewAppointmentDialog::book() {
 
     QString patientId;
     if (newPatient_) {
-        if (registeredId_ && registeredWith_ == patientDetails) {
+        // A retry after a failed booking books for the patient this dialog already registered,
+        // even when a detail was corrected since: registering again would make a second record of
+        // the same person.
+        if (registeredId_) {
             patientId = *registeredId_;
         } else {
             const auto created = co_await attempt(patients_.create(clinicId_, patientDetails));
@@ -359,7 +362,6 @@ QCoro::Task<void> NewAppointmentDialog::book() {
             }
             patientId = json::str(*created.value, "id");
             registeredId_ = patientId;
-            registeredWith_ = patientDetails;
         }
     } else {
         patientId = json::str(*selected_, "id");

@@ -31,8 +31,9 @@ public:
     NewAppointmentDialog(AppointmentRepository& repo, PatientRepository& patients, const Clock& clock, QString clinicId,
                          Show show, QWidget* parent = nullptr);
 
-    // Every local check, then the registration of a new patient (once, however often the booking
-    // is retried with the same details), then the booking. Accepts the dialog on success.
+    // Every local check, then the registration of a new patient (once per dialog, however often
+    // the booking is retried and whatever was edited in between), then the booking. Accepts the
+    // dialog on success.
     QCoro::Task<void> book();
 
     SlotBoard* slots() const { return slots_; }
@@ -55,10 +56,9 @@ private:
     std::vector<Json> results_;
     int searchGeneration_ = 0;
     bool busy_ = false;
-    // The patient that an earlier, failed booking registered, and the details it was registered
-    // with; a retry with the same details books for that patient instead of registering again.
+    // The patient that an earlier, failed booking of this dialog registered; a retry books for
+    // that patient instead of registering the person again.
     std::optional<QString> registeredId_;
-    Json registeredWith_;
 
     QPushButton* existingTab_ = nullptr;
     QPushButton* newTab_ = nullptr;

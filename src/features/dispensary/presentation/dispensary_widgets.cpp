@@ -90,12 +90,12 @@ void showWarning(QWidget* anyWidget, const QString& text) {
     MessageBar::show(anyWidget, text, o);
 }
 
-QCoro::Task<void> fetchPdf(ServiceRegistry& services, QWidget* parent, QString path, QString fileName) {
+QCoro::Task<bool> fetchPdf(ServiceRegistry& services, QWidget* parent, QString path, QString fileName) {
     QPointer<QWidget> guard(parent);
     FileDialogs& dialogs = services.get<FileDialogs>();
     const QByteArray bytes = co_await services.get<ApiClient>().getBytes(path);
-    if (!guard) co_return;
-    downloadPdfBytes(dialogs, guard, bytes, fileName);
+    if (!guard) co_return false;
+    co_return co_await downloadPdfBytes(dialogs, guard, bytes, fileName);
 }
 
 }  // namespace DispensaryUi

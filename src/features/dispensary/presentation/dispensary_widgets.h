@@ -36,7 +36,9 @@ void markChosen(QPushButton* button);
 void showSuccess(QWidget* anyWidget, const QString& text);
 void showWarning(QWidget* anyWidget, const QString& text);
 
-// Fetches a PDF and offers it in the save dialog under fileName; throws what the fetch threw.
-QCoro::Task<void> fetchPdf(ServiceRegistry& services, QWidget* parent, QString path, QString fileName);
+// Fetches a PDF and offers it in the save dialog under fileName, and finishes once the dialog is
+// answered: true when the file was written, false when the dialog was cancelled or the screen
+// closed. Throws what the fetch or the write threw.
+QCoro::Task<bool> fetchPdf(ServiceRegistry& services, QWidget* parent, QString path, QString fileName);
 
 }  // namespace DispensaryUi

@@ -541,10 +541,15 @@ QCoro::Task<void> PosBillingScreen::printDocument(bool bill) {
             path = ApiPath::clinic(clinicId_, base + QStringLiteral("/pdf/prescription"));
             fileName = QStringLiteral("Rx_") + code + QStringLiteral(".pdf");
         }
-        MessageBar::show(this, QStringLiteral("Generating PDF..."));
-        co_await DispensaryUi::fetchPdf(services_, this, path, fileName);
+        QPointer<MessageBar> generating = MessageBar::show(this, QStringLiteral("Generating PDF..."));
+        const bool saved = co_await DispensaryUi::fetchPdf(services_, this, path, fileName);
         if (!self) co_return;
-        DispensaryUi::showSuccess(this, QStringLiteral("PDF opened: ") + fileName);
+        // A cancelled save dialog is the user's own answer: no message stands for it.
+        if (saved) {
+            DispensaryUi::showSuccess(this, QStringLiteral("PDF opened: ") + fileName);
+        } else if (generating) {
+            generating->dismiss();
+        }
     } catch (...) {
         if (self) MessageBar::showError(this, QStringLiteral("PDF error: ") + errorText(std::current_exception()));
     }

@@ -425,7 +425,7 @@ QCoro::Task<void> ReportsScreen::pickDate() {
 
 QCoro::Task<void> ReportsScreen::download(QString format) {
     QPointer<ReportsScreen> self(this);
-    MessageBar::show(this, QStringLiteral("Generating %1...").arg(format.toLower()));
+    QPointer<MessageBar> generating = MessageBar::show(this, QStringLiteral("Generating %1...").arg(format.toLower()));
     const QString period = period_;
     const Outcome<QByteArray> outcome = co_await attempt(api_.getBytes(
         ApiPath::withQuery(ApiPath::clinic(clinicId_, QStringLiteral("/reports/sales/") + format), query(false))));
@@ -434,9 +434,14 @@ QCoro::Task<void> ReportsScreen::download(QString format) {
         MessageBar::showError(this, QStringLiteral("Error: ") + errorText(outcome.error));
         co_return;
     }
-    if (format == QLatin1String("xlsx")) {
-        downloadFileBytes(files_, this, *outcome.value, QStringLiteral("SalesReport_%1.xlsx").arg(period));
-    } else {
-        downloadPdfBytes(files_, this, *outcome.value, QStringLiteral("SalesReport_%1.pdf").arg(period));
+    const Outcome<bool> saved = co_await attempt(
+        format == QLatin1String("xlsx")
+            ? downloadFileBytes(files_, this, *outcome.value, QStringLiteral("SalesReport_%1.xlsx").arg(period))
+            : downloadPdfBytes(files_, this, *outcome.value, QStringLiteral("SalesReport_%1.pdf").arg(period)));
+    if (!self) co_return;
+    if (!saved.ok()) {
+        MessageBar::showError(this, QStringLiteral("Error: ") + errorText(saved.error));
+    } else if (!*saved.value && generating) {
+        generating->dismiss();  // the user cancelled the save: nothing to report
     }
 }

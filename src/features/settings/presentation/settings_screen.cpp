@@ -756,11 +756,13 @@ void SettingsScreen::syncTickets() {
     ticketList_->setVisible(!loadingTickets_ && tickets_->rowCount() > 0);
 }
 
-QCoro::Task<void> SettingsScreen::loadTickets() {
+QCoro::Task<void> SettingsScreen::loadTickets(bool showProgress) {
     QPointer<SettingsScreen> self(this);
     SupportTicketRepository repository(api_);
-    loadingTickets_ = true;
-    syncTickets();
+    if (showProgress) {
+        loadingTickets_ = true;
+        syncTickets();
+    }
     const Outcome<std::vector<Json>> outcome = co_await attempt(repository.clinicTickets(clinicId_));
     if (!self) co_return;
     ticketsFailed_ = !outcome.ok();
@@ -813,13 +815,12 @@ QCoro::Task<void> SettingsScreen::submitSupport() {
         MessageBar::showError(this, problem);
         co_return;
     }
-    QMap<QString, QString> fields;
-    fields.insert(QStringLiteral("subject"), subject);
-    fields.insert(QStringLiteral("description"), description);
-    fields.insert(QStringLiteral("contact_number"), number);
-    fields.insert(QStringLiteral("contact_email"), email);
-    fields.insert(QStringLiteral("issue_area"), issueArea_);
-    fields.insert(QStringLiteral("issue_type"), issueType_);
+    const MultipartFields fields = {{QStringLiteral("subject"), subject},
+                                    {QStringLiteral("description"), description},
+                                    {QStringLiteral("contact_number"), number},
+                                    {QStringLiteral("contact_email"), email},
+                                    {QStringLiteral("issue_area"), issueArea_},
+                                    {QStringLiteral("issue_type"), issueType_}};
 
     QPointer<SettingsScreen> self(this);
     sending_ = true;
@@ -834,7 +835,7 @@ QCoro::Task<void> SettingsScreen::submitSupport() {
         attach_->setText(QStringLiteral("Attach screenshot (optional)"));
         const QString message = json::str(*outcome.value, "message");
         AdminUi::showSuccess(this, message.isEmpty() ? QStringLiteral("Support ticket created.") : message);
-        co_await loadTickets();
+        co_await loadTickets(false);
         if (!self) co_return;
     } else {
         MessageBar::showError(this, QStringLiteral("Support ticket failed: ") + errorText(outcome.error));

@@ -62,7 +62,9 @@ private:
     QWidget* buildSupportTab();
     QCoro::Task<void> loadBranding();
     QCoro::Task<void> loadWorkingTimings();
-    QCoro::Task<void> loadTickets();
+    // The progress indicator shows only for a load the user waits on (the first one, a retry); the
+    // reload after a filed ticket keeps the list on screen until its reply replaces it.
+    QCoro::Task<void> loadTickets(bool showProgress = true);
     QCoro::Task<void> saveUpi();
     QCoro::Task<void> saveWorkingTimings();
     QCoro::Task<void> pickLogo();

@@ -1,0 +1,78 @@
+// Times the clinic's patient list filtering as the user types: 5,000 patients from the loopback
+// server in the patient search screen, then a name typed key by key into its search field, each
+// key going through the field, the model's filter and the list's repaint. Goal: under 40 ms per
+// keystroke (the median and the slowest key of every round are printed).
+//
+//   velmora_patient_search_bench [ROUNDS]
+
+#include "features/patients/presentation/patient_list_model.h"
+#include "features/patients/presentation/patient_search_screen.h"
+#include "support/screen_harness.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr int kPatients = 5000;
+constexpr double kGoalMs = 40.0;
+
+// Time on the UI thread's clock, so other processes of a loaded machine do not count.
+double threadMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
+    ScreenHarness h("owner,doctor", false);
+    h.env.server.on("GET", QStringLiteral("/clinics/c1/patients"), FakeReply::json(ClinicFixtures::manyPatients(kPatients)));
+    auto* screen = h.push(new PatientSearchScreen(h.env.services(), QStringLiteral("c1")));
+    auto* list = screen->findChild<QListView*>(QStringLiteral("patientList"));
+    if (!waitUntil([&] { return screen->findChild<QStackedWidget*>()->currentWidget() == list; }, 20000) ||
+        screen->model()->rowCount() != kPatients) {
+        std::fprintf(stderr, "the list of %d patients did not load\n", kPatients);
+        return 1;
+    }
+    auto* search = screen->findChild<QLineEdit*>(QStringLiteral("patientSearchField"));
+    const QString typed = QStringLiteral("meera menon 4");
+
+    std::vector<double> perKey;
+    double slowest = 0;
+    int shown = 0;
+    for (int round = 0; round < rounds; ++round) {
+        search->clear();
+        QApplication::processEvents();
+        for (const QChar c : typed) {
+            const double start = threadMs();
+            QTest::keyClick(search, c.toLatin1());
+            QApplication::processEvents();  // the list's relayout and repaint
+            const double ms = threadMs() - start;
+            perKey.push_back(ms);
+            slowest = std::max(slowest, ms);
+        }
+        shown = screen->model()->rowCount();
+    }
+    const double med = median(perKey);
+    std::printf("patients: %d, typed \"%s\" %d times, rows shown at the end: %d\n", kPatients, qPrintable(typed), rounds, shown);
+    std::printf("per keystroke  median %6.2f ms   slowest %6.2f ms   (goal < %.0f ms)\n", med, slowest, kGoalMs);
+    return med < kGoalMs && shown > 0 ? 0 : 1;
+}
