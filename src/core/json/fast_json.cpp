@@ -1,0 +1,186 @@
+#include "core/json/fast_json.h"
+
+#include "core/api/api_errors.h"
+#include "core/api/http_transport.h"
+#include "core/api/reply_checks.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
+static_assert(kHttpBodySlack >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING),
+              "reply bodies must keep the room the JSON parser reads past their end");
+
+namespace fastjson {
+
+namespace {
+
+using simdjson::ondemand::json_type;
+using simdjson::ondemand::number_type;
+
+// A number as the general parser stores it: a non-negative integer unsigned, a negative one
+// signed, an integer too large for either and every other number as a double.
+Json numberJson(Value& value) {
+    switch (value.get_number_type().value()) {
+    case number_type::signed_integer: {
+        const std::string_view token = value.raw_json_token();
+        int64_t i = 0;
+        if (value.get_int64().get(i) == simdjson::SUCCESS) {
+            if (!token.empty() && token.front() == '-') return Json(static_cast<Json::number_integer_t>(i));
+            return Json(static_cast<Json::number_unsigned_t>(i));
+        }
+        return Json(value.get_double().value());
+    }
+    case number_type::unsigned_integer: {
+        uint64_t u = 0;
+        if (value.get_uint64().get(u) == simdjson::SUCCESS) return Json(static_cast<Json::number_unsigned_t>(u));
+        return Json(value.get_double().value());
+    }
+    default:
+        return Json(value.get_double().value());
+    }
+}
+
+std::string_view stringOf(Value& value) { return value.get_string().value(); }
+
+Json stringJson(Value& value) {
+    const std::string_view s = stringOf(value);
+    return Json(std::string(s.data(), s.size()));
+}
+
+void requireNull(Value& value) {
+    if (!value.is_null().value()) detail::throwNotJson();
+}
+
+}  // namespace
+
+QString text(Value value) {
+    switch (value.type().value()) {
+    case json_type::string: {
+        const std::string_view s = stringOf(value);
+        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    }
+    case json_type::number: return json::text(numberJson(value));
+    case json_type::boolean: return value.get_bool().value() ? QStringLiteral("true") : QStringLiteral("false");
+    case json_type::null: requireNull(value); return {};
+    default: return json::text(toJson(value));
+    }
+}
+
+qint64 integer(Value value, qint64 def) {
+    switch (value.type().value()) {
+    case json_type::number: return json::toInteger(numberJson(value), def);
+    case json_type::string: return json::toInteger(stringJson(value), def);
+    default: check(value); return def;
+    }
+}
+
+double number(Value value, double def) {
+    switch (value.type().value()) {
+    case json_type::number: return json::toNumber(numberJson(value), def);
+    case json_type::string: return json::toNumber(stringJson(value), def);
+    default: check(value); return def;
+    }
+}
+
+bool isTrue(Value value) {
+    if (value.type().value() == json_type::boolean) return value.get_bool().value();
+    check(value);
+    return false;
+}
+
+bool isNull(Value& value) {
+    if (value.type().value() != json_type::null) return false;
+    requireNull(value);
+    return true;
+}
+
+Json toJson(Value value) {
+    switch (value.type().value()) {
+    case json_type::object: {
+        // A repeated key keeps its first place and takes the later value, as json::parse does.
+        std::vector<std::pair<std::string, Json>> members;
+        for (auto field : value.get_object()) {
+            const std::string_view key = field.unescaped_key().value();
+            Json member = toJson(field.value());
+            auto same = std::find_if(members.begin(), members.end(), [key](const auto& m) { return m.first == key; });
+            if (same != members.end()) {
+                same->second = std::move(member);
+            } else {
+                members.emplace_back(std::string(key), std::move(member));
+            }
+        }
+        Json object(Json::value_t::object);
+        auto& stored = static_cast<std::vector<std::pair<const std::string, Json>>&>(object.get_ref<Json::object_t&>());
+        stored.reserve(members.size());
+        for (auto& [k, v] : members) stored.emplace_back(std::move(k), std::move(v));
+        return object;
+    }
+    case json_type::array: {
+        Json::array_t elements;
+        for (auto element : value.get_array()) elements.push_back(toJson(element.value()));
+        return Json(std::move(elements));
+    }
+    case json_type::string: return stringJson(value);
+    case json_type::number: return numberJson(value);
+    case json_type::boolean: return Json(value.get_bool().value());
+    default: requireNull(value); return Json();
+    }
+}
+
+void check(Value value) {
+    switch (value.type().value()) {
+    case json_type::object:
+        for (auto field : value.get_object()) {
+            (void)field.unescaped_key().value();
+            check(field.value());
+        }
+        break;
+    case json_type::array:
+        for (auto element : value.get_array()) check(element.value());
+        break;
+    case json_type::string: (void)stringOf(value); break;
+    // Read as the general parser stores it, so that a number it refuses (one beyond the range
+    // of a double) is refused here too.
+    case json_type::number: (void)numberJson(value); break;
+    case json_type::boolean: (void)value.get_bool().value(); break;
+    default: requireNull(value); break;
+    }
+}
+
+std::vector<Json> listOfMaps(const QByteArray& utf8, const QString& notAList, const QString& notAnObject) {
+    auto readRow = [](Json& row, Value map) { row = toJson(map); };
+    return detail::decodeRows<Json>(utf8, notAList, notAnObject, readRow);
+}
+
+namespace detail {
+
+Input::Input(const QByteArray& utf8) {
+    const auto size = static_cast<std::size_t>(utf8.size());
+    // A body read by the HTTP layer leaves this room behind its bytes (see qt_http_pool.cpp), so
+    // the parser reads it where it lies.
+    if (utf8.capacity() - utf8.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING)) {
+        view_ = simdjson::padded_string_view(utf8.constData(), size, static_cast<std::size_t>(utf8.capacity()));
+    } else {
+        copy_ = simdjson::padded_string(utf8.constData(), size);
+        view_ = simdjson::padded_string_view(copy_);
+    }
+}
+
+simdjson::ondemand::parser& parser() {
+    thread_local simdjson::ondemand::parser instance;
+    return instance;
+}
+
+void throwNotJson() { ReplyChecks::throwNotJson(); }
+
+void throwFormat(const QString& message) { throw FormatError(message); }
+
+QByteArray redecoded(const QByteArray& utf8) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    return QString(decoder.decode(utf8)).toUtf8();
+}
+
+}  // namespace detail
+
+}  // namespace fastjson

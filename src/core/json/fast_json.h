@@ -1,0 +1,173 @@
+#pragma once
+
+// The fast road for long list replies: the reply's bytes are read once, in place, and each row
+// goes straight into its record; no general JSON value of the whole reply is ever built.
+//
+// The reading rules are those of json_util.h, value for value: a decoder written with these
+// readers gives the same records as one that parses with json::parse and reads with json::str,
+// json::integer and friends, and fails where that one fails, with the same FormatError texts.
+// See docs/ARCHITECTURE.md ("Long list replies") for when a repository takes this road.
+//
+// Include this header only in the .cpp of a decoder: the parser's header is large.
+
+#include "core/json/json_util.h"
+
+#include <simdjson.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace fastjson {
+
+using Value = simdjson::ondemand::value;
+using Object = simdjson::ondemand::object;
+
+// The text form of a value (json::text): strings as they are, numbers in the same digits,
+// true/false, null as "", lists and maps as compact JSON.
+QString text(Value value);
+// json::toInteger and json::toNumber of a value.
+qint64 integer(Value value, qint64 def = 0);
+double number(Value value, double def = 0.0);
+// json::isTrue of a value: only the boolean true.
+bool isTrue(Value value);
+// Whether the value is JSON null. A null is consumed; anything else is left to be read.
+bool isNull(Value& value);
+// The general value, equal to what json::parse builds for the same text (a repeated key keeps
+// its first place and takes its later value). For rows whose record is a map kept whole.
+Json toJson(Value value);
+// Reads a value to its end, checking every part of it as the general parser does; a value that
+// would make the general parser refuse the reply throws.
+void check(Value value);
+
+namespace detail {
+
+// One attempt over a body: the body's own bytes when its buffer has room for the parser's
+// look-ahead, else a padded copy.
+class Input {
+public:
+    explicit Input(const QByteArray& utf8);
+    simdjson::padded_string_view view() const { return view_; }
+    bool empty() const { return view_.length() == 0; }
+
+private:
+    simdjson::padded_string copy_;
+    simdjson::padded_string_view view_;
+};
+
+// One parser per thread, kept between replies so that its buffers are allocated once.
+simdjson::ondemand::parser& parser();
+[[noreturn]] void throwNotJson();
+// Whether the document was read to its end: text after the first value makes a reply no JSON.
+inline bool atEnd(simdjson::ondemand::document& doc) {
+    return doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
+}
+[[noreturn]] void throwFormat(const QString& message);
+// The body as the general road reads it after a first refusal.
+QByteArray redecoded(const QByteArray& utf8);
+
+}  // namespace detail
+
+// Decodes a list reply whose every element is a map into Rows. readField(row, key, value) is
+// called for every member of every map in order (a repeated key is met again and overwrites);
+// it must read or check (fastjson::check) the value it is given, or leave it to be skipped.
+// A reply that is not a list throws notAList, an element that is not a map notAnObject, and a
+// reply that is not JSON "The server's reply is not valid JSON."; a malformed reply fails as
+// malformed even when an earlier element was of the wrong shape, as with the general parser.
+template <typename Row, typename ReadField>
+std::vector<Row> decodeList(const QByteArray& utf8, const QString& notAList, const QString& notAnObject,
+                            ReadField&& readField);
+
+// The same for rows kept as general maps (json::listOfMaps of a checked list).
+std::vector<Json> listOfMaps(const QByteArray& utf8, const QString& notAList, const QString& notAnObject);
+
+// ---------------------------------------------------------------------------------------------
+
+namespace detail {
+
+// One pass over a body. readRow(row, map) reads one element that is a map.
+template <typename Row, typename ReadRow>
+std::vector<Row> decodeOnce(const QByteArray& utf8, const QString& notAList, const QString& notAnObject,
+                            ReadRow& readRow) {
+    using simdjson::ondemand::json_type;
+    Input input(utf8);
+    simdjson::ondemand::document doc = parser().iterate(input.view()).value();
+    const json_type type = doc.type().value();
+    if (type != json_type::array) {
+        // The general road parses the whole reply before it looks at its shape.
+        switch (type) {
+        case json_type::object:
+            for (auto field : doc.get_object()) {
+                (void)field.unescaped_key().value();
+                check(field.value());
+            }
+            break;
+        // A top-level scalar is read through the document itself.
+        case json_type::string: (void)doc.get_string().value(); break;
+        case json_type::number: (void)doc.get_double().value(); break;
+        case json_type::boolean: (void)doc.get_bool().value(); break;
+        default:
+            if (!doc.is_null().value()) throwNotJson();
+            break;
+        }
+        if (!atEnd(doc)) throwNotJson();
+        throwFormat(notAList);
+    }
+    std::vector<Row> rows;
+    // A row of a long list takes some 150 bytes of JSON or more: reserving for that spares most
+    // regrowths without holding much more than the list needs.
+    rows.reserve(static_cast<std::size_t>(utf8.size() / 160));
+    bool wrongShape = false;
+    for (auto element : doc.get_array()) {
+        Value value = element.value();
+        if (wrongShape || value.type().value() != json_type::object) {
+            wrongShape = true;
+            check(value);
+            continue;
+        }
+        readRow(rows.emplace_back(), value);
+    }
+    if (!atEnd(doc)) throwNotJson();
+    if (wrongShape) throwFormat(notAnObject);
+    return rows;
+}
+
+// The general road's two attempts: the bytes as received, then, when they are refused, the
+// bytes decoded as UTF-8 text (invalid sequences replaced, a byte order mark dropped).
+template <typename Row, typename ReadRow>
+std::vector<Row> decodeRows(const QByteArray& utf8, const QString& notAList, const QString& notAnObject,
+                            ReadRow& readRow) {
+    try {
+        return decodeOnce<Row>(utf8, notAList, notAnObject, readRow);
+    } catch (const simdjson::simdjson_error&) {
+    }
+    const QByteArray again = redecoded(utf8);
+    // An empty body reads as no value, which is not a list.
+    if (again.isEmpty()) throwFormat(notAList);
+    if (again == utf8) throwNotJson();
+    try {
+        return decodeOnce<Row>(again, notAList, notAnObject, readRow);
+    } catch (const simdjson::simdjson_error&) {
+        throwNotJson();
+    }
+}
+
+}  // namespace detail
+
+template <typename Row, typename ReadField>
+std::vector<Row> decodeList(const QByteArray& utf8, const QString& notAList, const QString& notAnObject,
+                            ReadField&& readField) {
+    auto readRow = [&readField](Row& row, Value map) {
+        for (auto field : map.get_object()) {
+            const std::string_view key = field.unescaped_key().value();
+            readField(row, key, field.value());
+        }
+    };
+    return detail::decodeRows<Row>(utf8, notAList, notAnObject, readRow);
+}
+
+}  // namespace fastjson
