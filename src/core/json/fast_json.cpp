@@ -41,11 +41,39 @@ Json numberJson(Value& value) {
     }
 }
 
-std::string_view stringOf(Value& value) { return value.get_string().value(); }
+// The bytes of a text value. A text without escapes is read where it lies in the reply (the
+// parser has already checked its characters); only one with a backslash is unescaped.
+std::string_view stringOf(Value& value) {
+    std::string_view token = value.raw_json_token();
+    // The token runs to the next structural character, blanks included.
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t')) {
+        token.remove_suffix(1);
+    }
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
+        const std::string_view inner = token.substr(1, token.size() - 2);
+        if (inner.find('\\') == std::string_view::npos) return inner;
+    }
+    return value.get_string().value();
+}
 
 Json stringJson(Value& value) {
     const std::string_view s = stringOf(value);
     return Json(std::string(s.data(), s.size()));
+}
+
+// The decimal digits of an integer, as QString::number writes them, made in one allocation: ids
+// are numbers in most lists, and the general number formatting is several times slower.
+QString integerText(int64_t i) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    uint64_t u = i < 0 ? 0 - static_cast<uint64_t>(i) : static_cast<uint64_t>(i);
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (i < 0) *--p = '-';
+    return QString::fromLatin1(p, static_cast<qsizetype>(end - p));
 }
 
 void requireNull(Value& value) {
@@ -60,16 +88,73 @@ QString text(Value value) {
         const std::string_view s = stringOf(value);
         return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
     }
-    case json_type::number: return json::text(numberJson(value));
+    case json_type::number: {
+        // An integer's digits as the general reader writes them, without the detour.
+        int64_t i = 0;
+        if (value.get_int64().get(i) == simdjson::SUCCESS) return integerText(i);
+        return json::text(numberJson(value));
+    }
     case json_type::boolean: return value.get_bool().value() ? QStringLiteral("true") : QStringLiteral("false");
     case json_type::null: requireNull(value); return {};
     default: return json::text(toJson(value));
     }
 }
 
+void SharedText::read(Value value, QString& out) {
+    if (value.type().value() != json_type::string) {
+        out = text(value);
+        return;
+    }
+    const std::string_view s = stringOf(value);
+    if (!held_ || s != bytes_) {
+        text_ = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+        bytes_.assign(s);
+        held_ = true;
+    }
+    out = text_;
+}
+
+namespace {
+
+// Whether UTF-8 bytes spell the text; only plain ASCII is compared in place.
+bool spells(std::string_view utf8, const QString& text) {
+    if (static_cast<qsizetype>(utf8.size()) != text.size()) {
+        // Equal texts have as many bytes as characters only when they are ASCII; otherwise compare
+        // the long way.
+        return !text.isEmpty() && QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())) == text;
+    }
+    const QChar* chars = text.constData();
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80) return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())) == text;
+        if (chars[i].unicode() != byte) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void textLike(Value value, const QString& other, QString& out) {
+    if (value.type().value() != json_type::string || other.isEmpty()) {
+        out = text(value);
+        return;
+    }
+    const std::string_view s = stringOf(value);
+    if (spells(s, other)) {
+        out = other;
+    } else {
+        out = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    }
+}
+
 qint64 integer(Value value, qint64 def) {
     switch (value.type().value()) {
-    case json_type::number: return json::toInteger(numberJson(value), def);
+    case json_type::number: {
+        // The common case, a count that fits: read as it stands.
+        int64_t i = 0;
+        if (value.get_int64().get(i) == simdjson::SUCCESS) return i;
+        return json::toInteger(numberJson(value), def);
+    }
     case json_type::string: return json::toInteger(stringJson(value), def);
     default: check(value); return def;
     }
@@ -100,8 +185,9 @@ Json toJson(Value value) {
     case json_type::object: {
         // A repeated key keeps its first place and takes the later value, as json::parse does.
         std::vector<std::pair<std::string, Json>> members;
-        for (auto field : value.get_object()) {
-            const std::string_view key = field.unescaped_key().value();
+        for (auto entry : value.get_object()) {
+            simdjson::ondemand::field field = std::move(entry).take_value();
+            const std::string_view key = detail::keyOf(field);
             Json member = toJson(field.value());
             auto same = std::find_if(members.begin(), members.end(), [key](const auto& m) { return m.first == key; });
             if (same != members.end()) {
@@ -131,8 +217,9 @@ Json toJson(Value value) {
 void check(Value value) {
     switch (value.type().value()) {
     case json_type::object:
-        for (auto field : value.get_object()) {
-            (void)field.unescaped_key().value();
+        for (auto entry : value.get_object()) {
+            simdjson::ondemand::field field = std::move(entry).take_value();
+            (void)detail::keyOf(field);
             check(field.value());
         }
         break;

@@ -37,6 +37,21 @@ double number(Value value, double def = 0.0);
 bool isTrue(Value value);
 // Whether the value is JSON null. A null is consumed; anything else is left to be read.
 bool isNull(Value& value);
+// Text of a column whose value often repeats from row to row: a row whose text has the same bytes
+// as the last one read here shares that text instead of making its own, so a list of rows from one
+// source holds that source's name once. The texts are those of text().
+class SharedText {
+public:
+    void read(Value value, QString& out);
+
+private:
+    std::string bytes_;
+    QString text_;
+    bool held_ = false;
+};
+// text() of a value that is often the same as another text of its row (a root rubric's path and
+// its full text): when it is, out shares that text.
+void textLike(Value value, const QString& other, QString& out);
 // The general value, equal to what json::parse builds for the same text (a repeated key keeps
 // its first place and takes its later value). For rows whose record is a map kept whole.
 Json toJson(Value value);
@@ -62,6 +77,18 @@ private:
 // One parser per thread, kept between replies so that its buffers are allocated once.
 simdjson::ondemand::parser& parser();
 [[noreturn]] void throwNotJson();
+// The key of a member as the general parser reads it. A key without escapes is read where it
+// lies in the reply; only one with a backslash is unescaped.
+inline std::string_view keyOf(simdjson::ondemand::field& field) {
+    const char* start = field.key().raw();
+    // The parser has checked that the key is a closed string; its end is the first quote that no
+    // backslash precedes, and a key with no backslash at all ends at its first quote.
+    for (const char* p = start;; ++p) {
+        if (*p == '"') return std::string_view(start, static_cast<std::size_t>(p - start));
+        if (*p == '\\') return field.unescaped_key().value();
+    }
+}
+
 // Whether the document was read to its end: text after the first value makes a reply no JSON.
 inline bool atEnd(simdjson::ondemand::document& doc) {
     return doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
@@ -101,8 +128,9 @@ std::vector<Row> decodeOnce(const QByteArray& utf8, const QString& notAList, con
         // The general road parses the whole reply before it looks at its shape.
         switch (type) {
         case json_type::object:
-            for (auto field : doc.get_object()) {
-                (void)field.unescaped_key().value();
+            for (auto member : doc.get_object()) {
+                simdjson::ondemand::field field = std::move(member).take_value();
+                (void)keyOf(field);
                 check(field.value());
             }
             break;
@@ -162,9 +190,9 @@ template <typename Row, typename ReadField>
 std::vector<Row> decodeList(const QByteArray& utf8, const QString& notAList, const QString& notAnObject,
                             ReadField&& readField) {
     auto readRow = [&readField](Row& row, Value map) {
-        for (auto field : map.get_object()) {
-            const std::string_view key = field.unescaped_key().value();
-            readField(row, key, field.value());
+        for (auto member : map.get_object()) {
+            simdjson::ondemand::field field = std::move(member).take_value();
+            readField(row, detail::keyOf(field), field.value());
         }
     };
     return detail::decodeRows<Row>(utf8, notAList, notAnObject, readRow);

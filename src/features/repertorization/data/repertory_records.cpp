@@ -57,17 +57,20 @@ std::vector<RepertoryRubric> rubricsFromReply(Json reply) {
 }
 
 std::vector<RepertoryRubric> rubricsFromBytes(const QByteArray& utf8) {
-    // The keys and readings of RepertoryRubric::fromJson, member by member.
+    // The keys and readings of RepertoryRubric::fromJson, member by member. A chapter's rows
+    // share their chapter and source, and a root's path is its full text: such texts are held
+    // once.
+    fastjson::SharedText chapter, source;
     return fastjson::decodeList<RepertoryRubric>(
-        utf8, kRubricsNotAList, kRubricNotAnObject, [](RepertoryRubric& rubric, std::string_view key, fastjson::Value value) {
+        utf8, kRubricsNotAList, kRubricNotAnObject, [&](RepertoryRubric& rubric, std::string_view key, fastjson::Value value) {
             if (key == "id") rubric.id = fastjson::text(value);
-            else if (key == "full_text") rubric.fullText = fastjson::text(value);
-            else if (key == "path") rubric.path = fastjson::text(value);
+            else if (key == "full_text") fastjson::textLike(value, rubric.path, rubric.fullText);
+            else if (key == "path") fastjson::textLike(value, rubric.fullText, rubric.path);
             else if (key == "remedy_count") rubric.remedyCount = fastjson::integer(value);
             else if (key == "child_count") rubric.childCount = fastjson::integer(value);
-            else if (key == "source_repertory") rubric.sourceRepertory = fastjson::text(value);
+            else if (key == "source_repertory") source.read(value, rubric.sourceRepertory);
             else if (key == "name") rubric.name = fastjson::text(value);
-            else if (key == "chapter") rubric.chapter = fastjson::text(value);
+            else if (key == "chapter") chapter.read(value, rubric.chapter);
             else fastjson::check(value);
         });
 }
