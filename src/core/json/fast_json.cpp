@@ -237,7 +237,12 @@ void check(Value value) {
 
 std::vector<Json> listOfMaps(const QByteArray& utf8, const QString& notAList, const QString& notAnObject) {
     auto readRow = [](Json& row, Value map) { row = toJson(map); };
-    return detail::decodeRows<Json>(utf8, notAList, notAnObject, readRow);
+    return detail::decodeStrict<Json>(utf8, notAList, notAnObject, readRow);
+}
+
+std::optional<std::vector<Json>> mapsOfList(const QByteArray& utf8) {
+    auto readRow = [](Json& row, Value map) { row = toJson(map); };
+    return detail::decodeRows<Json>(utf8, QString(), readRow);
 }
 
 namespace detail {

@@ -111,15 +111,19 @@ std::vector<Row> decodeList(const QByteArray& utf8, const QString& notAList, con
 
 // The same for rows kept as general maps (json::listOfMaps of a checked list).
 std::vector<Json> listOfMaps(const QByteArray& utf8, const QString& notAList, const QString& notAnObject);
+// The maps of a list reply, skipping its other elements (json::listOfMaps of the reply); none when
+// the reply is JSON but not a list. A reply that is not JSON fails as above.
+std::optional<std::vector<Json>> mapsOfList(const QByteArray& utf8);
 
 // ---------------------------------------------------------------------------------------------
 
 namespace detail {
 
-// One pass over a body. readRow(row, map) reads one element that is a map.
+// One pass over a body; none when the reply is JSON but not a list. readRow(row, map) reads one
+// element that is a map; any other element is a failure (notAnObject), or skipped when that is
+// empty.
 template <typename Row, typename ReadRow>
-std::vector<Row> decodeOnce(const QByteArray& utf8, const QString& notAList, const QString& notAnObject,
-                            ReadRow& readRow) {
+std::optional<std::vector<Row>> decodeOnce(const QByteArray& utf8, const QString& notAnObject, ReadRow& readRow) {
     using simdjson::ondemand::json_type;
     Input input(utf8);
     simdjson::ondemand::document doc = parser().iterate(input.view()).value();
@@ -143,7 +147,7 @@ std::vector<Row> decodeOnce(const QByteArray& utf8, const QString& notAList, con
             break;
         }
         if (!atEnd(doc)) throwNotJson();
-        throwFormat(notAList);
+        return std::nullopt;
     }
     std::vector<Row> rows;
     // A row of a long list takes some 150 bytes of JSON or more: reserving for that spares most
@@ -153,7 +157,7 @@ std::vector<Row> decodeOnce(const QByteArray& utf8, const QString& notAList, con
     for (auto element : doc.get_array()) {
         Value value = element.value();
         if (wrongShape || value.type().value() != json_type::object) {
-            wrongShape = true;
+            wrongShape = !notAnObject.isEmpty();
             check(value);
             continue;
         }
@@ -167,21 +171,28 @@ std::vector<Row> decodeOnce(const QByteArray& utf8, const QString& notAList, con
 // The general road's two attempts: the bytes as received, then, when they are refused, the
 // bytes decoded as UTF-8 text (invalid sequences replaced, a byte order mark dropped).
 template <typename Row, typename ReadRow>
-std::vector<Row> decodeRows(const QByteArray& utf8, const QString& notAList, const QString& notAnObject,
-                            ReadRow& readRow) {
+std::optional<std::vector<Row>> decodeRows(const QByteArray& utf8, const QString& notAnObject, ReadRow& readRow) {
     try {
-        return decodeOnce<Row>(utf8, notAList, notAnObject, readRow);
+        return decodeOnce<Row>(utf8, notAnObject, readRow);
     } catch (const simdjson::simdjson_error&) {
     }
     const QByteArray again = redecoded(utf8);
     // An empty body reads as no value, which is not a list.
-    if (again.isEmpty()) throwFormat(notAList);
+    if (again.isEmpty()) return std::nullopt;
     if (again == utf8) throwNotJson();
     try {
-        return decodeOnce<Row>(again, notAList, notAnObject, readRow);
+        return decodeOnce<Row>(again, notAnObject, readRow);
     } catch (const simdjson::simdjson_error&) {
         throwNotJson();
     }
+}
+
+template <typename Row, typename ReadRow>
+std::vector<Row> decodeStrict(const QByteArray& utf8, const QString& notAList, const QString& notAnObject,
+                              ReadRow& readRow) {
+    std::optional<std::vector<Row>> rows = decodeRows<Row>(utf8, notAnObject, readRow);
+    if (!rows) throwFormat(notAList);
+    return std::move(*rows);
 }
 
 }  // namespace detail
@@ -195,7 +206,7 @@ std::vector<Row> decodeList(const QByteArray& utf8, const QString& notAList, con
             readField(row, detail::keyOf(field), field.value());
         }
     };
-    return detail::decodeRows<Row>(utf8, notAList, notAnObject, readRow);
+    return detail::decodeStrict<Row>(utf8, notAList, notAnObject, readRow);
 }
 
 }  // namespace fastjson

@@ -221,6 +221,19 @@ void FastJsonTest::bothDecodersAgree() {
     compare<Json>(
         body, contentType, [](const Json& reply) { return AppointmentRepository::listFromReply(reply); },
         [](const QByteArray& bytes) { return AppointmentRepository::listFromBytes(bytes); });
+    if (QTest::currentTestFailed()) return;
+    // Lists read leniently: the maps of a list, anything else skipped; a reply that is no list.
+    compare<Json>(
+        body, contentType,
+        [](const Json& reply) {
+            if (!reply.is_array()) throw AppError(QStringLiteral("no list"));
+            return json::listOfMaps(reply);
+        },
+        [](const QByteArray& bytes) {
+            std::optional<std::vector<Json>> maps = fastjson::mapsOfList(bytes);
+            if (!maps) throw AppError(QStringLiteral("no list"));
+            return std::move(*maps);
+        });
 }
 
 void FastJsonTest::failuresCarryTheirTexts_data() {
