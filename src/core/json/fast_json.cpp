@@ -41,20 +41,7 @@ Json numberJson(Value& value) {
     }
 }
 
-// The bytes of a text value. A text without escapes is read where it lies in the reply (the
-// parser has already checked its characters); only one with a backslash is unescaped.
-std::string_view stringOf(Value& value) {
-    std::string_view token = value.raw_json_token();
-    // The token runs to the next structural character, blanks included.
-    while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t')) {
-        token.remove_suffix(1);
-    }
-    if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
-        const std::string_view inner = token.substr(1, token.size() - 2);
-        if (inner.find('\\') == std::string_view::npos) return inner;
-    }
-    return value.get_string().value();
-}
+using detail::stringOf;
 
 Json stringJson(Value& value) {
     const std::string_view s = stringOf(value);
@@ -82,7 +69,7 @@ void requireNull(Value& value) {
 
 }  // namespace
 
-QString text(Value value) {
+QString detail::textOf(Value value) {
     switch (value.type().value()) {
     case json_type::string: {
         const std::string_view s = stringOf(value);
@@ -147,7 +134,7 @@ void textLike(Value value, const QString& other, QString& out) {
     }
 }
 
-qint64 integer(Value value, qint64 def) {
+qint64 detail::integerOf(Value value, qint64 def) {
     switch (value.type().value()) {
     case json_type::number: {
         // The common case, a count that fits: read as it stands.

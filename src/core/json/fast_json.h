@@ -27,11 +27,43 @@ namespace fastjson {
 using Value = simdjson::ondemand::value;
 using Object = simdjson::ondemand::object;
 
+namespace detail {
+QString textOf(Value value);
+qint64 integerOf(Value value, qint64 def);
+
+// The bytes of a text value. A text without escapes is read where it lies in the reply (the
+// parser has already checked its characters); only one with a backslash is unescaped.
+inline std::string_view stringOf(Value& value) {
+    std::string_view token = value.raw_json_token();
+    // The token runs to the next structural character, blanks included.
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t')) {
+        token.remove_suffix(1);
+    }
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
+        const std::string_view inner = token.substr(1, token.size() - 2);
+        if (inner.find('\\') == std::string_view::npos) return inner;
+    }
+    return value.get_string().value();
+}
+}  // namespace detail
+
 // The text form of a value (json::text): strings as they are, numbers in the same digits,
 // true/false, null as "", lists and maps as compact JSON.
-QString text(Value value);
+inline QString text(Value value) {
+    // Read in line: every row of a long list has a few.
+    if (value.type().value() == simdjson::ondemand::json_type::string) {
+        const std::string_view s = detail::stringOf(value);
+        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    }
+    return detail::textOf(value);
+}
 // json::toInteger and json::toNumber of a value.
-qint64 integer(Value value, qint64 def = 0);
+inline qint64 integer(Value value, qint64 def = 0) {
+    // A count that fits, read as it stands; a refused read leaves the value as it was.
+    int64_t i = 0;
+    if (value.get_int64().get(i) == simdjson::SUCCESS) return i;
+    return detail::integerOf(value, def);
+}
 double number(Value value, double def = 0.0);
 // json::isTrue of a value: only the boolean true.
 bool isTrue(Value value);
