@@ -22,7 +22,7 @@ constexpr int kRounds = 15;
 std::size_t barePass(const QByteArray& body) {
     simdjson::ondemand::parser parser;
     const simdjson::padded_string_view view(body.constData(), static_cast<std::size_t>(body.size()),
-                                            static_cast<std::size_t>(body.capacity()));
+                                            static_cast<std::size_t>(body.size() + fastjson::detail::roomBehind(body)));
     simdjson::ondemand::document doc = parser.iterate(view).value();
     std::size_t seen = 0;
     for (auto element : doc.get_array()) {

@@ -238,8 +238,8 @@ Input::Input(const QByteArray& utf8) {
     const auto size = static_cast<std::size_t>(utf8.size());
     // A body read by the HTTP layer leaves this room behind its bytes (see qt_http_pool.cpp), so
     // the parser reads it where it lies.
-    if (utf8.capacity() - utf8.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING)) {
-        view_ = simdjson::padded_string_view(utf8.constData(), size, static_cast<std::size_t>(utf8.capacity()));
+    if (const qsizetype room = roomBehind(utf8); room >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING)) {
+        view_ = simdjson::padded_string_view(utf8.constData(), size, size + static_cast<std::size_t>(room));
     } else {
         copy_ = simdjson::padded_string(utf8.constData(), size);
         view_ = simdjson::padded_string_view(copy_);

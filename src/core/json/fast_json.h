@@ -93,6 +93,12 @@ void check(Value value);
 
 namespace detail {
 
+// The bytes allocated behind a body's last byte. (QByteArray::capacity() also counts the room
+// before its first byte, which a body that lost its head still has.)
+inline qsizetype roomBehind(const QByteArray& bytes) {
+    return const_cast<QByteArray&>(bytes).data_ptr().freeSpaceAtEnd();
+}
+
 // One attempt over a body: the body's own bytes when its buffer has room for the parser's
 // look-ahead, else a padded copy.
 class Input {

@@ -1,4 +1,5 @@
 #include "core/api/api_client.h"
+#include "core/json/fast_json.h"
 #include "core/storage/token_storage.h"
 #include "features/repertorization/data/repertory_records.h"
 #include "support/async_test.h"
@@ -63,7 +64,7 @@ void ApiClientJsonBytesTest::bodyArrivesWithRoomForTheParser() {
     QVERIFY2(result.ok(), qPrintable(errorText(result.error)));
     QCOMPARE(*result.value, body);
     // The decoder reads it where it lies instead of copying it.
-    QVERIFY(result.value->capacity() - result.value->size() >= kHttpBodySlack);
+    QVERIFY(fastjson::detail::roomBehind(*result.value) >= kHttpBodySlack);
     const auto rows = rubricsFromBytes(*result.value);
     QCOMPARE(rows.size(), std::size_t(1));
     QCOMPARE(rows[0].fullText, QStringLiteral("HEAD - pain"));

@@ -105,6 +105,13 @@ QByteArray tight(const QByteArray& body) {
     copy.squeeze();
     return copy;
 }
+// A body that lost its head: its room lies before its bytes, none behind them.
+QByteArray headless(const QByteArray& body) {
+    QByteArray copy = QByteArray(100, ' ') + body;
+    copy.squeeze();
+    copy.remove(0, 100);
+    return copy;
+}
 
 // Runs one decoder pair over the reply and checks they agree, on both kinds of buffer.
 template <typename Row>
@@ -112,7 +119,7 @@ void compare(const QByteArray& body, const QByteArray& contentType,
              const std::function<std::vector<Row>(const Json&)>& general,
              const std::function<std::vector<Row>(const QByteArray&)>& fast, Result<Row>* out = nullptr) {
     const Result<Row> expected = run<Row>([&] { return general(ApiClient::handleReply({200, body, contentType})); });
-    for (const QByteArray& buffer : {withRoom(body), tight(body)}) {
+    for (const QByteArray& buffer : {withRoom(body), tight(body), headless(body)}) {
         const Result<Row> got = run<Row>([&] { return fast(ApiClient::utf8Body({200, buffer, contentType})); });
         if (!same(expected, got)) {
             QFAIL(qPrintable(QStringLiteral("the decoders differ\n  general: %1\n  fast:    %2").arg(describe(expected), describe(got))));
@@ -277,6 +284,12 @@ void FastJsonTest::rowsReadAsTheReadingRulesSay() {
     QVERIFY(!rows[1].hasId());
     // Beyond the range of a signed count: the default.
     QCOMPARE(rows[1].remedyCount, qint64(0));
+
+    // A buffer with room only before its bytes is read from a padded copy, with the same rows.
+    const QByteArray noRoom = headless(body);
+    QCOMPARE(fastjson::detail::roomBehind(noRoom), qsizetype(0));
+    QVERIFY(noRoom.capacity() - noRoom.size() >= qsizetype(simdjson::SIMDJSON_PADDING));
+    QVERIFY(rubricsFromBytes(noRoom) == rows);
 
     const std::vector<Json> maps = ReplyChecks::requireListOfMaps(body, "The list");
     QCOMPARE(maps.size(), std::size_t(2));
