@@ -161,12 +161,6 @@ bool isTrue(Value value) {
     return false;
 }
 
-bool isNull(Value& value) {
-    if (value.type().value() != json_type::null) return false;
-    requireNull(value);
-    return true;
-}
-
 Json toJson(Value value) {
     switch (value.type().value()) {
     case json_type::object: {

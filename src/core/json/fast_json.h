@@ -25,7 +25,6 @@
 namespace fastjson {
 
 using Value = simdjson::ondemand::value;
-using Object = simdjson::ondemand::object;
 
 namespace detail {
 QString textOf(Value value);
@@ -67,8 +66,6 @@ inline qint64 integer(Value value, qint64 def = 0) {
 double number(Value value, double def = 0.0);
 // json::isTrue of a value: only the boolean true.
 bool isTrue(Value value);
-// Whether the value is JSON null. A null is consumed; anything else is left to be read.
-bool isNull(Value& value);
 // Text of a column whose value often repeats from row to row: a row whose text has the same bytes
 // as the last one read here shares that text instead of making its own, so a list of rows from one
 // source holds that source's name once. The texts are those of text().
@@ -105,7 +102,6 @@ class Input {
 public:
     explicit Input(const QByteArray& utf8);
     simdjson::padded_string_view view() const { return view_; }
-    bool empty() const { return view_.length() == 0; }
 
 private:
     simdjson::padded_string copy_;

@@ -8,6 +8,7 @@
 
 #include <QTest>
 
+#include <cstring>
 #include <functional>
 #include <variant>
 
@@ -138,6 +139,8 @@ private Q_SLOTS:
     void failuresCarryTheirTexts_data();
     void failuresCarryTheirTexts();
     void rowsReadAsTheReadingRulesSay();
+    void readersMatchTheGeneralReaders_data();
+    void readersMatchTheGeneralReaders();
     void errorRepliesFailBeforeDecoding();
 };
 
@@ -296,6 +299,42 @@ void FastJsonTest::rowsReadAsTheReadingRulesSay() {
     QCOMPARE(json::integer(maps[0], "id"), qint64(13));
     QCOMPARE(maps[0].begin().key(), std::string("id"));
     QVERIFY(maps[1]["remedy_count"].is_number_unsigned());
+}
+
+void FastJsonTest::readersMatchTheGeneralReaders_data() {
+    QTest::addColumn<QByteArray>("value");
+    for (const char* v : {"null", "true", "false", R"("text")", R"("12.5")", R"(" 7 ")", R"("-3e2")", R"("1e400")", "[1, 2]",
+                          R"({"a": 1})", "12", "-0", "-0.0", "2.9", "-2.9", "18446744073709551615", "9223372036854775808",
+                          "-9223372036854775808", "123456789012345678901234567890", "-1.5e300", "4.9e-324", "1e21",
+                          "0.1", R"("café")", R"("")"}) {
+        QTest::newRow(v) << QByteArray(v);
+    }
+}
+
+void FastJsonTest::readersMatchTheGeneralReaders() {
+    QFETCH(QByteArray, value);
+    const QByteArray body = withRoom("[{\"v\": " + value + "}]");
+    const Json row = json::parse(body)->at(0);
+    struct Readings {
+        QString text;
+        qint64 integer = -1;
+        double number = -1;
+        bool isTrue = false;
+        Json value;
+    };
+    const auto read = [&body](auto reader) {
+        return fastjson::decodeList<Readings>(body, QStringLiteral("no list"), QStringLiteral("no map"),
+                                              [&reader](Readings& r, std::string_view, fastjson::Value v) { reader(r, v); })
+            .at(0);
+    };
+    QCOMPARE(read([](Readings& r, fastjson::Value v) { r.text = fastjson::text(v); }).text, json::str(row, "v"));
+    QCOMPARE(read([](Readings& r, fastjson::Value v) { r.integer = fastjson::integer(v, -7); }).integer,
+             json::integer(row, "v", -7));
+    const double number = read([](Readings& r, fastjson::Value v) { r.number = fastjson::number(v, -7.5); }).number;
+    const double expected = json::number(row, "v", -7.5);
+    QVERIFY2(std::memcmp(&number, &expected, sizeof number) == 0, qPrintable(QString::number(number)));
+    QCOMPARE(read([](Readings& r, fastjson::Value v) { r.isTrue = fastjson::isTrue(v); }).isTrue, json::isTrue(row, "v"));
+    QVERIFY(identical(read([](Readings& r, fastjson::Value v) { r.value = fastjson::toJson(v); }).value, json::at(row, "v")));
 }
 
 void FastJsonTest::errorRepliesFailBeforeDecoding() {
