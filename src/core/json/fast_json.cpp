@@ -48,21 +48,6 @@ Json stringJson(Value& value) {
     return Json(std::string(s.data(), s.size()));
 }
 
-// The decimal digits of an integer, as QString::number writes them, made in one allocation: ids
-// are numbers in most lists, and the general number formatting is several times slower.
-QString integerText(int64_t i) {
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* p = end;
-    uint64_t u = i < 0 ? 0 - static_cast<uint64_t>(i) : static_cast<uint64_t>(i);
-    do {
-        *--p = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (i < 0) *--p = '-';
-    return QString::fromLatin1(p, static_cast<qsizetype>(end - p));
-}
-
 void requireNull(Value& value) {
     if (!value.is_null().value()) detail::throwNotJson();
 }
@@ -78,7 +63,7 @@ QString detail::textOf(Value value) {
     case json_type::number: {
         // An integer's digits as the general reader writes them, without the detour.
         int64_t i = 0;
-        if (value.get_int64().get(i) == simdjson::SUCCESS) return integerText(i);
+        if (value.get_int64().get(i) == simdjson::SUCCESS) return detail::integerText(i);
         return json::text(numberJson(value));
     }
     case json_type::boolean: return value.get_bool().value() ? QStringLiteral("true") : QStringLiteral("false");

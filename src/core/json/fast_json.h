@@ -44,17 +44,38 @@ inline std::string_view stringOf(Value& value) {
     }
     return value.get_string().value();
 }
+// The decimal digits of an integer, as QString::number writes them, made in one allocation: ids
+// are numbers in most lists, and the general number formatting is several times slower.
+inline QString integerText(int64_t i) {
+    char16_t digits[24];
+    char16_t* const end = digits + 24;
+    char16_t* p = end;
+    uint64_t u = i < 0 ? 0 - static_cast<uint64_t>(i) : static_cast<uint64_t>(i);
+    do {
+        *--p = static_cast<char16_t>(u'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (i < 0) *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), static_cast<qsizetype>(end - p));
+}
 }  // namespace detail
 
 // The text form of a value (json::text): strings as they are, numbers in the same digits,
 // true/false, null as "", lists and maps as compact JSON.
 inline QString text(Value value) {
-    // Read in line: every row of a long list has a few.
-    if (value.type().value() == simdjson::ondemand::json_type::string) {
+    // Texts and integers are read in line: every row of a long list has a few.
+    switch (value.type().value()) {
+    case simdjson::ondemand::json_type::string: {
         const std::string_view s = detail::stringOf(value);
         return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
     }
-    return detail::textOf(value);
+    case simdjson::ondemand::json_type::number: {
+        int64_t i = 0;
+        if (value.get_int64().get(i) == simdjson::SUCCESS) return detail::integerText(i);
+        return detail::textOf(value);
+    }
+    default: return detail::textOf(value);
+    }
 }
 // json::toInteger and json::toNumber of a value.
 inline qint64 integer(Value value, qint64 def = 0) {
