@@ -67,15 +67,15 @@ int main(int argc, char* argv[]) {
         bare.push_back(t.elapsedMs());
         {
             t.start();
-            std::optional<Json> parsed = json::parse(body);
-            const std::vector<RepertoryRubric> rows = rubricsFromReply(std::move(*parsed));
-            general.push_back(t.elapsedMs());
+            const std::vector<RepertoryRubric> rows = rubricsFromBytes(body);
+            fast.push_back(t.elapsedMs());
             sink += rows.size();
         }
         {
             t.start();
-            const std::vector<RepertoryRubric> rows = rubricsFromBytes(body);
-            fast.push_back(t.elapsedMs());
+            std::optional<Json> parsed = json::parse(body);
+            const std::vector<RepertoryRubric> rows = rubricsFromReply(std::move(*parsed));
+            general.push_back(t.elapsedMs());
             sink += rows.size();
         }
         {
@@ -104,7 +104,12 @@ int main(int argc, char* argv[]) {
                               {"maps, bytes to rows", bench::median(fastMaps)}};
     for (const Figure& f : figures) std::printf("%-52s %7.2f ms  %7.0f MB/s\n", f.name, f.ms, mb / f.ms * 1000.0);
     std::printf("rubrics: bytes-to-records is %.1fx faster than the general road\n", generalMs / fastMs);
-    std::printf("rubrics: bytes-to-records takes %.2fx the bare pass   (goal <= 3x)\n", fastMs / bareMs);
+    // The ratio of each round, the bare pass and the records timed side by side: on a loaded
+    // machine two medians taken apart can come from quieter and busier moments.
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < fast.size(); ++i) ratios.push_back(fast[i] / bare[i]);
+    std::printf("rubrics: bytes-to-records takes %.2fx the bare pass   (median of the rounds' ratios; goal <= 3x)\n",
+                bench::median(ratios));
     std::printf("maps: bytes-to-rows is %.1fx faster than the general road\n",
                 bench::median(generalMaps) / bench::median(fastMaps));
     return 0;
