@@ -249,8 +249,9 @@ void FastJsonTest::bothDecodersAgree() {
 void FastJsonTest::failuresCarryTheirTexts_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("failure");
-    const QString notJson = QStringLiteral("FormatError: ") +
-                            FormatError(QStringLiteral("The server's reply is not valid JSON.")).text();
+    // The failure of a reply that is not JSON is the general road's own, whatever its text.
+    const QString notJson =
+        describe(run<RepertoryRubric>([]() -> std::vector<RepertoryRubric> { ReplyChecks::throwNotJson(); }));
     const QString notAList = QStringLiteral("FormatError: ") + FormatError(QStringLiteral("The rubric list is not a list.")).text();
     const QString notAnObject =
         QStringLiteral("FormatError: ") + FormatError(QStringLiteral("A rubric of the list is not an object.")).text();
