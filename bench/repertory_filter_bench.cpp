@@ -1,10 +1,13 @@
 // Times the repertory browse list at the size of a large chapter: a reply of 20,000 rubrics is
 // decoded and listed, then filtered keystroke by keystroke through a typed word. Beside each
 // figure stands the floor: a plain loop over a vector of strings doing the same case-insensitive
-// match. Goals: under 8 ms per keystroke and within 1.5x of the floor; decoding and filling under
-// 50 ms; no widget made per row.
+// match. Goals: from the reply's bytes to the first painted frame under 25 ms; under 8 ms per
+// keystroke and within 1.5x of the floor; no widget made per row, and the first frame paints only
+// the rows in sight. The memory the listed level holds is printed beside the times.
 //
 //   velmora_repertory_filter_bench
+
+#include "rubric_chapter.h"
 
 #include "core/json/json_util.h"
 #include "features/repertorization/data/repertory_records.h"
@@ -25,48 +28,22 @@
 
 namespace {
 
-constexpr int kRubrics = 20000;
 constexpr int kRounds = 15;
 
-Json bigChapter() {
-    static const char* heads[] = {"HEAD", "MIND", "STOMACH", "SLEEP", "SKIN", "EXTREMITIES", "GENERALITIES", "CHEST"};
-    static const char* words[] = {"pain", "burning", "morning", "evening", "night", "waking, on", "motion agg.", "rest amel.",
-                                  "pressing", "stitching", "eating, after", "cold air", "warmth amel.", "anxiety", "fear",
-                                  "weakness", "heaviness", "throbbing", "forehead", "occiput", "headache", "cramping"};
-    std::mt19937 random(7);
-    Json rows = Json::array();
-    for (int i = 0; i < kRubrics; ++i) {
-        std::string text = heads[random() % 8];
-        const int depth = 1 + static_cast<int>(random() % 4);
-        for (int d = 0; d < depth; ++d) text += std::string(" - ") + words[random() % 22];
-        rows.push_back({{"id", 100000 + i}, {"full_text", text}, {"path", text}, {"remedy_count", random() % 300},
-                        {"child_count", random() % 5}, {"source_repertory", "Kent (1897)"}});
-    }
-    return rows;
-}
+using bench::CpuTimer;
+using bench::median;
+using bench::kRubrics;
 
-// Time on the UI thread's clock: the figures are what the thread spends, not what the other
-// processes of a loaded machine take from it.
-class CpuTimer {
+// The list's own delegate, counting the rows it paints.
+class CountingDelegate : public RubricRowDelegate {
 public:
-    CpuTimer() { start(); }
-    void start() { start_ = now(); }
-    void restart() { start(); }
-    double elapsedMs() const { return (now() - start_) / 1e6; }
-
-private:
-    static double now() {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+    using RubricRowDelegate::RubricRowDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        ++painted;
+        RubricRowDelegate::paint(painter, option, index);
     }
-    double start_ = 0;
+    mutable int painted = 0;
 };
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -74,30 +51,34 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TestServices env;
-    const Json rows = bigChapter();
-    const QByteArray body = json::dump(rows);
+    const QByteArray body = bench::chapterBytes();
     env.server.on("GET", "/clinics/c1/rubrics/chapters/HEAD/roots", FakeReply::raw(200, body));
     auto& state = env.services().get<RepertorizationProvider>();
 
     // The view that lists the level, shown, so that every refill also lays out and paints.
     RubricListView view(new RubricListModel(state, RubricListModel::Source::Browse));
+    auto* counting = new CountingDelegate(&view);
+    view.setItemDelegate(counting);
     view.resize(800, 600);
     view.show();
     QApplication::processEvents();
     const int widgetsBefore = static_cast<int>(QApplication::allWidgets().size());
 
-    // Decoding alone: the reply's bytes to rubric records, as the API client and the repository
-    // take a UTF-8 reply.
+    // Decoding alone, both roads: the general JSON value read into records, and the reply's bytes
+    // read straight into them (the repository's road). Dropping the records is not counted.
     std::vector<double> parse;
-    std::vector<double> decode;
+    std::vector<double> general;
+    std::vector<double> fast;
     for (int round = 0; round < kRounds; ++round) {
         CpuTimer t;
+        const auto direct = rubricsFromBytes(body);
+        fast.push_back(t.elapsedMs());
         t.start();
         std::optional<Json> parsed = json::parse(body);
         parse.push_back(t.elapsedMs());
-        auto records = rubricsFromReply(std::move(*parsed));
-        decode.push_back(t.elapsedMs());
-        if (records.size() != kRubrics) return 1;
+        const auto records = rubricsFromReply(std::move(*parsed));
+        general.push_back(t.elapsedMs());
+        if (records.size() != kRubrics || direct != records) return 1;
     }
 
     // The transport alone: the same reply's bytes over the loopback server, nothing decoded.
@@ -106,7 +87,6 @@ int main(int argc, char* argv[]) {
     std::vector<double> transport;
     for (int round = 0; round < kRounds; ++round) {
         CpuTimer t;
-        t.start();
         QNetworkReply* reply = network.get(QNetworkRequest(url));
         QEventLoop wait;
         QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
@@ -118,16 +98,34 @@ int main(int argc, char* argv[]) {
     }
 
     // The whole road: request over the loopback server, decoding, the state's level, the model and
-    // the view's repaint. Less the transport, this is decoding and filling.
+    // the view's first frame. Less the transport, this is from the reply's bytes to the frame.
     std::vector<double> load;
+    int paintedFirst = 0;
     for (int round = 0; round < kRounds; ++round) {
+        counting->painted = 0;
         CpuTimer t;
-        t.start();
         runTask(state.selectChapter(QStringLiteral("c1"), QStringLiteral("HEAD")));
         QApplication::processEvents();
         load.push_back(t.elapsedMs());
+        paintedFirst = std::max(paintedFirst, counting->painted);
     }
-    if (view.model()->rowCount() != kRubrics) return 1;
+    if (view.model()->rowCount() != kRubrics || paintedFirst == 0) return 1;
+
+    // The memory of the listed level: the records the state holds, against the general JSON value
+    // of the same reply, which the general road builds first (and which records holding their
+    // rows as received would keep).
+    const double heapWithLevel = bench::heapMb();
+    state.reset();
+    QApplication::processEvents();
+    const double heapWithoutLevel = bench::heapMb();
+    double generalValueMb = 0;
+    {
+        const double before = bench::heapMb();
+        std::optional<Json> parsed = json::parse(body);
+        generalValueMb = bench::heapMb() - before;
+    }
+    runTask(state.selectChapter(QStringLiteral("c1"), QStringLiteral("HEAD")));
+    QApplication::processEvents();
 
     // Filtering keystroke by keystroke, through the state and the model the view shows.
     const QString word = QStringLiteral("headache");
@@ -140,11 +138,10 @@ int main(int argc, char* argv[]) {
         for (int k = 1; k <= word.size(); ++k) {
             const QString typed = word.left(k);
             CpuTimer t;
-            t.start();
             state.setFilterText(typed);
             ours.push_back(t.elapsedMs());
 
-            t.restart();
+            t.start();
             std::vector<int> hits;
             hits.reserve(texts.size());
             for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
@@ -161,17 +158,21 @@ int main(int argc, char* argv[]) {
     const int widgetsAfter = static_cast<int>(QApplication::allWidgets().size());
 
     std::printf("rubrics: %d, rows after \"%s\": %d (floor %d)\n", kRubrics, qPrintable(word), view.model()->rowCount(), lastCount);
-    const double decodeMs = median(decode);
-    const double decodeAndFill = median(load) - median(transport);
+    const double bytesToFrame = median(load) - median(transport);
+    const double fastMs = median(fast);
     std::printf("reply: %lld KB of JSON\n", static_cast<long long>(body.size() / 1024));
-    std::printf("decode (JSON parse + records)  median %7.2f ms   (of which parse %.2f ms)\n", decodeMs, median(parse));
-    std::printf("fill (state + model + repaint)        %7.2f ms\n", decodeAndFill - decodeMs);
-    std::printf("decode + fill                         %7.2f ms   (goal < 50 ms; load over loopback %.2f ms less transport %.2f ms)\n",
-                decodeAndFill, median(load), median(transport));
+    std::printf("decode, general road (parse + records)  median %7.2f ms   (of which parse %.2f ms)\n", median(general), median(parse));
+    std::printf("decode, bytes to records (the road taken)  median %7.2f ms\n", fastMs);
+    std::printf("fill (state + model + first frame)              %7.2f ms   (rows painted: %d of %d)\n", bytesToFrame - fastMs,
+                paintedFirst, kRubrics);
+    std::printf("reply bytes to first painted frame              %7.2f ms   (goal < 25 ms; load over loopback %.2f ms less transport %.2f ms)\n",
+                bytesToFrame, median(load), median(transport));
     std::printf("filter per keystroke (ours)    median %7.3f ms   max %7.3f ms   (goal < 8 ms)\n", median(ours),
                 *std::max_element(ours.begin(), ours.end()));
     std::printf("filter per keystroke (floor)   median %7.3f ms\n", median(floor));
     std::printf("ours / floor                   %7.2fx   (goal <= 1.5x)\n", median(ours) / median(floor));
     std::printf("widgets made while listing     %d\n", widgetsAfter - widgetsBefore);
+    std::printf("memory: the listed level holds %.1f MB (general JSON value of the reply: %.1f MB); peak resident %.1f MB\n",
+                heapWithLevel - heapWithoutLevel, generalValueMb, bench::peakRssMb());
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "core/api/api_client.h"
 
 #include "core/api/http_transport.h"
+#include "core/api/reply_checks.h"
 #include "core/storage/token_storage.h"
 
 #include <QCoroSignal>
@@ -364,7 +365,7 @@ QString ApiClient::decodeBody(const QByteArray& body, const QByteArray& contentT
     return decoder.decode(body);
 }
 
-Json ApiClient::handleReply(const RawReply& reply) {
+void ApiClient::throwIfFailed(const RawReply& reply) {
     if (reply.status < 200 || reply.status > 299) {
         QString message = QStringLiteral("Something went wrong (%1).").arg(reply.status);
         Json detailValue;
@@ -377,6 +378,10 @@ Json ApiClient::handleReply(const RawReply& reply) {
         }
         throw ApiException(message, reply.status, std::move(detailValue));
     }
+}
+
+Json ApiClient::handleReply(const RawReply& reply) {
+    throwIfFailed(reply);
     // A UTF-8 body goes to the parser as received: decoding a large reply to text and encoding it
     // back only to parse it costs two copies of it. The parser takes only valid UTF-8 and skips a
     // leading byte order mark as the decoder does, so whatever it accepts reads the same either
@@ -389,7 +394,7 @@ Json ApiClient::handleReply(const RawReply& reply) {
     const QString text = decodeBody(reply.body, reply.contentType);
     if (text.isEmpty()) return Json();
     auto parsed = json::parse(text.toUtf8());
-    if (!parsed) throw FormatError(QStringLiteral("The server's reply is not valid JSON."));
+    if (!parsed) ReplyChecks::throwNotJson();
     return std::move(*parsed);
 }
 
@@ -400,6 +405,20 @@ QCoro::Task<Json> ApiClient::get(QString path, bool auth) {
     Outgoing request{"GET", path, std::nullopt, auth, Retry::Transient};
     const RawReply reply = co_await send(std::move(request));
     co_return handleReply(reply);
+}
+
+QByteArray ApiClient::utf8Body(RawReply&& reply) {
+    throwIfFailed(reply);
+    if (const QByteArray charset = bodyCharset(reply.contentType); charset == "utf-8" || charset == "utf8") {
+        return std::move(reply.body);
+    }
+    return decodeBody(reply.body, reply.contentType).toUtf8();
+}
+
+QCoro::Task<QByteArray> ApiClient::getJsonBytes(QString path, bool auth) {
+    Outgoing request{"GET", path, std::nullopt, auth, Retry::Transient};
+    RawReply reply = co_await send(std::move(request));
+    co_return utf8Body(std::move(reply));
 }
 
 QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, bool auth) {

@@ -67,6 +67,10 @@ public:
     // DELETE; the reply is checked and dropped.
     QCoro::Task<void> del(QString path);
     QCoro::Task<QByteArray> getBytes(QString path);
+    // GET of a JSON reply whose body the caller decodes itself (a long list, through
+    // core/json/fast_json.h): the body in UTF-8, as received when it already is, undecoded.
+    // Everything else is as get(): retries, the 401 refresh, an error reply's "detail".
+    QCoro::Task<QByteArray> getJsonBytes(QString path, bool auth = true);
 
     QCoro::Task<Json> postMultipart(QString path, MultipartFields fields,
                                     std::optional<MultipartFile> file = std::nullopt);
@@ -99,6 +103,10 @@ public:
     };
     // Turns a reply into decoded JSON or an ApiException.
     static Json handleReply(const RawReply& reply);
+    // An ApiException for a reply outside 200..299.
+    static void throwIfFailed(const RawReply& reply);
+    // A successful reply's body in UTF-8, moved out when it already is; else an ApiException.
+    static QByteArray utf8Body(RawReply&& reply);
     // Decodes a body in the character set its content type names.
     static QString decodeBody(const QByteArray& body, const QByteArray& contentType);
     // The multipart/form-data body of an upload: the text fields, then one part per file with bytes.

@@ -37,6 +37,10 @@ struct HttpRequest {
     std::chrono::milliseconds idleTimeout = HttpTransport::kDefaultIdleTimeout;
 };
 
+// Room a reply body keeps behind its bytes: the JSON list decoder reads up to this far past the
+// end (core/json/fast_json.h), and finds the room there instead of copying the body.
+inline constexpr qsizetype kHttpBodySlack = 64;
+
 // The reply to one request. Deleting it releases it once it has finished signalling.
 class HttpReply {
 public:
@@ -47,6 +51,7 @@ public:
     virtual void onFinished(std::function<void()> done) = 0;
     // The HTTP status; 0 when none arrived.
     virtual int httpStatus() const = 0;
+    // The whole body, with at least kHttpBodySlack bytes of capacity behind it.
     virtual QByteArray readAll() = 0;
     virtual QByteArray contentType() const = 0;
     // Whether the idle time-out cut the reply off.

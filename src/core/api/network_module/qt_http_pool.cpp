@@ -85,7 +85,22 @@ public:
         const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         return status.isValid() ? std::max(0, status.toInt()) : 0;
     }
-    QByteArray readAll() override { return reply_ ? reply_->readAll() : QByteArray(); }
+    QByteArray readAll() override {
+        if (!reply_) return {};
+        // The body goes into a buffer with room behind it for a JSON parser's look-ahead, so that
+        // a long list reply is parsed where it lies instead of being copied once more.
+        QByteArray body;
+        body.reserve(reply_->bytesAvailable() + kHttpBodySlack);
+        for (qint64 available; (available = reply_->bytesAvailable()) > 0;) {
+            const qsizetype at = body.size();
+            if (body.capacity() - at < available + kHttpBodySlack) body.reserve(at + available + kHttpBodySlack);
+            body.resize(at + available);
+            const qint64 got = reply_->read(body.data() + at, available);
+            body.resize(at + std::max<qint64>(got, 0));
+            if (got <= 0) break;
+        }
+        return body;
+    }
     QByteArray contentType() const override {
         return reply_ ? reply_->header(QNetworkRequest::ContentTypeHeader).toByteArray() : QByteArray();
     }

@@ -4,6 +4,7 @@
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
 #include "core/api/reply_checks.h"
+#include "core/json/fast_json.h"
 
 #include <QUrl>
 
@@ -20,18 +21,29 @@ QString component(const QString& text) {
     return QString::fromLatin1(encoded);
 }
 
+QString notAList(const char* what) { return QStringLiteral("The %1 is not a list.").arg(QLatin1String(what)); }
+QString notAnObject(const char* what) {
+    return QStringLiteral("An entry of the %1 is not an object.").arg(QLatin1String(what));
+}
+
 std::vector<Json> requireListOfMaps(const Json& reply, const char* what) {
-    if (!reply.is_array()) throw FormatError(QStringLiteral("The %1 is not a list.").arg(QLatin1String(what)));
+    if (!reply.is_array()) throw FormatError(notAList(what));
     std::vector<Json> rows;
     rows.reserve(reply.size());
     for (const Json& entry : reply) {
-        if (!entry.is_object()) throw FormatError(QStringLiteral("An entry of the %1 is not an object.").arg(QLatin1String(what)));
+        if (!entry.is_object()) throw FormatError(notAnObject(what));
         rows.push_back(entry);
     }
     return rows;
 }
 
 }  // namespace
+
+std::vector<Json> AppointmentRepository::listFromReply(const Json& reply) { return requireListOfMaps(reply, "appointment list"); }
+
+std::vector<Json> AppointmentRepository::listFromBytes(const QByteArray& utf8) {
+    return fastjson::listOfMaps(utf8, notAList("appointment list"), notAnObject("appointment list"));
+}
 
 QString AppointmentRepository::listPath(const QString& clinicId, const AppointmentQuery& q) {
     QString query = QStringLiteral("scope=") + component(q.scope);
@@ -52,8 +64,9 @@ QString AppointmentRepository::reportPath(const QString& clinicId, const std::op
 }
 
 QCoro::Task<std::vector<Json>> AppointmentRepository::list(QString clinicId, AppointmentQuery query) {
-    const Json reply = co_await api_.get(listPath(clinicId, query));
-    co_return requireListOfMaps(reply, "appointment list");
+    // A year of a clinic's appointments runs to thousands of rows: the long-list road.
+    const QByteArray reply = co_await api_.getJsonBytes(listPath(clinicId, query));
+    co_return listFromBytes(reply);
 }
 
 QCoro::Task<Json> AppointmentRepository::createAppointment(QString clinicId, Json body) {

@@ -51,6 +51,10 @@ public:
     // GET ".../appointments/reception-notices[?since=…]"; a list, else a failure.
     QCoro::Task<Json> receptionNotices(QString clinicId, QString since);
 
+    // The list reply read as the general value, and straight from its bytes: the same rows and
+    // the same failures either way (list() takes the second).
+    static std::vector<Json> listFromReply(const Json& reply);
+    static std::vector<Json> listFromBytes(const QByteArray& utf8);
     // The path of the list request, for the query built above.
     static QString listPath(const QString& clinicId, const AppointmentQuery& query);
     static QString reportPath(const QString& clinicId, const std::optional<QString>& fromDate,

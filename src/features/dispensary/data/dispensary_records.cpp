@@ -34,6 +34,14 @@ std::vector<Json> mergeOrders(const Json& prescriptions, const Json& counterSale
     return orders;
 }
 
+std::vector<Json> mergeOrders(const std::vector<Json>& prescriptions, const std::vector<Json>& counterSales) {
+    std::vector<Json> orders;
+    orders.reserve(prescriptions.size() + counterSales.size());
+    for (const Json& p : prescriptions) orders.push_back(asPrescriptionOrder(p));
+    for (const Json& s : counterSales) orders.push_back(asCounterOrder(s));
+    return orders;
+}
+
 bool isCounter(const Json& order) { return json::str(order, "record_type") == QLatin1String("counter"); }
 
 QString paymentState(const Json& order) {

@@ -15,6 +15,8 @@ namespace DispensaryRecords {
 Json asPrescriptionOrder(const Json& record);
 Json asCounterOrder(const Json& sale);
 std::vector<Json> mergeOrders(const Json& prescriptions, const Json& counterSales);
+// The same from the maps of the two lists (getMapList), as the order history loads them.
+std::vector<Json> mergeOrders(const std::vector<Json>& prescriptions, const std::vector<Json>& counterSales);
 
 bool isCounter(const Json& order);
 // "paid", "partial" or another text: payment_status when present, else from paid.

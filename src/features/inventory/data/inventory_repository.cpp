@@ -117,12 +117,12 @@ QString InventoryRepository::listPath(const QString& clinicId, const QString& ca
 
 QCoro::Task<std::vector<Json>> InventoryRepository::listItems(QString clinicId, QString category, QString search,
                                                               QString statusFilter) {
-    const Json reply = co_await api_.get(listPath(clinicId, category, search, statusFilter));
+    const QByteArray reply = co_await api_.getJsonBytes(listPath(clinicId, category, search, statusFilter));
     co_return ReplyChecks::requireListOfMaps(reply, "The inventory list");
 }
 
 QCoro::Task<std::vector<Json>> InventoryRepository::transactions(QString clinicId) {
-    const Json reply = co_await api_.get(ApiPath::clinic(clinicId, QStringLiteral("/inventory/transactions")));
+    const QByteArray reply = co_await api_.getJsonBytes(ApiPath::clinic(clinicId, QStringLiteral("/inventory/transactions")));
     co_return ReplyChecks::requireListOfMaps(reply, "The stock ledger");
 }
 

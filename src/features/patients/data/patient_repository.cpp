@@ -4,17 +4,32 @@
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
 #include "core/api/reply_checks.h"
+#include "core/json/fast_json.h"
 
-QCoro::Task<std::vector<Json>> PatientRepository::list(QString clinicId) {
-    const Json reply = co_await api_.get(ApiPath::clinic(clinicId, QStringLiteral("/patients")));
-    if (!reply.is_array()) throw FormatError(QStringLiteral("The patient list is not a list."));
+namespace {
+const QString kPatientsNotAList = QStringLiteral("The patient list is not a list.");
+const QString kPatientNotAnObject = QStringLiteral("A patient of the list is not an object.");
+}  // namespace
+
+std::vector<Json> PatientRepository::patientsFromReply(const Json& reply) {
+    if (!reply.is_array()) throw FormatError(kPatientsNotAList);
     std::vector<Json> patients;
     patients.reserve(reply.size());
     for (const Json& entry : reply) {
-        if (!entry.is_object()) throw FormatError(QStringLiteral("A patient of the list is not an object."));
+        if (!entry.is_object()) throw FormatError(kPatientNotAnObject);
         patients.push_back(entry);
     }
-    co_return patients;
+    return patients;
+}
+
+std::vector<Json> PatientRepository::patientsFromBytes(const QByteArray& utf8) {
+    return fastjson::listOfMaps(utf8, kPatientsNotAList, kPatientNotAnObject);
+}
+
+QCoro::Task<std::vector<Json>> PatientRepository::list(QString clinicId) {
+    // A clinic's register runs to thousands of patients: the long-list road.
+    const QByteArray reply = co_await api_.getJsonBytes(ApiPath::clinic(clinicId, QStringLiteral("/patients")));
+    co_return patientsFromBytes(reply);
 }
 
 QCoro::Task<Json> PatientRepository::get(QString clinicId, QString patientId) {

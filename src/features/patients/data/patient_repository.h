@@ -2,6 +2,7 @@
 
 #include "core/json/json_util.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
@@ -22,6 +23,11 @@ public:
     QCoro::Task<Json> get(QString clinicId, QString patientId);
     // POST "/clinics/{clinicId}/patients" with the body; returns the created patient.
     QCoro::Task<Json> create(QString clinicId, Json body);
+
+    // The list reply read as the general value, and straight from its bytes: the same rows and
+    // the same failures either way (list() takes the second).
+    static std::vector<Json> patientsFromReply(const Json& reply);
+    static std::vector<Json> patientsFromBytes(const QByteArray& utf8);
 
 private:
     ApiClient& api_;

@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
+#include "core/api/long_lists.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
@@ -215,15 +216,15 @@ QCoro::Task<void> UnifiedPatientRecordsScreen::fetch(std::optional<QString> sear
     error_.reset();
     showState();
     const QString text = search.value_or(search_->text().trimmed());
-    auto outcome = co_await attempt(services_.get<ApiClient>().get(recordsPath(clinicId_, filter_, text)));
+    auto outcome = co_await attempt(getMapList(services_.get<ApiClient>(), recordsPath(clinicId_, filter_, text)));
     if (!self || seq != fetchSeq_) co_return;
     loading_ = false;
     if (outcome.error) {
         error_ = QStringLiteral("Could not load patient records: ") + errorText(outcome.error);
-    } else if (!outcome.value->is_array()) {
+    } else if (!outcome.value->isList) {
         error_ = QStringLiteral("Could not load patient records: the server's reply was not a list.");
     } else {
-        model_->setRows(json::listOfMaps(*outcome.value));
+        model_->setRows(std::move(outcome.value->maps));
         updateChips();
     }
     showState();

@@ -68,20 +68,21 @@ QCoro::Task<std::vector<RepertoryRubric>> RepertorizationRepository::searchRubri
     // "%20"), so the two halves of the query are built apart.
     QString q = ApiPath::queryPlus({{QStringLiteral("q"), query}});
     if (author) q += QLatin1Char('&') + authorQuery(author);
-    Json reply = co_await api_.get(ApiPath::withQuery(rubricsPath(clinicId, QStringLiteral("/search")), q));
-    co_return rubricsFromReply(std::move(reply));
+    const QByteArray reply = co_await api_.getJsonBytes(ApiPath::withQuery(rubricsPath(clinicId, QStringLiteral("/search")), q));
+    co_return rubricsFromBytes(reply);
 }
 
 QCoro::Task<std::vector<RepertoryRubric>> RepertorizationRepository::getRubricChildren(QString clinicId, QString rubricId) {
-    Json reply = co_await api_.get(rubricsPath(clinicId, QLatin1Char('/') + ApiPath::segment(rubricId) + QStringLiteral("/children")));
-    co_return rubricsFromReply(std::move(reply));
+    const QByteArray reply =
+        co_await api_.getJsonBytes(rubricsPath(clinicId, QLatin1Char('/') + ApiPath::segment(rubricId) + QStringLiteral("/children")));
+    co_return rubricsFromBytes(reply);
 }
 
 QCoro::Task<std::vector<RepertoryRubric>> RepertorizationRepository::getRootRubricsForChapter(QString clinicId, QString chapter,
                                                                                               std::optional<QString> author) {
     const QString path = rubricsPath(clinicId, QStringLiteral("/chapters/") + ApiPath::segment(chapter) + QStringLiteral("/roots"));
-    Json reply = co_await api_.get(ApiPath::withQuery(path, authorQuery(author)));
-    co_return rubricsFromReply(std::move(reply));
+    const QByteArray reply = co_await api_.getJsonBytes(ApiPath::withQuery(path, authorQuery(author)));
+    co_return rubricsFromBytes(reply);
 }
 
 QCoro::Task<Json> RepertorizationRepository::repertorize(QString clinicId, QString caseId) {

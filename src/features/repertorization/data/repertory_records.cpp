@@ -1,6 +1,7 @@
 #include "features/repertorization/data/repertory_records.h"
 
 #include "core/api/api_errors.h"
+#include "core/json/fast_json.h"
 
 #include <cmath>
 
@@ -38,7 +39,6 @@ RepertoryRubric RepertoryRubric::fromJson(Json row) {
     rubric.sourceRepertory = textAt(row, "source_repertory");
     rubric.childCount = json::integer(row, "child_count");
     rubric.remedyCount = json::integer(row, "remedy_count");
-    rubric.record = std::move(row);
     return rubric;
 }
 
@@ -47,9 +47,32 @@ QString RepertoryRubric::sourceBadge() const {
     return (paren < 0 ? sourceRepertory : sourceRepertory.left(paren)).trimmed();
 }
 
+namespace {
+const QString kRubricsNotAList = QStringLiteral("The rubric list is not a list.");
+const QString kRubricNotAnObject = QStringLiteral("A rubric of the list is not an object.");
+}  // namespace
+
 std::vector<RepertoryRubric> rubricsFromReply(Json reply) {
-    return rowsFromReply<RepertoryRubric>(std::move(reply), QStringLiteral("The rubric list is not a list."),
-                                          QStringLiteral("A rubric of the list is not an object."));
+    return rowsFromReply<RepertoryRubric>(std::move(reply), kRubricsNotAList, kRubricNotAnObject);
+}
+
+std::vector<RepertoryRubric> rubricsFromBytes(const QByteArray& utf8) {
+    // The keys and readings of RepertoryRubric::fromJson, member by member. A chapter's rows
+    // share their chapter and source, and a root's path is its full text: such texts are held
+    // once.
+    fastjson::SharedText chapter, source;
+    return fastjson::decodeList<RepertoryRubric>(
+        utf8, kRubricsNotAList, kRubricNotAnObject, [&](RepertoryRubric& rubric, std::string_view key, fastjson::Value value) {
+            if (key == "id") rubric.id = fastjson::text(value);
+            else if (key == "full_text") fastjson::textLike(value, rubric.path, rubric.fullText);
+            else if (key == "path") fastjson::textLike(value, rubric.fullText, rubric.path);
+            else if (key == "remedy_count") rubric.remedyCount = fastjson::integer(value);
+            else if (key == "child_count") rubric.childCount = fastjson::integer(value);
+            else if (key == "source_repertory") source.read(value, rubric.sourceRepertory);
+            else if (key == "name") rubric.name = fastjson::text(value);
+            else if (key == "chapter") chapter.read(value, rubric.chapter);
+            else fastjson::check(value);
+        });
 }
 
 RepertoryAuthor RepertoryAuthor::fromJson(Json row) {

@@ -8,13 +8,11 @@
 #include <vector>
 
 // The repertory's own rows as every screen that shows them reads them: the clinic's
-// repertorization, the student repertory lab and the administration browser. Each record keeps
-// the row as received (the student tray sends it back whole) beside the fields read from it once,
-// so long lists are drawn and filtered without reading JSON again.
+// repertorization, the student repertory lab and the administration browser. The fields are read
+// from each row once, so long lists are drawn and filtered without reading JSON again.
 
-// One rubric row.
+// One rubric row. A chapter runs to tens of thousands of them, so a row holds its fields only.
 struct RepertoryRubric {
-    Json record;              // the row as received, further keys included
     QString id;               // the id's text form; empty when the row has none
     QString name;
     QString fullText;
@@ -33,11 +31,16 @@ struct RepertoryRubric {
     // Rows are the same rubric when their ids have the same text form (a number and its text
     // count as one).
     bool sameRubric(const RepertoryRubric& other) const { return hasId() && id == other.id; }
+
+    bool operator==(const RepertoryRubric&) const = default;
 };
 
 // A list reply of rubric rows. Anything but an array, or an element that is not an object, is a
 // FormatError.
 std::vector<RepertoryRubric> rubricsFromReply(Json reply);
+// The same read straight from the reply's bytes (ApiClient::getJsonBytes), with the same records
+// and the same failures; the repository's road for rubric lists, which run to thousands of rows.
+std::vector<RepertoryRubric> rubricsFromBytes(const QByteArray& utf8);
 
 // One selectable author of the repertory.
 struct RepertoryAuthor {

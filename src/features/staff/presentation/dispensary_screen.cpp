@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
+#include "core/api/long_lists.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/navigation/navigator.h"
@@ -317,11 +318,11 @@ QCoro::Task<void> DispensaryScreen::loadPending() {
     QPointer<DispensaryScreen> self(this);
     const quint64 ticket = pendingState_.begin();
     refreshIncoming();
-    const auto outcome =
-        co_await attempt(services_.get<ApiClient>().get(ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/pending-dispensary"))));
+    auto outcome =
+        co_await attempt(getMapList(services_.get<ApiClient>(), ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/pending-dispensary"))));
     if (!self || !pendingState_.isLatest(ticket)) co_return;
-    if (outcome.ok() && outcome.value->is_array()) {
-        pending_ = json::listOfMaps(*outcome.value);
+    if (outcome.ok() && outcome.value->isList) {
+        pending_ = std::move(outcome.value->maps);
         pendingState_.succeeded(ticket);
     } else {
         const QString reason = QStringLiteral("Could not load the pending prescriptions: ") +
@@ -339,18 +340,18 @@ QCoro::Task<void> DispensaryScreen::loadHistory() {
     const QString historyPath = ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/history"));
     std::optional<std::vector<Json>> merged;
     QString lastError;
-    auto first = co_await attempt(api.get(historyPath));
+    auto first = co_await attempt(getMapList(api, historyPath));
     if (!self) co_return;
     if (first.ok()) {
-        auto second = co_await attempt(api.get(ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales"))));
+        auto second = co_await attempt(getMapList(api, ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales"))));
         if (!self) co_return;
-        if (second.ok()) merged = DispensaryRecords::mergeOrders(*first.value, *second.value);
+        if (second.ok()) merged = DispensaryRecords::mergeOrders(first.value->maps, second.value->maps);
     }
     if (!merged) {
         // The prescriptions alone rather than nothing.
-        auto again = co_await attempt(api.get(historyPath));
+        auto again = co_await attempt(getMapList(api, historyPath));
         if (!self) co_return;
-        if (again.ok()) merged = DispensaryRecords::mergeOrders(*again.value, Json());
+        if (again.ok()) merged = DispensaryRecords::mergeOrders(again.value->maps, {});
         else lastError = errorText(again.error);
     }
     if (!ordersState_.isLatest(ticket)) co_return;
