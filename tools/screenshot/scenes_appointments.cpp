@@ -65,6 +65,24 @@ QWidget* overBackdrop(QDialog* dialog, int maxWidth, int maxHeight) {
     return backdrop;
 }
 
+// The day's in-person appointments as the report lists them.
+void reportDay(TestServices& env) {
+    frontDesk(env, fixtures::clinicOwner(), Json::array());
+    Json rows = Json::array();
+    for (const Json& a : fixtures::clinicAppointments(sceneDay(env))) {
+        if (json::isTrue(a, "is_online")) continue;
+        rows.push_back({{"patient_code", a["patient_code"]},
+                        {"date", a["appointment_date"]},
+                        {"time", a["appointment_time"]},
+                        {"status", a["status"]},
+                        {"fee", json::str(a, "status") == "completed" ? 350.0 : 0.0},
+                        {"fee_collection_status", a["fee_collection_status"]}});
+    }
+    const std::string day = sceneDay(env).toString(Qt::ISODate).toStdString();
+    env.server.on("GET", QStringLiteral("/clinics/c1/appointments/report"),
+                  FakeReply::json({{"total", rows.size()}, {"from_date", day}, {"to_date", day}, {"appointments", rows}}));
+}
+
 QWidget* bookingDialog(TestServices& env) {
     DialogRepos& r = repos(env);
     auto* dialog = new NewAppointmentDialog(*r.appointments, *r.patients, env.services().get<Clock>(), QStringLiteral("c1"),
@@ -157,25 +175,21 @@ VELMORA_SCENE(.name = "appointment_reschedule",
                       QTest::qWait(100);
                   });
 
+// The report as a window of its own, opened from the list's "Report" button; rendered at
+// 1440x900 it shows that the dialog, taller once loaded, still fits the screen.
+VELMORA_SCENE(.name = "appointments_report_window",
+              .description = "The appointments report opened from the list, fitted to the screen",
+              .prepare = [](TestServices& env) { reportDay(env); },
+              .build = [](TestServices& env) -> QWidget* { return new AppointmentsScreen(env.services(), QStringLiteral("c1")); },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      if (auto* report = screen->findChild<QPushButton*>(QStringLiteral("reportButton"))) report->click();
+                      QTest::qWait(600);
+                  });
+
 VELMORA_SCENE(.name = "appointments_report",
               .description = "The appointments report of one day with its tallies and log",
-              .prepare =
-                  [](TestServices& env) {
-                      frontDesk(env, fixtures::clinicOwner(), Json::array());
-                      Json rows = Json::array();
-                      for (const Json& a : fixtures::clinicAppointments(sceneDay(env))) {
-                          if (json::isTrue(a, "is_online")) continue;
-                          rows.push_back({{"patient_code", a["patient_code"]},
-                                          {"date", a["appointment_date"]},
-                                          {"time", a["appointment_time"]},
-                                          {"status", a["status"]},
-                                          {"fee", json::str(a, "status") == "completed" ? 350.0 : 0.0},
-                                          {"fee_collection_status", a["fee_collection_status"]}});
-                      }
-                      const std::string day = sceneDay(env).toString(Qt::ISODate).toStdString();
-                      env.server.on("GET", QStringLiteral("/clinics/c1/appointments/report"),
-                                    FakeReply::json({{"total", rows.size()}, {"from_date", day}, {"to_date", day}, {"appointments", rows}}));
-                  },
+              .prepare = [](TestServices& env) { reportDay(env); },
               .build =
                   [](TestServices& env) -> QWidget* {
                       QDialog* dialog = createAppointmentsReportDialog(nullptr, *repos(env).appointments, QStringLiteral("c1"),
