@@ -28,8 +28,10 @@
 
 namespace {
 
-QLabel* caption(const QString& text, QWidget* parent) {
+// A field's caption, which also names the field for a screen reader.
+QLabel* caption(const QString& text, QWidget* parent, QWidget* field = nullptr) {
     auto* label = new QLabel(text, parent);
+    label->setBuddy(field);
     label->setProperty("textStyle", QStringLiteral("labelLarge"));
     return label;
 }
@@ -104,8 +106,8 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
     searchBox_ = new QWidget(body);
     auto* searchLayout = new QVBoxLayout(searchBox_);
     searchLayout->setContentsMargins(0, 0, 0, 0);
-    searchLayout->addWidget(caption(QStringLiteral("Find Existing Patient"), searchBox_));
     search_ = new QLineEdit(searchBox_);
+    searchLayout->addWidget(caption(QStringLiteral("Find Existing Patient"), searchBox_, search_));
     search_->setObjectName(QStringLiteral("patientSearch"));
     search_->setPlaceholderText(QStringLiteral("Search by patient name, phone, or code..."));
     searchLayout->addWidget(search_);
@@ -153,21 +155,21 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
     newBox_ = new QWidget(body);
     auto* newLayout = new QVBoxLayout(newBox_);
     newLayout->setContentsMargins(0, 0, 0, 0);
-    newLayout->addWidget(caption(QStringLiteral("Patient Full Name *"), newBox_));
     fullName_ = new QLineEdit(newBox_);
+    newLayout->addWidget(caption(QStringLiteral("Patient Full Name *"), newBox_, fullName_));
     fullName_->setObjectName(QStringLiteral("newPatientName"));
     newLayout->addWidget(fullName_);
-    newLayout->addWidget(caption(QStringLiteral("Phone Number *"), newBox_));
     phone_ = digitsField(newBox_, QStringLiteral("newPatientPhone"), 10);
+    newLayout->addWidget(caption(QStringLiteral("Phone Number *"), newBox_, phone_));
     newLayout->addWidget(phone_);
     auto* ageGender = new QHBoxLayout();
     auto* ageCol = new QVBoxLayout();
-    ageCol->addWidget(caption(QStringLiteral("Age (Years)"), newBox_));
     age_ = digitsField(newBox_, QStringLiteral("newPatientAge"), 3);
+    ageCol->addWidget(caption(QStringLiteral("Age (Years)"), newBox_, age_));
     ageCol->addWidget(age_);
     auto* genderCol = new QVBoxLayout();
-    genderCol->addWidget(caption(QStringLiteral("Gender"), newBox_));
     gender_ = new QComboBox(newBox_);
+    genderCol->addWidget(caption(QStringLiteral("Gender"), newBox_, gender_));
     gender_->setObjectName(QStringLiteral("newPatientGender"));
     gender_->addItems({QStringLiteral("Female"), QStringLiteral("Male"), QStringLiteral("Other")});
     genderCol->addWidget(gender_);
@@ -207,8 +209,8 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
     form->addWidget(feeCollected_);
     form->addWidget(feeAfter_);
 
-    form->addWidget(caption(QStringLiteral("Chief Complaint / Reason for Visit"), body));
     complaint_ = new QLineEdit(body);
+    form->addWidget(caption(QStringLiteral("Chief Complaint / Reason for Visit"), body, complaint_));
     complaint_->setObjectName(QStringLiteral("chiefComplaint"));
     complaint_->setPlaceholderText(QStringLiteral("e.g. Headache, Asthma, Joint pain, Skin rash"));
     form->addWidget(complaint_);
