@@ -1,5 +1,7 @@
 #include "core/widgets/form_keys.h"
 
+#include "core/navigation/navigator.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -77,8 +79,28 @@ void focusNow(QWidget* field) {
 }
 
 void tabOrder(const QList<QWidget*>& widgets) {
+    QList<QWidget*> order = widgets;
+    order.removeAll(nullptr);
+    if (order.isEmpty()) return;
+    // The nearest back control around the first stop is its page's; the climb ends at the page,
+    // as the navigator's other pages have back controls of their own.
+    QAbstractButton* back = nullptr;
+    for (QWidget* level = order.first(); level && !back; level = level->parentWidget()) {
+        for (auto* button : level->findChildren<QAbstractButton*>()) {
+            if (button->property(Navigator::kBackControl).toBool()) {
+                back = button;
+                break;
+            }
+        }
+        const QWidget* above = level->parentWidget();
+        if (above && qobject_cast<const Navigator*>(above->parentWidget())) break;  // level is a page
+    }
+    if (back) {
+        order.removeAll(back);
+        order.prepend(back);
+    }
     QWidget* previous = nullptr;
-    for (QWidget* w : widgets) {
+    for (QWidget* w : order) {
         if (!w) continue;
         if (previous) QWidget::setTabOrder(previous, w);
         previous = w;

@@ -27,6 +27,7 @@ void focusNow(QWidget* field);
 
 // Chains the Tab order through the widgets in the order given; null entries are skipped, so
 // widgets built later can be listed before they exist and the chain set again once they do.
+// The page's back control (Navigator::kBackControl) leads the chain, as it leads the page.
 void tabOrder(const QList<QWidget*>& widgets);
 
 // Return (or Enter) in any of `fields` clicks `action` when it is enabled and visible. With no
