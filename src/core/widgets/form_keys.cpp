@@ -78,6 +78,28 @@ void focusNow(QWidget* field) {
     });
 }
 
+namespace {
+constexpr const char* kParkedFocus = "velmoraParkedFocus";
+}
+
+void setActionEnabled(QWidget* action, bool enabled) {
+    if (!action) return;
+    if (!enabled) {
+        if (action->hasFocus()) {
+            QWidget* park = action->window();
+            park->setFocus(Qt::OtherFocusReason);
+            action->setProperty(kParkedFocus, true);
+        }
+        action->setEnabled(false);
+        return;
+    }
+    action->setEnabled(true);
+    if (action->property(kParkedFocus).toBool()) {
+        action->setProperty(kParkedFocus, false);
+        if (action->isVisible() && QApplication::focusWidget() == action->window()) action->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void tabOrder(const QList<QWidget*>& widgets) {
     QList<QWidget*> order = widgets;
     order.removeAll(nullptr);

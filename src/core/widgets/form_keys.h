@@ -25,6 +25,12 @@ void focusOnShow(QWidget* form, QWidget* field = nullptr);
 // into view inside the scroll areas around it.
 void focusNow(QWidget* field);
 
+// Enables or disables a control that sends a request while it runs. Qt hands the focus of a
+// control it disables to the next Tab stop, and a field reached that way has its text selected, so
+// the next key would replace it; instead the focus waits on the control's window, and the control
+// takes it back when it is enabled again, unless the user moved the focus since.
+void setActionEnabled(QWidget* action, bool enabled);
+
 // Chains the Tab order through the widgets in the order given; null entries are skipped, so
 // widgets built later can be listed before they exist and the chain set again once they do.
 // The page's back control (Navigator::kBackControl) leads the chain, as it leads the page.
