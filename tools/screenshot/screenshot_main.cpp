@@ -10,6 +10,7 @@
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialog_fit.h"
+#include "core/widgets/focus_ring.h"
 #include "scenes.h"
 
 #include <QApplication>
@@ -77,6 +78,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     AppConfig::applyLocale();
     AppTheme::apply(app, AppTheme::build(Brightness::Light));
+    // The focus shows as in the application.
+    FocusRing::install();
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -260,7 +260,7 @@ QToolButton:pressed { background-color: {pressedOverlay}; }
 QToolButton:checked { background-color: {primaryContainer}; color: {onPrimaryContainer}; }
 QToolButton:disabled { color: {disabledContent}; }
 QTabBar QToolButton, QCalendarWidget QToolButton, QLineEdit QToolButton,
-QAbstractSpinBox QToolButton {
+QAbstractSpinBox QToolButton, QAbstractItemView QToolButton {
     min-width: 0px; min-height: 0px; padding: 2px; border-radius: 6px;
 }
 /* The calendar works out its least size from the bare font, without the theme's paddings, and
