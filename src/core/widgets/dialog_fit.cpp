@@ -50,7 +50,12 @@ public:
         const QSize wanted = dialog_->minimumSizeHint();
         if (wanted.height() > limit.height() || wanted.width() > limit.width()) scrollContent();
         dialog_->setMaximumSize(callerMaximum_.boundedTo(limit));
-        const QSize size = dialog_->size().boundedTo(limit);
+        QSize size = dialog_->size();
+        // Content whose height follows its width (chips that wrap onto a second line) grows the
+        // dialog instead of squeezing the fields beside it; a window's layout does not ask itself.
+        if (QLayout* layout = dialog_->layout(); layout && layout->hasHeightForWidth() && dialog_->isVisible())
+            size.setHeight(qMax(size.height(), layout->totalHeightForWidth(size.width())));
+        size = size.boundedTo(limit);
         if (size != dialog_->size()) dialog_->resize(size);
 
         if (!place && !dialog_->isVisible()) {

@@ -1,5 +1,6 @@
 #include "core/widgets/dialog_fit.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/flow_layout.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -100,6 +101,36 @@ private Q_SLOTS:
         QVERIFY(dialog->height() <= area.height());
         QCOMPARE(dialog->width(), 650);
         delete dialog;
+    }
+
+    // Chips that wrap onto another line grow the dialog; the fields beside them keep their height.
+    void wrappingChipsGrowTheDialog() {
+        DialogFit::setAvailableGeometryOverride(QRect(0, 0, 1440, 900));
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QDialog dialog(&window);
+        auto* column = new QVBoxLayout(&dialog);
+        auto* field = new QLineEdit(&dialog);
+        column->addWidget(field);
+        auto* chipRow = new QWidget(&dialog);
+        auto* chips = new FlowLayout(chipRow, 6, 6);
+        QList<QPushButton*> buttons;
+        for (const char* text : {"Morning", "Afternoon", "Evening", "Night"}) {
+            buttons << new QPushButton(QString::fromLatin1(text), chipRow);
+            chips->addWidget(buttons.last());
+        }
+        column->addWidget(chipRow);
+        column->addWidget(new QPushButton(QStringLiteral("Add"), &dialog));
+        dialog.resize(buttons[0]->sizeHint().width() * 4 + 40, 10);
+        openDialog(&dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (QPushButton* b : buttons) b->setText(QStringLiteral("✓ ") + b->text() + QStringLiteral(" chosen"));
+        QTRY_VERIFY(buttons.last()->y() > buttons.first()->y());
+        QTRY_COMPARE(field->height(), field->sizeHint().height());
+        QVERIFY(chipRow->height() >= chips->heightForWidth(chipRow->width()));
+        dialog.reject();
     }
 
     // Opened a second time, a dialog is placed again over its window.
