@@ -12,6 +12,7 @@
 #include "support/async_test.h"
 #include "support/fixtures.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -173,6 +174,26 @@ VELMORA_SCENE(.name = "appointment_reschedule",
                   [](QWidget* screen, TestServices&) {
                       if (auto* slot = screen->findChild<QPushButton*>(QStringLiteral("slot_11:00"))) slot->click();
                       QTest::qWait(100);
+                  });
+
+// The booking dialog opened a second time from the list, cancelled once in between: its choices
+// show their state as on the first opening.
+VELMORA_SCENE(.name = "appointments_booking_second_opening",
+              .description = "The booking dialog opened a second time, with its mode switch and fee choice",
+              .prepare = [](TestServices& env) { frontDesk(env, fixtures::receptionist(), Json::array()); },
+              .build = [](TestServices& env) -> QWidget* { return new AppointmentsScreen(env.services(), QStringLiteral("c1")); },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      auto* open = screen->findChild<QPushButton*>(QStringLiteral("newAppointmentButton"));
+                      for (int round = 0; round < 2; ++round) {
+                          if (open) open->click();
+                          QTest::qWait(300);
+                          if (round == 1) break;
+                          for (QWidget* top : QApplication::topLevelWidgets()) {
+                              if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) dialog->reject();
+                          }
+                          QTest::qWait(200);
+                      }
                   });
 
 // The report as a window of its own, opened from the list's "Report" button; rendered at

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -137,6 +138,32 @@ void pickDate(const QDate& date) {
 class AppointmentsScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The patient switch and the fee choice are two choices: choosing in one leaves the other's
+    // choice shown, and a dialog opened again shows both defaults.
+    void theBookingChoicesKeepTheirOwnState() {
+        TestServices env;
+        Desk desk(env, QStringLiteral("receptionist"));
+        for (int opening = 0; opening < 2; ++opening) {
+            desk.find("newAppointmentButton")->click();
+            QVERIFY(waitUntil([] { return window<NewAppointmentDialog>("newAppointmentDialog") != nullptr; }));
+            QPointer<NewAppointmentDialog> dialog = window<NewAppointmentDialog>("newAppointmentDialog");
+            auto* existing = dialog->findChild<QPushButton*>("existingPatientMode");
+            auto* created = dialog->findChild<QPushButton*>("newPatientMode");
+            auto* collected = dialog->findChild<QRadioButton*>("feeCollected");
+            auto* after = dialog->findChild<QRadioButton*>("feeAfterConsultation");
+            QVERIFY(existing->isChecked());
+            QVERIFY(after->isChecked());
+            created->click();
+            QVERIFY(created->isChecked() && !existing->isChecked());
+            QVERIFY(after->isChecked());
+            collected->click();
+            QVERIFY(collected->isChecked() && !after->isChecked());
+            QVERIFY(created->isChecked());
+            dialog->reject();
+            QVERIFY(waitUntil([&] { return dialog.isNull(); }));
+        }
+    }
+
     void listQueriesFollowScopeAndFilters() {
         TestServices env;
         Desk desk(env, QStringLiteral("owner,doctor"));

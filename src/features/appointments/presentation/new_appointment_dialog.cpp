@@ -89,9 +89,12 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
     existingTab_->setObjectName(QStringLiteral("existingPatientMode"));
     newTab_ = new QPushButton(QStringLiteral("New Patient"), body);
     newTab_->setObjectName(QStringLiteral("newPatientMode"));
+    // Each choice is a group of its own: buttons exclusive by their shared parent would take the
+    // fee choice's check away from the mode switch and back.
+    auto* modeGroup = new QButtonGroup(this);
     for (QPushButton* b : {existingTab_, newTab_}) {
         b->setCheckable(true);
-        b->setAutoExclusive(true);
+        modeGroup->addButton(b);
         b->setStyleSheet(QStringLiteral(
             "QPushButton { min-height: 24px; padding: 8px 12px; border: 1px solid #00796B; background: white; color: #00796B; font-weight: 600; }"
             "QPushButton:checked { background: #00796B; color: white; }"));
@@ -205,6 +208,9 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
     feeCollected_->setObjectName(QStringLiteral("feeCollected"));
     feeAfter_ = new QRadioButton(QStringLiteral("• Collect fee after consultation at dispensary checkout"), body);
     feeAfter_->setObjectName(QStringLiteral("feeAfterConsultation"));
+    auto* feeGroup = new QButtonGroup(this);
+    feeGroup->addButton(feeCollected_);
+    feeGroup->addButton(feeAfter_);
     feeAfter_->setChecked(true);
     form->addWidget(feeCollected_);
     form->addWidget(feeAfter_);
