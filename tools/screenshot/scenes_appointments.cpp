@@ -196,6 +196,27 @@ VELMORA_SCENE(.name = "appointments_booking_second_opening",
                       }
                   });
 
+// The date picker of the booking dialog, with the chosen day marked.
+VELMORA_SCENE(.name = "appointments_date_picker",
+              .description = "The booking dialog's date picker with today chosen",
+              .prepare = [](TestServices& env) { frontDesk(env, fixtures::receptionist(), Json::array()); },
+              .build = [](TestServices& env) -> QWidget* { return new AppointmentsScreen(env.services(), QStringLiteral("c1")); },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      if (auto* open = screen->findChild<QPushButton*>(QStringLiteral("newAppointmentButton"))) open->click();
+                      QTest::qWait(300);
+                      for (QWidget* top : QApplication::topLevelWidgets()) {
+                          if (auto* date = top->findChild<QPushButton*>(QStringLiteral("appointmentDateButton")); date && top->isVisible()) {
+                              date->click();
+                              break;
+                          }
+                      }
+                      QTest::qWait(300);
+                      // Only the picker is drawn over the window.
+                      for (QWidget* top : QApplication::topLevelWidgets())
+                          if (top->objectName() == QStringLiteral("newAppointmentDialog")) top->setVisible(false);
+                  });
+
 // The report as a window of its own, opened from the list's "Report" button; rendered at
 // 1440x900 it shows that the dialog, taller once loaded, still fits the screen.
 VELMORA_SCENE(.name = "appointments_report_window",
