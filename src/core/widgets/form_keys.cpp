@@ -70,6 +70,24 @@ void focusOnShow(QWidget* form, QWidget* field) {
     new FocusOnShow(form, field);
 }
 
+void revealError(QWidget* message, QWidget* field) {
+    QPointer<QWidget> text = message;
+    QPointer<QWidget> target = field;
+    QTimer::singleShot(0, field ? field : message, [text, target] {
+        if (canTakeFocus(target)) focusAndReveal(target);
+        if (!text || !text->isVisible()) return;
+        QWidget* anchor = target ? target.data() : text.data();
+        for (QWidget* p = anchor->parentWidget(); p; p = p->parentWidget()) {
+            auto* area = qobject_cast<QScrollArea*>(p);
+            if (!area || !area->widget() || !area->widget()->isAncestorOf(text)) continue;
+            QRect both(text->mapTo(area->widget(), QPoint(0, 0)), text->size());
+            if (target) both |= QRect(target->mapTo(area->widget(), QPoint(0, 0)), target->size());
+            if (both.height() + 16 > area->viewport()->height()) continue;  // the field alone, as focused
+            area->ensureVisible(both.center().x(), both.center().y(), both.width() / 2 + 8, both.height() / 2 + 8);
+        }
+    });
+}
+
 void focusNow(QWidget* field) {
     if (!field) return;
     QPointer<QWidget> guard = field;

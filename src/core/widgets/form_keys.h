@@ -25,6 +25,11 @@ void focusOnShow(QWidget* form, QWidget* field = nullptr);
 // into view inside the scroll areas around it.
 void focusNow(QWidget* field);
 
+// A refused step's message and the field to correct, on the next turn of the event loop: the
+// focus goes to the field, and the scroll areas around them scroll so that both can be seen (the
+// field alone when they do not fit together), so a message below the fold is never missed.
+void revealError(QWidget* message, QWidget* field);
+
 // Enables or disables a control that sends a request while it runs. Qt hands the focus of a
 // control it disables to the next Tab stop, and a field reached that way has its text selected, so
 // the next key would replace it; instead the focus waits on the control's window, and the control
