@@ -176,6 +176,18 @@ VELMORA_SCENE(.name = "appointment_reschedule",
                       QTest::qWait(100);
                   });
 
+// The list drawn wide, then the window narrowed to 400 pixels: the cards grow taller and never
+// overlap.
+VELMORA_SCENE(.name = "appointments_narrowed",
+              .description = "Today's appointments after the window was narrowed to 400 pixels",
+              .prepare = [](TestServices& env) { frontDesk(env, fixtures::clinicOwner(), fixtures::clinicAppointments(sceneDay(env))); },
+              .build = [](TestServices& env) -> QWidget* { return new AppointmentsScreen(env.services(), QStringLiteral("c1")); },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      screen->window()->resize(400, screen->window()->height());
+                      QTest::qWait(300);
+                  });
+
 // The booking dialog opened a second time from the list, cancelled once in between: its choices
 // show their state as on the first opening.
 VELMORA_SCENE(.name = "appointments_booking_second_opening",
