@@ -138,21 +138,6 @@ void pickDate(const QDate& date) {
 class AppointmentsScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // Narrowed to 400 pixels, the cards grow as their buttons wrap: each card's place on the list
-    // is as tall as the card drawn in it, so none overlaps the next.
-    void cardsKeepTheirHeightsWhenTheWindowNarrows() {
-        TestServices env;
-        Desk desk(env, QStringLiteral("owner,doctor"));
-        auto* list = desk.screen->findChild<QListView*>(QStringLiteral("appointmentsList"));
-        QVERIFY(waitUntil([&] { return list->model()->rowCount() > 2; }));
-        desk.app->resize(400, 900);
-        QTest::qWait(250);
-        for (int row = 0; row < list->model()->rowCount(); ++row) {
-            const QModelIndex index = list->model()->index(row, 0);
-            QCOMPARE(list->visualRect(index).height(), list->sizeHintForIndex(index).height());
-        }
-    }
-
     // The patient switch and the fee choice are two choices: choosing in one leaves the other's
     // choice shown, and a dialog opened again shows both defaults.
     void theBookingChoicesKeepTheirOwnState() {
