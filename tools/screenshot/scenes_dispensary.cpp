@@ -98,6 +98,14 @@ VELMORA_SCENE(.name = "inventory_stock", .description = "Inventory: the stock ta
                   if (edits.size() > 1) edits[1]->setFocus(Qt::TabFocusReason);
               });
 
+VELMORA_SCENE(.name = "inventory_item_dialog", .description = "Inventory: the item dialog opened from the stock list, fitted to the screen",
+              .prepare = dispensaryServer,
+              .build = [](TestServices& env) -> QWidget* { return new InventoryScreen(env.services(), QStringLiteral("c1")); },
+              .interact = [](QWidget* screen, TestServices&) {
+                  if (auto* edit = screen->findChild<QToolButton*>(QStringLiteral("editItemButton"))) edit->click();
+                  QTest::qWait(200);
+              });
+
 VELMORA_SCENE(.name = "inventory_alerts", .description = "Inventory: low, out-of-stock and expiring items",
               .prepare = dispensaryServer,
               .build = [](TestServices& env) -> QWidget* { return new InventoryScreen(env.services(), QStringLiteral("c1")); },

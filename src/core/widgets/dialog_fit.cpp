@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 
 namespace {
@@ -51,6 +52,9 @@ public:
         if (wanted.height() > limit.height() || wanted.width() > limit.width()) scrollContent();
         dialog_->setMaximumSize(callerMaximum_.boundedTo(limit));
         QSize size = dialog_->size();
+        // A scrolling body is as wide as its content when the screen has room: scrolling sideways
+        // through a form hides its right column.
+        if (place && dialog_->isVisible()) size.setWidth(size.width() + missingWidth());
         // Content whose height follows its width (chips that wrap onto a second line) grows the
         // dialog instead of squeezing the fields beside it; a window's layout does not ask itself.
         if (QLayout* layout = dialog_->layout(); layout && layout->hasHeightForWidth() && dialog_->isVisible())
@@ -95,6 +99,19 @@ protected:
     }
 
 private:
+    // How much wider the dialog's own scroll areas would need to be to show their content whole.
+    int missingWidth() const {
+        int missing = 0;
+        for (auto* area : dialog_->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly)) {
+            QWidget* content = area->widget();
+            if (!content || !area->widgetResizable() || area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) continue;
+            int needed = content->minimumSizeHint().width();
+            if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) needed += area->verticalScrollBar()->sizeHint().width();
+            missing = qMax(missing, needed - area->viewport()->width());
+        }
+        return qMax(0, missing);
+    }
+
     // Moves everything of the dialog's column but its last row of buttons into a scroll area.
     void scrollContent() {
         if (scrolled_) return;

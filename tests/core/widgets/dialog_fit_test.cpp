@@ -133,6 +133,50 @@ private Q_SLOTS:
         dialog.reject();
     }
 
+    // A form in a scroll area, wider than the size its dialog asked for, is shown whole where the
+    // screen has room, and scrolls sideways only where it has none.
+    void aWideScrollingFormIsShownWhole_data() {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("1440x900") << QRect(0, 0, 1440, 900) << true;
+        QTest::newRow("800x600") << QRect(0, 0, 800, 600) << false;
+    }
+    void aWideScrollingFormIsShownWhole() {
+        QFETCH(QRect, screen);
+        QFETCH(bool, whole);
+        DialogFit::setAvailableGeometryOverride(screen);
+        QWidget window;
+        window.setGeometry(screen);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QDialog dialog(&window);
+        auto* column = new QVBoxLayout(&dialog);
+        auto* scroll = new QScrollArea(&dialog);
+        scroll->setWidgetResizable(true);
+        auto* form = new QWidget();
+        auto* row = new QHBoxLayout(form);
+        auto* right = new QLineEdit(form);
+        right->setMinimumWidth(300);
+        for (int i = 0; i < 2; ++i) {
+            auto* field = new QLineEdit(form);
+            field->setMinimumWidth(300);
+            row->addWidget(field);
+        }
+        row->addWidget(right);
+        scroll->setWidget(form);
+        column->addWidget(scroll);
+        column->addWidget(new QPushButton(QStringLiteral("Save"), &dialog));
+        dialog.resize(600, 400);
+        openDialog(&dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(20);
+        const QRect area = screen.adjusted(DialogFit::kMargin, DialogFit::kMargin, -DialogFit::kMargin, -DialogFit::kMargin);
+        QVERIFY(inside(area, dialog.frameGeometry()));
+        const QRect shown(right->mapTo(scroll->viewport(), QPoint(0, 0)), right->size());
+        QCOMPARE(scroll->viewport()->rect().contains(shown), whole);
+        dialog.reject();
+    }
+
     // Opened a second time, a dialog is placed again over its window.
     void aDialogOpenedAgainIsCentredAgain() {
         DialogFit::setAvailableGeometryOverride(QRect(0, 0, 1440, 900));
