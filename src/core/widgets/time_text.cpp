@@ -79,7 +79,6 @@ namespace TimeText {
 
 void attach(QLineEdit* field) {
     field->setValidator(new TimeValidator(field));
-    field->setMaxLength(12);
     field->setInputMethodHints(Qt::ImhTime | Qt::ImhPreferUppercase);
     new TimeKeeper(field);
 }
