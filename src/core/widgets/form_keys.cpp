@@ -192,17 +192,10 @@ void installButtonReturn() {
 QWidget* firstTabStop(QWidget* form) {
     if (!form) return nullptr;
     QWidget* window = form->window();
-    QWidget* back = nullptr;
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if (!form->isAncestorOf(w) || !canTakeFocus(w) || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus) continue;
-        // Back leads the chain but is not where a page starts, unless it is all the page has.
-        if (w->property(Navigator::kBackControl).toBool()) {
-            if (!back) back = w;
-            continue;
-        }
-        return w;
+        if (form->isAncestorOf(w) && canTakeFocus(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) return w;
     }
-    return back;
+    return nullptr;
 }
 
 }  // namespace FormKeys

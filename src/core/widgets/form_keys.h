@@ -46,8 +46,7 @@ void tabOrder(const QList<QWidget*>& widgets);
 // inside a QDialog: there Return already presses the dialog's default button.
 void returnRuns(QWidget* form, QAbstractButton* action, const QList<QLineEdit*>& fields = {});
 
-// The first visible, enabled widget inside form that Tab stops at, in the window's Tab order;
-// the page's back control only when there is nothing else.
+// The first visible, enabled widget inside form that Tab stops at, in the window's Tab order.
 QWidget* firstTabStop(QWidget* form);
 
 // Once per application: Return (or Enter) presses the push or tool button that has the keyboard

@@ -118,11 +118,6 @@ private Q_SLOTS:
         FormKeys::tabOrder({first, second, back});
         QCOMPARE(back->nextInFocusChain(), first);
         QCOMPARE(first->nextInFocusChain(), second);
-        // The page still starts in its first field.
-        page.show();
-        back->show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QCOMPARE(FormKeys::firstTabStop(&page), first);
     }
 };
 
