@@ -8,6 +8,7 @@
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/render_disk_cache.h"
+#include "core/widgets/accessible_names.h"
 #include "core/widgets/focus_ring.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/wheel_guard.h"
@@ -35,6 +36,7 @@ void VelmoraApp::prepare(QApplication& app) {
     FocusRing::install();
     WheelGuard::install();
     FormKeys::installButtonReturn();
+    AccessibleNames::install();
 }
 
 VelmoraApp::RootFactory VelmoraApp::routerRoot() {

@@ -12,6 +12,7 @@
 #include "support/async_test.h"
 #include "support/fixtures.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -63,6 +64,24 @@ QWidget* overBackdrop(QDialog* dialog, int maxWidth, int maxHeight) {
     grid->addWidget(dialog, 0, 0, Qt::AlignCenter);
     dialog->show();
     return backdrop;
+}
+
+// The day's in-person appointments as the report lists them.
+void reportDay(TestServices& env) {
+    frontDesk(env, fixtures::clinicOwner(), Json::array());
+    Json rows = Json::array();
+    for (const Json& a : fixtures::clinicAppointments(sceneDay(env))) {
+        if (json::isTrue(a, "is_online")) continue;
+        rows.push_back({{"patient_code", a["patient_code"]},
+                        {"date", a["appointment_date"]},
+                        {"time", a["appointment_time"]},
+                        {"status", a["status"]},
+                        {"fee", json::str(a, "status") == "completed" ? 350.0 : 0.0},
+                        {"fee_collection_status", a["fee_collection_status"]}});
+    }
+    const std::string day = sceneDay(env).toString(Qt::ISODate).toStdString();
+    env.server.on("GET", QStringLiteral("/clinics/c1/appointments/report"),
+                  FakeReply::json({{"total", rows.size()}, {"from_date", day}, {"to_date", day}, {"appointments", rows}}));
 }
 
 QWidget* bookingDialog(TestServices& env) {
@@ -157,25 +176,74 @@ VELMORA_SCENE(.name = "appointment_reschedule",
                       QTest::qWait(100);
                   });
 
+// The list drawn wide, then the window narrowed to 400 pixels: the cards grow taller and never
+// overlap.
+VELMORA_SCENE(.name = "appointments_narrowed",
+              .description = "Today's appointments after the window was narrowed to 400 pixels",
+              .prepare = [](TestServices& env) { frontDesk(env, fixtures::clinicOwner(), fixtures::clinicAppointments(sceneDay(env))); },
+              .build = [](TestServices& env) -> QWidget* { return new AppointmentsScreen(env.services(), QStringLiteral("c1")); },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      screen->window()->resize(400, screen->window()->height());
+                      QTest::qWait(300);
+                  });
+
+// The booking dialog opened a second time from the list, cancelled once in between: its choices
+// show their state as on the first opening.
+VELMORA_SCENE(.name = "appointments_booking_second_opening",
+              .description = "The booking dialog opened a second time, with its mode switch and fee choice",
+              .prepare = [](TestServices& env) { frontDesk(env, fixtures::receptionist(), Json::array()); },
+              .build = [](TestServices& env) -> QWidget* { return new AppointmentsScreen(env.services(), QStringLiteral("c1")); },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      auto* open = screen->findChild<QPushButton*>(QStringLiteral("newAppointmentButton"));
+                      for (int round = 0; round < 2; ++round) {
+                          if (open) open->click();
+                          QTest::qWait(300);
+                          if (round == 1) break;
+                          for (QWidget* top : QApplication::topLevelWidgets()) {
+                              if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) dialog->reject();
+                          }
+                          QTest::qWait(200);
+                      }
+                  });
+
+// The date picker of the booking dialog, with the chosen day marked.
+VELMORA_SCENE(.name = "appointments_date_picker",
+              .description = "The booking dialog's date picker with today chosen",
+              .prepare = [](TestServices& env) { frontDesk(env, fixtures::receptionist(), Json::array()); },
+              .build = [](TestServices& env) -> QWidget* { return new AppointmentsScreen(env.services(), QStringLiteral("c1")); },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      if (auto* open = screen->findChild<QPushButton*>(QStringLiteral("newAppointmentButton"))) open->click();
+                      QTest::qWait(300);
+                      for (QWidget* top : QApplication::topLevelWidgets()) {
+                          if (auto* date = top->findChild<QPushButton*>(QStringLiteral("appointmentDateButton")); date && top->isVisible()) {
+                              date->click();
+                              break;
+                          }
+                      }
+                      QTest::qWait(300);
+                      // Only the picker is drawn over the window.
+                      for (QWidget* top : QApplication::topLevelWidgets())
+                          if (top->objectName() == QStringLiteral("newAppointmentDialog")) top->setVisible(false);
+                  });
+
+// The report as a window of its own, opened from the list's "Report" button; rendered at
+// 1440x900 it shows that the dialog, taller once loaded, still fits the screen.
+VELMORA_SCENE(.name = "appointments_report_window",
+              .description = "The appointments report opened from the list, fitted to the screen",
+              .prepare = [](TestServices& env) { reportDay(env); },
+              .build = [](TestServices& env) -> QWidget* { return new AppointmentsScreen(env.services(), QStringLiteral("c1")); },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      if (auto* report = screen->findChild<QPushButton*>(QStringLiteral("reportButton"))) report->click();
+                      QTest::qWait(600);
+                  });
+
 VELMORA_SCENE(.name = "appointments_report",
               .description = "The appointments report of one day with its tallies and log",
-              .prepare =
-                  [](TestServices& env) {
-                      frontDesk(env, fixtures::clinicOwner(), Json::array());
-                      Json rows = Json::array();
-                      for (const Json& a : fixtures::clinicAppointments(sceneDay(env))) {
-                          if (json::isTrue(a, "is_online")) continue;
-                          rows.push_back({{"patient_code", a["patient_code"]},
-                                          {"date", a["appointment_date"]},
-                                          {"time", a["appointment_time"]},
-                                          {"status", a["status"]},
-                                          {"fee", json::str(a, "status") == "completed" ? 350.0 : 0.0},
-                                          {"fee_collection_status", a["fee_collection_status"]}});
-                      }
-                      const std::string day = sceneDay(env).toString(Qt::ISODate).toStdString();
-                      env.server.on("GET", QStringLiteral("/clinics/c1/appointments/report"),
-                                    FakeReply::json({{"total", rows.size()}, {"from_date", day}, {"to_date", day}, {"appointments", rows}}));
-                  },
+              .prepare = [](TestServices& env) { reportDay(env); },
               .build =
                   [](TestServices& env) -> QWidget* {
                       QDialog* dialog = createAppointmentsReportDialog(nullptr, *repos(env).appointments, QStringLiteral("c1"),

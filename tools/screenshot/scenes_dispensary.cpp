@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -86,6 +87,24 @@ VELMORA_SCENE(.name = "counter_sale_history", .description = "The clinic's count
 VELMORA_SCENE(.name = "inventory_overview", .description = "Inventory: metrics and the first items",
               .prepare = dispensaryServer,
               .build = [](TestServices& env) -> QWidget* { return new InventoryScreen(env.services(), QStringLiteral("c1")); });
+
+VELMORA_SCENE(.name = "inventory_stock", .description = "Inventory: the stock table, a row's Edit button reached by Tab",
+              .prepare = dispensaryServer,
+              .build = [](TestServices& env) -> QWidget* { return new InventoryScreen(env.services(), QStringLiteral("c1")); },
+              .interact = [](QWidget* screen, TestServices&) {
+                  screen->findChild<QTabBar*>(QStringLiteral("inventoryTabs"))->setCurrentIndex(1);
+                  QTest::qWait(50);
+                  const auto edits = screen->findChildren<QToolButton*>(QStringLiteral("editItemButton"));
+                  if (edits.size() > 1) edits[1]->setFocus(Qt::TabFocusReason);
+              });
+
+VELMORA_SCENE(.name = "inventory_item_dialog", .description = "Inventory: the item dialog opened from the stock list, fitted to the screen",
+              .prepare = dispensaryServer,
+              .build = [](TestServices& env) -> QWidget* { return new InventoryScreen(env.services(), QStringLiteral("c1")); },
+              .interact = [](QWidget* screen, TestServices&) {
+                  if (auto* edit = screen->findChild<QToolButton*>(QStringLiteral("editItemButton"))) edit->click();
+                  QTest::qWait(200);
+              });
 
 VELMORA_SCENE(.name = "inventory_alerts", .description = "Inventory: low, out-of-stock and expiring items",
               .prepare = dispensaryServer,

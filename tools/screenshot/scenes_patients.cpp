@@ -70,6 +70,19 @@ VELMORA_SCENE(.name = "patient_list_search",
                       QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("patientSearchField")), "an");
                   });
 
+VELMORA_SCENE(.name = "patient_list_keyboard",
+              .description = "The patient list reached by Tab from its search: its current row is outlined",
+              .prepare = doctor,
+              .build = [](TestServices& env) -> QWidget* { return new PatientSearchScreen(env.services(), QStringLiteral("c1")); },
+              .interact =
+                  [](QWidget* screen, TestServices&) {
+                      screen->window()->activateWindow();
+                      QTest::qWait(50);
+                      auto* search = screen->findChild<QLineEdit*>(QStringLiteral("patientSearchField"));
+                      search->setFocus(Qt::TabFocusReason);
+                      QTest::keyClick(search, Qt::Key_Tab);
+                  });
+
 VELMORA_SCENE(.name = "add_patient",
               .description = "The clinic's registration form for a new patient",
               .prepare = doctor,

@@ -8,6 +8,7 @@
 #include "support/repertory_fixtures.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -50,6 +51,23 @@ VELMORA_SCENE(.name = "prescription_add",
               .description = "Prescription: the add-medicine dialog for a remedy handed over from the ranking",
               .prepare = prescribing,
               .build = [](TestServices& env) { return editor(env, Json{{"id", "rm11"}, {"name", "Sepia officinalis"}, {"abbreviation", "Sep."}, {"potency", "200C"}}); },
+              .settleMs = 900);
+
+// Three times of day chosen: the chips wrap onto a second line and the dialog grows for them.
+VELMORA_SCENE(.name = "prescription_add_three_times",
+              .description = "Prescription: the add-medicine dialog with the morning, evening and night chips on",
+              .prepare = prescribing,
+              .build = [](TestServices& env) { return editor(env, Json{{"id", "rm11"}, {"name", "Sepia officinalis"}, {"abbreviation", "Sep."}, {"potency", "200C"}}); },
+              .interact =
+                  [](QWidget*, TestServices&) {
+                      for (QWidget* top : QApplication::topLevelWidgets()) {
+                          if (top->objectName() != QStringLiteral("addMedicineDialog") || !top->isVisible()) continue;
+                          for (const char* chip : {"timeChipAfternoon", "timeChipEvening", "timeChipNight"}) {
+                              if (auto* b = top->findChild<QAbstractButton*>(QString::fromLatin1(chip)); b && !b->isChecked()) b->click();
+                          }
+                      }
+                      QTest::qWait(200);
+                  },
               .settleMs = 900);
 
 VELMORA_SCENE(.name = "prescription_history",

@@ -9,6 +9,8 @@
 #include "core/config/app_config.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/dialog_fit.h"
+#include "core/widgets/focus_ring.h"
 #include "scenes.h"
 
 #include <QApplication>
@@ -33,6 +35,9 @@ bool render(const Scene& scene, QSize size, const QString& out) {
     VelmoraApp window(env.services());
     window.resize(size);
     window.show();
+    // The window stands for the whole screen: dialogs fit inside it as they would fit a screen
+    // of that size.
+    DialogFit::setAvailableGeometryOverride(window.frameGeometry());
     QWidget* screen = scene.build(env);
     if (screen) {
         window.navigator().setRoot(screen);
@@ -44,7 +49,7 @@ bool render(const Scene& scene, QSize size, const QString& out) {
     }
     QPixmap shot = window.grab();
     // A dialog is a window of its own, so it is drawn over a dimmed shot of the main window,
-    // centred as the window manager would place it.
+    // where it stands on the screen.
     for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(top);
         if (!dialog || !dialog->isVisible()) continue;
@@ -53,7 +58,10 @@ bool render(const Scene& scene, QSize size, const QString& out) {
         painter.fillRect(QRectF(QPointF(0, 0), area), QColor(0, 0, 0, 90));
         const QPixmap face = dialog->grab();
         const QSizeF faceSize = face.deviceIndependentSize();
-        painter.drawPixmap(QPointF((area.width() - faceSize.width()) / 2, (area.height() - faceSize.height()) / 2), face);
+        const QPoint at = dialog->geometry().topLeft() - window.geometry().topLeft();
+        painter.drawPixmap(QPointF(at), face);
+        painter.setPen(QColor(0, 0, 0, 60));
+        painter.drawRect(QRectF(QPointF(at) - QPointF(0.5, 0.5), faceSize));
     }
     if (!shot.save(out, "PNG")) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(out));
@@ -70,6 +78,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     AppConfig::applyLocale();
     AppTheme::apply(app, AppTheme::build(Brightness::Light));
+    // The focus shows as in the application.
+    FocusRing::install();
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -1,6 +1,10 @@
 #include "core/navigation/navigator.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoroSignal>
+#include <QMouseEvent>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -10,6 +14,38 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent), stack_(new QStackedWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
+    QList<QKeySequence> backKeys = QKeySequence::keyBindings(QKeySequence::Back);
+    if (!backKeys.contains(QKeySequence(Qt::ALT | Qt::Key_Left))) backKeys << QKeySequence(Qt::ALT | Qt::Key_Left);
+    for (const QKeySequence& keys : backKeys) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &Navigator::goBack);
+    }
+    // The mouse's back button is pressed over whatever widget lies under it.
+    qApp->installEventFilter(this);
+}
+
+bool Navigator::goBack() {
+    QWidget* page = currentPage();
+    if (!page) return false;
+    for (auto* control : page->findChildren<QAbstractButton*>()) {
+        if (control->property(kBackControl).toBool() && control->isVisible() && control->isEnabled()) {
+            control->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) && watched->isWidgetType() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::BackButton && static_cast<QWidget*>(watched)->window() == window() &&
+        !QApplication::activeModalWidget()) {
+        // One press goes back once: the press acts, its release is only swallowed.
+        if (event->type() == QEvent::MouseButtonPress) goBack();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 Navigator::~Navigator() {

@@ -57,6 +57,16 @@ public:
     int depth() const { return static_cast<int>(entries_.size()); }
     QString currentRouteName() const;
 
+    // The control of a page that goes back (the page bar's back arrow) carries this property;
+    // Alt+Left, the Back key and the mouse's back button press it wherever it is shown, so they
+    // go back exactly where the arrow would, and nowhere it is hidden.
+    static constexpr const char* kBackControl = "velmoraBackControl";
+    // Presses the current page's shown back control; false when it has none.
+    bool goBack();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     void currentPageChanged(QWidget* page);
 

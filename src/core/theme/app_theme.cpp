@@ -260,7 +260,7 @@ QToolButton:pressed { background-color: {pressedOverlay}; }
 QToolButton:checked { background-color: {primaryContainer}; color: {onPrimaryContainer}; }
 QToolButton:disabled { color: {disabledContent}; }
 QTabBar QToolButton, QCalendarWidget QToolButton, QLineEdit QToolButton,
-QAbstractSpinBox QToolButton {
+QAbstractSpinBox QToolButton, QAbstractItemView QToolButton {
     min-width: 0px; min-height: 0px; padding: 2px; border-radius: 6px;
 }
 /* The calendar works out its least size from the bare font, without the theme's paddings, and
@@ -371,6 +371,10 @@ QListView::item:selected, QTreeView::item:selected, QTableView::item:selected {
 QTreeView::item { padding: 6px 4px; }
 QTableView { gridline-color: {outlineVariant}; border-radius: 0px; }
 QTableView::item { padding: 0px {tableCellPadH}px; }
+/* A calendar's day cells are narrow: a table's cell padding would cut the chosen day's number to
+   an ellipsis, and a pale cell would hide it. */
+QCalendarWidget QTableView::item { padding: 0px; }
+QCalendarWidget QTableView::item:selected { background-color: {primary}; color: {onPrimary}; }
 QHeaderView { background-color: {primaryContainer}; border: none; }
 QHeaderView::section {
     background-color: {primaryContainer};

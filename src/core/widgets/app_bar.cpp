@@ -74,6 +74,8 @@ QToolButton* AppBar::addBackButton() {
     back_ = new QToolButton(this);
     back_->setObjectName(QStringLiteral("appBarBack"));
     back_->setToolTip(QStringLiteral("Back"));
+    back_->setAccessibleName(QStringLiteral("Back"));
+    back_->setProperty(Navigator::kBackControl, true);
     back_->setCursor(Qt::PointingHandCursor);
     back_->setIcon(LineIcons::icon(LineIcon::ArrowBack, AppTheme::current().colors.onSurface, 22));
     back_->setIconSize(QSize(22, 22));

@@ -1,5 +1,7 @@
 #include "core/widgets/dialogs.h"
 
+#include "core/widgets/dialog_fit.h"
+
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +23,7 @@ QCoro::Task<int> openDialog(QDialog* dialog) {
     DialogEnd end;
     QObject::connect(dialog, &QDialog::finished, &end, &DialogEnd::ended);
     QObject::connect(dialog, &QObject::destroyed, &end, [&end] { Q_EMIT end.ended(QDialog::Rejected); });
+    DialogFit::apply(dialog);
     dialog->open();
     const int result = co_await qCoro(&end, &DialogEnd::ended);
     co_return guard ? result : static_cast<int>(QDialog::Rejected);

@@ -3,16 +3,47 @@
 #include "core/theme/app_theme.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 
 namespace {
 QPointer<FocusRing>& ring() {
     static QPointer<FocusRing> instance;
     return instance;
 }
+
+// What the keyboard focuses is seen whole: every scroll area around it scrolls it into view (a
+// card reached by Tab from a bar outside the area, which the area itself does not notice), and a
+// list that takes the focus without a current row marks its first one.
+class FocusReveal : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (auto* list = qobject_cast<QAbstractItemView*>(widget); list && list->model() && list->selectionModel() &&
+                                                                    !list->currentIndex().isValid() && list->model()->rowCount() > 0) {
+            list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        }
+        for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+            auto* area = qobject_cast<QScrollArea*>(p);
+            if (!area || !area->widget() || !area->widget()->isAncestorOf(widget)) continue;
+            // Whole when it fits, else its top.
+            const int margin = widget->height() + 16 <= area->viewport()->height() ? 8 : 0;
+            area->ensureWidgetVisible(widget, margin, margin);
+        }
+        return false;
+    }
+};
 }  // namespace
 
 FocusRing::FocusRing(QAbstractButton* button) : QWidget(button) {
@@ -26,6 +57,7 @@ void FocusRing::install() {
     if (installed) return;
     installed = true;
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) { follow(now); });
+    qApp->installEventFilter(new FocusReveal(qApp));
 }
 
 FocusRing* FocusRing::shown() {

@@ -1,5 +1,7 @@
 #include "core/widgets/form_keys.h"
 
+#include "core/navigation/navigator.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -68,6 +70,24 @@ void focusOnShow(QWidget* form, QWidget* field) {
     new FocusOnShow(form, field);
 }
 
+void revealError(QWidget* message, QWidget* field) {
+    QPointer<QWidget> text = message;
+    QPointer<QWidget> target = field;
+    QTimer::singleShot(0, field ? field : message, [text, target] {
+        if (canTakeFocus(target)) focusAndReveal(target);
+        if (!text || !text->isVisible()) return;
+        QWidget* anchor = target ? target.data() : text.data();
+        for (QWidget* p = anchor->parentWidget(); p; p = p->parentWidget()) {
+            auto* area = qobject_cast<QScrollArea*>(p);
+            if (!area || !area->widget() || !area->widget()->isAncestorOf(text)) continue;
+            QRect both(text->mapTo(area->widget(), QPoint(0, 0)), text->size());
+            if (target) both |= QRect(target->mapTo(area->widget(), QPoint(0, 0)), target->size());
+            if (both.height() + 16 > area->viewport()->height()) continue;  // the field alone, as focused
+            area->ensureVisible(both.center().x(), both.center().y(), both.width() / 2 + 8, both.height() / 2 + 8);
+        }
+    });
+}
+
 void focusNow(QWidget* field) {
     if (!field) return;
     QPointer<QWidget> guard = field;
@@ -76,9 +96,51 @@ void focusNow(QWidget* field) {
     });
 }
 
+namespace {
+constexpr const char* kParkedFocus = "velmoraParkedFocus";
+}
+
+void setActionEnabled(QWidget* action, bool enabled) {
+    if (!action) return;
+    if (!enabled) {
+        if (action->hasFocus()) {
+            QWidget* park = action->window();
+            park->setFocus(Qt::OtherFocusReason);
+            action->setProperty(kParkedFocus, true);
+        }
+        action->setEnabled(false);
+        return;
+    }
+    action->setEnabled(true);
+    if (action->property(kParkedFocus).toBool()) {
+        action->setProperty(kParkedFocus, false);
+        if (action->isVisible() && QApplication::focusWidget() == action->window()) action->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void tabOrder(const QList<QWidget*>& widgets) {
+    QList<QWidget*> order = widgets;
+    order.removeAll(nullptr);
+    if (order.isEmpty()) return;
+    // The nearest back control around the first stop is its page's; the climb ends at the page,
+    // as the navigator's other pages have back controls of their own.
+    QAbstractButton* back = nullptr;
+    for (QWidget* level = order.first(); level && !back; level = level->parentWidget()) {
+        for (auto* button : level->findChildren<QAbstractButton*>()) {
+            if (button->property(Navigator::kBackControl).toBool()) {
+                back = button;
+                break;
+            }
+        }
+        const QWidget* above = level->parentWidget();
+        if (above && qobject_cast<const Navigator*>(above->parentWidget())) break;  // level is a page
+    }
+    if (back) {
+        order.removeAll(back);
+        order.prepend(back);
+    }
     QWidget* previous = nullptr;
-    for (QWidget* w : widgets) {
+    for (QWidget* w : order) {
         if (!w) continue;
         if (previous) QWidget::setTabOrder(previous, w);
         previous = w;

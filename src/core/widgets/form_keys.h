@@ -25,8 +25,20 @@ void focusOnShow(QWidget* form, QWidget* field = nullptr);
 // into view inside the scroll areas around it.
 void focusNow(QWidget* field);
 
+// A refused step's message and the field to correct, on the next turn of the event loop: the
+// focus goes to the field, and the scroll areas around them scroll so that both can be seen (the
+// field alone when they do not fit together), so a message below the fold is never missed.
+void revealError(QWidget* message, QWidget* field);
+
+// Enables or disables a control that sends a request while it runs. Qt hands the focus of a
+// control it disables to the next Tab stop, and a field reached that way has its text selected, so
+// the next key would replace it; instead the focus waits on the control's window, and the control
+// takes it back when it is enabled again, unless the user moved the focus since.
+void setActionEnabled(QWidget* action, bool enabled);
+
 // Chains the Tab order through the widgets in the order given; null entries are skipped, so
 // widgets built later can be listed before they exist and the chain set again once they do.
+// The page's back control (Navigator::kBackControl) leads the chain, as it leads the page.
 void tabOrder(const QList<QWidget*>& widgets);
 
 // Return (or Enter) in any of `fields` clicks `action` when it is enabled and visible. With no

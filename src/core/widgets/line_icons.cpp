@@ -93,6 +93,8 @@ const char* body(LineIcon icon) {
         return R"(<rect x="6.5" y="2.5" width="11" height="19" rx="2.5"/><path d="M11 18.5h2"/>)";
     case LineIcon::Pin:
         return R"(<path d="M12 21s-6.5-6-6.5-11a6.5 6.5 0 0 1 13 0C18.5 15 12 21 12 21z"/><circle cx="12" cy="10" r="2.5"/>)";
+    case LineIcon::SwapVertical:
+        return R"(<path d="M8 19V5M4.5 8.5L8 5l3.5 3.5"/><path d="M16 5v14M12.5 15.5L16 19l3.5-3.5"/>)";
     case LineIcon::Refresh:
         return R"(<path d="M20 12a8 8 0 1 1-2.3-5.7"/><path d="M20 4v5h-5"/>)";
     case LineIcon::Robot:

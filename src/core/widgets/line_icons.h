@@ -57,6 +57,7 @@ enum class LineIcon {
     School,
     Shield,
     Sms,
+    SwapVertical,
     Verified,
     Warning,
 };

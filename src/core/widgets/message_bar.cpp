@@ -3,6 +3,9 @@
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +78,11 @@ MessageBar::MessageBar(QWidget* window, const QString& text, MessageOptions opti
     connect(timer_, &QTimer::timeout, this, &MessageBar::dismiss);
     timer_->start(options.durationMs);
     window->installEventFilter(this);
+    // The message answers what the user just did; the control they did it with stays in sight.
+    for (QWidget* control : {window->focusWidget(), QApplication::widgetAt(QCursor::pos())}) {
+        if (!qobject_cast<QAbstractButton*>(control) || control->window() != window || !control->isVisible()) continue;
+        keepClear_ |= QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+    }
     place();
 }
 
@@ -104,5 +112,14 @@ void MessageBar::place() {
     const int width = std::min(560, std::max(200, window->width() - 32));
     setFixedWidth(width);
     adjustSize();
-    move((window->width() - width) / 2, window->height() - height() - 24);
+    QRect at((window->width() - width) / 2, window->height() - height() - 24, width, height());
+    if (!keepClear_.isNull() && at.intersects(keepClear_.adjusted(0, -8, 0, 8))) {
+        // Above the control, or else below it, or at the top of the window.
+        const int above = keepClear_.top() - 12 - height();
+        const int below = keepClear_.bottom() + 13;
+        if (above >= 8) at.moveTop(above);
+        else if (below + height() <= window->height() - 8) at.moveTop(below);
+        else at.moveTop(8);
+    }
+    move(at.topLeft());
 }

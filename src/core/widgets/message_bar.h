@@ -48,6 +48,9 @@ protected:
 private:
     MessageBar(QWidget* window, const QString& text, MessageOptions options);
     void place();
+    // What the bar must not cover: the button that had the focus or lay under the pointer when
+    // the message came (the one just pressed), in the window's coordinates.
+    QRect keepClear_;
 
     QLabel* label_ = nullptr;
     QPushButton* action_ = nullptr;

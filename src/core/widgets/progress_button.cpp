@@ -45,6 +45,11 @@ void ProgressButton::setBusy(bool busy) {
     if (busy_ == busy) return;
     const bool hadFocus = hasFocus();
     busy_ = busy;
+    if (busy && hadFocus) {
+        // The focus waits on the window: handed to the next field it would select that field's
+        // text, and the next key would replace it.
+        window()->setFocus(Qt::OtherFocusReason);
+    }
     refresh();
     if (busy) {
         handedFocus_ = hadFocus;

@@ -1,4 +1,5 @@
 #include "core/widgets/searchable_selection_dialog.h"
+#include "core/widgets/accessible_names.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
@@ -238,7 +239,7 @@ SearchableSelectionDialog::SearchableSelectionDialog(QWidget* parent, const QStr
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("selectionSearchField"));
     search_->setPlaceholderText(QStringLiteral("Type to search..."));
-    search_->addAction(searchIcon(kMuted, 18), QLineEdit::LeadingPosition);
+    AccessibleNames::addDecoration(search_, searchIcon(kMuted, 18));
     QAction* clear = search_->addAction(LineIcons::icon(LineIcon::Close, kMuted, 16), QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("selectionClearAction"));
     clear->setToolTip(QStringLiteral("Clear"));

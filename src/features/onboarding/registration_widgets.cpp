@@ -1,4 +1,5 @@
 #include "features/onboarding/registration_widgets.h"
+#include "core/widgets/accessible_names.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/svg_render.h"
@@ -174,7 +175,7 @@ LabelledInput iconEdit(QWidget* parent, QLineEdit* edit, const QString& objectNa
                        const QString& hint) {
     edit->setObjectName(objectName);
     edit->setPlaceholderText(hint);
-    edit->addAction(icon, QLineEdit::LeadingPosition);
+    AccessibleNames::addDecoration(edit, icon);
     return labelled(parent, caption, edit, objectName + QStringLiteral("Error"));
 }
 
@@ -224,7 +225,7 @@ void PickField::keyPressEvent(QKeyEvent* event) {
 PickInput pickField(QWidget* parent, const QString& objectName, const QString& caption, const QIcon& icon, const QString& hint) {
     PickInput out;
     out.edit = new PickField(parent);
-    out.edit->addAction(LineIcons::icon(LineIcon::ArrowForward, QColor(0xFF94A3B8), 16), QLineEdit::TrailingPosition);
+    AccessibleNames::addDecoration(out.edit, LineIcons::icon(LineIcon::ArrowForward, QColor(0xFF94A3B8), 16), QLineEdit::TrailingPosition);
     const LabelledInput l = iconEdit(parent, out.edit, objectName, caption, icon, hint);
     out.block = l.block;
     out.error = l.error;

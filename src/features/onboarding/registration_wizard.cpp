@@ -3,6 +3,7 @@
 // documents, the submission and the success page are in registration_documents.cpp.
 
 #include "features/onboarding/registration_wizard.h"
+#include "core/widgets/accessible_names.h"
 
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
@@ -277,7 +278,7 @@ QWidget* RegistrationWizard::buildStep1(QWidget* parent) {
                                 config_.emailHint);
     email_ = email.edit;
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    emailVerifiedMark_ = email_->addAction(LineIcons::icon(LineIcon::CheckCircle, kGreen, 20), QLineEdit::TrailingPosition);
+    emailVerifiedMark_ = AccessibleNames::addDecoration(email_, LineIcons::icon(LineIcon::CheckCircle, kGreen, 20), QLineEdit::TrailingPosition);
     emailVerifiedMark_->setObjectName(QStringLiteral("emailVerifiedMark"));
     checks_->add(email_, email.error, [this] {
         return email_->text().contains(QLatin1Char('@')) ? QString() : QStringLiteral("Valid email address required");

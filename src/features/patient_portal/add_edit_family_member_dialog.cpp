@@ -1,4 +1,5 @@
 #include "features/patient_portal/add_edit_family_member_dialog.h"
+#include "core/widgets/accessible_names.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
@@ -144,7 +145,7 @@ AddEditFamilyMemberDialog::AddEditFamilyMemberDialog(ApiClient& api, std::option
 
     name_ = new QLineEdit(content);
     name_->setObjectName(QStringLiteral("familyName"));
-    name_->addAction(LineIcons::icon(LineIcon::Person, c.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    AccessibleNames::addDecoration(name_, LineIcons::icon(LineIcon::Person, c.onSurfaceVariant, 18));
     nameError_ = plain({}, QStringLiteral("bodySmall"), content);
     nameError_->setObjectName(QStringLiteral("familyNameError"));
     nameError_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(c.error)));

@@ -1,9 +1,11 @@
 #include "core/widgets/app_bar.h"
 
 #include "core/navigation/navigator.h"
+#include "core/widgets/form_keys.h"
 #include "support/async_test.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
@@ -59,6 +61,63 @@ private Q_SLOTS:
         nav.show();
         QVERIFY(QTest::qWaitForWindowExposed(&nav));
         QVERIFY(!root->findChild<QToolButton*>(QStringLiteral("appBarBack"))->isVisible());
+    }
+
+    // Alt+Left and the mouse's back button go back where the arrow is shown, and only there.
+    void theBackKeysGoBackWhereTheArrowWould_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Alt+Left") << "keys";
+        QTest::newRow("mouse back button") << "mouse";
+    }
+    void theBackKeysGoBackWhereTheArrowWould() {
+        QFETCH(QString, how);
+        Navigator nav;
+        nav.resize(600, 400);
+        QWidget* root = pageWithNestedBar();
+        nav.setRoot(root);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        nav.activateWindow();
+        QTRY_VERIFY(nav.isActiveWindow());
+        auto goBack = [&](QWidget* over) {
+            if (how == QStringLiteral("keys")) QTest::keyClick(over, Qt::Key_Left, Qt::AltModifier);
+            else {
+                QTest::mousePress(over, Qt::BackButton);
+                QTest::mouseRelease(over, Qt::BackButton);
+            }
+        };
+        goBack(root);  // the root page has nowhere to go back to
+        QCOMPARE(nav.currentPage(), root);
+
+        QPointer<QWidget> first = pageWithNestedBar();
+        bool firstDone = false;
+        pushAndWait(&nav, first, &firstDone);
+        auto* field = new QLineEdit(first->findChild<AppBar*>()->parentWidget());
+        field->show();
+        QPointer<QWidget> second = pageWithNestedBar();
+        bool secondDone = false;
+        pushAndWait(&nav, second, &secondDone);
+        QTRY_VERIFY(second->findChild<QToolButton*>(QStringLiteral("appBarBack"))->isVisible());
+        goBack(second);
+        QTRY_VERIFY(secondDone);
+        QCOMPARE(nav.currentPage(), first.data());
+        QCOMPARE(nav.depth(), 1);
+        field->setFocus();
+        goBack(field);  // also from inside a field
+        QTRY_VERIFY(firstDone);
+        QCOMPARE(nav.currentPage(), root);
+    }
+
+    // A page's Back is its first Tab stop, before the fields its screen lists.
+    void backLeadsTheTabOrder() {
+        QWidget page;
+        auto* bar = new AppBar(QStringLiteral("Page"), &page);
+        QToolButton* back = bar->addBackButton();
+        auto* first = new QLineEdit(&page);
+        auto* second = new QLineEdit(&page);
+        FormKeys::tabOrder({first, second, back});
+        QCOMPARE(back->nextInFocusChain(), first);
+        QCOMPARE(first->nextInFocusChain(), second);
     }
 };
 

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -55,6 +58,58 @@ private Q_SLOTS:
         QTest::keyClick(form.main, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), form.field);
         QVERIFY(!FocusRing::shown());
+    }
+
+    // Tab from a bar above a scroll area back to the first card, scrolled away under the bar:
+    // the card comes back whole into view.
+    void aCardReachedByTabIsScrolledWholeIntoView() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* logout = new QPushButton(QStringLiteral("Logout"), &window);
+        auto* scroll = new QScrollArea(&window);
+        scroll->setWidgetResizable(true);
+        scroll->setFocusPolicy(Qt::NoFocus);
+        auto* content = new QWidget();
+        auto* cards = new QVBoxLayout(content);
+        QList<QPushButton*> list;
+        for (int i = 0; i < 8; ++i) {
+            list << new QPushButton(QStringLiteral("Card %1").arg(i), content);
+            list.last()->setMinimumHeight(120);
+            cards->addWidget(list.last());
+        }
+        scroll->setWidget(content);
+        column->addWidget(logout);
+        column->addWidget(scroll, 1);
+        QWidget::setTabOrder(list.last(), logout);
+        QWidget::setTabOrder(logout, list.first());
+        window.resize(400, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        scroll->verticalScrollBar()->setValue(60);  // the first card half under the bar
+        logout->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(logout, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list.first());
+        const QRect shown(list.first()->mapTo(scroll->viewport(), QPoint(0, 0)), list.first()->size());
+        QVERIFY(scroll->viewport()->rect().contains(shown));
+    }
+
+    // A list reached by Tab with no current row marks its first row, so the focus can be seen.
+    void aListTakingTheFocusShowsItsCurrentRow() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new QLineEdit(&window);
+        auto* list = new QListWidget(&window);
+        list->addItems({QStringLiteral("Asha"), QStringLiteral("Ravi")});
+        column->addWidget(field);
+        column->addWidget(list);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::TabFocusReason);
+        QVERIFY(!list->currentIndex().isValid());
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QVERIFY(list->selectedItems().isEmpty());  // marked, not chosen
     }
 
     void aButtonFocusedByTheMouseGetsNoRing() {

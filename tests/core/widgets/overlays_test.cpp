@@ -63,6 +63,31 @@ private Q_SLOTS:
         QVERIFY(second->geometry().top() > window.height() / 2);
     }
 
+    // The message that answers a press leaves the pressed button in sight, wherever it stands.
+    void messageBarNeverCoversThePressedButton_data() {
+        QTest::addColumn<int>("buttonY");
+        QTest::newRow("at the bottom") << 540;
+        QTest::newRow("near the top") << 20;
+        QTest::newRow("in the middle") << 300;
+    }
+    void messageBarNeverCoversThePressedButton() {
+        QFETCH(int, buttonY);
+        QWidget window;
+        window.resize(800, 600);
+        auto* save = new QPushButton(QStringLiteral("Save"), &window);
+        save->setGeometry(200, buttonY, 400, 48);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        save->setFocus();
+        QTRY_VERIFY(save->hasFocus());
+        MessageBar* bar = MessageBar::show(&window, QStringLiteral("Saved."));
+        QVERIFY(!bar->geometry().intersects(save->geometry()));
+        QVERIFY(QRect(QPoint(0, 0), window.size()).contains(bar->geometry()));
+        window.resize(800, 640);  // placed again on a resize, still clear of the button
+        QTRY_VERIFY(!bar->geometry().intersects(save->geometry()));
+    }
+
     void messageBarDisappearsAfterItsDurationAndRunsItsAction() {
         QWidget window;
         window.resize(600, 400);

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -138,6 +139,50 @@ void pickDate(const QDate& date) {
 class AppointmentsScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Narrowed to 400 pixels, the cards grow as their buttons wrap, and each still ends before
+    // the next begins.
+    void narrowedCardsNeverOverlap() {
+        TestServices env;
+        Desk desk(env, QStringLiteral("owner,doctor"));
+        auto* list = desk.screen->findChild<QListView*>(QStringLiteral("appointmentsList"));
+        QVERIFY(waitUntil([&] { return list->model()->rowCount() > 2; }));
+        QTest::qWait(200);  // laid out wide first
+        desk.app->resize(400, 900);
+        QTest::qWait(250);
+        for (int row = 0; row + 1 < list->model()->rowCount(); ++row) {
+            const QRect card = list->visualRect(list->model()->index(row, 0));
+            const QRect next = list->visualRect(list->model()->index(row + 1, 0));
+            QVERIFY2(next.top() > card.bottom(), qPrintable(QStringLiteral("row %1 ends at %2, row %3 begins at %4")
+                                                                .arg(row).arg(card.bottom()).arg(row + 1).arg(next.top())));
+        }
+    }
+
+    // The patient switch and the fee choice are two choices: choosing in one leaves the other's
+    // choice shown, and a dialog opened again shows both defaults.
+    void theBookingChoicesKeepTheirOwnState() {
+        TestServices env;
+        Desk desk(env, QStringLiteral("receptionist"));
+        for (int opening = 0; opening < 2; ++opening) {
+            desk.find("newAppointmentButton")->click();
+            QVERIFY(waitUntil([] { return window<NewAppointmentDialog>("newAppointmentDialog") != nullptr; }));
+            QPointer<NewAppointmentDialog> dialog = window<NewAppointmentDialog>("newAppointmentDialog");
+            auto* existing = dialog->findChild<QPushButton*>("existingPatientMode");
+            auto* created = dialog->findChild<QPushButton*>("newPatientMode");
+            auto* collected = dialog->findChild<QRadioButton*>("feeCollected");
+            auto* after = dialog->findChild<QRadioButton*>("feeAfterConsultation");
+            QVERIFY(existing->isChecked());
+            QVERIFY(after->isChecked());
+            created->click();
+            QVERIFY(created->isChecked() && !existing->isChecked());
+            QVERIFY(after->isChecked());
+            collected->click();
+            QVERIFY(collected->isChecked() && !after->isChecked());
+            QVERIFY(created->isChecked());
+            dialog->reject();
+            QVERIFY(waitUntil([&] { return dialog.isNull(); }));
+        }
+    }
+
     void listQueriesFollowScopeAndFilters() {
         TestServices env;
         Desk desk(env, QStringLiteral("owner,doctor"));

@@ -7,6 +7,7 @@
 #include "features/dispensary/presentation/card_list.h"
 #include "features/dispensary/presentation/direct_sale_screen.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -228,6 +229,41 @@ private Q_SLOTS:
         QCOMPARE(patches.size(), 1);
         QCOMPARE(json::str(patches.first().json(), "idempotency_key"), key);
         QCOMPARE(json::str(patches.first().json(), "customer_name"), QStringLiteral("Kiran Rao"));
+    }
+
+    // Saved from the keyboard, the sale leaves the focus on the button that saved it: never in a
+    // line's quantity with its text selected, where the next key would replace the quantity.
+    void theFocusStaysOnTheButtonThatSaved_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("saved") << false;
+        QTest::newRow("refused") << true;
+    }
+    void theFocusStaysOnTheButtonThatSaved() {
+        QFETCH(bool, fails);
+        TestServices env;
+        script(env);
+        FakeReply reply = fails ? FakeReply::json({{"detail", "Busy"}}, 503) : FakeReply::json({{"sale_id", 77}, {"sale_number", "CS-0077"}});
+        reply.delayMs = 80;
+        env.server.on("POST", QStringLiteral("/clinics/c1/direct-sales"), reply);
+        ScreenWindow win(env);
+        auto* screen = win.push(new DirectSaleScreen(env.services(), QStringLiteral("c1")));
+        child<QLineEdit>(screen, "customerName")->setText(QStringLiteral("Kiran"));
+        DirectSaleScreen::NewLine manual;
+        manual.description = QStringLiteral("Cotton roll");
+        manual.quantity = 2;
+        manual.unit = QStringLiteral("unit");
+        screen->addSaleLine(manual);
+        auto* print = child<QPushButton>(screen, "printSaleButton");
+        win.window->activateWindow();
+        print->setFocus(Qt::TabFocusReason);
+        QVERIFY(waitUntil([&] { return print->hasFocus(); }));
+        QTest::keyClick(print, Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return !print->isEnabled(); }));
+        QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QVERIFY(waitUntil([&] { return fails ? messageText(screen) == QStringLiteral("Sale not saved: Busy") : env.files->saveRequests.size() == 1; }));
+        QVERIFY(waitUntil([&] { return print->isEnabled(); }));
+        QTest::qWait(20);
+        QCOMPARE(QApplication::focusWidget(), print);
     }
 
     void historyAndReprint() {

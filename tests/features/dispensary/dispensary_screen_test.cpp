@@ -51,6 +51,28 @@ PosBillingScreen* openBilling(Dispensary& d, int row) {
 class DispensaryScreenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A style that sizes its font in pixels leaves the point size at -1; the cards' small text
+    // scales the pixel size instead, without Qt's warning about a point size of -1 scaled.
+    void cardsOfAPixelSizedFontDrawTheirSmallText() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Point size <= 0")));
+        CardListView view;
+        QFont font = view.font();
+        font.setPixelSize(14);
+        view.setFont(font);
+        CardRow row;
+        row.title = QStringLiteral("Rx-0001");
+        row.subtitle = QStringLiteral("Asha Rao");
+        row.leading = QStringLiteral("₹120.00");
+        row.badge = QStringLiteral("Paid");
+        row.trailing = QStringLiteral("Today");
+        row.hint = QStringLiteral("Tap to bill");
+        view.cards()->setRows({row});
+        view.resize(500, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(!view.grab().isNull());
+    }
+
     void queueAndCounts() {
         TestServices env;
         script(env);

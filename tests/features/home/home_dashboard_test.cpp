@@ -4,6 +4,7 @@
 #include "app/velmora_app.h"
 #include "core/navigation/navigator.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/focus_ring.h"
 #include "core/widgets/message_bar.h"
 #include "features/clinics/presentation/clinic_provider.h"
 #include "features/home/presentation/home_dashboard.h"
@@ -17,6 +18,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 // Compares JSON values by their compact text, which also makes a failure readable.
@@ -229,6 +232,25 @@ private Q_SLOTS:
         // Each card was scrolled into view as the focus reached it.
         QWidget* last = QApplication::focusWidget();
         QVERIFY(last->visibleRegion().boundingRect() == last->rect());
+    }
+
+    // Tab from "Logout" in the bar wraps to "Online OPD", scrolled away under the bar: the card
+    // comes back whole into view.
+    void tabFromLogoutShowsTheFirstCardWhole() {
+        FocusRing::install();
+        TestServices env;
+        DashboardApp app(env, QStringLiteral("owner,doctor"));
+        app.window->resize(900, 560);
+        QVERIFY(QTest::qWaitForWindowActive(app.window.get()));
+        QWidget* online = app.dashboard->control(QStringLiteral("Online OPD"));
+        QTRY_COMPARE(QApplication::focusWidget(), online);
+        auto* scroll = app.dashboard->findChild<QScrollArea*>(QStringLiteral("dashboardScroll"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        auto* logout = app.dashboard->findChild<QToolButton*>(QStringLiteral("logoutButton"));
+        logout->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(logout, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), online);
+        QVERIFY(online->visibleRegion().boundingRect() == online->rect());
     }
 
     void keysOpenTheFocusedTool_data() {

@@ -6,12 +6,14 @@
 #include "features/dispensary/presentation/card_list.h"
 #include "features/inventory/presentation/inventory_screen.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -116,6 +118,50 @@ private Q_SLOTS:
         QVERIFY(!body.contains("quantity"));
         QCOMPARE(json::str(body, "batch_number"), QStringLiteral("NV-118"));
         QCOMPARE_JSON(body["selling_price"], Json(60.0));
+    }
+
+    // Each row offers two real buttons, "Stock movement" and "Edit", which Tab reaches from the
+    // table in row order; Space presses them, and the focused button's row is the current row.
+    void theRowButtonsWorkFromTheKeyboard() {
+        TestServices env;
+        script(env);
+        Inventory inv(env);
+        auto* tabs = child<QTabBar>(inv.screen, "inventoryTabs");
+        tabs->setCurrentIndex(1);
+        auto* table = child<QTableView>(inv.screen, "stockTable");
+        QVERIFY(waitUntil([&] { return table->isVisible(); }));
+        const QList<QToolButton*> moves = table->findChildren<QToolButton*>(QStringLiteral("stockMovementButton"));
+        const QList<QToolButton*> edits = table->findChildren<QToolButton*>(QStringLiteral("editItemButton"));
+        QCOMPARE(moves.size(), 4);
+        QCOMPARE(edits.size(), 4);
+        QCOMPARE(moves.first()->toolTip(), QStringLiteral("Stock movement"));
+        QCOMPARE(edits.first()->toolTip(), QStringLiteral("Edit"));
+        inv.win.window->activateWindow();
+        table->setFocus(Qt::TabFocusReason);
+        QVERIFY(waitUntil([&] { return table->hasFocus(); }));
+        QTest::keyClick(table, Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        QCOMPARE(focused->objectName(), QStringLiteral("stockMovementButton"));
+        QCOMPARE(table->currentIndex().row(), 0);
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+        QCOMPARE(focused->objectName(), QStringLiteral("editItemButton"));
+        QTest::keyClick(focused, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+        QCOMPARE(focused->objectName(), QStringLiteral("editItemButton"));
+        QCOMPARE(table->currentIndex().row(), 1);
+        QTest::keyClick(focused, Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return openDialogNamed(QStringLiteral("itemDialog")) != nullptr; }));
+        QPointer<QDialog> dialog = openDialogNamed(QStringLiteral("itemDialog"));
+        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("itemName"))->text(), json::str(fixtures::inventoryItems()[1], "name"));
+        dialog->reject();
+        QVERIFY(waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+
+        moves.value(1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(moves.value(1), Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return openDialogNamed(QStringLiteral("adjustDialog")) != nullptr; }));
+        openDialogNamed(QStringLiteral("adjustDialog"))->reject();
     }
 
     void stockMovement() {

@@ -1,5 +1,6 @@
 // The clinic's patient list: loading, filtering as the user types, opening a patient and adding one.
 
+#include "core/theme/app_theme.h"
 #include "features/patients/presentation/add_patient_screen.h"
 #include "features/patients/presentation/patient_detail_screen.h"
 #include "features/patients/presentation/patient_list_model.h"
@@ -38,6 +39,31 @@ private Q_SLOTS:
         QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients")), 1);
         auto* search = screen->findChild<QLineEdit*>(QStringLiteral("patientSearchField"));
         QVERIFY(waitUntil([&] { return search->hasFocus(); }));
+    }
+
+    // Reached by Tab from the search, the list outlines its current row in the primary colour.
+    void theFocusedListOutlinesItsCurrentRow() {
+        ScreenHarness h;
+        auto* screen = h.push(new PatientSearchScreen(h.env.services(), QStringLiteral("c1")));
+        QVERIFY(waitUntil([&] { return listShown(screen); }));
+        auto* search = screen->findChild<QLineEdit*>(QStringLiteral("patientSearchField"));
+        auto* list = screen->findChild<QListView*>(QStringLiteral("patientList"));
+        h.window->activateWindow();
+        QVERIFY(waitUntil([&] { return search->hasFocus(); }));
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        auto edgeColour = [&] {
+            const QImage shot = list->viewport()->grab().toImage();
+            return shot.pixelColor(row.left() + 8, row.center().y());
+        };
+        const QColor primary = AppTheme::current().colors.primary;
+        auto near = [](const QColor& a, const QColor& b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 60;
+        };
+        QVERIFY(!near(edgeColour(), primary));
+        QTest::keyClick(search, Qt::Key_Tab);
+        QVERIFY(waitUntil([&] { return list->hasFocus(); }));
+        QCOMPARE(list->currentIndex().row(), 0);
+        QVERIFY(near(edgeColour(), primary));
     }
 
     void filtering_data() {

@@ -130,6 +130,37 @@ private Q_SLOTS:
         QCOMPARE_JSON(body["slot_duration_minutes"], Json(15));
     }
 
+    // The working hours take only whole "09:00 AM" times: other letters cannot be typed, an
+    // unfinished time left behind gets back the last whole one, and Up steps half an hour.
+    void theWorkingHoursTakeOnlyTimes() {
+        TestServices env;
+        App app(env, [&] { script(env); });
+        QVERIFY(loaded(app));
+        auto* start = app.find<QLineEdit>(QStringLiteral("morningStart"));
+        const QString before = start->text();
+        QCOMPARE(before, QStringLiteral("09:00 AM"));
+        start->setFocus();
+        start->selectAll();
+        QTest::keyClicks(start, QStringLiteral("banana"));
+        QVERIFY(!start->text().contains(QStringLiteral("banana"), Qt::CaseInsensitive));
+        QTest::keyClicks(start, QStringLiteral("10:3"));
+        QCOMPARE(start->text(), QStringLiteral("10:3"));
+        QTest::keyClick(start, Qt::Key_Return);  // unfinished: nothing is saved
+        QTest::qWait(30);
+        QVERIFY(savedTimings(env).is_null());
+        app.find<QLineEdit>(QStringLiteral("morningEnd"))->setFocus();
+        QCOMPARE(start->text(), before);
+        start->setFocus();
+        start->selectAll();
+        QTest::keyClicks(start, QStringLiteral("10:30 pm"));
+        QCOMPARE(start->text(), QStringLiteral("10:30 PM"));
+        QTest::keyClick(start, Qt::Key_Up);
+        QCOMPARE(start->text(), QStringLiteral("11:00 PM"));
+        QTest::keyClick(start, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return !savedTimings(env).is_null(); }));
+        QCOMPARE_JSON(savedTimings(env)["morning_start"], Json("11:00 PM"));
+    }
+
     void upiIsSavedOnlyAfterTheProfileLoaded() {
         TestServices env;
         App app(env, [&] {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace {
 
@@ -155,6 +156,38 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return app.find<QWidget>(QStringLiteral("noStaff"))->isVisible(); }));
         QCOMPARE(env.server.count("DELETE", QStringLiteral("/clinics/c1/staff/s1")), 1);
         QVERIFY(app.find<QPushButton>(QStringLiteral("addFirstStaff"))->isVisible());
+    }
+
+    // A refusal below the fold of a short dialog scrolls into view, with the focus on the field
+    // to correct.
+    void aRefusalIsScrolledIntoViewWithItsField() {
+        TestServices env;
+        App app(env, [&] { env.server.on("GET", QStringLiteral("/clinics/c1/staff"), FakeReply::json(Json::array())); });
+        QVERIFY(waitUntil([&] { return app.find<QWidget>(QStringLiteral("noStaff"))->isVisible(); }));
+        AddStaffDialog* dialog = openAdd(app);
+        QVERIFY(dialog);
+        dialog->resize(460, 360);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("staffName"));
+        auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("staffPassword"));
+        QVERIFY(waitUntil([&] { return QApplication::focusWidget() == name; }));
+        QTest::keyClicks(name, QStringLiteral("Kiran Das"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("staffEmail"))->setText(QStringLiteral("kiran@sunrise.in"));
+        password->setText(QStringLiteral("12345"));
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return);
+        auto* error = dialog->findChild<QLabel*>(QStringLiteral("staffError"));
+        QVERIFY(waitUntil([&] { return error->isVisible(); }));
+        QCOMPARE(error->text(), QStringLiteral("Name required, password min 6 chars."));
+        QVERIFY(waitUntil([&] { return QApplication::focusWidget() == password; }));
+        auto* area = qobject_cast<QScrollArea*>(error->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(area);
+        const QRect shown(error->mapTo(area->viewport(), QPoint(0, 0)), error->size());
+        QVERIFY2(area->viewport()->rect().contains(shown), qPrintable(QStringLiteral("%1..%2 of %3")
+                                                                          .arg(shown.top())
+                                                                          .arg(shown.bottom())
+                                                                          .arg(area->viewport()->height())));
+        QCOMPARE(env.server.count("POST", QStringLiteral("/clinics/c1/staff")), 0);
+        dialog->reject();
     }
 
     void creatingAnAccount() {

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QResizeEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -91,6 +92,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override {
         const QModelIndex index = indexAt(e->pos());
         if (index.isValid() && onMenu) onMenu(index, e->globalPos());
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QListView::resizeEvent(e);
+        // A card's height follows the width (its buttons wrap when narrow); a top-to-bottom list
+        // lays its items out again only when its height changes.
+        if (e->size().width() != e->oldSize().width()) scheduleDelayedItemsLayout();
     }
 };
 

@@ -28,8 +28,10 @@
 
 namespace {
 
-QLabel* caption(const QString& text, QWidget* parent) {
+// A field's caption, which also names the field for a screen reader.
+QLabel* caption(const QString& text, QWidget* parent, QWidget* field = nullptr) {
     auto* label = new QLabel(text, parent);
+    label->setBuddy(field);
     label->setProperty("textStyle", QStringLiteral("labelLarge"));
     return label;
 }
@@ -87,9 +89,12 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
     existingTab_->setObjectName(QStringLiteral("existingPatientMode"));
     newTab_ = new QPushButton(QStringLiteral("New Patient"), body);
     newTab_->setObjectName(QStringLiteral("newPatientMode"));
+    // Each choice is a group of its own: buttons exclusive by their shared parent would take the
+    // fee choice's check away from the mode switch and back.
+    auto* modeGroup = new QButtonGroup(this);
     for (QPushButton* b : {existingTab_, newTab_}) {
         b->setCheckable(true);
-        b->setAutoExclusive(true);
+        modeGroup->addButton(b);
         b->setStyleSheet(QStringLiteral(
             "QPushButton { min-height: 24px; padding: 8px 12px; border: 1px solid #00796B; background: white; color: #00796B; font-weight: 600; }"
             "QPushButton:checked { background: #00796B; color: white; }"));
@@ -104,8 +109,8 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
     searchBox_ = new QWidget(body);
     auto* searchLayout = new QVBoxLayout(searchBox_);
     searchLayout->setContentsMargins(0, 0, 0, 0);
-    searchLayout->addWidget(caption(QStringLiteral("Find Existing Patient"), searchBox_));
     search_ = new QLineEdit(searchBox_);
+    searchLayout->addWidget(caption(QStringLiteral("Find Existing Patient"), searchBox_, search_));
     search_->setObjectName(QStringLiteral("patientSearch"));
     search_->setPlaceholderText(QStringLiteral("Search by patient name, phone, or code..."));
     searchLayout->addWidget(search_);
@@ -153,21 +158,21 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
     newBox_ = new QWidget(body);
     auto* newLayout = new QVBoxLayout(newBox_);
     newLayout->setContentsMargins(0, 0, 0, 0);
-    newLayout->addWidget(caption(QStringLiteral("Patient Full Name *"), newBox_));
     fullName_ = new QLineEdit(newBox_);
+    newLayout->addWidget(caption(QStringLiteral("Patient Full Name *"), newBox_, fullName_));
     fullName_->setObjectName(QStringLiteral("newPatientName"));
     newLayout->addWidget(fullName_);
-    newLayout->addWidget(caption(QStringLiteral("Phone Number *"), newBox_));
     phone_ = digitsField(newBox_, QStringLiteral("newPatientPhone"), 10);
+    newLayout->addWidget(caption(QStringLiteral("Phone Number *"), newBox_, phone_));
     newLayout->addWidget(phone_);
     auto* ageGender = new QHBoxLayout();
     auto* ageCol = new QVBoxLayout();
-    ageCol->addWidget(caption(QStringLiteral("Age (Years)"), newBox_));
     age_ = digitsField(newBox_, QStringLiteral("newPatientAge"), 3);
+    ageCol->addWidget(caption(QStringLiteral("Age (Years)"), newBox_, age_));
     ageCol->addWidget(age_);
     auto* genderCol = new QVBoxLayout();
-    genderCol->addWidget(caption(QStringLiteral("Gender"), newBox_));
     gender_ = new QComboBox(newBox_);
+    genderCol->addWidget(caption(QStringLiteral("Gender"), newBox_, gender_));
     gender_->setObjectName(QStringLiteral("newPatientGender"));
     gender_->addItems({QStringLiteral("Female"), QStringLiteral("Male"), QStringLiteral("Other")});
     genderCol->addWidget(gender_);
@@ -203,12 +208,15 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
     feeCollected_->setObjectName(QStringLiteral("feeCollected"));
     feeAfter_ = new QRadioButton(QStringLiteral("• Collect fee after consultation at dispensary checkout"), body);
     feeAfter_->setObjectName(QStringLiteral("feeAfterConsultation"));
+    auto* feeGroup = new QButtonGroup(this);
+    feeGroup->addButton(feeCollected_);
+    feeGroup->addButton(feeAfter_);
     feeAfter_->setChecked(true);
     form->addWidget(feeCollected_);
     form->addWidget(feeAfter_);
 
-    form->addWidget(caption(QStringLiteral("Chief Complaint / Reason for Visit"), body));
     complaint_ = new QLineEdit(body);
+    form->addWidget(caption(QStringLiteral("Chief Complaint / Reason for Visit"), body, complaint_));
     complaint_->setObjectName(QStringLiteral("chiefComplaint"));
     complaint_->setPlaceholderText(QStringLiteral("e.g. Headache, Asthma, Joint pain, Skin rash"));
     form->addWidget(complaint_);

@@ -182,6 +182,7 @@ AppointmentDialogFrame appointmentDialogFrame(QDialog* dialog, const QString& ti
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
     frame.outer->addWidget(scroll, 1);
     frame.body = new QWidget(scroll);
     scroll->setWidget(frame.body);

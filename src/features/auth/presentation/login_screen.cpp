@@ -438,8 +438,10 @@ QWidget* LoginScreen::buildLoginForm(QWidget* parent) {
     auto* pw = new QVBoxLayout(passwordStep_);
     pw->setContentsMargins(0, 0, 0, 0);
     pw->setSpacing(6);
-    pw->addWidget(SignInUi::fieldCaption(QStringLiteral("Mobile Number / Email"), passwordStep_));
+    auto* loginIdCaption = SignInUi::fieldCaption(QStringLiteral("Mobile Number / Email"), passwordStep_);
+    pw->addWidget(loginIdCaption);
     loginIdField_ = new QLineEdit(passwordStep_);
+    loginIdCaption->setBuddy(loginIdField_);
     loginIdField_->setObjectName(QStringLiteral("loginIdField"));
     loginIdField_->setPlaceholderText(QStringLiteral("Enter Mobile Number or Email"));
     loginIdField_->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
@@ -451,7 +453,8 @@ QWidget* LoginScreen::buildLoginForm(QWidget* parent) {
 
     pw->addSpacing(6);
     auto* passwordRow = new QHBoxLayout();
-    passwordRow->addWidget(SignInUi::fieldCaption(QStringLiteral("Password"), passwordStep_));
+    auto* passwordCaption = SignInUi::fieldCaption(QStringLiteral("Password"), passwordStep_);
+    passwordRow->addWidget(passwordCaption);
     passwordRow->addStretch(1);
     auto* forgot = SignInUi::flatButton(QStringLiteral("Forgot Password?"), "link", passwordStep_, QStringLiteral("forgotPasswordButton"));
     connect(forgot, &QPushButton::clicked, this, [this] {
@@ -460,6 +463,7 @@ QWidget* LoginScreen::buildLoginForm(QWidget* parent) {
     passwordRow->addWidget(forgot);
     pw->addLayout(passwordRow);
     loginPasswordField_ = new QLineEdit(passwordStep_);
+    passwordCaption->setBuddy(loginPasswordField_);
     loginPasswordField_->setObjectName(QStringLiteral("loginPasswordField"));
     loginPasswordField_->setPlaceholderText(QStringLiteral("Enter your password"));
     loginPasswordField_->setEchoMode(QLineEdit::Password);
@@ -513,8 +517,10 @@ void LoginScreen::ensureCodeStep() {
                        1);
     cs->addWidget(spam);
     cs->addSpacing(6);
-    cs->addWidget(SignInUi::fieldCaption(QStringLiteral("Enter 6-Digit Email Code *"), codeStep_));
+    auto* codeCaption = SignInUi::fieldCaption(QStringLiteral("Enter 6-Digit Email Code *"), codeStep_);
+    cs->addWidget(codeCaption);
     loginOtpField_ = new OtpCodeField(codeStep_);
+    codeCaption->setBuddy(loginOtpField_);
     loginOtpField_->setObjectName(QStringLiteral("loginOtpField"));
     addInputWithError(cs, loginOtpField_, QStringLiteral("loginOtp"), QStringLiteral("Please enter the 6-digit OTP"),
                       QStringLiteral("loginOtpError"));

@@ -2,6 +2,7 @@
 // the account creation. The sign-in half and the page frame are in login_screen.cpp.
 
 #include "core/api/api_client.h"
+#include "core/widgets/accessible_names.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/platform/platform_services.h"
@@ -394,7 +395,7 @@ QWidget* LoginScreen::buildRegistrationCodes(QWidget* parent) {
     phoneVerifiedIcon_ = mobile.verified;
     col->addWidget(mobile.frame);
     regPhoneOtpField_ = codeField(codes, QStringLiteral("regPhoneOtpField"), QStringLiteral("Mobile / WhatsApp OTP (6 digits)"));
-    regPhoneOtpIcon_ = regPhoneOtpField_->addAction(QIcon(), QLineEdit::LeadingPosition);
+    regPhoneOtpIcon_ = AccessibleNames::addDecoration(regPhoneOtpField_, QIcon());
     addInputWithError(col, regPhoneOtpField_, QStringLiteral("regPhoneOtp"), QStringLiteral("Enter 6-digit phone code"),
                       QStringLiteral("regPhoneOtpError"));
 

@@ -1,4 +1,5 @@
 #include "features/auth/presentation/sign_in_widgets.h"
+#include "core/widgets/accessible_names.h"
 
 #include "core/app/async.h"
 #include "core/navigation/navigator.h"
@@ -124,7 +125,7 @@ QPushButton* flatButton(const QString& text, const char* variant, QWidget* paren
 }
 
 void addLeadingIcon(QLineEdit* field, LineIcon icon, const QColor& color) {
-    field->addAction(LineIcons::icon(icon, color, 20), QLineEdit::LeadingPosition);
+    AccessibleNames::addDecoration(field, LineIcons::icon(icon, color, 20));
 }
 
 QAction* addVisibilityToggle(QLineEdit* field, const QString& objectName, const QColor& color) {

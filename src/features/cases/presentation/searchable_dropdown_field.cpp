@@ -1,4 +1,5 @@
 #include "features/cases/presentation/searchable_dropdown_field.h"
+#include "core/widgets/accessible_names.h"
 
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
@@ -224,7 +225,7 @@ DropdownPickerSheet::DropdownPickerSheet(const QString& label, QStringList optio
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("pickerSearch"));
     search_->setPlaceholderText(QStringLiteral("Search ") + label.toLower() + QStringLiteral("..."));
-    search_->addAction(RecordIcons::icon(RecordIcon::Search, c.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    AccessibleNames::addDecoration(search_, RecordIcons::icon(RecordIcon::Search, c.onSurfaceVariant, 18));
     search_->setClearButtonEnabled(true);
     layout->addWidget(search_);
 

@@ -86,8 +86,8 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     QFont base = option.font;
     QFont bold = base;
     bold.setBold(true);
-    QFont small = base;
-    small.setPointSizeF(base.pointSizeF() * 0.88);
+    // The style may size the font in pixels, when its point size reads -1.
+    const QFont small = AppTheme::scaledFont(base, 0.88);
     const QFontMetrics fm(base);
 
     int x = card.left() + kPad;

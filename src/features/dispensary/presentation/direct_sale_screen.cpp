@@ -402,8 +402,8 @@ void DirectSaleScreen::recompute() {
     sumGst_->setText(Money::rupees(t.gst));
     gstRow_->setVisible(t.gst > 0);
     sumTotal_->setText(Money::rupees(t.total));
-    printButton_->setEnabled(!saving_);
-    saveButton_->setEnabled(!saving_);
+    FormKeys::setActionEnabled(printButton_, !saving_);
+    FormKeys::setActionEnabled(saveButton_, !saving_);
 }
 
 Json DirectSaleScreen::saleBody() const {

@@ -62,7 +62,8 @@ QString orDash(const Json& item, const char* key) {
 
 }  // namespace
 
-// The item table: one row per item; the last column holds the row's two actions.
+// The item table: one row per item; the last column holds the row's two action buttons, which
+// are widgets of the view (see makeTable).
 class InventoryItemModel : public QAbstractTableModel {
 public:
     enum Column { Item, Brand, Category, Batch, Stock, Price, Expiry, Status, Actions, ColumnCount };
@@ -83,6 +84,9 @@ public:
                                           QStringLiteral("Batch"), QStringLiteral("Stock"),  QStringLiteral("Price"),
                                           QStringLiteral("Expiry"), QStringLiteral("Status"), QStringLiteral("Actions")};
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return names.value(section);
+        // Over the row's buttons, which stand at the start of their cell.
+        if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole && section == Actions)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
         return {};
     }
 
@@ -105,14 +109,11 @@ public:
                                                       : QStringLiteral("₹—");
             case Expiry: return orDash(it, "expiry_date");
             case Status: return status;
-            case Actions: return QStringLiteral("⇅ Move    ✎ Edit");
             default: break;
             }
         }
-        if (role == Qt::TextAlignmentRole && index.column() == Actions) return int(Qt::AlignCenter);
-        if (role == Qt::ToolTipRole && index.column() == Actions) return QStringLiteral("Stock movement / Edit");
+        if (role == Qt::SizeHintRole && index.column() == Actions) return QSize(92, 36);
         if (role == Qt::ForegroundRole && index.column() == Status) return statusColor(status);
-        if (role == Qt::ForegroundRole && index.column() == Actions) return AppTheme::current().colors.primary;
         if (role == Qt::FontRole && (index.column() == Item || index.column() == Status)) {
             QFont f;
             f.setBold(true);
@@ -149,6 +150,40 @@ protected:
         QTableView::keyPressEvent(event);
     }
 };
+
+// A row's button, reached by Tab: its row becomes the table's current row and scrolls into view.
+class RowButtonFocus : public QObject {
+public:
+    RowButtonFocus(QTableView* table, int row, QObject* parent) : QObject(parent), table_(table), row_(row) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && table_) {
+            const QModelIndex index = table_->model()->index(row_, InventoryItemModel::Actions);
+            table_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            table_->scrollTo(index);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QTableView> table_;
+    int row_;
+};
+
+QToolButton* rowButton(LineIcon icon, const QString& tooltip, const QString& objectName, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setIcon(LineIcons::icon(icon, AppTheme::current().colors.primary, 18));
+    button->setIconSize(QSize(18, 18));
+    button->setAutoRaise(true);
+    button->setFixedSize(30, 30);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
 
 QFrame* metricCard(const QString& name, const QColor& color, QLabel** value, QWidget* parent, const QString& objectName) {
     auto* card = new QFrame(parent);
@@ -247,24 +282,39 @@ QTableView* InventoryScreen::makeTable(InventoryItemModel* model, QWidget* paren
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(38);
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(false);
-    table->horizontalHeader()->setSectionResizeMode(InventoryItemModel::Actions, QHeaderView::Fixed);
-    table->setColumnWidth(InventoryItemModel::Actions, 160);
+    // The actions take what width is left, so the grid reaches the frame under the whole header.
+    table->horizontalHeader()->setMinimumSectionSize(40);
+    table->horizontalHeader()->setStretchLastSection(true);
     table->setAlternatingRowColors(true);
     table->setWordWrap(false);
+    // Tab leaves the cells for the rows' buttons.
+    table->setTabKeyNavigation(false);
     table->onEdit = [this, model](int row) { fireAndForget(showItemDialog(model->item(row))); };
     table->onMove = [this, model](int row) { fireAndForget(adjust(model->item(row))); };
-    connect(table, &QTableView::clicked, this, [this, table, model](const QModelIndex& index) {
-        if (!index.isValid() || index.column() != InventoryItemModel::Actions) return;
-        const QRect cell = table->visualRect(index);
-        const QPoint at = table->viewport()->mapFromGlobal(QCursor::pos());
-        const Json item = model->item(index.row());
-        if (at.x() < cell.center().x()) {
-            fireAndForget(adjust(item));
-        } else {
-            fireAndForget(showItemDialog(item));
+    // Each row gets its two buttons again after every load; the view dropped the old ones.
+    connect(model, &QAbstractItemModel::modelReset, table, [this, table, model] {
+        QWidget* previous = table;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            auto* cell = new QWidget(table->viewport());
+            auto* buttons = new QHBoxLayout(cell);
+            buttons->setContentsMargins(6, 0, 6, 0);
+            buttons->setSpacing(6);
+            buttons->setAlignment(Qt::AlignVCenter);
+            QToolButton* move = rowButton(LineIcon::SwapVertical, QStringLiteral("Stock movement"), QStringLiteral("stockMovementButton"), cell);
+            QToolButton* edit = rowButton(LineIcon::Edit, QStringLiteral("Edit"), QStringLiteral("editItemButton"), cell);
+            buttons->addWidget(move);
+            buttons->addWidget(edit);
+            buttons->addStretch(1);
+            for (QToolButton* b : {move, edit}) b->installEventFilter(new RowButtonFocus(table, row, b));
+            connect(move, &QToolButton::clicked, this, [this, model, row] { fireAndForget(adjust(model->item(row))); });
+            connect(edit, &QToolButton::clicked, this, [this, model, row] { fireAndForget(showItemDialog(model->item(row))); });
+            table->setIndexWidget(model->index(row, InventoryItemModel::Actions), cell);
+            QWidget::setTabOrder(previous, move);
+            QWidget::setTabOrder(move, edit);
+            previous = edit;
         }
     });
     return table;
@@ -453,6 +503,8 @@ QCoro::Task<void> InventoryScreen::showItemDialog(std::optional<Json> item) {
     const bool create = !item.has_value();
     const Json it = item.value_or(Json::object());
     auto* dialog = new QDialog(this);
+    // The dialog is the screen's child: it goes with the screen, which may close while it is open.
+    const QPointer<QDialog> opened(dialog);
     dialog->setObjectName(QStringLiteral("itemDialog"));
     dialog->setWindowTitle(create ? QStringLiteral("Add Inventory Item") : QStringLiteral("Edit Inventory Item"));
     auto* outer = new QVBoxLayout(dialog);
@@ -667,7 +719,7 @@ QCoro::Task<void> InventoryScreen::showItemDialog(std::optional<Json> item) {
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     FormKeys::focusNow(name);
     const int result = co_await openDialog(dialog);
-    if (dialog) dialog->deleteLater();
+    if (opened) opened->deleteLater();
     if (!self || result != QDialog::Accepted) co_return;
     co_await loadAll();
 }
@@ -675,6 +727,8 @@ QCoro::Task<void> InventoryScreen::showItemDialog(std::optional<Json> item) {
 QCoro::Task<void> InventoryScreen::adjust(Json item) {
     QPointer<InventoryScreen> self(this);
     auto* dialog = new QDialog(this);
+    // The dialog is the screen's child: it goes with the screen, which may close while it is open.
+    const QPointer<QDialog> opened(dialog);
     dialog->setObjectName(QStringLiteral("adjustDialog"));
     dialog->setWindowTitle(QStringLiteral("Stock Adjustment — ") + json::str(item, "name"));
     auto* layout = new QVBoxLayout(dialog);
@@ -731,7 +785,7 @@ QCoro::Task<void> InventoryScreen::adjust(Json item) {
     FormKeys::tabOrder({type, quantity, update});
     FormKeys::focusNow(quantity);
     const int result = co_await openDialog(dialog);
-    if (dialog) dialog->deleteLater();
+    if (opened) opened->deleteLater();
     if (!self || result != QDialog::Accepted) co_return;
     co_await loadAll();
 }

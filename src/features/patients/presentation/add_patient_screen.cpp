@@ -1,4 +1,5 @@
 #include "features/patients/presentation/add_patient_screen.h"
+#include "core/widgets/accessible_names.h"
 
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -46,14 +47,14 @@ QLabel* errorLabel(QWidget* parent, const QString& objectName) {
 QLineEdit* lineEdit(QWidget* parent, const QString& objectName, LineIcon icon, bool withIcon = true) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
-    if (withIcon) edit->addAction(LineIcons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    if (withIcon) AccessibleNames::addDecoration(edit, LineIcons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 18));
     return edit;
 }
 
 QLineEdit* recordEdit(QWidget* parent, const QString& objectName, RecordIcon icon) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
-    edit->addAction(RecordIcons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    AccessibleNames::addDecoration(edit, RecordIcons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 18));
     return edit;
 }
 

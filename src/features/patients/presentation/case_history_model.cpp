@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -151,8 +152,12 @@ int walkCard(QPainter* p, const QRect& box, const CaseHistoryRow& row, bool expa
         const int indent = boxIndent(f.chip);
         int x = left;
         bool lineStarted = false;
+        const QFontMetricsF exact(f.chip);
         for (const CaseHistoryRow::Chip& chip : row.rubrics) {
-            const int w = std::min(chipFm.horizontalAdvance(chip.text) + 16 + 2 * indent, width);
+            // The text's exact advance, rounded up with a pixel to spare: a device that draws the
+            // font a fraction wider must not cut a chip that has room ("Keynot…").
+            const int textWidth = int(std::ceil(exact.horizontalAdvance(chip.text))) + 2;
+            const int w = std::min(textWidth + 16 + 2 * indent, width);
             if (lineStarted && x + w > left + width) {
                 x = left;
                 y += chipHeight + 6;
@@ -164,7 +169,9 @@ int walkCard(QPainter* p, const QRect& box, const CaseHistoryRow& row, bool expa
                 p->setFont(f.chip);
                 p->setPen(c.onSurface);
                 const QRect label(x + 8 + indent, y, std::max(0, w - 16 - 2 * indent), chipHeight);
-                p->drawText(label, Qt::AlignLeft | Qt::AlignVCenter, chipFm.elidedText(chip.text, Qt::ElideRight, label.width()));
+                const bool fits = label.width() >= textWidth;
+                p->drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
+                            fits ? chip.text : p->fontMetrics().elidedText(chip.text, Qt::ElideRight, label.width()));
             }
             x += w + 6;
             lineStarted = true;

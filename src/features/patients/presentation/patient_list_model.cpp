@@ -84,6 +84,12 @@ void PatientRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     const QRect r = option.rect;
     if (option.state & QStyle::State_Selected) p->fillRect(r, AppTheme::withOpacity(c.primary, 0.10));
     else if (option.state & QStyle::State_MouseOver) p->fillRect(r, c.hoverOverlay);
+    // The current row of the focused list is outlined, so the keyboard's place can be seen.
+    if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+        p->setPen(QPen(c.primary, 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(QRectF(r).adjusted(8, 2, -8, -2), 10, 10);
+    }
 
     const int avatar = 40;
     const QRect circle(r.left() + 16, r.center().y() - avatar / 2, avatar, avatar);

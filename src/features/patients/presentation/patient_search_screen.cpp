@@ -83,6 +83,7 @@ PatientSearchScreen::PatientSearchScreen(ServiceRegistry& services, QString clin
     model_ = new PatientListModel(this);
     list_ = new QListView(body_);
     list_->setObjectName(QStringLiteral("patientList"));
+    list_->setAccessibleName(QStringLiteral("Patients"));
     list_->setModel(model_);
     list_->setItemDelegate(new PatientRowDelegate(list_));
     list_->setUniformItemSizes(true);

@@ -1,4 +1,5 @@
 #include "features/patients/presentation/record_widgets.h"
+#include "core/widgets/accessible_names.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/line_icons.h"
@@ -72,7 +73,7 @@ SearchField searchField(const QString& hint, QWidget* parent, const QString& obj
     out.edit = new QLineEdit(parent);
     out.edit->setObjectName(objectName);
     out.edit->setPlaceholderText(hint);
-    out.edit->addAction(RecordIcons::icon(RecordIcon::Search, c.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
+    AccessibleNames::addDecoration(out.edit, RecordIcons::icon(RecordIcon::Search, c.onSurfaceVariant, 20));
     out.clear = out.edit->addAction(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant, 18), QLineEdit::TrailingPosition);
     out.clear->setObjectName(objectName + QStringLiteral("Clear"));
     out.clear->setToolTip(QStringLiteral("Clear"));

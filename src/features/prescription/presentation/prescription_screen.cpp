@@ -1,4 +1,5 @@
 #include "features/prescription/presentation/prescription_screen.h"
+#include "core/widgets/accessible_names.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
@@ -207,7 +208,7 @@ QWidget* PrescriptionScreen::buildCartTab() {
     search_->setObjectName(QStringLiteral("remedySearch"));
     search_->setPlaceholderText(QStringLiteral("Search and add medicine to cart..."));
     search_->setAccessibleName(QStringLiteral("Search medicine"));
-    search_->addAction(PrescriptionIcons::icon(PrescriptionIcon::Search, c.outline, 18), QLineEdit::LeadingPosition);
+    AccessibleNames::addDecoration(search_, PrescriptionIcons::icon(PrescriptionIcon::Search, c.outline, 18));
     search_->setTextMargins(0, 0, 28, 0);
     auto* searchLayout = new QHBoxLayout(search_);
     searchLayout->setContentsMargins(0, 0, 8, 0);
@@ -654,7 +655,7 @@ QWidget* PrescriptionScreen::buildLookupTab() {
     lookupField_->setPlaceholderText(QStringLiteral("Enter medicine batch code"));
     lookupField_->setAccessibleName(QStringLiteral("Medicine code"));
     lookupField_->setInputMethodHints(Qt::ImhPreferUppercase);
-    lookupField_->addAction(PrescriptionIcons::icon(PrescriptionIcon::Code, c.outline, 18), QLineEdit::LeadingPosition);
+    AccessibleNames::addDecoration(lookupField_, PrescriptionIcons::icon(PrescriptionIcon::Code, c.outline, 18));
     row->addWidget(lookupField_, 1);
     lookupButton_ = new ProgressButton(QStringLiteral("Look Up"), col);
     lookupButton_->setObjectName(QStringLiteral("lookupButton"));

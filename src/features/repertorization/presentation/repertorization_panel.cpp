@@ -1,4 +1,5 @@
 #include "features/repertorization/presentation/repertorization_panel.h"
+#include "core/widgets/accessible_names.h"
 
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
@@ -436,7 +437,7 @@ QWidget* RepertorizationPanel::buildBrowseTab() {
 
     filterField_ = new QLineEdit(tab);
     filterField_->setObjectName(QStringLiteral("filterField"));
-    filterField_->addAction(RepertoryIcons::icon(RepertoryIcon::Filter, c.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    AccessibleNames::addDecoration(filterField_, RepertoryIcons::icon(RepertoryIcon::Filter, c.onSurfaceVariant, 18));
     layout->addWidget(filterField_);
     connect(filterField_, &QLineEdit::textChanged, this, [this](const QString& text) { state_.setFilterText(text); });
 
@@ -564,7 +565,7 @@ QWidget* RepertorizationPanel::buildSearchTab() {
     searchField_ = new QLineEdit(tab);
     searchField_->setObjectName(QStringLiteral("searchField"));
     searchField_->setClearButtonEnabled(true);
-    searchField_->addAction(RepertoryIcons::icon(RepertoryIcon::Search, c.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    AccessibleNames::addDecoration(searchField_, RepertoryIcons::icon(RepertoryIcon::Search, c.onSurfaceVariant, 18));
     layout->addWidget(searchField_);
 
     searchDebounce_ = new QTimer(this);

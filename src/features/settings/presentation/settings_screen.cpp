@@ -14,6 +14,7 @@
 #include "core/widgets/image_cropper_dialog.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
+#include "core/widgets/time_text.h"
 #include "features/auth/presentation/auth_provider.h"
 #include "features/settings/presentation/admin_ui.h"
 #include "features/settings/presentation/clinic_profile_screen.h"
@@ -340,6 +341,8 @@ QWidget* SettingsScreen::buildClinicTab() {
         *end = AdminUi::labelledField(b, host, QStringLiteral("End Time"), prefix + QStringLiteral("End"), endHint);
         (*start)->setText(startHint);
         (*end)->setText(endHint);
+        TimeText::attach(*start);
+        TimeText::attach(*end);
         row->addLayout(a, 1);
         row->addLayout(b, 1);
         hours->addLayout(row);

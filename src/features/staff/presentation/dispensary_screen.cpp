@@ -1,4 +1,5 @@
 #include "features/staff/presentation/dispensary_screen.h"
+#include "core/widgets/accessible_names.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
@@ -210,7 +211,7 @@ void DispensaryScreen::buildLookup(QWidget* page) {
     codeField_ = new QLineEdit(page);
     codeField_->setObjectName(QStringLiteral("lookupCode"));
     codeField_->setPlaceholderText(QStringLiteral("RX-XXXXXX"));
-    codeField_->addAction(LineIcons::icon(LineIcon::Checklist, AppTheme::current().colors.onSurfaceVariant), QLineEdit::LeadingPosition);
+    AccessibleNames::addDecoration(codeField_, LineIcons::icon(LineIcon::Checklist, AppTheme::current().colors.onSurfaceVariant));
     codeField_->setInputMethodHints(Qt::ImhUppercaseOnly);
     layout->addWidget(codeField_);
     lookupButton_ = new ProgressButton(QStringLiteral("Look Up"), page);

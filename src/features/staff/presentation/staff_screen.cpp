@@ -277,7 +277,15 @@ QCoro::Task<void> AddStaffDialog::create() {
     const QString problem = check(in);
     error_->setText(problem);
     error_->setVisible(!problem.isEmpty());
-    if (!problem.isEmpty()) co_return;
+    if (!problem.isEmpty()) {
+        // The message stands under the roles, below the fold of a short screen.
+        QWidget* field = in.roles.isEmpty()                  ? findChild<QWidget*>(QStringLiteral("role_") + StaffScreen::offeredRoles().first().value)
+                         : in.fullName.trimmed().isEmpty()   ? static_cast<QWidget*>(name_)
+                         : in.password.size() < 6            ? static_cast<QWidget*>(password_)
+                                                             : static_cast<QWidget*>(email_);
+        FormKeys::revealError(error_, field);
+        co_return;
+    }
     QPointer<AddStaffDialog> self(this);
     creating_ = true;
     create_->setBusy(true);
@@ -288,6 +296,7 @@ QCoro::Task<void> AddStaffDialog::create() {
     if (!outcome.ok()) {
         error_->setText(errorText(outcome.error));
         error_->show();
+        FormKeys::revealError(error_, nullptr);
         co_return;
     }
     const QString id = json::str(*outcome.value, "staff_id");
