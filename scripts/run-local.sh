@@ -62,7 +62,8 @@ fi
 bash "$root/scripts/setup.sh"
 build="$root/build/local"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_TESTS=OFF \
-  -DVELMORA_BUILD_TOOLS=ON -DVELMORA_API_BASE_URL="http://127.0.0.1:$port"
+  -DVELMORA_BUILD_TOOLS=ON -DVELMORA_API_BASE_URL="http://127.0.0.1:$port" \
+  -DVELMORA_GATEWAY_CHECKOUT_SCRIPT_URL="http://127.0.0.1:$port/local/payments/checkout.js"
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target velmora velmora_local_platform
 
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }

@@ -25,5 +25,6 @@ QString iosBetaUrl() { return QStringLiteral(VELMORA_IOS_BETA_URL); }
 QString supportEmail() { return QStringLiteral(VELMORA_SUPPORT_EMAIL); }
 QString supportWhatsApp() { return QStringLiteral(VELMORA_SUPPORT_WHATSAPP); }
 QString whatsAppShareUrl() { return QStringLiteral(VELMORA_WHATSAPP_SHARE_URL); }
+QString gatewayCheckoutScriptUrl() { return QStringLiteral(VELMORA_GATEWAY_CHECKOUT_SCRIPT_URL); }
 
 }  // namespace AppConfig

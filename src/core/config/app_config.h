@@ -15,6 +15,8 @@ QString iosBetaUrl();
 QString supportEmail();
 QString supportWhatsApp();
 QString whatsAppShareUrl();
+// The payment gateway's web checkout script, which the desktop checkout window runs.
+QString gatewayCheckoutScriptUrl();
 
 // Removes every "/" at the end of an address.
 QString withoutTrailingSlashes(QString url);
