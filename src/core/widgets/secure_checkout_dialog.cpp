@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,6 +57,27 @@ QLabel* plain(const QString& text, QWidget* parent, const QString& name = {}, co
     if (!style.isEmpty()) label->setProperty("checkoutText", style);
     return label;
 }
+
+// One line cut with an ellipsis to the width it is given.
+class ElidedLine : public QLabel {
+public:
+    ElidedLine(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+        setTextFormat(Qt::PlainText);
+        setToolTip(full_);
+        setMinimumWidth(0);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QLabel::setText(full_);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        QLabel::setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    }
+
+private:
+    QString full_;
+};
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -312,7 +334,7 @@ InAppCustomCheckoutDialog::InAppCustomCheckoutDialog(ServiceRegistry& services, 
 
     body_ = new QStackedWidget(this);
     body_->setObjectName(QStringLiteral("checkoutBody"));
-    auto* scroll = new QScrollArea(body_);
+    auto* scroll = scroll_ = new QScrollArea(body_);
     scroll->setObjectName(QStringLiteral("checkoutScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -367,14 +389,9 @@ QWidget* InAppCustomCheckoutDialog::header() {
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
     const PaymentSession& s = state_->session();
-    auto* line = plain(QString(), bar, QStringLiteral("checkoutHeading"), QStringLiteral("muted"));
-    line->setWordWrap(false);
-    const QString full = s.heading + QStringLiteral(" • ") + s.subheading;
-    line->setToolTip(full);
-    line->setText(full);
-    line->setMinimumWidth(0);
-    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    line->setProperty("fullText", full);
+    auto* line = new ElidedLine(s.heading + QStringLiteral(" • ") + s.subheading, bar);
+    line->setObjectName(QStringLiteral("checkoutHeading"));
+    line->setProperty("checkoutText", QStringLiteral("muted"));
     texts->addWidget(line);
     row->addLayout(texts, 1);
     closeButton_ = new QToolButton(bar);
@@ -507,7 +524,8 @@ QWidget* InAppCustomCheckoutDialog::paymentOptionCard(const OptionCard& option, 
     layout->setSpacing(8);
     auto* top = new QHBoxLayout();
     top->setSpacing(10);
-    auto* radio = new QRadioButton(option.title, card);
+    // "&" is a character of the title, not a shortcut marker.
+    auto* radio = new QRadioButton(QString(option.title).replace(QLatin1Char('&'), QStringLiteral("&&")), card);
     radio->setObjectName(QStringLiteral("methodRadio_") + option.code);
     radio->setAccessibleName(option.title);
     radio->setStyleSheet(QStringLiteral("font-weight: 700; color: #1F2328;"));
@@ -549,9 +567,15 @@ QWidget* InAppCustomCheckoutDialog::paymentOptionCard(const OptionCard& option, 
     cards_.insert(option.code, card);
 
     const QString code = option.code;
-    connect(radio, &QRadioButton::toggled, this, [this, code](bool on) {
+    connect(radio, &QRadioButton::toggled, this, [this, code, card](bool on) {
         if (on) state_->chooseMethod(code);
         refresh();
+        // The chosen card opens its form: show as much of it as fits.
+        if (on) {
+            QTimer::singleShot(0, card, [this, card] {
+                if (scroll_) scroll_->ensureWidgetVisible(card, 0, 12);
+            });
+        }
     });
     // A click anywhere on the card's first lines chooses it as its radio button does.
     struct CardClicks : QObject {
@@ -811,8 +835,16 @@ void InAppCustomCheckoutDialog::refresh() {
         walletChoice_->setCurrentIndex(walletChoice_->findData(shownCode(wallets(), s.walletCode(), QStringLiteral("amazonpay"))));
     }
 
+    const bool newMessage = s.statusMessage() && messageText_->text() != *s.statusMessage();
     messageBox_->setVisible(s.statusMessage().has_value());
     messageText_->setText(s.statusMessage().value_or(QString()));
+    if (newMessage) {
+        // A new message is brought into view once the layout has placed it.
+        QPointer<QFrame> box(messageBox_);
+        QTimer::singleShot(0, this, [this, box] {
+            if (box && box->isVisible()) scroll_->ensureWidgetVisible(box, 0, 24);
+        });
+    }
 
     const QString amount = amountText(s.session().amountPaise, s.session().currencyCode);
     payButton_->setBusyText(payButtonLabel(s.busy(), s.processing(), amount));
@@ -838,10 +870,6 @@ void InAppCustomCheckoutDialog::updateLayoutForWidth() {
 void InAppCustomCheckoutDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     updateLayoutForWidth();
-    if (auto* line = findChild<QLabel*>(QStringLiteral("checkoutHeading"))) {
-        const QString full = line->property("fullText").toString();
-        line->setText(line->fontMetrics().elidedText(full, Qt::ElideRight, std::max(40, line->width())));
-    }
 }
 
 void InAppCustomCheckoutDialog::readCardTexts() {

@@ -150,6 +150,7 @@ private:
 
     QToolButton* closeButton_ = nullptr;
     QStackedWidget* body_ = nullptr;
+    class QScrollArea* scroll_ = nullptr;
     QBoxLayout* columns_ = nullptr;
     QWidget* accordion_ = nullptr;
     QWidget* summary_ = nullptr;
