@@ -4,6 +4,7 @@
 #include "core/app/service_registry.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/progress_button.h"
 
@@ -363,6 +364,8 @@ InAppCustomCheckoutDialog::InAppCustomCheckoutDialog(ServiceRegistry& services, 
     resize(std::min(kMaxWidth, available.width() - 40), std::min(kMaxHeight, available.height() - 40));
 
     QWidget::setTabOrder(closeButton_, radios_.value(state_->method()));
+    // The focus starts on the chosen payment option, where the arrow keys move it.
+    FormKeys::focusOnShow(this, radios_.value(state_->method()));
     refresh();
     updateLayoutForWidth();
 }
@@ -892,6 +895,16 @@ void InAppCustomCheckoutDialog::payNow() {
     if (qobject_cast<QLineEdit*>(QApplication::focusWidget())) payButton_->setFocus(Qt::OtherFocusReason);
     readCardTexts();
     fireAndForget(state_->pay());
+    // A refused card detail takes the focus, so the customer corrects it at once.
+    if (state_->choosing() && state_->statusMessage() && state_->method() == QLatin1String("card")) {
+        const QString problem = *state_->statusMessage();
+        QLineEdit* field = problem.contains(QLatin1String("name"))     ? cardName_
+                           : problem.contains(QLatin1String("number")) ? cardNumber_
+                           : problem.contains(QLatin1String("expiry")) ? cardExpiry_
+                           : problem.contains(QLatin1String("CVV"))    ? cardCvv_
+                                                                       : nullptr;
+        if (field) FormKeys::focusNow(field);
+    }
 }
 
 void InAppCustomCheckoutDialog::keyPressEvent(QKeyEvent* event) {

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void bannerBackButtonReturnsItsOutcome_data();
     void bannerBackButtonReturnsItsOutcome();
     void layoutFollowsTheWidth();
+    void refusedCardDetailTakesTheFocus();
 };
 
 void SecureCheckoutDialogTest::summaryRows_data() {
@@ -287,6 +288,24 @@ void SecureCheckoutDialogTest::layoutFollowsTheWidth() {
     auto* summary = dialog.findChild<QWidget*>(QStringLiteral("checkoutSummary"));
     auto* options = dialog.findChild<QWidget*>(QStringLiteral("checkoutOptions"));
     QVERIFY(waitUntil([&] { return summary->geometry().bottom() < options->geometry().top(); }));
+}
+
+void SecureCheckoutDialogTest::refusedCardDetailTakesTheFocus() {
+    TestServices env;
+    InAppCustomCheckoutDialog dialog(env.services(), session(R"({"key_id":"rzp_1","order_id":"order_1"})", env.server.baseUrl()),
+                                     std::nullopt);
+    dialog.show();
+    QVERIFY(waitUntil([&] { return QApplication::activeWindow() == &dialog; }));
+    QVERIFY(waitUntil([&] { return QApplication::focusWidget() == dialog.findChild<QRadioButton*>(QStringLiteral("methodRadio_upi")); }));
+    dialog.findChild<QRadioButton*>(QStringLiteral("methodRadio_card"))->click();
+    typeInto(dialog.findChild<QLineEdit*>(QStringLiteral("cardNameField")), QStringLiteral("Asha Rao"));
+    typeInto(dialog.findChild<QLineEdit*>(QStringLiteral("cardNumberField")), QStringLiteral("41111111111"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto* message = dialog.findChild<QLabel*>(QStringLiteral("checkoutMessageText"));
+    QCOMPARE(message->text(), QStringLiteral("Enter a valid 16-digit card number."));
+    QVERIFY(message->isVisible());
+    QVERIFY(waitUntil([&] { return QApplication::focusWidget() == dialog.findChild<QLineEdit*>(QStringLiteral("cardNumberField")); }));
+    QVERIFY(env.gateways.last()->opened.empty());
 }
 
 QTEST_MAIN(SecureCheckoutDialogTest)
