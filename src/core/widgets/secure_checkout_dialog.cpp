@@ -853,7 +853,14 @@ void InAppCustomCheckoutDialog::refresh() {
     payButton_->setBusyText(payButtonLabel(s.busy(), s.processing(), amount));
     payButton_->setBusy(s.busy() || s.processing());
     if (hostedLinkButton_) hostedLinkButton_->setEnabled(!s.busy() && !s.processing());
-    pageClosedButton_->setVisible(s.waitingForPage() && !s.paid());
+    const bool offerPageClosed = s.waitingForPage() && !s.paid();
+    if (offerPageClosed && pageClosedButton_->isHidden()) {
+        QPointer<QPushButton> button(pageClosedButton_);
+        QTimer::singleShot(0, this, [this, button] {
+            if (button && button->isVisible()) scroll_->ensureWidgetVisible(button, 0, 24);
+        });
+    }
+    pageClosedButton_->setVisible(offerPageClosed);
     pageClosedButton_->setEnabled(!s.checkingPage());
 }
 

@@ -118,6 +118,7 @@ private Q_SLOTS:
     void closeAndBackReportWhyTheCheckoutEnded_data();
     void closeAndBackReportWhyTheCheckoutEnded();
     void offHostCallbacksAreNeverRequested();
+    void madeUpReferenceWithoutAnOrderIsNotPaid();
     void callbackPathsStayOnTheApiHost_data();
     void callbackPathsStayOnTheApiHost();
     void methodAtOpening_data();
@@ -424,6 +425,17 @@ void InAppCheckoutTest::offHostCallbacksAreNeverRequested() {
     }
     QTest::qWait(20);
     QCOMPARE(elsewhere.requests().size(), 0);
+}
+
+void InAppCheckoutTest::madeUpReferenceWithoutAnOrderIsNotPaid() {
+    // Neither a verification address nor an order to ask about: nothing can confirm the payment.
+    Checkout c(sessionMap(QStringLiteral("upi"), false, false));
+    c.status(true);
+    fireAndForget(c.flow->pay());
+    QVERIFY(waitUntil([&] { return c.flow->statusMessage().has_value(); }));
+    QCOMPARE(*c.flow->statusMessage(), QString::fromUtf8(kUpiNotVerifiedText));
+    QCOMPARE(c.env.server.requests().size(), 0);
+    QVERIFY(c.outcomes.empty());
 }
 
 void InAppCheckoutTest::callbackPathsStayOnTheApiHost_data() {
