@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "support/async_test.h"
 
+#include "core/payments/in_app_checkout.h"
 #include "core/services/auto_step_tracker_service.h"
 
 #include <QTest>
@@ -35,6 +36,8 @@ TestServices::TestServices() {
             preferences);
     });
     chime = static_cast<FakeChimeSound*>(registry->provide<ChimeSound>(std::make_unique<FakeChimeSound>()));
+    lifecycle = registry->provide(std::make_unique<AppLifecycle>());
+    registry->provide(std::make_unique<GatewayCheckoutSource>(GatewayCheckoutSource{gateways.maker()}));
     registry->get<TimerIntervals>().setScale(0.01);
     api().setRetryDelays(std::chrono::milliseconds(5), std::chrono::milliseconds(10));
 }
