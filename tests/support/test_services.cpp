@@ -5,6 +5,7 @@
 
 #include "core/services/auto_step_tracker_service.h"
 
+#include <QFile>
 #include <QTest>
 
 TestServices::TestServices() {
@@ -19,6 +20,7 @@ TestServices::TestServices() {
     registry = createAppServices(std::move(options));
     urls = static_cast<FakeUrlLauncher*>(registry->provide<UrlLauncher>(std::make_unique<FakeUrlLauncher>()));
     files = static_cast<FakeFileDialogs*>(registry->provide<FileDialogs>(std::make_unique<FakeFileDialogs>()));
+    localFiles = static_cast<FakeLocalFileOpener*>(registry->provide<LocalFileOpener>(std::make_unique<FakeLocalFileOpener>()));
     clipboard = static_cast<FakeClipboard*>(registry->provide<Clipboard>(std::make_unique<FakeClipboard>()));
     clock = static_cast<FakeClock*>(registry->provide<Clock>(std::make_unique<FakeClock>()));
     motion = static_cast<FakeMotionHostChannels*>(
@@ -40,6 +42,12 @@ TestServices::TestServices() {
 }
 
 TestServices::~TestServices() = default;
+
+bool FakeLocalFileOpener::openLocalFile(const QString& path) {
+    QFile file(path);
+    opened.append({path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
+    return accept;
+}
 
 void TestServices::signInAs(const Json& user) {
     secrets->set(TokenStorage::kAccessTokenKey, QStringLiteral("test-access-token"));

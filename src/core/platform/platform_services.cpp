@@ -25,6 +25,8 @@ bool UrlLauncher::openWebLink(const QString& link) {
 
 bool DesktopUrlLauncher::openExternal(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
+bool DesktopLocalFileOpener::openLocalFile(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
 namespace {
 // Where a file dialog starts: the user's folder of that kind when it exists, else the home folder,
 // never the folder the program happened to be started from.
