@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "support/async_test.h"
 
+#include "core/images/remote_image_loader.h"
 #include "core/services/auto_step_tracker_service.h"
 
 #include <QFile>
@@ -36,6 +37,8 @@ TestServices::TestServices() {
             },
             preferences);
     });
+    // Tests keep no pictures on disk.
+    registry->provideLazy<RemoteImageLoader>([](ServiceRegistry&) { return std::make_unique<RemoteImageLoader>(QString()); });
     chime = static_cast<FakeChimeSound*>(registry->provide<ChimeSound>(std::make_unique<FakeChimeSound>()));
     registry->get<TimerIntervals>().setScale(0.01);
     api().setRetryDelays(std::chrono::milliseconds(5), std::chrono::milliseconds(10));
