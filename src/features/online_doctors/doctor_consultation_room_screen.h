@@ -82,6 +82,7 @@ public:
     // Asks "Leave Consultation?"; true for "Leave Call".
     QCoro::Task<bool> confirmLeave();
     QCoro::Task<void> leave();
+    bool isLeaving() const { return leaving_; }
     void openPrescriptionDialog(std::optional<QString> remedyName = std::nullopt);
     void openMeetingAgain();
 
