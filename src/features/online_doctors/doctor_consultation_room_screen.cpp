@@ -61,6 +61,30 @@ QLabel* plain(const QString& text, QWidget* parent, const QColor& color, int px,
     return l;
 }
 
+// The panel's microphone and camera, drawn in the muted grey of controls that act elsewhere.
+QIcon deviceIcon(bool camera) {
+    QPixmap pixmap(QSize(40, 40));
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x90A4AE), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    if (camera) {
+        p.drawRoundedRect(QRectF(2, 6, 11, 8), 2, 2);
+        p.drawPolygon(QPolygonF({QPointF(13, 9), QPointF(18, 6.5), QPointF(18, 13.5), QPointF(13, 11)}));
+    } else {
+        p.drawRoundedRect(QRectF(7.5, 2, 5, 10), 2.5, 2.5);
+        p.drawArc(QRectF(5, 5, 10, 10), 200 * 16, 140 * 16);
+        p.drawLine(QPointF(10, 15), QPointF(10, 18));
+    }
+    p.end();
+    QIcon icon;
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(pixmap, QIcon::Disabled);
+    return icon;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -108,11 +132,12 @@ FloatingCallPanel::FloatingCallPanel(const QString& patientName, QWidget* parent
     // The call's microphone and camera belong to the browser: a switch here would mute nothing.
     microphone_ = iconButton(bottomBar, LineIcon::Sms, Qt::white, QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled),
                              QStringLiteral("panelMicrophone"));
-    microphone_->setText(QStringLiteral("Mic"));
+    microphone_->setIcon(deviceIcon(false));
     microphone_->setAccessibleName(QStringLiteral("Microphone: ") + QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled));
     microphone_->setEnabled(false);
     camera_ = iconButton(bottomBar, LineIcon::Eye, Qt::white, QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled),
                          QStringLiteral("panelCamera"));
+    camera_->setIcon(deviceIcon(true));
     camera_->setAccessibleName(QStringLiteral("Camera: ") + QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled));
     camera_->setEnabled(false);
     prescription_ = iconButton(bottomBar, LineIcon::Edit, kGreen, QStringLiteral("Write Prescription"), QStringLiteral("panelPrescription"));
@@ -290,11 +315,9 @@ QWidget* DoctorConsultationRoomScreen::buildVideoArea(QWidget* parent, bool) {
     l->addStretch();
     l->addWidget(LineIcons::label(LineIcon::OpenInNew, kTeal, 56, area), 0, Qt::AlignCenter);
     l->addWidget(plain(QStringLiteral("The video call is open in your browser."), area, Qt::white, 18, true), 0, Qt::AlignCenter);
-    auto* note = plain(QStringLiteral("Camera and microphone are controlled there. Keep this room open for the case notes and the prescription."),
+    auto* note = plain(QStringLiteral("Camera and microphone are controlled there.\nKeep this room open for the case notes and the prescription."),
                        area, QColor(0xB0BEC5), 13);
-    note->setWordWrap(true);
     note->setAlignment(Qt::AlignCenter);
-    note->setMaximumWidth(520);
     l->addWidget(note, 0, Qt::AlignCenter);
     auto* again = new QPushButton(QStringLiteral("Open Call in Browser Again"), area);
     again->setObjectName(QStringLiteral("openCallAgain"));

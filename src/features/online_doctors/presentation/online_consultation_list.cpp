@@ -206,7 +206,7 @@ void OnlineConsultationDelegate::paint(QPainter* p, const QStyleOptionViewItem& 
     p->drawText(l.payment, Qt::AlignLeft | Qt::AlignVCenter, oc::paymentLine(row));
     if (l.note.isValid()) {
         p->setPen(QColor(0xB26A00));
-        p->drawText(l.note, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ⓘ ") + QString::fromLatin1(oc::kJoinNote));
+        p->drawText(l.note, Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(oc::kJoinNote));
     }
     p->setPen(QPen(c.outlineVariant, 1));
     p->drawLine(l.card.left() + kPad, l.dividerY, l.card.right() - kPad, l.dividerY);
