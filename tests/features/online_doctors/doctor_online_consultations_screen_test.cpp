@@ -195,6 +195,24 @@ private Q_SLOTS:
         QVERIFY(!s->isLoading());  // a silent reload
     }
 
+    void aJoinOnItsWayHoldsTheCardsButtons() {
+        Queue q;
+        q.env.server.on("GET", kList, FakeReply::json(queue()));
+        FakeReply slow = FakeReply::json({{"detail", "Meeting service is busy"}}, 503);
+        slow.delayMs = 300;
+        q.env.server.on("POST", QStringLiteral("/online/appointments/oa-1/join"), slow);
+        auto* s = q.open();
+        QTRY_VERIFY(!s->upcoming().empty());
+        q.clickAction(true, 0, Action::Join);
+        QTRY_COMPARE(q.env.server.count("POST", QStringLiteral("/online/appointments/oa-1/join")), 1);
+        q.clickAction(true, 0, Action::Join);        // held while the first is on its way
+        q.clickAction(true, 0, Action::CaseTaking);  // so is the case start
+        QTRY_COMPARE(q.messageText(), QStringLiteral("Meeting service is busy"));
+        QCOMPARE(q.env.server.count("POST", QStringLiteral("/online/appointments/oa-1/join")), 1);
+        QCOMPARE(q.env.server.count("POST", QStringLiteral("/online/appointments/oa-1/case/start")), 0);
+        QCOMPARE(q.current<DoctorOnlineConsultationsScreen>(), s);
+    }
+
     void aJoinReplyWithoutALinkOpensNoRoom() {
         Queue q;
         q.env.server.on("GET", kList, FakeReply::json(queue()));
