@@ -4,6 +4,7 @@
 #include "support/async_test.h"
 
 #include "core/services/auto_step_tracker_service.h"
+#include "core/storage/preference_store.h"
 
 #include <QTest>
 
@@ -34,6 +35,7 @@ TestServices::TestServices() {
             },
             preferences);
     });
+    registry->provide(std::make_unique<PreferenceStore>(preferences));
     chime = static_cast<FakeChimeSound*>(registry->provide<ChimeSound>(std::make_unique<FakeChimeSound>()));
     registry->get<TimerIntervals>().setScale(0.01);
     api().setRetryDelays(std::chrono::milliseconds(5), std::chrono::milliseconds(10));
