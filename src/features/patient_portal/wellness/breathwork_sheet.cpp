@@ -195,11 +195,12 @@ GuidedBreathworkStudioSheet::GuidedBreathworkStudioSheet(const TimerIntervals& i
     reset_ = new QPushButton(QStringLiteral("Reset"), this);
     reset_->setObjectName(QStringLiteral("breathworkReset"));
     reset_->setIcon(LineIcons::icon(LineIcon::Refresh, kInk, 18));
-    reset_->setMinimumHeight(46);
     reset_->setStyleSheet(QStringLiteral("QPushButton#breathworkReset { border: 1px solid #94A3B8; border-radius: 14px;"
-                                         " padding: 0 18px; background: white; }"
-                                         "QPushButton#breathworkReset:focus { border: 2px solid #0F172A; }"));
+                                         " padding: 12px 22px; min-height: 22px; background: white; color: #0F172A;"
+                                         " font-weight: bold; }"
+                                         "QPushButton#breathworkReset:hover { background: #F1F5F9; }"));
     pause_ = frame::filledButton(QStringLiteral("Pause"), QColor(0xFFDC2626), this, QStringLiteral("breathworkPause"));
+    pause_->setIcon(LineIcons::icon(LineIcon::ClockLock, Qt::white, 18));
     start_ = frame::filledButton(QStringLiteral("Start Breathing Routine"), kTeal, this, QStringLiteral("breathworkStart"));
     start_->setIcon(LineIcons::icon(LineIcon::ArrowForward, Qt::white, 18));
     connect(reset_, &QPushButton::clicked, this, [this] { resetSession(); });

@@ -82,10 +82,10 @@ CalorieMacroSheet::CalorieMacroSheet(QWidget* parent) : QWidget(parent) {
         b->setCheckable(true);
         b->setCursor(Qt::PointingHandCursor);
         b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #CBD5E1; border-radius: 16px; padding: 6px 14px;"
-                                        " background: white; color: #334155; }"
+                                        " min-width: 0px; min-height: 0px; background: white; color: #334155; }"
+                                        "QPushButton:hover { background: #F5F3FF; }"
                                         "QPushButton:checked { background: #EDE9FE; border-color: #7C3AED; color: #5B21B6;"
-                                        " font-weight: bold; }"
-                                        "QPushButton:focus { border: 2px solid #0F172A; }"));
+                                        " font-weight: bold; }"));
         const QString goal = chip.goal;
         connect(b, &QPushButton::clicked, this, [this, goal] { setGoal(goal); });
         chips_.append(b);

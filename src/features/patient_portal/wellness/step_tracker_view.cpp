@@ -245,12 +245,15 @@ GamifiedStepTrackerView::GamifiedStepTrackerView(AutoStepTrackerService& service
         if (service_) service_->setTrackingEnabled(on);
     });
     hh->addWidget(switch_);
-    layout->addWidget(header_);
-
+    // The header and its divider sit flush; the sections below keep their spacing.
+    auto* top = new QVBoxLayout();
+    top->setSpacing(0);
+    top->addWidget(header_);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E2E8F0;"));
-    layout->addWidget(divider);
+    top->addWidget(divider);
+    layout->addLayout(top);
 
     ringBox_ = new QWidget(this);
     auto* grid = new QGridLayout(ringBox_);
@@ -422,7 +425,8 @@ void GamifiedStepTrackerView::redraw() {
     burn_->setText(f.burnText);
     cadence_->setText(f.cadenceText);
     activeTime_->setText(f.activeTimeText);
-    verifiedSource_ = in.trackingEnabled;
+    // Without a step source there is nothing to vouch for, so the note keeps its information symbol.
+    verifiedSource_ = in.trackingEnabled && in.hasStepSource;
     sourceIcon_->setPixmap(verifiedSource_ ? LineIcons::pixmap(LineIcon::Verified, kGreen, 18)
                                            : LineIcons::pixmap(LineIcon::Error, QColor(0xFF94A3B8), 18));
     sourceNote_->setText(f.sourceNote);

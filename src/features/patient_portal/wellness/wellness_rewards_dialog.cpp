@@ -92,7 +92,10 @@ StoryAndSmartwatchRewardsDialog::StoryAndSmartwatchRewardsDialog(ServiceRegistry
     refresh_ = new QPushButton(QStringLiteral("Refresh progress"), achievements);
     refresh_->setObjectName(QStringLiteral("rewardsRefresh"));
     refresh_->setIcon(LineIcons::icon(LineIcon::Refresh, QColor(0xFF0F766E), 18));
-    refresh_->setFlat(true);
+    refresh_->setStyleSheet(QStringLiteral("QPushButton#rewardsRefresh { background: transparent; color: #0F766E; border: none;"
+                                           " padding: 8px 12px; min-width: 0px; }"
+                                           "QPushButton#rewardsRefresh:hover { background: #E2EFEA; }"
+                                           "QPushButton#rewardsRefresh:disabled { color: #94A3B8; }"));
     connect(refresh_, &QPushButton::clicked, this, [this] { fireAndForget(load(false)); });
     av->addWidget(refresh_, 0, Qt::AlignRight);
     cardBox_ = new QWidget(achievements);
@@ -126,7 +129,7 @@ QCoro::Task<void> StoryAndSmartwatchRewardsDialog::show(QWidget* parent, Service
 
 void StoryAndSmartwatchRewardsDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    fitToWindow();
+    if (isWindow()) fitToWindow();
     if (started_) return;
     started_ = true;
     fireAndForget(load(false));
@@ -156,6 +159,10 @@ void StoryAndSmartwatchRewardsDialog::showPhoneSteps() {
                                                [](int, double, double, const QString&) {}, stepsPage_);
     static_cast<QVBoxLayout*>(stepsPage_->layout())->addWidget(stepTracker_);
     static_cast<QVBoxLayout*>(stepsPage_->layout())->addStretch(1);
+}
+
+GamifiedStepTrackerView* StoryAndSmartwatchRewardsDialog::stepTracker() const {
+    return stepTracker_;
 }
 
 QList<AchievementCard*> StoryAndSmartwatchRewardsDialog::cards() const {

@@ -49,7 +49,7 @@ public:
     QLabel* errorLabel() const { return errorLabel_; }
     QTabWidget* tabs() const { return tabs_; }
     // Null until the "Phone steps" tab was first opened.
-    GamifiedStepTrackerView* stepTracker() const { return stepTracker_; }
+    GamifiedStepTrackerView* stepTracker() const;
     QString stepTrackerDay() const { return stepTrackerDay_; }
 
 protected:

@@ -85,11 +85,12 @@ QSlider* slider(int minimum, int maximum, int pageStep, const QColor& color, con
     s->setFocusPolicy(Qt::StrongFocus);
     s->setAccessibleName(accessibleName);
     const QString c = AppTheme::cssColor(color);
-    s->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 6px; background: #E2E8F0; border-radius: 3px; }"
+    s->setStyleSheet(QStringLiteral("QSlider { background: transparent; border: none; min-height: 26px; }"
+                                    "QSlider::groove:horizontal { height: 6px; background: #E2E8F0; border-radius: 3px; }"
                                     "QSlider::sub-page:horizontal { background: %1; border-radius: 3px; }"
                                     "QSlider::handle:horizontal { background: %1; width: 18px; margin: -7px 0; border-radius: 9px;"
                                     " border: 2px solid white; }"
-                                    "QSlider:focus::handle:horizontal { border: 2px solid #0F172A; }")
+                                    "QSlider::handle:horizontal:focus { border: 2px solid #0F172A; }")
                          .arg(c));
     return s;
 }
@@ -97,12 +98,12 @@ QSlider* slider(int minimum, int maximum, int pageStep, const QColor& color, con
 QPushButton* filledButton(const QString& text, const QColor& color, QWidget* parent, const QString& objectName) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(objectName);
-    b->setMinimumHeight(46);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; color: white; border: none; border-radius: 14px;"
-                                    " font-weight: bold; padding: 0 18px; }"
-                                    "QPushButton#%1:focus { border: 2px solid #0F172A; }")
-                         .arg(objectName, AppTheme::cssColor(color)));
+                                    " font-weight: bold; padding: 12px 22px; min-height: 22px; }"
+                                    "QPushButton#%1:hover { background: %3; }"
+                                    "QPushButton#%1:disabled { background: #CBD5E1; color: #64748B; }")
+                         .arg(objectName, AppTheme::cssColor(color), AppTheme::cssColor(color.darker(112))));
     return b;
 }
 

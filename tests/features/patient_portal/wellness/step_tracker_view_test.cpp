@@ -159,6 +159,7 @@ private Q_SLOTS:
         c.service->setHasStepSource(false);
         QCOMPARE(c.text("stepTrackerStatus"), QStringLiteral("No step sensor on this computer"));
         QVERIFY(c.text("stepSourceNote").startsWith(QLatin1String("No step sensor on this computer")));
+        QVERIFY(!c.view->showsVerifiedSource());
         // What the service holds is drawn as it is: a count kept elsewhere is never lowered.
         QCOMPARE(c.text("stepTrackerSteps"), QStringLiteral("4200"));
         QCOMPARE(c.service->stepsToday(), 4200);
