@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace {
 
 struct Report {
@@ -163,6 +165,27 @@ private Q_SLOTS:
         // What the service holds is drawn as it is: a count kept elsewhere is never lowered.
         QCOMPARE(c.text("stepTrackerSteps"), QStringLiteral("4200"));
         QCOMPARE(c.service->stepsToday(), 4200);
+    }
+
+    void ringsRedrawOnlyWhenAFractionChanges() {
+        const double nan = std::nan("");
+        QVERIFY(!ConcentricRings::differs({0.5, 0.2, 0.1}, {0.5, 0.2, 0.1}));
+        QVERIFY(ConcentricRings::differs({0.5, 0.2, 0.1}, {0.5, 0.2, 0.11}));
+        QVERIFY(ConcentricRings::differs({0.5, nan, 0.1}, {0.5, nan, 0.1}));
+        Card c(0, true);
+        QVERIFY(!c.view->rings()->setFractions({0, 0, 0}));
+        QVERIFY(c.view->rings()->setFractions({0.004, 1.7, 0}));
+        QCOMPARE(c.view->rings()->fractions(), (std::array<double, 3>{0.004, 1.7, 0}));
+        QVERIFY(waitUntil([&] { return c.view->rings()->shownFractions() == c.view->rings()->fractions(); }));
+    }
+
+    void theWalkingChipPulses() {
+        QCOMPARE(WalkingChip::opacityFor(0), 0.7);
+        QCOMPARE(WalkingChip::opacityFor(1), 1.0);
+        Card c(0, true);
+        QCOMPARE(c.view->pulse()->loopCount(), -1);
+        QCOMPARE(c.view->pulse()->keyValueAt(0.5).toDouble(), 1.0);
+        QCOMPARE(c.view->pulse()->keyValueAt(1.0).toDouble(), 0.0);
     }
 
     void theApplicationsCounterHasNoStepSourceOnADesktop() {
