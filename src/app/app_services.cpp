@@ -8,6 +8,7 @@
 #include "core/platform/platform_services.h"
 #include "core/platform/protected_file_opener.h"
 #include "core/services/auto_step_tracker_service.h"
+#include "core/storage/preference_store.h"
 #include "core/services/hardware_motion_native.h"
 #include "core/services/chime_sound.h"
 #include "core/storage/secret_store.h"
@@ -97,10 +98,13 @@ std::unique_ptr<ServiceRegistry> createAppServices(AppServicesOptions options) {
     r.provide<MotionHostChannels>(std::make_unique<DesktopMotionHostChannels>());
     r.provide<Pedometer>(std::make_unique<DesktopPedometer>());
     r.provideLazy<AutoStepTrackerService>([](ServiceRegistry& s) {
-        return std::make_unique<AutoStepTrackerService>(s.get<Clock>(), s.get<TimerIntervals>(), [&s] {
+        auto service = std::make_unique<AutoStepTrackerService>(s.get<Clock>(), s.get<TimerIntervals>(), [&s] {
             return createMotionTracker(s.get<MotionHostChannels>(), s.get<Pedometer>(), s.get<Clock>(),
                                        s.get<TimerIntervals>());
         });
+        service->setHasStepSource(false);  // no pedometer on a desktop
+        return service;
     });
+    r.provide(std::make_unique<PreferenceStore>());
     return registry;
 }

@@ -6,6 +6,7 @@
 #include "core/payments/in_app_checkout.h"
 #include "core/images/remote_image_loader.h"
 #include "core/services/auto_step_tracker_service.h"
+#include "core/storage/preference_store.h"
 
 #include <QFile>
 #include <QTest>
@@ -40,6 +41,7 @@ TestServices::TestServices() {
     });
     // Tests keep no pictures on disk.
     registry->provideLazy<RemoteImageLoader>([](ServiceRegistry&) { return std::make_unique<RemoteImageLoader>(QString()); });
+    registry->provide(std::make_unique<PreferenceStore>(preferences));
     chime = static_cast<FakeChimeSound*>(registry->provide<ChimeSound>(std::make_unique<FakeChimeSound>()));
     lifecycle = registry->provide(std::make_unique<AppLifecycle>());
     registry->provide(std::make_unique<GatewayCheckoutSource>(GatewayCheckoutSource{gateways.maker()}));

@@ -59,6 +59,12 @@ int AutoStepTrackerService::activeCalories() const {
     return static_cast<int>(std::lround(stepsToday_ * 0.04));
 }
 
+void AutoStepTrackerService::setHasStepSource(bool has) {
+    if (hasStepSource_ == has) return;
+    hasStepSource_ = has;
+    notifyListeners();
+}
+
 QString AutoStepTrackerService::todayIso() const {
     return dayIso(clock_.nowUtc());
 }

@@ -59,6 +59,10 @@ public:
     double cadence() const { return cadence_; }
     int coinsEarned() const { return coinsEarned_; }
     bool hasTracker() const { return tracker_ != nullptr; }
+    // Whether the device has a step source at all. A desktop has none: the service then counts
+    // nothing, and views say so instead of claiming a sensor is listening.
+    bool hasStepSource() const { return hasStepSource_; }
+    void setHasStepSource(bool has);
     // The day the running count belongs to (empty before the first load).
     QString countDay() const { return countDay_; }
 
@@ -98,6 +102,7 @@ private:
     bool isInitialized_ = false;
     bool isTrackingEnabled_ = false;
     bool isMoving_ = false;
+    bool hasStepSource_ = true;
     int stepsToday_ = 0;
     int lastSyncedSteps_ = 0;
     int dailyGoal_ = 10000;
