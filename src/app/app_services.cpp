@@ -2,7 +2,9 @@
 
 #include "core/api/api_client.h"
 #include "core/config/app_config.h"
+#include "core/images/remote_image_loader.h"
 #include "core/platform/platform_services.h"
+#include "core/platform/protected_file_opener.h"
 #include "core/services/auto_step_tracker_service.h"
 #include "core/services/hardware_motion_native.h"
 #include "core/services/chime_sound.h"
@@ -18,6 +20,8 @@
 #include "features/patients/presentation/patient_provider.h"
 #include "features/repertorization/data/repertorization_repository.h"
 #include "features/repertorization/presentation/repertorization_provider.h"
+
+#include <QStandardPaths>
 
 namespace {
 
@@ -69,6 +73,14 @@ std::unique_ptr<ServiceRegistry> createAppServices(AppServicesOptions options) {
 
     r.provide<UrlLauncher>(std::make_unique<DesktopUrlLauncher>());
     r.provide<FileDialogs>(std::make_unique<DesktopFileDialogs>());
+    r.provide<LocalFileOpener>(std::make_unique<DesktopLocalFileOpener>());
+    // The local copies of viewed protected files; the folder goes with the registry at the end of the run.
+    // Doctor photos and product pictures: connections of their own, without the bearer header.
+    r.provideLazy<RemoteImageLoader>([](ServiceRegistry&) {
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        return std::make_unique<RemoteImageLoader>(cache.isEmpty() ? QString() : cache + QStringLiteral("/images"));
+    });
+    r.provideLazy<ViewedFilesFolder>([](ServiceRegistry&) { return std::make_unique<ViewedFilesFolder>(); });
     r.provide<Clipboard>(std::make_unique<SystemClipboard>());
     r.provide<Clock>(std::make_unique<SystemClock>());
     r.provide(std::make_unique<TimerIntervals>());

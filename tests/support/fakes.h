@@ -30,6 +30,18 @@ public:
     QStringList schemeQueries;
 };
 
+// Records the local files the application asked the desktop to open, with their bytes at that moment.
+class FakeLocalFileOpener final : public LocalFileOpener {
+public:
+    bool openLocalFile(const QString& path) override;
+    struct Opened {
+        QString path;
+        QByteArray bytes;
+    };
+    QList<Opened> opened;
+    bool accept = true;
+};
+
 class FakeFileDialogs final : public FileDialogs {
 public:
     QCoro::Task<QList<PickedFile>> pickFiles(QWidget*, const QString& title, const QStringList& extensions,

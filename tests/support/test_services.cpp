@@ -3,8 +3,10 @@
 #include "core/config/app_config.h"
 #include "support/async_test.h"
 
+#include "core/images/remote_image_loader.h"
 #include "core/services/auto_step_tracker_service.h"
 
+#include <QFile>
 #include <QTest>
 
 TestServices::TestServices() {
@@ -19,6 +21,7 @@ TestServices::TestServices() {
     registry = createAppServices(std::move(options));
     urls = static_cast<FakeUrlLauncher*>(registry->provide<UrlLauncher>(std::make_unique<FakeUrlLauncher>()));
     files = static_cast<FakeFileDialogs*>(registry->provide<FileDialogs>(std::make_unique<FakeFileDialogs>()));
+    localFiles = static_cast<FakeLocalFileOpener*>(registry->provide<LocalFileOpener>(std::make_unique<FakeLocalFileOpener>()));
     clipboard = static_cast<FakeClipboard*>(registry->provide<Clipboard>(std::make_unique<FakeClipboard>()));
     clock = static_cast<FakeClock*>(registry->provide<Clock>(std::make_unique<FakeClock>()));
     motion = static_cast<FakeMotionHostChannels*>(
@@ -34,12 +37,20 @@ TestServices::TestServices() {
             },
             preferences);
     });
+    // Tests keep no pictures on disk.
+    registry->provideLazy<RemoteImageLoader>([](ServiceRegistry&) { return std::make_unique<RemoteImageLoader>(QString()); });
     chime = static_cast<FakeChimeSound*>(registry->provide<ChimeSound>(std::make_unique<FakeChimeSound>()));
     registry->get<TimerIntervals>().setScale(0.01);
     api().setRetryDelays(std::chrono::milliseconds(5), std::chrono::milliseconds(10));
 }
 
 TestServices::~TestServices() = default;
+
+bool FakeLocalFileOpener::openLocalFile(const QString& path) {
+    QFile file(path);
+    opened.append({path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
+    return accept;
+}
 
 void TestServices::signInAs(const Json& user) {
     secrets->set(TokenStorage::kAccessTokenKey, QStringLiteral("test-access-token"));

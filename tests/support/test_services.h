@@ -28,6 +28,7 @@ public:
     MemorySecretStore* secrets = nullptr;
     FakeUrlLauncher* urls = nullptr;
     FakeFileDialogs* files = nullptr;
+    FakeLocalFileOpener* localFiles = nullptr;
     FakeClipboard* clipboard = nullptr;
     FakeClock* clock = nullptr;
     FakeMotionHostChannels* motion = nullptr;

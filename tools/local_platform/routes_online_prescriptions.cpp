@@ -1,9 +1,12 @@
-// Online consultations as far as their prescriptions go: the Sunrise clinic has one online
-// consultation whose case sits in the patient register, so the case workspace opens the online
-// prescription dialog for it and the prescription shared there is kept with the consultation.
+// Online consultations as far as their prescriptions go: a prescription shared from the dialog is
+// kept with its consultation in the clinic's online consultation book (online_consultation_book.h),
+// so the queue then offers "Edit Prescription" and the prescription PDF. The Sunrise clinic's
+// consultation "oa-1" has its case "k-online-1" in the patient register, so the case workspace
+// opens the online prescription dialog for it.
 
 #include "clinic_register.h"
 #include "local_platform.h"
+#include "online_consultation_book.h"
 
 #include <QDateTime>
 
@@ -11,26 +14,7 @@
 
 namespace {
 
-struct OnlineConsultation {
-    QString id;
-    QString clinicId;
-    QString caseId;
-    QString patientName;
-    Json prescription;  // null until one is shared
-};
-
 const QStringList kModes{QStringLiteral("offline"), QStringLiteral("ship"), QStringLiteral("none")};
-
-Json onlineCase(const OnlineConsultation& c) {
-    return {{"id", json::toStd(c.caseId)},
-            {"patient_id", "p1"},
-            {"patient_name", json::toStd(c.patientName)},
-            {"chief_complaint", "Dry cough for two weeks (online)"},
-            {"status", "draft"},
-            {"appointment_id", json::toStd(c.id)},
-            {"is_online", true},
-            {"symptoms", Json::array()}};
-}
 
 // What a server would check before keeping a prescription: text, a known mode and, per line,
 // the five texts; the reply's message is what the dialog shows.
@@ -45,25 +29,26 @@ std::optional<QString> refusalOf(const Json& body) {
 }
 
 void installOnlinePrescriptionRoutes(LocalPlatform& platform) {
-    auto consultations = std::make_shared<std::vector<OnlineConsultation>>();
-    const QString clinicId = json::str(fixtures::sunriseClinic(), "id");
-    consultations->push_back({QStringLiteral("oa-1"), clinicId, QStringLiteral("k-online-1"), QStringLiteral("Meera Iyer"), Json()});
-    auto clinics = platform.shared<ClinicRegister>();
-    for (const OnlineConsultation& c : *consultations) clinics->addCaseIfMissing(c.clinicId, onlineCase(c));
+    auto world = platform.shared<ClinicRegister>();
+    // The Sunrise clinic's book (and with it the case of "oa-1") exists from the start.
+    onlineConsultationsOf(*world, json::str(fixtures::sunriseClinic(), "id"));
 
     platform.onSignedIn(
-        "POST", QStringLiteral("/online/appointments/{appointmentId}/prescription"), [&platform, consultations](LocalPlatform::Call& call) {
-            for (OnlineConsultation& c : *consultations) {
-                if (c.id != call.param(QStringLiteral("appointmentId"))) continue;
-                if (!LocalPlatform::hasClinicRole(*call.account, c.clinicId))
+        "POST", QStringLiteral("/online/appointments/{appointmentId}/prescription"), [&platform, world](LocalPlatform::Call& call) {
+            const QString id = call.param(QStringLiteral("appointmentId"));
+            for (const Json& clinic : platform.clinics()) {
+                const QString clinicId = json::str(clinic, "id");
+                OnlineConsultation* c = onlineConsultationsOf(*world, clinicId).find(id);
+                if (!c) continue;
+                if (!LocalPlatform::hasClinicRole(*call.account, clinicId))
                     return LocalPlatform::error(403, QStringLiteral("You have no role in this consultation's clinic"));
                 const Json body = call.body();
                 if (const auto refusal = refusalOf(body)) return LocalPlatform::error(422, *refusal);
-                c.prescription = body;
-                c.prescription["id"] = json::toStd(platform.nextId(QStringLiteral("orx")));
-                c.prescription["created_at"] = json::toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-                return FakeReply::json({{"message", json::toStd(QStringLiteral("Prescription shared with ") + c.patientName)},
-                                        {"prescription_id", c.prescription["id"]}});
+                c->prescription = body;
+                c->prescription["id"] = json::toStd(platform.nextId(QStringLiteral("orx")));
+                c->prescription["created_at"] = json::toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+                return FakeReply::json({{"message", json::toStd(QStringLiteral("Prescription shared with ") + c->patientName)},
+                                        {"prescription_id", c->prescription["id"]}});
             }
             return LocalPlatform::error(404, QStringLiteral("Online consultation not found"));
         });

@@ -52,6 +52,8 @@ QCoro::Task<bool> DesktopUrlLauncher::hasSchemeHandler(QString scheme) {
     co_return found;
 }
 
+bool DesktopLocalFileOpener::openLocalFile(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
 namespace {
 // Where a file dialog starts: the user's folder of that kind when it exists, else the home folder,
 // never the folder the program happened to be started from.

@@ -41,6 +41,19 @@ public:
     QCoro::Task<bool> hasSchemeHandler(QString scheme) override;
 };
 
+// Opens a local file with the desktop's default application for its type.
+class LocalFileOpener {
+public:
+    virtual ~LocalFileOpener() = default;
+    // Whether the desktop accepted the file.
+    virtual bool openLocalFile(const QString& path) = 0;
+};
+
+class DesktopLocalFileOpener final : public LocalFileOpener {
+public:
+    bool openLocalFile(const QString& path) override;
+};
+
 struct PickedFile {
     QString name;      // file name without directories
     QString path;
