@@ -11,6 +11,8 @@
 #include "features/patient_portal/presentation/portal_icons.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -106,11 +108,10 @@ PatientConsultationRoomScreen::PatientConsultationRoomScreen(UrlLauncher& urls, 
     stack_->addWidget(connectingLayer_);
     stack_->setCurrentWidget(connectingLayer_);
 
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { fireAndForget(handleLeave()); });
-    }
+    // Alt+Left as a shortcut: the buttons take arrow keys for themselves.
+    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [this] { fireAndForget(handleLeave()); });
     setFocusProxy(again);
 }
 
@@ -160,6 +161,27 @@ void PatientConsultationRoomScreen::showEvent(QShowEvent* event) {
     started_ = true;
     // After the first frame, so the connecting cover is seen while the browser starts.
     QTimer::singleShot(0, this, &PatientConsultationRoomScreen::initCall);
+}
+
+void PatientConsultationRoomScreen::keyPressEvent(QKeyEvent* event) {
+    // The back keys ask first, like the back arrow; the room's buttons leave them to it.
+    const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+    const bool altLeft = event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier;
+    if (escape || altLeft || event->key() == Qt::Key_Back) {
+        event->accept();
+        fireAndForget(handleLeave());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PatientConsultationRoomScreen::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::BackButton) {
+        event->accept();
+        fireAndForget(handleLeave());
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void PatientConsultationRoomScreen::initCall() {

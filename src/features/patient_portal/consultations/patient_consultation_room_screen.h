@@ -25,6 +25,8 @@ public:
                                   QWidget* parent = nullptr);
 
     bool isConnecting() const { return connecting_; }
+    // True while the leave question is open (or the room is closing).
+    bool isAskingToLeave() const { return leaving_; }
     QString title() const;
     QString meetingLink() const { return meetingLink_; }
 
@@ -41,6 +43,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void initCall();
