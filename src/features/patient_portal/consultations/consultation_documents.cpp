@@ -173,7 +173,7 @@ void ConsultationDocumentsDialog::syncUpload() {
         upload_->setIcon(LineIcons::icon(LineIcon::Refresh, QColor(0x607D8B), 18));
     } else {
         upload_->setText(QStringLiteral("Upload Reports (PDF / Image)"));
-        upload_->setIcon(PortalIcons::icon(PortalIcon::Download, kTeal, 18));
+        upload_->setIcon(PortalIcons::icon(PortalIcon::Download, Qt::white, 18));
     }
     upload_->setAccessibleName(upload_->text());
 }

@@ -183,7 +183,7 @@ void ConsultationCardDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     painter->setFont(sized(base, 12, false));
     painter->setPen(c.onSurfaceVariant);
     painter->drawText(l.when, Qt::AlignLeft | Qt::AlignVCenter, pc::when(a));
-    painter->setPen(pc::isFailedExactly(a) ? kError : kTeal);
+    painter->setPen(pc::isFailedExactly(a) ? kError : pc::isPaidExactly(a) ? kTeal : kOrange);
     painter->drawText(l.status, Qt::AlignLeft | Qt::TextWordWrap, pc::statusLine(a, upcoming));
 
     if (!l.badge.isEmpty()) {
@@ -557,7 +557,7 @@ QCoro::Task<void> ConsultationsPage::showDetails(Json a) {
     sheet->setObjectName(QStringLiteral("consultationDetails"));
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(24, 8, 24, 16);
-    column->setSpacing(10);
+    column->setSpacing(8);
     auto* head = new QHBoxLayout;
     head->setSpacing(14);
     head->addWidget(LineIcons::label(LineIcon::MedicalServices, kTeal, 44, sheet), 0, Qt::AlignTop);
@@ -589,7 +589,8 @@ QCoro::Task<void> ConsultationsPage::showDetails(Json a) {
         QLabel* v = plain(value, sheet);
         v->setObjectName(QString::fromLatin1(objectName));
         v->setWordWrap(true);
-        r->addWidget(v, 1);
+        v->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        r->addWidget(v, 1, Qt::AlignTop);
         column->addLayout(r);
     };
     row(LineIcon::City, QStringLiteral("Clinic"), d.clinic, "detailsClinic");

@@ -51,6 +51,7 @@ QLabel* logoTile(int side, QWidget* parent) {
     tile->setStyleSheet(QStringLiteral("background: white; border-radius: %1px;").arg(side / 4));
     const QPixmap logo(QStringLiteral(":/assets/velmora_logo.png"));
     if (!logo.isNull()) tile->setPixmap(logo.scaled(side - 8, side - 8, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else tile->setPixmap(PortalIcons::pixmap(PortalIcon::MedicalServices, QColor(0x1565C0), side * 2 / 3));
     return tile;
 }
 
