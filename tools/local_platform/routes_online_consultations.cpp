@@ -5,6 +5,7 @@
 #include "clinic_register.h"
 #include "local_platform.h"
 #include "online_consultation_book.h"
+#include "patient_consultation_book.h"
 #include "platform_documents.h"
 
 #include <QBuffer>
@@ -211,9 +212,9 @@ void installOnlineConsultationRoutes(LocalPlatform& platform) {
         return FakeReply::json(list);
     });
 
-    platform.onSignedIn("POST", QStringLiteral("/online/appointments/{appointmentId}/join"), [findFor, notFound](LocalPlatform::Call& call) {
+    platform.onSignedIn("POST", QStringLiteral("/online/appointments/{appointmentId}/join"), [&platform, findFor, notFound](LocalPlatform::Call& call) {
         Found f = findFor(call);
-        if (!f.consultation) return notFound();
+        if (!f.consultation) return patientConsultationJoin(platform, call).value_or(notFound());
         OnlineConsultation& c = *f.consultation;
         if (c.paymentStatus != QLatin1String("paid")) return LocalPlatform::error(402, QStringLiteral("This consultation is not paid yet."));
         if (!c.canJoin && !c.doctorStarted)
@@ -247,9 +248,9 @@ void installOnlineConsultationRoutes(LocalPlatform& platform) {
         return FakeReply::json({{"message", "Consultation completed"}});
     });
 
-    platform.onSignedIn("GET", QStringLiteral("/online/appointments/{appointmentId}/documents"), [findFor, notFound](LocalPlatform::Call& call) {
+    platform.onSignedIn("GET", QStringLiteral("/online/appointments/{appointmentId}/documents"), [&platform, findFor, notFound](LocalPlatform::Call& call) {
         Found f = findFor(call);
-        if (!f.consultation) return notFound();
+        if (!f.consultation) return patientConsultationDocuments(platform, call).value_or(notFound());
         Json list = Json::array();
         for (const OnlineDocument& d : f.consultation->documents) {
             const QString file = QStringLiteral("/online/appointments/") + f.consultation->id + QStringLiteral("/documents/") + d.id + QStringLiteral("/file");

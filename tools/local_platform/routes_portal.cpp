@@ -46,11 +46,7 @@ void installPortalRoutes(LocalPlatform& platform) {
         return FakeReply::json(isFixturePatient(*call.account) ? fixtures::patientWallet()
                                                                : Json{{"balance", 0}, {"balance_coins", 0}});
     });
-    platform.onSignedIn("GET", QStringLiteral("/online/patient/appointments"), [](LocalPlatform::Call& call) {
-        // Dated around the platform's today, so one consultation is always upcoming.
-        const QDate today = Clock::istDate(QDateTime::currentDateTimeUtc());
-        return FakeReply::json(isFixturePatient(*call.account) ? fixtures::patientAppointments(today) : Json::array());
-    });
+    // "/online/patient/appointments" is routes_patient_consultations.cpp's, which keeps them.
     platform.onSignedIn("GET", QStringLiteral("/online/doctors"),
                         [](LocalPlatform::Call&) { return FakeReply::json(fixtures::onlineDoctors()); });
     platform.onSignedIn("GET", QStringLiteral("/online/patient/profile"), [world](LocalPlatform::Call& call) {

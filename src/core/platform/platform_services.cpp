@@ -51,6 +51,7 @@ QCoro::Task<bool> DesktopUrlLauncher::hasSchemeHandler(QString scheme) {
     process->deleteLater();
     co_return found;
 }
+
 bool DesktopLocalFileOpener::openLocalFile(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 namespace {

@@ -92,7 +92,10 @@ private Q_SLOTS:
         window.show();
         QVERIFY(waitUntil([&] { return env.server.count("GET", QStringLiteral("/online/patient/billings")) == 1; }));
         QTest::qWait(100);
-        for (const QString& path : kLoaderPaths) QCOMPARE(env.server.count("GET", path), 1);
+        // The consultations are asked for twice: by the home's loader and by the Consultations page,
+        // which loads its own.
+        for (const QString& path : kLoaderPaths)
+            QCOMPARE(env.server.count("GET", path), path == QLatin1String("/online/patient/appointments") ? 2 : 1);
         // The referral page and the profile page's referral card each load once.
         QCOMPARE(env.server.count("GET", QStringLiteral("/rewards/referral/info")), 2);
         QCOMPARE(portal->currentIndex(), 0);

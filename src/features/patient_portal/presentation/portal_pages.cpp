@@ -102,9 +102,6 @@ WishlistTab::WishlistTab(ServiceRegistry&, PharmacyPage*, const PortalNavigation
 CartTab::CartTab(ServiceRegistry&, PharmacyPage*, const PortalNavigation&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Cart"), parent) {}
 
-ConsultationsPage::ConsultationsPage(ServiceRegistry&, QWidget* parent)
-    : PortalActivePage(QStringLiteral("Consultations"), parent) {}
-
 OnlinePrescriptionsPage::OnlinePrescriptionsPage(ServiceRegistry&, PortalLoaders& loaders, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Prescriptions"), parent) {
     followList(loaders.prescriptions);

@@ -124,11 +124,7 @@ public:
     CartTab(ServiceRegistry& services, PharmacyPage* pharmacy, const PortalNavigation& navigation, QWidget* parent);
 };
 
-class ConsultationsPage : public PortalActivePage {
-    Q_OBJECT
-public:
-    ConsultationsPage(ServiceRegistry& services, QWidget* parent);
-};
+// ConsultationsPage: features/patient_portal/consultations/consultations_page.h.
 
 class OnlinePrescriptionsPage : public PortalPlaceholderPage {
     Q_OBJECT
