@@ -25,12 +25,36 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent), stack_(new QStackedWidg
     qApp->installEventFilter(this);
 }
 
+namespace {
+// The back action of a page, kept as a child so that it goes with the page.
+class BackAction : public QObject {
+public:
+    BackAction(QWidget* page, std::function<void()> action) : QObject(page), action_(std::move(action)) {
+        setObjectName(QStringLiteral("velmoraBackAction"));
+    }
+    void run() const { action_(); }
+
+private:
+    std::function<void()> action_;
+};
+}  // namespace
+
+void Navigator::onBack(QWidget* page, std::function<void()> action) { new BackAction(page, std::move(action)); }
+
 bool Navigator::goBack() {
     QWidget* page = currentPage();
     if (!page) return false;
     for (auto* control : page->findChildren<QAbstractButton*>()) {
         if (control->property(kBackControl).toBool() && control->isVisible() && control->isEnabled()) {
             control->click();
+            return true;
+        }
+    }
+    const auto actions = page->findChildren<QObject*>(QStringLiteral("velmoraBackAction"));
+    for (QObject* object : actions) {
+        auto* owner = qobject_cast<QWidget*>(object->parent());
+        if (owner && (owner == page || owner->isVisible())) {
+            static_cast<BackAction*>(object)->run();
             return true;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -61,7 +63,12 @@ public:
     // Alt+Left, the Back key and the mouse's back button press it wherever it is shown, so they
     // go back exactly where the arrow would, and nowhere it is hidden.
     static constexpr const char* kBackControl = "velmoraBackControl";
-    // Presses the current page's shown back control; false when it has none.
+    // A page without such a control that still has a back action of its own (a room that asks
+    // before leaving, the portal going Home) gives it here, instead of its own shortcut for those
+    // keys, which would make them ambiguous. The action lives as long as `page`.
+    static void onBack(QWidget* page, std::function<void()> action);
+    // Presses the current page's shown back control, or else runs the back action of the page (or
+    // of a shown widget inside it); false when it has neither.
     bool goBack();
 
 protected:

@@ -253,11 +253,12 @@ DoctorConsultationRoomScreen::DoctorConsultationRoomScreen(ServiceRegistry& serv
     connect(panel_->endButton(), &QToolButton::clicked, this, [this] { fireAndForget(leave()); });
 
     // The room closes only through the leave question.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { fireAndForget(leave()); });
-    }
+    // Escape here; Alt+Left, the Back key and the mouse's back button through the navigator, which
+    // owns those keys for every page.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { fireAndForget(leave()); });
+    Navigator::onBack(this, [this] { fireAndForget(leave()); });
 
     syncMode();
     syncWorkspace();

@@ -1,5 +1,7 @@
 #include "features/patient_portal/premium_patient_portal.h"
 
+#include "core/navigation/navigator.h"
+
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
@@ -207,11 +209,10 @@ PremiumPatientPortal::PremiumPatientPortal(ServiceRegistry& services, QWidget* p
     connect(cartRev_, &Observable::changed, this, [this] { topBar_->setCartCount(pharmacy_ ? pharmacy_->cartCount() : 0); });
     topBar_->setCartCount(0);
 
-    // Back: Alt+Left here, Escape when nothing inside took it (keyPressEvent), the mouse's back
-    // button anywhere over the portal (eventFilter).
-    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, &PremiumPatientPortal::goBack);
+    // Back: Alt+Left and the Back key through the navigator, which owns them for every page, Escape
+    // when nothing inside took it (keyPressEvent), the mouse's back button anywhere over the portal
+    // (eventFilter).
+    Navigator::onBack(this, [this] { goBack(); });
     qApp->installEventFilter(this);
 
     syncNavigation();

@@ -44,7 +44,9 @@ struct PortalHarness {
         env.signInAs(fixtures::patient());
         if (script) fixtures::scriptPortal(env.server, env.clock->todayIst());
         window.resize(width, 800);
+        // Inside a navigator, as in the application: the navigator owns the back keys.
         portal = new PremiumPatientPortal(env.services(), &window);
+        window.setRoot(portal);
         window.show();
         portal->resize(window.size());
     }
@@ -62,7 +64,7 @@ struct PortalHarness {
                !l.prescriptions->loading() && !l.invoices->loading();
     }
     TestServices env;
-    QWidget window;
+    Navigator window;
     PremiumPatientPortal* portal = nullptr;
 };
 
@@ -153,8 +155,8 @@ private Q_SLOTS:
         }
         // Crossing 900 switches without losing the selection.
         h.portal->select(PremiumPatientPortal::Orders);
-        h.portal->resize(rail ? 899 : 900, 800);
-        QCOMPARE(h.portal->railShown(), !rail);
+        h.window.resize(rail ? 899 : 900, 800);
+        QVERIFY(waitUntil([&] { return h.portal->railShown() == !rail; }));
         QCOMPARE(h.portal->currentIndex(), int(PremiumPatientPortal::Orders));
     }
 

@@ -109,10 +109,9 @@ PatientConsultationRoomScreen::PatientConsultationRoomScreen(UrlLauncher& urls, 
     stack_->addWidget(connectingLayer_);
     stack_->setCurrentWidget(connectingLayer_);
 
-    // Alt+Left as a shortcut: the buttons take arrow keys for themselves.
-    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] { fireAndForget(handleLeave()); });
+    // Alt+Left, the Back key and the mouse's back button reach the room through the navigator,
+    // which owns those keys for every page: they ask first, like the back arrow.
+    Navigator::onBack(this, [this] { fireAndForget(handleLeave()); });
     setFocusProxy(again);
 }
 
