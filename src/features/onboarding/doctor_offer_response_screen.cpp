@@ -68,7 +68,12 @@ OfferAnswerRow::OfferAnswerRow(QWidget* accept, QWidget* decline, QWidget* paren
 bool OfferAnswerRow::sideBySide() const { return layout_->direction() == QBoxLayout::LeftToRight; }
 
 void OfferAnswerRow::arrange(int width) {
-    layout_->setDirection(width >= kSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const auto direction = width >= kSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (layout_->direction() == direction) return;
+    layout_->setDirection(direction);
+    // The row is already being resized: place the buttons now, not on the next pass.
+    layout_->activate();
+    updateGeometry();
 }
 
 void OfferAnswerRow::resizeEvent(QResizeEvent* event) {
