@@ -467,6 +467,10 @@ WhatsAppInquiriesDialog::WhatsAppInquiriesDialog(ApiClient& api, QWidget* parent
     const int height = std::max(320, int(area.height() * 0.88));
     resize(width, std::min(height, area.height() - 48));
 
+    // Return belongs to the search field (and Ctrl+Return to the reply): no button answers it for
+    // the dialog.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+
     refreshReplyBar();
     showState();
     search_->setFocus();
