@@ -340,7 +340,7 @@ DoctorFirstTimeSetupDialog::DoctorFirstTimeSetupDialog(ServiceRegistry& services
 
     auto* footer = new QHBoxLayout();
     footer->setContentsMargins(24, 8, 24, 16);
-    saveButton_ = new ProgressButton(QStringLiteral("Save && Enter Dashboard"), this);
+    saveButton_ = new ProgressButton(QStringLiteral("Save & Enter Dashboard"), this);
     saveButton_->setObjectName(QStringLiteral("setupSave"));
     saveButton_->setProperty("variant", QStringLiteral("filled"));
     saveButton_->setAccessibleName(QStringLiteral("Save & Enter Dashboard"));

@@ -336,7 +336,7 @@ QWidget* DoctorOfferResponseScreen::buildOffer(const Json& offer) {
         note_->setObjectName(QStringLiteral("offerNote"));
         note_->setPlaceholderText(QStringLiteral("Enter comments or onboarding notes"));
         note_->setTabChangesFocus(true);
-        note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 2 + 20);
+        note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 2 + 36);
         note_->setPlainText(noteText_);
         auto* noteLabel = new QLabel(QStringLiteral("Optional note or comments"), response);
         noteLabel->setBuddy(note_);

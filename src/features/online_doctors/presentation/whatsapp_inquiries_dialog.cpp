@@ -82,6 +82,30 @@ int wrappedHeight(const QFont& font, const QString& text, int width, int maxLine
     return lines * fm.lineSpacing();
 }
 
+// Draws text wrapped as wrappedHeight measured it.
+void drawWrapped(QPainter* p, const QFont& font, const QRect& box, const QString& text) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    const int lineSpacing = QFontMetrics(font).lineSpacing();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(box.width());
+        line.setPosition(QPointF(0, y));
+        y += lineSpacing;
+        if (y > box.height() + 1) break;
+    }
+    layout.endLayout();
+    p->save();
+    p->setClipRect(box);
+    layout.draw(p, box.topLeft());
+    p->restore();
+}
+
 struct CardGeometry {
     QRect card;
     QRect head;
@@ -265,7 +289,7 @@ void WhatsAppMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
 
     p->setFont(option.font);
     p->setPen(colors.onSurface);
-    p->drawText(g.text, Qt::TextWrapAnywhere | Qt::TextWordWrap, messageText(m));
+    drawWrapped(p, option.font, g.text, messageText(m));
 
     if (!g.bot.isNull()) {
         p->setPen(QPen(QColor(203, 213, 225), 1));
@@ -278,9 +302,10 @@ void WhatsAppMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
                     QStringLiteral("Automated Bot Reply:"));
         p->setFont(option.font);
         p->setPen(colors.onSurface);
-        p->drawText(QRect(g.bot.left() + kBotPad, g.bot.top() + kBotPad + kBotTitle, g.bot.width() - 2 * kBotPad,
+        drawWrapped(p, option.font,
+                    QRect(g.bot.left() + kBotPad, g.bot.top() + kBotPad + kBotTitle, g.bot.width() - 2 * kBotPad,
                           g.bot.height() - 2 * kBotPad - kBotTitle),
-                    Qt::TextWrapAnywhere | Qt::TextWordWrap, g.botShown);
+                    g.botShown);
     }
     p->restore();
 }
@@ -327,7 +352,6 @@ WhatsAppInquiriesDialog::WhatsAppInquiriesDialog(ApiClient& api, QWidget* parent
     search_->setObjectName(QStringLiteral("whatsAppSearch"));
     search_->setPlaceholderText(QStringLiteral("Search by patient name, phone, or message text..."));
     search_->setAccessibleName(QStringLiteral("Search messages"));
-    search_->addAction(LineIcons::icon(LineIcon::Eye, kBlueGrey, 16), QLineEdit::LeadingPosition);
     clear_ = new QToolButton(this);
     clear_->setObjectName(QStringLiteral("whatsAppClear"));
     clear_->setIcon(LineIcons::icon(LineIcon::Close, kBlueGrey, 16));
