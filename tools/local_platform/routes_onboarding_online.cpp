@@ -100,7 +100,9 @@ void installOnboardingOnlineRoutes(LocalPlatform& platform) {
                 const QString haystack =
                     (json::str(m, "patient_name") + QLatin1Char(' ') + json::str(m, "phone") + QLatin1Char(' ') + json::str(m, "message_text"))
                         .toLower();
-                if (!haystack.contains(search)) continue;
+                // Every word of the search, anywhere in the name, the number or the text.
+                const QStringList words = search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (!std::all_of(words.begin(), words.end(), [&](const QString& w) { return haystack.contains(w); })) continue;
             }
             list.push_back(m);
             if (int(list.size()) >= limit) break;

@@ -323,7 +323,8 @@ private Q_SLOTS:
         DoctorFirstTimeSetupDialog::showing()->done(QDialog::Rejected);
         QTest::qWait(200);
         QVERIFY(!DoctorFirstTimeSetupDialog::showing());
-        QCOMPARE(env.server.count("GET", QStringLiteral("/online/doctor/me")), 2);
+        // The dashboard's check, the dialog's own check and the dialog's prefill.
+        QCOMPARE(env.server.count("GET", QStringLiteral("/online/doctor/me")), 3);
         // The banner opens it again.
         banner->click();
         QVERIFY(waitUntil([] { return DoctorFirstTimeSetupDialog::showing() != nullptr; }));
