@@ -205,9 +205,10 @@ void WhatsAppMessageModel::setRows(std::vector<Json> rows) {
 
 void WhatsAppMessageModel::setSelected(std::optional<Json> selected) {
     selected_ = std::move(selected);
-    // Heights change with the selection (the whole bot answer), so the view lays out again.
-    beginResetModel();
-    endResetModel();
+    // Heights change with the selection (the whole bot answer): the view lays the cards out
+    // again, keeping its scroll position (a reset would jump to the top).
+    Q_EMIT layoutAboutToBeChanged();
+    Q_EMIT layoutChanged();
 }
 
 bool WhatsAppMessageModel::isSelected(int row) const {
@@ -217,7 +218,10 @@ bool WhatsAppMessageModel::isSelected(int row) const {
 QSize WhatsAppMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = qobject_cast<const WhatsAppMessageModel*>(index.model());
     if (!model) return QStyledItemDelegate::sizeHint(option, index);
-    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
+    // Cards take the list's whole width, whatever width the view asks the hint for.
+    const auto* view = qobject_cast<const QListView*>(parent());
+    const int width = view && view->viewport()->width() > 0 ? view->viewport()->width() - 2 * view->spacing()
+                                                            : (option.rect.width() > 0 ? option.rect.width() : 600);
     const CardGeometry g = cardGeometry(option.font, model->message(index.row()), width, model->isSelected(index.row()));
     return {width, g.height + kCardSpacing};
 }
