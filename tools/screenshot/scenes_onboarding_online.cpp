@@ -161,3 +161,8 @@ VELMORA_SCENE(.name = "whatsapp_inquiries_selected",
               .prepare = whatsAppLog,
               .build = [](TestServices& env) -> QWidget* { return new WhatsAppStage(env); },
               .interact = chooseLakshmi);
+
+VELMORA_SCENE(.name = "first_time_setup_top",
+              .description = "First-time setup as it opens: the photo, the online switch and the fee",
+              .prepare = onlineDoctor,
+              .build = [](TestServices& env) -> QWidget* { return new SetupStage(env); });

@@ -219,7 +219,8 @@ DoctorFirstTimeSetupDialog::DoctorFirstTimeSetupDialog(ServiceRegistry& services
     badge->setFocusPolicy(Qt::NoFocus);  // the text button below is the keyboard's way
     badge->setFixedSize(28, 28);
     badge->move(68, 68);
-    badge->setStyleSheet(QStringLiteral("QPushButton{background:%1;border-radius:14px;border:2px solid white;}")
+    badge->setStyleSheet(QStringLiteral("QPushButton{background:%1;border-radius:14px;border:2px solid white;padding:0;"
+                                        "min-width:24px;max-width:24px;min-height:24px;max-height:24px;}")
                              .arg(theme.primary.name()));
     photoBox->addWidget(avatar_, 0, Qt::AlignHCenter);
     photoButton_ = new QPushButton(LineIcons::icon(LineIcon::Edit, theme.primary, 18),
