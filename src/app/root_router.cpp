@@ -86,6 +86,12 @@ RootRouter::RootRouter(ServiceRegistry& services, QWidget* parent)
 
 RootRouter::~RootRouter() = default;
 
+void RootRouter::openRootRoute() {
+    if (StartAddress* start = services_.find<StartAddress>()) *start = StartAddress();
+    if (Navigator* navigator = Navigator::of(this)) navigator->popToRoot();
+    evaluate();
+}
+
 void RootRouter::evaluate() {
     // A screen made below may notify synchronously; finish this pass first, then look again.
     if (evaluating_) {

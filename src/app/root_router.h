@@ -51,6 +51,9 @@ public:
 
     const RouteDecision& decision() const { return decision_; }
     QWidget* currentScreen() const { return screen_; }
+    // Forgets the address the application was started with and shows the screen of the current
+    // session, as a fresh start would (a page left by its own sign-in button).
+    void openRootRoute();
 
     static constexpr const char* kSignedOutTitle = "You are logged out";
     static constexpr const char* kSignedOutText = "Your session has expired or become invalid. Please sign in again.";

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+QString localPendingOfferToken();
+
 namespace {
 
 QString signInName(const QString& portal) {
@@ -33,7 +35,9 @@ void printAccounts(LocalPlatform& platform, const QString& baseUrl) {
         std::printf("  %-14s %-22s %s\n", qPrintable(signInName(account.portal)), qPrintable(account.email()),
                     qPrintable(about));
     }
-    std::printf("\nPatient registration and password reset take the same code.\n\n");
+    std::printf("\nPatient registration and password reset take the same code.\n");
+    std::printf("A pending doctor offer opens with: scripts/run-local.sh 'https://app.velmora.example/#/doctor-offer?token=%s'\n\n",
+                qPrintable(localPendingOfferToken()));
     std::fflush(stdout);
 }
 

@@ -12,16 +12,20 @@ struct OnlineProfile {
     QString accountId;
     QString clinicId;
     bool onlineEnabled = false;
+    bool setupRequired = false;
+    Json details = Json::object();  // what the doctor's first setting stored (fee, timings, payout, photo)
 };
 
 Json profileJson(const OnlineProfile& profile, LocalPlatform& platform) {
     const LocalPlatform::Account* account = platform.findById(profile.accountId);
-    return {{"id", json::toStd(profile.id)},
-            {"user_id", json::toStd(profile.accountId)},
-            {"clinic_id", json::toStd(profile.clinicId)},
-            {"full_name", account ? json::at(account->user, "full_name") : Json()},
-            {"online_enabled", profile.onlineEnabled},
-            {"first_time_setup_required", false}};
+    Json out{{"id", json::toStd(profile.id)},
+             {"user_id", json::toStd(profile.accountId)},
+             {"clinic_id", json::toStd(profile.clinicId)},
+             {"full_name", account ? json::at(account->user, "full_name") : Json()},
+             {"online_enabled", profile.onlineEnabled},
+             {"first_time_setup_required", profile.setupRequired}};
+    for (const auto& [key, value] : profile.details.items()) out[key] = value;
+    return out;
 }
 
 void installOnlineRoutes(LocalPlatform& platform) {
@@ -29,6 +33,42 @@ void installOnlineRoutes(LocalPlatform& platform) {
     auto profiles = std::make_shared<std::vector<OnlineProfile>>();
     profiles->push_back({QStringLiteral("p1"), json::str(fixtures::clinicOwner(), "id"),
                          json::str(fixtures::sunriseClinic(), "id"), false});
+    // A doctor of the same clinic, newly engaged for online consultations: the clinic dashboard
+    // asks her for the first setting as soon as she signs in.
+    Json kavya{{"full_name", "Kavya Menon"},
+               {"email", "kavya@sunrise.in"},
+               {"phone_number", "9848034567"},
+               {"system_role", "clinic_user"},
+               {"doctor_stream", "homeopathy"},
+               {"clinic_roles", {{json::toStd(json::str(fixtures::sunriseClinic(), "id")), "doctor"}}}};
+    LocalPlatform::Account& newDoctor = platform.addAccount(
+        {QStringLiteral("online doctor whose first setting is still required"), QStringLiteral("doctor"), fixtures::password(), kavya});
+    profiles->push_back({QStringLiteral("p2"), newDoctor.id(), json::str(fixtures::sunriseClinic(), "id"), false, true});
+
+    platform.onSignedIn("PUT", QStringLiteral("/online/doctor/me"), [profiles](LocalPlatform::Call& call) {
+        for (OnlineProfile& profile : *profiles) {
+            if (profile.accountId != call.account->id()) continue;
+            const Json body = call.body();
+            for (const char* key : {"consultation_fee", "available_timings", "bank_account_number", "bank_account_holder_name",
+                                    "bank_ifsc_code", "bank_upi_id"})
+                if (body.contains(key)) profile.details[key] = body[key];
+            profile.onlineEnabled = json::isTrue(body, "online_enabled");
+            profile.setupRequired = false;
+            return FakeReply::json(Json{{"ok", true}});
+        }
+        return LocalPlatform::error(404, QStringLiteral("Doctor profile not found"));
+    });
+
+    platform.onSignedIn("POST", QStringLiteral("/online/doctor/me/photo"), [profiles](LocalPlatform::Call& call) {
+        for (OnlineProfile& profile : *profiles) {
+            if (profile.accountId != call.account->id()) continue;
+            if (call.request.parts.isEmpty()) return LocalPlatform::error(400, QStringLiteral("No photo in the upload"));
+            // The picture itself is not kept; the profile names a public address for it.
+            profile.details["photo_url"] = "https://images.velmora.example/doctors/" + json::toStd(profile.id) + ".jpg";
+            return FakeReply::json(Json{{"photo_url", profile.details["photo_url"]}});
+        }
+        return LocalPlatform::error(404, QStringLiteral("Doctor profile not found"));
+    });
 
     platform.onSignedIn("GET", QStringLiteral("/online/doctor/me"), [&platform, profiles](LocalPlatform::Call& call) {
         for (const OnlineProfile& profile : *profiles) {

@@ -342,14 +342,15 @@ private Q_SLOTS:
         // The setup dialog opens by itself; closing it without completing the setup does not
         // bring it straight back or send the check again and again.
         QVERIFY(waitUntil([] { return DoctorFirstTimeSetupDialog::showing() != nullptr; }));
-        DoctorFirstTimeSetupDialog::showing()->reject();
+        DoctorFirstTimeSetupDialog::showing()->done(QDialog::Rejected);
         QTest::qWait(200);
         QVERIFY(!DoctorFirstTimeSetupDialog::showing());
-        QCOMPARE(env.server.count("GET", QStringLiteral("/online/doctor/me")), 2);
+        // The dashboard's check, the dialog's own check and the dialog's prefill.
+        QCOMPARE(env.server.count("GET", QStringLiteral("/online/doctor/me")), 3);
         // The banner opens it again.
         banner->click();
         QVERIFY(waitUntil([] { return DoctorFirstTimeSetupDialog::showing() != nullptr; }));
-        DoctorFirstTimeSetupDialog::showing()->reject();
+        DoctorFirstTimeSetupDialog::showing()->done(QDialog::Rejected);
         QVERIFY(waitUntil([] { return DoctorFirstTimeSetupDialog::showing() == nullptr; }));
     }
 
