@@ -20,6 +20,8 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Json)
@@ -226,6 +228,47 @@ private Q_SLOTS:
         QVERIFY(json::has(*runTask(api.get(QStringLiteral("/clinics/c1/profile"))).value, "logo_url"));
     }
 
+    void theOnlineDoctorProfilesAreCreatedEditedAndPictured() {
+        Platform p;
+        QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
+        ApiClient& api = p.env.api();
+        const Json staff = *runTask(api.get(QStringLiteral("/clinics/c1/staff"))).value;
+        QStringList doctors;
+        QString withoutProfile;
+        for (const Json& row : staff) {
+            if (!json::str(row, "role").contains(QLatin1String("doctor"))) continue;
+            doctors << json::str(row, "full_name");
+            if (json::str(row, "full_name") == QLatin1String("Kavya Menon")) withoutProfile = json::str(row, "id");
+        }
+        QCOMPARE(doctors.size(), 3);
+        const QString list = QStringLiteral("/online/clinics/c1/doctors");
+        Json profiles = *runTask(api.get(list)).value;
+        QCOMPARE(int(profiles.size()), 1);
+        QCOMPARE(json::str(profiles[0], "qualification"), QStringLiteral("BHMS, MD (Hom)"));
+        const QUrl photo(json::str(profiles[0], "photo_url"));
+        QVERIFY(photo.scheme() == QLatin1String("http"));
+        QVERIFY(!QImage::fromData(*runTask(api.getBytes(photo.path() + QStringLiteral("?") + photo.query())).value).isNull());
+
+        const Json created = *runTask(api.post(list, Json{{"user_id", json::toStd(withoutProfile)}, {"name", "Kavya Menon"},
+                                                          {"consultation_fee", 300.0}})).value;
+        const QString id = json::str(created, "id");
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(failureOf(runTask(api.post(list, Json{{"user_id", json::toStd(withoutProfile)}}))).first, 409);
+        QVERIFY(runTask(api.put(list + QStringLiteral("/") + id, Json{{"languages", "Malayalam"}})).ok());
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        MultipartFile file{png, QStringLiteral("kavya.png"), QStringLiteral("file"), QStringLiteral("image/png")};
+        QVERIFY(runTask(api.postMultipart(list + QStringLiteral("/") + id + QStringLiteral("/photo"), {}, file)).ok());
+        profiles = *runTask(api.get(list)).value;
+        QCOMPARE(int(profiles.size()), 2);
+        QCOMPARE(json::str(profiles[1], "languages"), QStringLiteral("Malayalam"));
+        QVERIFY(json::str(profiles[1], "photo_url").contains(QStringLiteral("/local-files/doctor-photos/") + id));
+    }
+
     void aCreatedStaffAccountSignsInWithItsStaffIdUntilRemoved() {
         Platform p;
         QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
@@ -237,7 +280,8 @@ private Q_SLOTS:
         const QString staffId = json::str(*created.value, "staff_id");
         QVERIFY(staffId.startsWith(QLatin1String("SUN-R")));
         const auto list = runTask(staff.listStaff(QStringLiteral("c1")));
-        QCOMPARE(int(list.value->size()), 3);
+        // The owner, the receptionist, the two staff doctors of the profiles editor and Kiran.
+        QCOMPARE(int(list.value->size()), 5);
         const Json row = list.value->back();
         QCOMPARE(json::str(row, "role"), QStringLiteral("receptionist,doctor"));
         // The owner's own account cannot be removed.
