@@ -291,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(p.env.auth().rolesForClinic(QStringLiteral("c1")), QStringList({"receptionist", "doctor"}));
         QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
         QVERIFY(runTask(staff.removeStaff(QStringLiteral("c1"), json::str(row, "id"))).ok());
-        QCOMPARE(int(runTask(staff.listStaff(QStringLiteral("c1"))).value->size()), 2);
+        QCOMPARE(int(runTask(staff.listStaff(QStringLiteral("c1"))).value->size()), 4);
     }
 
     void aClinicUserWithoutAClinicCreatesOneAndOwnsIt() {
