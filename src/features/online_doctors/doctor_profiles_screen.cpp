@@ -53,7 +53,9 @@ QString photoOf(const Json& profile) { return json::text(json::at(profile, "phot
 
 QFont smallFont(const QFont& base, int delta = -1, bool bold = false) {
     QFont f = base;
-    f.setPointSizeF(std::max(7.0, base.pointSizeF() + delta));
+    // The theme may size the font in pixels or in points.
+    if (base.pixelSize() > 0) f.setPixelSize(std::max(9, base.pixelSize() + (delta * 4) / 3));
+    else f.setPointSizeF(std::max(7.0, base.pointSizeF() + delta));
     f.setBold(bold);
     return f;
 }

@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/doctor_shifts.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/image_cropper_dialog.h"
 #include "core/widgets/line_icons.h"
 #include "core/widgets/message_bar.h"
@@ -230,8 +231,12 @@ DoctorProfileFormDialog::DoctorProfileFormDialog(ApiClient& api, FileDialogs& fi
     photoButton_ = new QPushButton(content);
     photoButton_->setObjectName(QStringLiteral("photoRow"));
     photoButton_->setAccessibleName(QStringLiteral("Doctor profile photo"));
-    photoButton_->setFlat(true);
-    photoButton_->setMinimumHeight(74);
+    photoButton_->setFixedHeight(78);
+    photoButton_->setStyleSheet(QStringLiteral("QPushButton#photoRow { background: transparent; border: 1px solid %1;"
+                                               " border-radius: 12px; padding: 0; min-height: 76px; max-height: 76px; }"
+                                               "QPushButton#photoRow:hover { background: %2; }")
+                                    .arg(AppTheme::current().colors.outlineVariant.name(),
+                                         AppTheme::current().colors.hoverOverlay.name(QColor::HexArgb)));
     photoButton_->setCursor(Qt::PointingHandCursor);
     auto* pl = new QHBoxLayout(photoButton_);
     pl->setContentsMargins(8, 8, 8, 8);
@@ -305,7 +310,7 @@ DoctorProfileFormDialog::DoctorProfileFormDialog(ApiClient& api, FileDialogs& fi
     roundTheClock_ = new QPushButton(QStringLiteral("∞  24/7 Preset"), content);
     roundTheClock_->setObjectName(QStringLiteral("roundTheClockPreset"));
     roundTheClock_->setAccessibleName(QStringLiteral("24/7 Preset"));
-    roundTheClock_->setProperty("variant", QStringLiteral("tonal"));
+    roundTheClock_->setProperty("variant", QStringLiteral("outlined"));
     heading->addWidget(roundTheClock_);
     col->addLayout(heading);
     connect(roundTheClock_, &QPushButton::clicked, this, [this] {
@@ -316,12 +321,13 @@ DoctorProfileFormDialog::DoctorProfileFormDialog(ApiClient& api, FileDialogs& fi
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: gray;"));
     col->addWidget(note);
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(6);
+    auto* chipsBox = new QWidget(content);
+    auto* chips = new FlowLayout(chipsBox, 6, 6);
+    chips->setContentsMargins(0, 0, 0, 0);
     for (Preset preset : {Preset::Morning, Preset::Afternoon, Preset::Evening, Preset::Night}) {
-        auto* chip = new QPushButton(presetLabel(preset), content);
+        auto* chip = new QPushButton(presetLabel(preset), chipsBox);
         chip->setObjectName(QStringLiteral("preset%1").arg(int(preset)));
-        chip->setProperty("variant", QStringLiteral("outlined"));
+        chip->setProperty("variant", QStringLiteral("chip"));
         presets_ << chip;
         chips->addWidget(chip);
         connect(chip, &QPushButton::clicked, this, [this, preset] {
@@ -329,17 +335,7 @@ DoctorProfileFormDialog::DoctorProfileFormDialog(ApiClient& api, FileDialogs& fi
             buildWindows();
         });
     }
-    auto* chipsBox = new QWidget(content);
-    chipsBox->setLayout(chips);
-    chips->setContentsMargins(0, 0, 0, 0);
-    auto* chipsScroll = new QScrollArea(content);
-    chipsScroll->setWidget(chipsBox);
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setFocusPolicy(Qt::NoFocus);
-    chipsScroll->setWidgetResizable(true);
-    chipsScroll->setFixedHeight(chipsBox->sizeHint().height() + 16);
-    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    col->addWidget(chipsScroll);
+    col->addWidget(chipsBox);
 
     windowsBox_ = new QWidget(content);
     windowsBox_->setObjectName(QStringLiteral("windows"));
@@ -382,6 +378,7 @@ DoctorProfileFormDialog::DoctorProfileFormDialog(ApiClient& api, FileDialogs& fi
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancel_->setObjectName(QStringLiteral("cancel"));
     cancel_->setAutoDefault(false);
+    cancel_->setProperty("variant", QStringLiteral("outlined"));
     submit_ = new ProgressButton(QString(), this);
     submit_->setObjectName(QStringLiteral("submit"));
     submit_->setDefault(true);
@@ -465,7 +462,8 @@ void DoctorProfileFormDialog::buildWindows() {
             close->setObjectName(QStringLiteral("window%1Remove").arg(i));
             close->setToolTip(QStringLiteral("Remove round the clock"));
             close->setAccessibleName(close->toolTip());
-            close->setStyleSheet(QStringLiteral("color: %1;").arg(kRed.name()));
+            close->setProperty("variant", QStringLiteral("text"));
+            close->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(kRed.name()));
             connect(close, &QPushButton::clicked, this, [this, i] {
                 form_.removeWindow(i);
                 buildWindows();
@@ -482,7 +480,8 @@ void DoctorProfileFormDialog::buildWindows() {
         remove->setObjectName(QStringLiteral("window%1Remove").arg(i));
         remove->setToolTip(QStringLiteral("Remove this shift"));
         remove->setAccessibleName(remove->toolTip());
-        remove->setStyleSheet(QStringLiteral("color: %1;").arg(kRed.name()));
+        remove->setProperty("variant", QStringLiteral("text"));
+        remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; } QPushButton:disabled { color: #bdbdbd; }").arg(kRed.name()));
         remove->setEnabled(form_.windows.size() > 1);
         connect(remove, &QPushButton::clicked, this, [this, i] {
             form_.removeWindow(i);
