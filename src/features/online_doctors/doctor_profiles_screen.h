@@ -70,6 +70,8 @@ public:
     const std::vector<Json>& staffDoctors() const { return staff_; }
     QListView* list() const { return list_; }
     QPushButton* addButton() const { return add_; }
+    // One form at a time: a second press while it is open does nothing.
+    bool isFormOpen() const { return formOpen_; }
 
     QCoro::Task<void> load();
     QCoro::Task<void> uploadPhoto(Json profile);

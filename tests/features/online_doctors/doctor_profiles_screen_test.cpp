@@ -407,6 +407,51 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(p.h.env.server.requests("PUT", kProfiles + QStringLiteral("/p3")).first().json()["qualification"].get<std::string>()),
                  QStringLiteral("BAMS"));
     }
+
+    void theKeyboardCreatesRefreshesAndCancels() {
+        Profiles p;
+        QVERIFY(p.loaded());
+        p.h.env.server.on("POST", kProfiles, FakeReply::json({{"id", "p7"}}));
+        // F5 loads again.
+        p.screen->list()->setFocus();
+        QTest::keyClick(p.screen->list(), Qt::Key_F5);
+        QVERIFY(waitUntil([&] { return p.h.env.server.count("GET", kProfiles) == 2; }));
+        // Esc drops what was typed.
+        DoctorProfileFormDialog* d = p.openAdd();
+        QVERIFY(d);
+        QVERIFY(waitUntil([&] { return QApplication::activeWindow() == d; }));
+        child<QLineEdit>(d, "fee")->setText(QStringLiteral("700"));
+        QTest::keyClick(d, Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !p.screen->isFormOpen(); }));
+        QCOMPARE(p.h.env.server.count("POST", kProfiles), 0);
+        // Return in a field creates.
+        p.h.window->activateWindow();
+        d = p.openAdd();
+        QVERIFY(d);
+        QVERIFY(waitUntil([&] { return QApplication::activeWindow() == d; }));
+        QCOMPARE(child<QLineEdit>(d, "fee")->text(), QString());
+        fillCreate(d);
+        child<QLineEdit>(d, "fee")->setFocus();
+        QTest::keyClick(child<QLineEdit>(d, "fee"), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return p.h.messageText() == QStringLiteral("Doctor profile created"); }));
+        QCOMPARE(p.h.env.server.count("POST", kProfiles), 1);
+    }
+
+    void anUnreadableStoredTimeShowsTenAndIsRefused() {
+        Profiles p;
+        QVERIFY(p.loaded());
+        Json odd = anilProfile();
+        odd["available_timings"] = Json::parse(R"({"slots":[{"start":"soon","end":"13:00"}]})");
+        DoctorProfileFormDialog* d = p.openEdit(odd);
+        QVERIFY(d);
+        QPushButton* start = nullptr;
+        QVERIFY(waitUntil([&] { return (start = child<QPushButton>(d, "window0Start")); }));
+        QCOMPARE(start->text(), QStringLiteral("Start: 10:00 AM"));
+        child<ProgressButton>(d, "submit")->click();
+        QVERIFY(waitUntil([&] { return barText(d) == QStringLiteral("Invalid shift time: soon"); }));
+        QCOMPARE(p.h.env.server.count("PUT", kProfiles + QStringLiteral("/p1")), 0);
+        d->reject();
+    }
 };
 
 QTEST_MAIN(DoctorProfilesScreenTest)
