@@ -2,6 +2,7 @@
 // a clinic's online doctors and the availability switch.
 
 #include "local_platform.h"
+#include "online_doctor_profile_book.h"
 
 #include <memory>
 
@@ -84,7 +85,9 @@ void installOnlineRoutes(LocalPlatform& platform) {
                               if (profile.clinicId == call.param(QStringLiteral("clinicId")))
                                   list.push_back(profileJson(profile, platform));
                           }
-                          return FakeReply::json(list);
+                          // With what the owner's profile editor wrote laid over them.
+                          return FakeReply::json(platform.shared<OnlineDoctorProfileBook>()->listFor(
+                              call.param(QStringLiteral("clinicId")), std::move(list), call.request));
                       });
 
     platform.onSignedIn(

@@ -48,12 +48,8 @@ QFrame* card(QWidget* parent, const QString& name, const QString& style) {
 
 }  // namespace
 
-DoctorOfferStatus doctorOfferStatus(const Json& offer) {
-    const QString status = json::str(offer, "offer_status", QStringLiteral("pending")).toLower();
-    if (status == QLatin1String("pending")) return DoctorOfferStatus::pending;
-    if (status == QLatin1String("accepted")) return DoctorOfferStatus::accepted;
-    if (status == QLatin1String("rejected")) return DoctorOfferStatus::rejected;
-    return DoctorOfferStatus::other;
+std::optional<DoctorOfferStatus> doctorOfferStatus(const Json& offer) {
+    return DoctorOfferStatuses::fromValue(json::str(offer, "offer_status", QStringLiteral("pending")).toLower());
 }
 
 OfferAnswerRow::OfferAnswerRow(QWidget* accept, QWidget* decline, QWidget* parent) : QWidget(parent) {
@@ -210,7 +206,7 @@ QWidget* DoctorOfferResponseScreen::buildOffer(const Json& offer) {
 
     const QString name = json::str(offer, "doctor_name", QStringLiteral("Doctor"));
     const QString stream = json::str(offer, "stream", QStringLiteral("Homeopathy"));
-    const DoctorOfferStatus status = doctorOfferStatus(offer);
+    const std::optional<DoctorOfferStatus> status = doctorOfferStatus(offer);
 
     if (status == DoctorOfferStatus::accepted || status == DoctorOfferStatus::rejected) {
         const bool accepted = status == DoctorOfferStatus::accepted;

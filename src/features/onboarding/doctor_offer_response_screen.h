@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "features/online_doctors/data/online_doctor_records.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -18,11 +19,9 @@ class QStackedWidget;
 class QVBoxLayout;
 class ServiceRegistry;
 
-// The state of an engagement offer as the page reads it.
-enum class DoctorOfferStatus { pending, accepted, rejected, other };
-
-// "offer_status" lower-cased; absent or null counts as pending.
-DoctorOfferStatus doctorOfferStatus(const Json& offer);
+// "offer_status" lower-cased; absent or null counts as pending; none for a status the page does
+// not know.
+std::optional<DoctorOfferStatus> doctorOfferStatus(const Json& offer);
 
 // The row of the two answer buttons: side by side from kSideBySideWidth, accept taking three
 // fifths; narrower, one above the other, accept first.

@@ -135,7 +135,7 @@ private Q_SLOTS:
         QTest::newRow("null") << "null" << int(DoctorOfferStatus::pending) << "";
         QTest::newRow("capitals") << "ACCEPTED" << int(DoctorOfferStatus::accepted) << "Offer Accepted & Engagement Active";
         QTest::newRow("rejected") << "rejected" << int(DoctorOfferStatus::rejected) << "Offer Declined";
-        QTest::newRow("unknown") << "expired" << int(DoctorOfferStatus::other) << "";
+        QTest::newRow("unknown") << "expired" << -1 << "";
     }
     void status() {
         QFETCH(QString, status);
@@ -145,7 +145,8 @@ private Q_SLOTS:
         if (status == QLatin1String("null")) offer["offer_status"] = nullptr;
         else if (status != QLatin1String("-")) offer["offer_status"] = status.toStdString();
         offer.erase("platform_fee_percent");
-        QCOMPARE(int(doctorOfferStatus(offer)), expected);
+        const auto read = doctorOfferStatus(offer);
+        QCOMPARE(read ? int(*read) : -1, expected);
         OfferPage o(offer);
         QVERIFY(o.settled());
         auto* title = o.child<QLabel>("offerBannerTitle");

@@ -20,6 +20,8 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Json)
@@ -226,6 +228,48 @@ private Q_SLOTS:
         QVERIFY(json::has(*runTask(api.get(QStringLiteral("/clinics/c1/profile"))).value, "logo_url"));
     }
 
+    void theOnlineDoctorProfilesAreCreatedEditedAndPictured() {
+        Platform p;
+        QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
+        ApiClient& api = p.env.api();
+        const Json staff = *runTask(api.get(QStringLiteral("/clinics/c1/staff"))).value;
+        QStringList doctors;
+        QString withoutProfile;
+        for (const Json& row : staff) {
+            if (!json::str(row, "role").contains(QLatin1String("doctor"))) continue;
+            doctors << json::str(row, "full_name");
+            if (json::str(row, "full_name") == QLatin1String("Nisha Pillai")) withoutProfile = json::str(row, "id");
+        }
+        // The owner, the newly engaged online doctor and the profiles editor's two staff doctors.
+        QCOMPARE(doctors.size(), 4);
+        const QString list = QStringLiteral("/online/clinics/c1/doctors");
+        Json profiles = *runTask(api.get(list)).value;
+        QCOMPARE(int(profiles.size()), 2);
+        QCOMPARE(json::str(profiles[0], "qualification"), QStringLiteral("BHMS, MD (Hom)"));
+        const QUrl photo(json::str(profiles[0], "photo_url"));
+        QVERIFY(photo.scheme() == QLatin1String("http"));
+        QVERIFY(!QImage::fromData(*runTask(api.getBytes(photo.path() + QStringLiteral("?") + photo.query())).value).isNull());
+
+        const Json created = *runTask(api.post(list, Json{{"user_id", json::toStd(withoutProfile)}, {"name", "Nisha Pillai"},
+                                                          {"consultation_fee", 300.0}})).value;
+        const QString id = json::str(created, "id");
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(failureOf(runTask(api.post(list, Json{{"user_id", json::toStd(withoutProfile)}}))).first, 409);
+        QVERIFY(runTask(api.put(list + QStringLiteral("/") + id, Json{{"languages", "Malayalam"}})).ok());
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        MultipartFile file{png, QStringLiteral("nisha.png"), QStringLiteral("file"), QStringLiteral("image/png")};
+        QVERIFY(runTask(api.postMultipart(list + QStringLiteral("/") + id + QStringLiteral("/photo"), {}, file)).ok());
+        profiles = *runTask(api.get(list)).value;
+        QCOMPARE(int(profiles.size()), 3);
+        QCOMPARE(json::str(profiles.back(), "languages"), QStringLiteral("Malayalam"));
+        QVERIFY(json::str(profiles.back(), "photo_url").contains(QStringLiteral("/local-files/doctor-photos/") + id));
+    }
+
     void aCreatedStaffAccountSignsInWithItsStaffIdUntilRemoved() {
         Platform p;
         QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
@@ -237,8 +281,9 @@ private Q_SLOTS:
         const QString staffId = json::str(*created.value, "staff_id");
         QVERIFY(staffId.startsWith(QLatin1String("SUN-R")));
         const auto list = runTask(staff.listStaff(QStringLiteral("c1")));
-        // The owner, the receptionist, the newly engaged online doctor and the new account.
-        QCOMPARE(int(list.value->size()), 4);
+        // The owner, the receptionist, the newly engaged online doctor, the two staff doctors of
+        // the profiles editor and the new account.
+        QCOMPARE(int(list.value->size()), 6);
         const Json row = list.value->back();
         QCOMPARE(json::str(row, "role"), QStringLiteral("receptionist,doctor"));
         // The owner's own account cannot be removed.
@@ -248,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(p.env.auth().rolesForClinic(QStringLiteral("c1")), QStringList({"receptionist", "doctor"}));
         QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
         QVERIFY(runTask(staff.removeStaff(QStringLiteral("c1"), json::str(row, "id"))).ok());
-        QCOMPARE(int(runTask(staff.listStaff(QStringLiteral("c1"))).value->size()), 3);
+        QCOMPARE(int(runTask(staff.listStaff(QStringLiteral("c1"))).value->size()), 5);
     }
 
     void aClinicUserWithoutAClinicCreatesOneAndOwnsIt() {
