@@ -6,6 +6,8 @@
 
 #include "local_platform.h"
 
+#include <algorithm>
+
 #include <QCommandLineParser>
 #include <QGuiApplication>
 
@@ -27,12 +29,14 @@ void printAccounts(LocalPlatform& platform, const QString& baseUrl) {
                 qPrintable(baseUrl));
     std::printf("Every account: password %s, e-mailed code %s\n\n", qPrintable(fixtures::password()),
                 qPrintable(fixtures::loginCode()));
-    std::printf("  %-14s %-22s %s\n", "sign-in", "login id", "account");
+    int idWidth = 8;
+    for (const LocalPlatform::Account& account : platform.accounts()) idWidth = std::max(idWidth, int(account.email().size()));
+    std::printf("  %-14s %-*s %s\n", "sign-in", idWidth, "login id", "account");
     for (const LocalPlatform::Account& account : platform.accounts()) {
         QString about = json::str(account.user, "full_name") + QStringLiteral(", ") + account.title;
         const QString staffId = json::str(account.user, "staff_id");
         if (!staffId.isEmpty()) about += QStringLiteral(" (or staff id %1)").arg(staffId);
-        std::printf("  %-14s %-22s %s\n", qPrintable(signInName(account.portal)), qPrintable(account.email()),
+        std::printf("  %-14s %-*s %s\n", qPrintable(signInName(account.portal)), idWidth, qPrintable(account.email()),
                     qPrintable(about));
     }
     std::printf("\nPatient registration and password reset take the same code.\n");

@@ -42,7 +42,7 @@ Json profileFields(const Json& body) {
 
 void addStaffDoctor(LocalPlatform& platform, const char* name, const char* email, const char* phone, const char* staffId) {
     LocalPlatform::Account account;
-    account.title = QStringLiteral("Staff doctor of the Sunrise clinic");
+    account.title = QStringLiteral("staff doctor of the Sunrise clinic");
     account.portal = QStringLiteral("doctor");
     account.password = fixtures::password();
     const std::string clinicId = json::toStd(json::str(fixtures::sunriseClinic(), "id"));
