@@ -3,6 +3,9 @@
 #include "core/api/api_client.h"
 #include "core/config/app_config.h"
 #include "core/images/remote_image_loader.h"
+
+#include "core/payments/in_app_checkout.h"
+#include "core/platform/app_lifecycle.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/protected_file_opener.h"
 #include "core/services/auto_step_tracker_service.h"
@@ -85,6 +88,8 @@ std::unique_ptr<ServiceRegistry> createAppServices(AppServicesOptions options) {
     r.provide<Clock>(std::make_unique<SystemClock>());
     r.provide(std::make_unique<TimerIntervals>());
     r.provide(std::make_unique<StartAddress>(options.startAddress));
+    r.provideLazy<AppLifecycle>([](ServiceRegistry&) -> std::unique_ptr<AppLifecycle> { return std::make_unique<DesktopAppLifecycle>(); });
+    r.provide(std::make_unique<GatewayCheckoutSource>());
     r.provideLazy<ChimeSound>([](ServiceRegistry&) -> std::unique_ptr<ChimeSound> { return std::make_unique<DesktopChimeSound>(); });
     provideClinicSide(r);
 

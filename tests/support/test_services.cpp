@@ -4,6 +4,8 @@
 #include "support/async_test.h"
 
 #include "core/images/remote_image_loader.h"
+
+#include "core/payments/in_app_checkout.h"
 #include "core/services/auto_step_tracker_service.h"
 
 #include <QFile>
@@ -40,6 +42,8 @@ TestServices::TestServices() {
     // Tests keep no pictures on disk.
     registry->provideLazy<RemoteImageLoader>([](ServiceRegistry&) { return std::make_unique<RemoteImageLoader>(QString()); });
     chime = static_cast<FakeChimeSound*>(registry->provide<ChimeSound>(std::make_unique<FakeChimeSound>()));
+    lifecycle = registry->provide(std::make_unique<AppLifecycle>());
+    registry->provide(std::make_unique<GatewayCheckoutSource>(GatewayCheckoutSource{gateways.maker()}));
     registry->get<TimerIntervals>().setScale(0.01);
     api().setRetryDelays(std::chrono::milliseconds(5), std::chrono::milliseconds(10));
 }

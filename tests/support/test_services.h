@@ -5,10 +5,12 @@
 
 #include "app/app_services.h"
 #include "core/api/api_client.h"
+#include "core/platform/app_lifecycle.h"
 #include "core/storage/secret_store.h"
 #include "core/storage/token_storage.h"
 #include "features/auth/presentation/auth_provider.h"
 #include "support/fake_api_server.h"
+#include "support/fake_payment_gateway.h"
 #include "support/fakes.h"
 #include "support/motion_fakes.h"
 
@@ -34,6 +36,10 @@ public:
     FakeMotionHostChannels* motion = nullptr;
     FakePedometer* pedometer = nullptr;
     FakeChimeSound* chime = nullptr;
+    // The application's return to the foreground, sent by the test (notifyResumed).
+    AppLifecycle* lifecycle = nullptr;
+    // The gateway checkouts that checkout dialogs open: fakes, never a web window.
+    FakeGatewayCheckouts gateways;
 
     ServiceRegistry& services() { return *registry; }
     ApiClient& api() { return registry->get<ApiClient>(); }
