@@ -4,6 +4,7 @@
 
 #include "core/platform/platform_services.h"
 #include "local_platform.h"
+#include "support/doctor_booking_fixtures.h"
 #include "support/portal_fixtures.h"
 
 #include <QHash>
@@ -52,7 +53,9 @@ void installPortalRoutes(LocalPlatform& platform) {
         return FakeReply::json(isFixturePatient(*call.account) ? fixtures::patientAppointments(today) : Json::array());
     });
     platform.onSignedIn("GET", QStringLiteral("/online/doctors"),
-                        [](LocalPlatform::Call&) { return FakeReply::json(fixtures::onlineDoctors()); });
+                        [](LocalPlatform::Call& call) {
+                            return FakeReply::json(fixtures::withPhotoHost(fixtures::onlineDoctors(), call.request.header("host")));
+                        });
     platform.onSignedIn("GET", QStringLiteral("/online/patient/profile"), [world](LocalPlatform::Call& call) {
         return FakeReply::json(profileOf(*world, *call.account));
     });
