@@ -75,6 +75,12 @@ public:
 DoctorDetailScreen::DoctorDetailScreen(ServiceRegistry& services, Json doctor, QWidget* parent)
     : QWidget(parent), services_(services), doctor_(std::move(doctor)) {
     setObjectName(QStringLiteral("doctorDetail"));
+    // The chosen day and slot are filled; a taken slot is grey.
+    const QString primary = AppTheme::current().colors.primary.name();
+    setStyleSheet(QStringLiteral("QPushButton[variant=\"outlined\"]:checked { background: %1; color: white; border-color: %1;"
+                                 " font-weight: bold; }"
+                                 "QPushButton[booked=\"true\"] { background: #eeeeee; color: #9e9e9e; }")
+                      .arg(primary));
     fee_ = DoctorBookingRules::feeOf(doctor_);
     today_ = services_.get<Clock>().todayIst();
     selectedDate_ = today_;

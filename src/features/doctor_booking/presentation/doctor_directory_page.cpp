@@ -29,6 +29,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,6 +60,21 @@ public:
 private:
     QListView* view_;
     std::function<void(int, bool)> open_;
+};
+
+// Calls back when the watched widget changes size (the card view, whose width sets the grid).
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QWidget* watched, std::function<void()> onResize) : QObject(watched), onResize_(std::move(onResize)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) onResize_();
+        return false;
+    }
+
+private:
+    std::function<void()> onResize_;
 };
 
 QString shortText(const QFontMetrics& metrics, const QString& text, int width) {
@@ -238,6 +254,8 @@ DoctorDirectoryPage::DoctorDirectoryPage(ServiceRegistry& services, const QStrin
                                          const QString& searchBy, QWidget* parent)
     : QWidget(parent), services_(services), stream_(stream), searchBy_(searchBy) {
     setObjectName(QStringLiteral("doctorDirectory"));
+    setStyleSheet(QStringLiteral("QPushButton[variant=\"outlined\"]:checked { background: %1; color: white; border-color: %1; }")
+                      .arg(AppTheme::current().colors.primary.name()));
     build(initialQuery);
     fireAndForget(load());
 }
@@ -332,6 +350,7 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
     view_->viewport()->installEventFilter(new CardClickFilter(view_, [this](int r, bool reload) { openDoctor(r, reload); }));
     connect(view_, &QListView::activated, this, [this](const QModelIndex& index) { openDoctor(index.row(), true); });
     body_->addWidget(view_);
+    new ResizeWatch(view_, [this] { updateGrid(); });
 
     empty_ = new QFrame(body_);
     empty_->setObjectName(QStringLiteral("doctorsEmpty"));
@@ -449,8 +468,8 @@ void DoctorDirectoryPage::resizeEvent(QResizeEvent* event) {
 
 void DoctorDirectoryPage::updateGrid() {
     columns_ = columnsForWidth(width());
-    const int available = view_->viewport()->width() - 2;
-    const int cell = std::max(200, available / columns_);
+    const int available = view_->width() - view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 16;
+    const int cell = std::max(240, available / columns_);
     const int cardWidth = cell - kSpacing;
     const QSize card(cardWidth, int(std::lround(cardWidth / kAspect)));
     delegate_->setCardSize(card);
