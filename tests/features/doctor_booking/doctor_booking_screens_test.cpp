@@ -4,6 +4,7 @@
 #include "features/doctor_booking/presentation/doctor_detail_screen.h"
 #include "features/doctor_booking/presentation/doctor_directory_page.h"
 #include "support/dialog_finders.h"
+#include "support/fake_payment_gateway.h"
 #include "support/screen_harness.h"
 
 #include <QButtonGroup>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -275,6 +277,31 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !d.screen->isBooking(); }));
         QCOMPARE(messageText(d.screen), QString("Payment cancelled. The appointment was not confirmed."));
         QVERIFY(!openDialogNamed("alertDialog"));
+    }
+
+    void aPaidCheckoutConfirmsTheBooking() {
+        const QString event = QStringLiteral("success");
+        Detail d;
+        d.pickSlot();
+        Json session = Json::parse(R"({"key_id":"rzp_test_1","order_id":"order_A","amount_paise":50000,"checkout_token":"tok_1",
+                                       "verification":{"url":"/payments/verify","body":{"order_ref":"R1"}},
+                                       "failure":{"url":"/payments/failed","body":{"order_ref":"R1"}}})");
+        d.h.env.server.on("POST", QStringLiteral("/online/appointments"),
+                          FakeReply::json(Json{{"id", "a1"}, {"amount", 500}, {"payment_session", session}}));
+        d.h.env.server.on("POST", QStringLiteral("/payments/verify"), FakeReply::json(Json::object()));
+        d.h.env.server.on("POST", QStringLiteral("/payments/failed"), FakeReply::json(Json::object()));
+        d.h.env.server.on("GET", QStringLiteral("/payments/status"), FakeReply::json(Json{{"paid", event == "success"}}));
+        child<QPushButton>(d.screen, "bookButton")->click();
+        QVERIFY(waitUntil([] { return openDialogNamed("secureCheckoutDialog") != nullptr; }));
+        QDialog* checkout = openDialogNamed("secureCheckoutDialog");
+        child<QPushButton>(checkout, "checkoutPayButton")->click();
+        QVERIFY(waitUntil([&] { return d.h.env.gateways.last() && !d.h.env.gateways.last()->opened.empty(); }));
+        FakeGatewayCheckout* gateway = d.h.env.gateways.last();
+        gateway->succeed(GatewayEvents::Success{QStringLiteral("pay_1"), QStringLiteral("order_A"), QStringLiteral("sig_1"), {}});
+        QVERIFY(waitUntil([] { return openDialogNamed("alertDialog") != nullptr; }, 10000));
+        QCOMPARE(d.h.env.gateways.made.size(), size_t(1));
+        dialogButton("Stay here")->click();
+        QVERIFY(waitUntil([&] { return !d.screen->isBooking(); }));
     }
 
 private:

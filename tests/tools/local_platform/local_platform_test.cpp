@@ -4,7 +4,6 @@
 #include "local_platform.h"
 
 #include "core/api/api_errors.h"
-#include "core/platform/platform_services.h"
 #include "features/appointments/data/appointment_records.h"
 #include "features/appointments/data/appointment_repository.h"
 #include "features/auth/data/auth_repository.h"
@@ -435,7 +434,8 @@ private Q_SLOTS:
         QVERIFY(json::at(*booked.value, "payment_session").is_object());
         QCOMPARE(json::integer(json::at(*booked.value, "payment_session"), "amount_paise"), qint64(85000));
         bool taken = false;
-        for (const Json& slot : runTask(api.get(slotsPath)).value->at("slots"))
+        const Json after = *runTask(api.get(slotsPath)).value;
+        for (const Json& slot : after.at("slots"))
             if (json::str(slot, "time") == freeTime) taken = json::isTrue(slot, "booked");
         QVERIFY(taken);
         QVERIFY(!runTask(api.post(QStringLiteral("/online/appointments"), body)).ok());   // the slot is gone
