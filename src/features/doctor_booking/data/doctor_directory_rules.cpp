@@ -66,38 +66,59 @@ QString streamOf(const Json& doctor) {
     return QStringLiteral("allopathy");
 }
 
-bool matches(const Json& doctor, const QString& query, const QString& searchBy) {
-    const QString spec = field(doctor, "specializations").toLower();
-    const QString cond = field(doctor, "conditions").toLower();
-    for (const Shortcut& shortcut : shortcuts()) {
-        if (!containsAny(query, shortcut.triggers)) continue;
-        if (containsAny(spec, shortcut.specialisations) || containsAny(cond, shortcut.conditions)) return true;
-    }
-    const QString name = field(doctor, "name").toLower();
-    const QString qual = field(doctor, "qualification").toLower();
-    const QString lang = field(doctor, "languages").toLower();
-    QString searched;
-    if (searchBy == QLatin1String("Doctor name")) searched = name;
-    else if (searchBy == QLatin1String("Degree")) searched = qual;
-    else if (searchBy == QLatin1String("Disease")) searched = cond + QLatin1Char(' ') + spec;
-    else if (searchBy == QLatin1String("Specialization")) searched = spec;
-    else if (searchBy == QLatin1String("Language")) searched = lang;
-    else searched = QStringList{name, qual, cond, spec, lang}.join(QLatin1Char(' '));
-    return searched.contains(query);
+SearchTexts searchTexts(const Json& doctor) {
+    SearchTexts t;
+    t.stream = streamOf(doctor);
+    t.name = field(doctor, "name").toLower();
+    t.qualification = field(doctor, "qualification").toLower();
+    t.conditions = field(doctor, "conditions").toLower();
+    t.specializations = field(doctor, "specializations").toLower();
+    t.languages = field(doctor, "languages").toLower();
+    t.all = QStringList{t.name, t.qualification, t.conditions, t.specializations, t.languages}.join(QLatin1Char(' '));
+    return t;
 }
 
-std::vector<int> filtered(const std::vector<Json>& doctors, const QString& stream, const QString& searchBy,
+std::vector<SearchTexts> searchTexts(const std::vector<Json>& doctors) {
+    std::vector<SearchTexts> out;
+    out.reserve(doctors.size());
+    for (const Json& doctor : doctors) out.push_back(searchTexts(doctor));
+    return out;
+}
+
+bool matches(const SearchTexts& d, const QString& query, const QString& searchBy) {
+    for (const Shortcut& shortcut : shortcuts()) {
+        if (!containsAny(query, shortcut.triggers)) continue;
+        if (containsAny(d.specializations, shortcut.specialisations) || containsAny(d.conditions, shortcut.conditions)) return true;
+    }
+    if (searchBy == QLatin1String("Doctor name")) return d.name.contains(query);
+    if (searchBy == QLatin1String("Degree")) return d.qualification.contains(query);
+    if (searchBy == QLatin1String("Disease")) return (d.conditions + QLatin1Char(' ') + d.specializations).contains(query);
+    if (searchBy == QLatin1String("Specialization")) return d.specializations.contains(query);
+    if (searchBy == QLatin1String("Language")) return d.languages.contains(query);
+    return d.all.contains(query);
+}
+
+bool matches(const Json& doctor, const QString& query, const QString& searchBy) {
+    return matches(searchTexts(doctor), query, searchBy);
+}
+
+std::vector<int> filtered(const std::vector<SearchTexts>& doctors, const QString& stream, const QString& searchBy,
                           const QString& query) {
     const QString q = query.trimmed().toLower();
     std::vector<int> rows;
     rows.reserve(doctors.size());
     for (int i = 0; i < int(doctors.size()); ++i) {
-        const Json& doctor = doctors[size_t(i)];
-        if (stream != QLatin1String("all") && streamOf(doctor) != stream) continue;
+        const SearchTexts& doctor = doctors[size_t(i)];
+        if (stream != QLatin1String("all") && doctor.stream != stream) continue;
         if (!q.isEmpty() && !matches(doctor, q, searchBy)) continue;
         rows.push_back(i);
     }
     return rows;
+}
+
+std::vector<int> filtered(const std::vector<Json>& doctors, const QString& stream, const QString& searchBy,
+                          const QString& query) {
+    return filtered(searchTexts(doctors), stream, searchBy, query);
 }
 
 QString countText(int count) {

@@ -29,6 +29,22 @@ QString streamOf(const Json& doctor);
 // first, then the text the search-by choice names.
 bool matches(const Json& doctor, const QString& query, const QString& searchBy);
 
+// A doctor's searched texts, lower-cased once when the list loads, so a keystroke only compares.
+struct SearchTexts {
+    QString stream;
+    QString name;
+    QString qualification;
+    QString conditions;
+    QString specializations;
+    QString languages;
+    QString all;   // name, qualification, conditions, specializations and languages joined
+};
+SearchTexts searchTexts(const Json& doctor);
+std::vector<SearchTexts> searchTexts(const std::vector<Json>& doctors);
+bool matches(const SearchTexts& doctor, const QString& query, const QString& searchBy);
+std::vector<int> filtered(const std::vector<SearchTexts>& doctors, const QString& stream, const QString& searchBy,
+                          const QString& query);
+
 // The indexes of the visible doctors, in the list's order.
 std::vector<int> filtered(const std::vector<Json>& doctors, const QString& stream, const QString& searchBy,
                           const QString& query);

@@ -421,7 +421,7 @@ void DoctorDirectoryPage::showAll() {
 }
 
 void DoctorDirectoryPage::refilter() {
-    std::vector<int> rows = DoctorDirectoryRules::filtered(doctors_, stream_, searchBy_, query_);
+    std::vector<int> rows = DoctorDirectoryRules::filtered(searchTexts_, stream_, searchBy_, query_);
     const int count = int(rows.size());
     model_->setDoctors(&doctors_, std::move(rows));
     count_->setText(QStringLiteral("✔ ") + DoctorDirectoryRules::countText(count));
@@ -451,8 +451,10 @@ QCoro::Task<void> DoctorDirectoryPage::load() {
     try {
         if (bytes.error) std::rethrow_exception(bytes.error);
         doctors_ = ReplyChecks::requireListOfMaps(*bytes.value, "the doctor list");
+        searchTexts_ = DoctorDirectoryRules::searchTexts(doctors_);
     } catch (const std::exception& error) {
         doctors_.clear();
+        searchTexts_.clear();
         MessageBar::showError(this, QStringLiteral("Could not load doctors: ") + errorText(error));
     }
     loading_ = false;

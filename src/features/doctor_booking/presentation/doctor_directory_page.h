@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "features/doctor_booking/data/doctor_directory_rules.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -11,7 +12,9 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
+#include <QSet>
 
 class QButtonGroup;
 class QComboBox;
@@ -94,6 +97,7 @@ private:
 
     ServiceRegistry& services_;
     std::vector<Json> doctors_;
+    std::vector<DoctorDirectoryRules::SearchTexts> searchTexts_;   // of doctors_, made at each load
     bool loading_ = true;
     quint64 loadSeq_ = 0;
     QString query_;
