@@ -257,6 +257,13 @@ DoctorDirectoryPage::DoctorDirectoryPage(ServiceRegistry& services, const QStrin
     setStyleSheet(QStringLiteral("QPushButton[variant=\"outlined\"]:checked { background: %1; color: white; border-color: %1; }")
                       .arg(AppTheme::current().colors.primary.name()));
     build(initialQuery);
+}
+
+void DoctorDirectoryPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The portal makes every page at once; the list is asked for when the page first shows.
+    if (started_) return;
+    started_ = true;
     fireAndForget(load());
 }
 

@@ -85,6 +85,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build(const QString& initialQuery);
@@ -99,6 +100,7 @@ private:
     std::vector<Json> doctors_;
     std::vector<DoctorDirectoryRules::SearchTexts> searchTexts_;   // of doctors_, made at each load
     bool loading_ = true;
+    bool started_ = false;
     quint64 loadSeq_ = 0;
     QString query_;
     QString stream_;
