@@ -102,6 +102,12 @@ private Q_SLOTS:
         QCOMPARE(DoctorNames::cleanDocName(name), expected);
     }
 
+    void displayName() {
+        QCOMPARE(DoctorBookingRules::displayName(Json{{"name", "Drishti Nair"}}), QString("Dr. Drishti Nair"));
+        QCOMPARE(DoctorBookingRules::displayName(Json{{"doctor_name", "dr. Ravi"}}), QString("Dr. Ravi"));
+        QCOMPARE(DoctorBookingRules::displayName(Json::object()), QString("Doctor"));
+    }
+
     void formatTime_data() {
         QTest::addColumn<QString>("time");
         QTest::addColumn<QString>("expected");

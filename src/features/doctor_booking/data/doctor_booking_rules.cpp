@@ -1,6 +1,7 @@
 #include "features/doctor_booking/data/doctor_booking_rules.h"
 
 #include "core/api/api_path.h"
+#include "features/online_doctors/data/doctor_names.h"
 #include "features/patient_portal/data/portal_records.h"
 
 #include <algorithm>
@@ -69,12 +70,10 @@ qint64 feeOf(const Json& doctor) {
 }
 
 QString displayName(const Json& doctor) {
+    // The shared name rule, so a name that merely begins with the letters "dr" still gets its title.
     QString name = json::str(doctor, "name");
-    if (name.isEmpty()) name = json::str(doctor, "doctor_name");
-    if (name.isEmpty()) name = QStringLiteral("Doctor");
-    const QString trimmed = name.trimmed();
-    if (trimmed.toLower().startsWith(QLatin1String("dr"))) return trimmed;
-    return QStringLiteral("Dr. ") + name;
+    if (name.trimmed().isEmpty()) name = json::str(doctor, "doctor_name");
+    return DoctorNames::cleanDocName(name);
 }
 
 Json bookingBody(const BookingRequest& request) {

@@ -38,7 +38,7 @@ QString earnNote(qint64 fee);
 
 // The doctor map's fee in whole rupees (fractions dropped, 0 when absent).
 qint64 feeOf(const Json& doctor);
-// The title of the page: the trimmed name unchanged when it begins with "dr", else "Dr. " and it.
+// The title of the page: "name", else "doctor_name", through the shared doctor-name rule.
 QString displayName(const Json& doctor);
 
 struct BookingRequest {
