@@ -304,6 +304,16 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !d.screen->isBooking(); }));
     }
 
+    void returnBooksWhenTheButtonIsEnabled() {
+        Detail d;
+        d.pickSlot();
+        d.h.env.server.on("POST", QStringLiteral("/online/appointments"), FakeReply::json(Json{{"id", "a1"}, {"amount", 0}}));
+        QTest::keyClick(d.screen, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return d.h.env.server.count("POST", "/online/appointments") == 1; }));
+        QVERIFY(waitUntil([] { return dialogButton("Stay here") != nullptr; }));
+        dialogButton("Stay here")->click();
+    }
+
 private:
     static ScreenHarness& h(Detail& d) { return d.h; }
 };
