@@ -20,11 +20,22 @@ Json patientAppointments(const QDate& today) {
 }
 
 Json onlineDoctors() {
+    // "name", "stream" and the rest are what the directory and the doctor's page read; the
+    // "full_name" and "doctor_stream" forms stay for the readers that take them.
     return Json::array({
-        {{"id", "d10"}, {"full_name", "Meera Iyer"}, {"doctor_stream", "homeopathy"}, {"qualification", "BHMS, MD"},
-         {"specializations", {"Dermatology", "Allergy"}}, {"experience_years", 12}, {"consultation_fee", 400}},
-        {{"id", "d11"}, {"full_name", "Kabir Shah"}, {"doctor_stream", "ayurveda"}, {"qualification", "BAMS"},
-         {"specializations", {"Digestive care"}}, {"experience_years", 8}, {"consultation_fee", 350}},
+        {{"id", "d10"}, {"full_name", "Meera Iyer"}, {"name", "Dr. Meera Iyer"}, {"doctor_stream", "homeopathy"},
+         {"stream", "homeopathy"}, {"qualification", "BHMS, MD"}, {"specializations", {"Dermatology", "Allergy"}},
+         {"conditions", "Eczema, hair fall, acne"}, {"languages", "English, Tamil"}, {"experience_years", 12},
+         {"consultation_fee", 400}, {"online_enabled", true}, {"photo_url", "/local/photos/d10.png"}},
+        {{"id", "d11"}, {"full_name", "Kabir Shah"}, {"name", "Kabir Shah"}, {"doctor_stream", "ayurveda"},
+         {"stream", "ayurveda"}, {"qualification", "BAMS"}, {"specializations", {"Digestive care"}},
+         {"conditions", "Acidity, gas"}, {"languages", "Hindi, Gujarati"}, {"experience_years", 8},
+         {"consultation_fee", 350}, {"photo_url", "/local/photos/d11.png"}},
+        {{"id", "d12"}, {"full_name", "Drishti Nair"}, {"name", "Drishti Nair"}, {"doctor_stream", "allopathy"},
+         {"stream", "allopathy"}, {"qualification", "MBBS, MD (General Medicine)"},
+         {"specializations", "General physician, ENT"}, {"conditions", "Fever, cough, cold"},
+         {"languages", "English, Malayalam"}, {"experience_years", 15}, {"consultation_fee", 900},
+         {"online_enabled", true}, {"photo_url", "/local/photos/d12.png"}},
     });
 }
 

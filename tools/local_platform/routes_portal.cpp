@@ -4,6 +4,7 @@
 
 #include "core/platform/platform_services.h"
 #include "local_platform.h"
+#include "support/doctor_booking_fixtures.h"
 #include "support/portal_fixtures.h"
 
 #include <QHash>
@@ -48,7 +49,9 @@ void installPortalRoutes(LocalPlatform& platform) {
     });
     // "/online/patient/appointments" is routes_patient_consultations.cpp's, which keeps them.
     platform.onSignedIn("GET", QStringLiteral("/online/doctors"),
-                        [](LocalPlatform::Call&) { return FakeReply::json(fixtures::onlineDoctors()); });
+                        [](LocalPlatform::Call& call) {
+                            return FakeReply::json(fixtures::withPhotoHost(fixtures::onlineDoctors(), call.request.header("host")));
+                        });
     platform.onSignedIn("GET", QStringLiteral("/online/patient/profile"), [world](LocalPlatform::Call& call) {
         return FakeReply::json(profileOf(*world, *call.account));
     });

@@ -107,7 +107,7 @@ private Q_SLOTS:
         const auto& recent = portal->loaders().home->recent();
         QCOMPARE(recent.size(), std::size_t(1));
         QCOMPARE(json::str(recent.front(), "id"), QStringLiteral("oa1"));
-        QCOMPARE(portal->loaders().home->featuredDoctors().size(), std::size_t(2));
+        QCOMPARE(portal->loaders().home->featuredDoctors().size(), std::size_t(3));
         delete portal;
         QTest::qWait(1);
     }

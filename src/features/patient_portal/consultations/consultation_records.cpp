@@ -1,5 +1,7 @@
 #include "features/patient_portal/consultations/consultation_records.h"
 
+#include "features/online_doctors/data/doctor_names.h"
+
 #include "features/patient_portal/data/portal_records.h"
 
 #include <QRegularExpression>
@@ -137,17 +139,7 @@ QString documentContentType(const QString& fileName) {
     return QStringLiteral("application/octet-stream");
 }
 
-QString cleanDocName(const Json& value) {
-    const QString text = json::text(value).trimmed();
-    if (text.isEmpty()) return QStringLiteral("Doctor");
-    static const QRegularExpression title(QStringLiteral("^dr(\\.|\\s|$)\\s*"), QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = title.match(text);
-    if (m.hasMatch()) {
-        const QString rest = text.mid(m.capturedLength()).trimmed();
-        return QStringLiteral("Dr. ") + (rest.isEmpty() ? QStringLiteral("Doctor") : rest);
-    }
-    return QStringLiteral("Dr. ") + text;
-}
+QString cleanDocName(const Json& value) { return DoctorNames::cleanDocName(value); }
 
 QString roomDoctorName(const QString& doctorName, const Json& appointment) {
     QString name = doctorName;

@@ -89,10 +89,6 @@ void PortalActivePage::setActive(bool active) {
 PatientHome::PatientHome(ServiceRegistry&, PortalLoaders&, const PortalNavigation&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Home"), parent) {}
 
-DoctorDirectoryPage::DoctorDirectoryPage(ServiceRegistry&, const QString&, const QString&, const QString&,
-                                         QWidget* parent)
-    : PortalPlaceholderPage(QStringLiteral("Find Doctor"), parent) {}
-
 PharmacyPage::PharmacyPage(ServiceRegistry&, const PortalNavigation&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Pharmacy"), parent) {}
 

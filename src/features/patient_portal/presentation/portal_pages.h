@@ -97,13 +97,6 @@ public:
     PatientHome(ServiceRegistry& services, PortalLoaders& loaders, const PortalNavigation& navigation, QWidget* parent);
 };
 
-class DoctorDirectoryPage : public PortalPlaceholderPage {
-    Q_OBJECT
-public:
-    DoctorDirectoryPage(ServiceRegistry& services, const QString& initialQuery, const QString& stream,
-                        const QString& searchBy, QWidget* parent);
-};
-
 class PharmacyPage : public PortalPlaceholderPage {
     Q_OBJECT
 public:

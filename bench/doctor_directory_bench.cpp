@@ -1,0 +1,114 @@
+// Times the doctor directory over 2,000 doctors from the loopback server: the filter of one
+// keystroke (the search field's text through the filter into the card model), and the paint of a
+// full 1280x800 frame of the page with its cards. Goals: under 4 ms a keystroke, under 8 ms a
+// frame (the median of every round and the slowest are printed).
+//
+//   velmora_doctor_directory_bench [ROUNDS]
+
+#include "features/doctor_booking/presentation/doctor_directory_page.h"
+#include "support/screen_harness.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr int kDoctors = 2000;
+constexpr double kFilterGoalMs = 4.0;
+constexpr double kPaintGoalMs = 8.0;
+
+double threadMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+Json manyDoctors() {
+    const char* streams[] = {"allopathy", "ayurveda", "homeopathy"};
+    const char* specs[] = {"Dermatology", "General physician", "Psychiatry", "Gastroenterology", "Paediatrics"};
+    const char* conditions[] = {"Eczema, acne", "Fever, cough", "Stress, insomnia", "Acidity", "Asthma"};
+    Json list = Json::array();
+    for (int i = 0; i < kDoctors; ++i) {
+        list.push_back({{"id", "d" + std::to_string(i)},
+                        {"name", "Dr. Doctor Number " + std::to_string(i)},
+                        {"qualification", i % 3 == 0 ? "MBBS, MD" : i % 3 == 1 ? "BAMS" : "BHMS"},
+                        {"stream", streams[i % 3]},
+                        {"specializations", specs[i % 5]},
+                        {"conditions", conditions[i % 5]},
+                        {"languages", i % 2 ? "English, Hindi" : "English, Tamil"},
+                        {"experience_years", i % 30},
+                        {"consultation_fee", 200 + i % 700}});
+    }
+    return list;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
+    ScreenHarness h("owner,doctor", false);
+    h.window->resize(1280, 800);
+    h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(manyDoctors()));
+    auto* page = h.push(new DoctorDirectoryPage(h.env.services(), QString(), QStringLiteral("all"), QStringLiteral("All"), nullptr));
+    if (!waitUntil([&] { return !page->isLoading(); }, 20000) || page->doctors().size() != size_t(kDoctors)) {
+        std::fprintf(stderr, "the list of %d doctors did not load\n", kDoctors);
+        return 1;
+    }
+    auto* search = page->findChild<QLineEdit*>(QStringLiteral("doctorSearch"));
+    const QString typed = QStringLiteral("doctor number 1");
+
+    std::vector<double> perKey;
+    double slowestKey = 0;
+    for (int round = 0; round < rounds; ++round) {
+        search->clear();
+        QApplication::processEvents();
+        QString text;
+        for (const QChar c : typed) {
+            text += c;
+            const double start = threadMs();
+            search->setText(text);   // the filter runs on the change, as for a typed key
+            const double ms = threadMs() - start;
+            perKey.push_back(ms);
+            slowestKey = std::max(slowestKey, ms);
+        }
+    }
+    search->clear();
+    QApplication::processEvents();
+
+    page->resize(1280, 800);
+    QApplication::processEvents();
+    QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> perFrame;
+    double slowestFrame = 0;
+    for (int round = 0; round < rounds * 3; ++round) {
+        frame.fill(Qt::white);
+        const double start = threadMs();
+        QPainter painter(&frame);
+        page->render(&painter);
+        painter.end();
+        const double ms = threadMs() - start;
+        perFrame.push_back(ms);
+        slowestFrame = std::max(slowestFrame, ms);
+    }
+    const double keyMed = median(perKey);
+    const double frameMed = median(perFrame);
+    std::printf("doctors: %d, typed \"%s\" %d times, columns %d\n", kDoctors, qPrintable(typed), rounds, page->columns());
+    std::printf("filter per keystroke  median %6.2f ms   slowest %6.2f ms   (goal < %.0f ms)\n", keyMed, slowestKey, kFilterGoalMs);
+    std::printf("1280x800 frame        median %6.2f ms   slowest %6.2f ms   (goal < %.0f ms)\n", frameMed, slowestFrame, kPaintGoalMs);
+    return keyMed < kFilterGoalMs && frameMed < kPaintGoalMs ? 0 : 1;
+}

@@ -1,0 +1,322 @@
+// The directory and the doctor's page against the loopback server: loads, the filter's widgets,
+// the cards, the slots of the chosen day, vouchers and coins, and every road of a booking.
+
+#include "features/doctor_booking/presentation/doctor_detail_screen.h"
+#include "features/doctor_booking/presentation/doctor_directory_page.h"
+#include "support/dialog_finders.h"
+#include "support/fake_payment_gateway.h"
+#include "support/screen_harness.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace {
+
+Json doctors() {
+    return Json::array({
+        Json{{"id", "d1"}, {"name", "Drishti Rao"}, {"stream", "homeopathy"}, {"consultation_fee", 400},
+             {"specializations", "Dermatology"}, {"photo_url", ""}},
+        Json{{"id", "d2"}, {"name", "dr. ravi kulkarni"}, {"stream", "ayurveda"}, {"consultation_fee", 751}},
+    });
+}
+
+Json doctor(qint64 fee = 500) {
+    return Json{{"id", "d1"}, {"name", "Asha Menon"}, {"consultation_fee", fee}, {"stream", "homeopathy"},
+                {"online_enabled", true}};
+}
+
+Json slots(bool allBooked = false) {
+    return Json{{"slots", Json::array({Json{{"time", "09:30"}, {"booked", allBooked}}, Json{{"time", "13:05"}, {"booked", true}}})},
+                {"next_available", "09:30"}};
+}
+
+template <typename T>
+T* child(QWidget* root, const QString& name) {
+    T* w = root->findChild<T*>(name);
+    if (!w) qWarning("missing %s", qPrintable(name));
+    return w;
+}
+
+QString messageText(QWidget* w) {
+    MessageBar* bar = MessageBar::current(w);
+    return bar ? bar->text() : QString();
+}
+
+struct Detail {
+    explicit Detail(Json doctorMap = doctor(), Json wallet = Json{{"balance", 800}}) {
+        h.env.clock->current = QDateTime(QDate(2026, 12, 26), QTime(6, 0), Qt::UTC);
+        h.env.server.on("GET", QStringLiteral("/online/doctors/d1/slots*"), FakeReply::json(slots()));
+        h.env.server.on("GET", QStringLiteral("/rewards/wallet"), FakeReply::json(wallet));
+        screen = h.push(new DoctorDetailScreen(h.env.services(), std::move(doctorMap), nullptr));
+        (void)waitUntil([&] { return !screen->isLoadingSlots() && screen->coins() != 0; });
+    }
+    void pickSlot() {
+        child<QPushButton>(screen, "slot_09:30")->click();
+    }
+    ScreenHarness h;
+    DoctorDetailScreen* screen = nullptr;
+};
+
+}  // namespace
+
+class DoctorBookingScreensTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void directoryLoadsFiltersAndCounts() {
+        ScreenHarness h;
+        h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(doctors()));
+        auto* page = h.push(new DoctorDirectoryPage(h.env.services(), "  ", "all", "All", nullptr));
+        QVERIFY(waitUntil([&] { return !page->isLoading(); }));
+        QCOMPARE(page->query(), QString());
+        auto* count = child<QLabel>(page, "doctorCount");
+        QVERIFY(count->text().endsWith("2 doctors available"));
+        // The name rule on the cards.
+        QAbstractItemModel* model = page->cardView()->model();
+        QCOMPARE(model->index(0, 0).data().toString(), QString("Dr. Drishti Rao"));
+        QCOMPARE(model->index(1, 0).data().toString(), QString("Dr. ravi kulkarni"));
+
+        child<QPushButton>(page, "stream_ayurveda")->click();
+        QVERIFY(count->text().endsWith("1 doctor available"));
+        auto* search = child<QLineEdit>(page, "doctorSearch");
+        search->setText("nobody");
+        QVERIFY(count->text().endsWith("0 doctors available"));
+        auto* body = page->findChild<QStackedWidget*>();
+        QCOMPARE(body->currentWidget()->objectName(), QString("doctorsEmpty"));
+        QCOMPARE(child<QLabel>(page, "doctorsEmptyLine")->text(),
+                 QString("No verified doctors matching \"nobody\" under the selected criteria."));
+        auto* showAll = child<QPushButton>(page, "showAllDoctors");
+        QVERIFY(showAll->isVisibleTo(page));
+        showAll->click();
+        QCOMPARE(page->stream(), QString("all"));
+        QCOMPARE(page->searchBy(), QString("All"));
+        QVERIFY(search->text().isEmpty());
+        QVERIFY(count->text().endsWith("2 doctors available"));
+        QCOMPARE(h.env.server.count("GET", "/online/doctors"), 1);   // filters never reload
+    }
+
+    void emptyStateOffersShowAllOnlyAwayFromDefaults() {
+        ScreenHarness h;
+        h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(Json::array()));
+        auto* page = h.push(new DoctorDirectoryPage(h.env.services(), "", "all", "All", nullptr));
+        QVERIFY(waitUntil([&] { return !page->isLoading(); }));
+        QCOMPARE(child<QLabel>(page, "doctorsEmptyLine")->text(),
+                 QString("Our panel of Allopathy, Ayurveda, and Homeopathy specialists will be available shortly."));
+        QVERIFY(!child<QPushButton>(page, "showAllDoctors")->isVisibleTo(page));
+        child<QComboBox>(page, "searchBy")->setCurrentText("Language");
+        QVERIFY(child<QPushButton>(page, "showAllDoctors")->isVisibleTo(page));
+    }
+
+    void failedLoadSaysSo() {
+        ScreenHarness h;
+        h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(Json{{"detail", "Directory offline"}}, 503));
+        auto* page = h.push(new DoctorDirectoryPage(h.env.services(), "", "all", "All", nullptr));
+        QVERIFY(waitUntil([&] { return !page->isLoading(); }));
+        QCOMPARE(messageText(page), QString("Could not load doctors: Directory offline"));
+        QVERIFY(page->doctors().empty());
+
+        h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(Json{{"not", "a list"}}));
+        fireAndForget(page->load());
+        QVERIFY(waitUntil([&] { return !page->isLoading() && h.env.server.count("GET", "/online/doctors") >= 2; }));
+        QVERIFY(waitUntil([&] { return messageText(page).startsWith("Could not load doctors: Exception:"); }));
+    }
+
+    void cardTapReloadsOnReturn() {
+        ScreenHarness h;
+        h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(doctors()));
+        h.env.server.on("GET", QStringLiteral("/online/doctors/*"), FakeReply::json(slots()));
+        h.env.server.on("GET", QStringLiteral("/rewards/wallet"), FakeReply::json(Json::object()));
+        auto* page = h.push(new DoctorDirectoryPage(h.env.services(), "", "all", "All", nullptr));
+        QVERIFY(waitUntil([&] { return !page->isLoading(); }));
+        QListView* view = page->cardView();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        Q_EMIT view->activated(view->model()->index(0, 0));
+        QVERIFY(waitUntil([&] { return qobject_cast<DoctorDetailScreen*>(h.nav().currentPage()) != nullptr; }));
+        h.nav().pop();
+        QVERIFY(waitUntil([&] { return h.env.server.count("GET", "/online/doctors") == 2; }));
+    }
+
+    void slotsOfTheChosenDay() {
+        Detail d;
+        QCOMPARE(h(d).env.server.requests("GET", "/online/doctors/d1/slots*").first().target,
+                 QByteArray("/online/doctors/d1/slots?date=2026-12-26"));
+        QCOMPARE(child<QLabel>(d.screen, "nextAvailable")->text(), QString("Next available • 9:30 AM"));
+        QVERIFY(!child<QPushButton>(d.screen, "slot_13:05")->isEnabled());
+        QVERIFY(!child<QLabel>(d.screen, "allBooked")->isVisibleTo(d.screen));
+        d.screen->findChild<QButtonGroup*>()->button(6)->click();
+        QVERIFY(waitUntil([&] { return d.h.env.server.count("GET", "/online/doctors/d1/slots*") == 2; }));
+        QVERIFY(d.h.env.server.requests("GET", "/online/doctors/d1/slots*").last().target.endsWith("-01-01"));
+    }
+
+    void staleDayReplyIsDropped() {
+        Detail d;
+        d.h.env.server.on("GET", QStringLiteral("/online/doctors/d1/slots*"), [](const RecordedRequest& r) {
+            if (r.target.endsWith("2026-12-27")) {
+                FakeReply slow = FakeReply::json(slots(true));
+                slow.delayMs = 300;
+                return slow;
+            }
+            return FakeReply::json(Json{{"slots", Json::array({Json{{"time", "18:00"}}})}});
+        });
+        d.screen->chooseDay(1);
+        d.screen->chooseDay(2);
+        QVERIFY(waitUntil([&] { return !d.screen->isLoadingSlots(); }));
+        QTest::qWait(400);
+        QVERIFY(child<QPushButton>(d.screen, "slot_18:00"));
+        QVERIFY(!d.screen->findChild<QPushButton*>("slot_09:30") || !d.screen->findChild<QPushButton*>("slot_09:30")->isVisibleTo(d.screen));
+    }
+
+    void allBookedSaysSo() {
+        ScreenHarness h;
+        h.env.server.on("GET", QStringLiteral("/online/doctors/d1/slots*"), FakeReply::json(slots(true)));
+        h.env.server.on("GET", QStringLiteral("/rewards/wallet"), FakeReply::json(Json::object()));
+        auto* screen = h.push(new DoctorDetailScreen(h.env.services(), doctor(), nullptr));
+        QVERIFY(waitUntil([&] { return !screen->isLoadingSlots(); }));
+        QVERIFY(child<QLabel>(screen, "allBooked")->isVisibleTo(screen));
+        QVERIFY(!child<QPushButton>(screen, "slot_09:30")->isEnabled());
+    }
+
+    void voucherAndCoinsExcludeEachOther() {
+        Detail d;
+        QCOMPARE(d.screen->coins(), qint64(800));   // read from "balance" through the shared rule
+        d.pickSlot();
+        QVERIFY(d.screen->selectedSlot());
+        d.screen->applyCoupon(" bogus ");
+        QCOMPARE(messageText(d.screen), QString("Invalid coupon code. Try VXCZNYX25, OTGROW63, or CARE10."));
+        child<QPushButton>(d.screen, "tag_VXCZNYX25")->click();
+        QCOMPARE(d.screen->couponDiscount(), qint64(150));
+        QCOMPARE(messageText(d.screen), QString("🎉 Coupon VXCZNYX25 applied! You saved ₹150"));
+        QCOMPARE(child<QLabel>(d.screen, "totalPayable")->text(), QString("₹350"));
+        child<QCheckBox>(d.screen, "useCoins")->click();
+        QVERIFY(d.screen->useCoins());
+        QVERIFY(!d.screen->couponCode());
+        QCOMPARE(messageText(d.screen), QString("CareCoins applied. Voucher removed (cannot be combined)."));
+        QCOMPARE(child<QLabel>(d.screen, "totalPayable")->text(), QString("₹0 (FREE)"));
+        QCOMPARE(child<QPushButton>(d.screen, "bookButton")->text(), QString("📅 Confirm Booking (FREE with Coins)"));
+        d.screen->applyCoupon("care10");
+        QVERIFY(!d.screen->useCoins());
+        QCOMPARE(d.screen->couponCode().value_or(""), QString("CARE10"));
+    }
+
+    void bookingBodyAndPaidReply() {
+        Detail d;
+        d.pickSlot();
+        child<QCheckBox>(d.screen, "useCoins")->click();
+        child<QPlainTextEdit>(d.screen, "complaint")->setPlainText("  Rash on arms ");
+        d.h.env.server.on("POST", QStringLiteral("/online/appointments"),
+                          FakeReply::json(Json{{"id", "a1"}, {"payment_status", "paid"}, {"amount", 0}}));
+        child<QPushButton>(d.screen, "bookButton")->click();
+        QVERIFY(!child<QPushButton>(d.screen, "bookButton")->isEnabled());   // one booking per press
+        child<QPushButton>(d.screen, "bookButton")->click();
+        QVERIFY(waitUntil([] { return openDialogNamed("alertDialog") != nullptr; }));
+        QCOMPARE(d.h.env.server.count("POST", "/online/appointments"), 1);
+        const Json body = d.h.env.server.requests("POST", "/online/appointments").first().json();
+        QCOMPARE(QString::fromUtf8(json::dump(body)),
+                 QString(R"({"doctor_profile_id":"d1","appointment_date":"2026-12-26","appointment_time":"09:30",)"
+                         R"("chief_complaint":"Rash on arms","redeem_coins":800})"));
+        QVERIFY(d.h.env.gateways.made.empty());
+        QVERIFY(dialogButton("Stay here"));
+        dialogButton("📅 View Consultations")->click();
+        QVERIFY(waitUntil([&] { return d.h.nav().currentPage() != d.screen; }));
+    }
+
+    void stayHereKeepsThePage() {
+        Detail d;
+        d.pickSlot();
+        d.h.env.server.on("POST", QStringLiteral("/online/appointments"), FakeReply::json(Json{{"id", "a1"}, {"amount", 0}}));
+        child<QPushButton>(d.screen, "bookButton")->click();
+        QVERIFY(waitUntil([] { return dialogButton("Stay here") != nullptr; }));
+        dialogButton("Stay here")->click();
+        QVERIFY(waitUntil([] { return openDialogNamed("alertDialog") == nullptr; }));
+        QCOMPARE(d.h.nav().currentPage(), static_cast<QWidget*>(d.screen));
+        QVERIFY(!d.screen->selectedSlot());   // the slots were loaded again
+    }
+
+    void replyWithoutSessionFails_data() {
+        QTest::addColumn<Json>("reply");
+        QTest::newRow("money without a session") << Json{{"id", "a1"}, {"amount", 500}, {"payment_status", "pending"}};
+        QTest::newRow("a session that is a text") << Json{{"id", "a1"}, {"amount", 500}, {"payment_session", "s1"}};
+    }
+    void replyWithoutSessionFails() {
+        QFETCH(Json, reply);
+        Detail d;
+        d.pickSlot();
+        d.h.env.server.on("POST", QStringLiteral("/online/appointments"), FakeReply::json(reply));
+        child<QPushButton>(d.screen, "bookButton")->click();
+        QVERIFY(waitUntil([&] { return !d.screen->isBooking() && !messageText(d.screen).isEmpty(); }));
+        QCOMPARE(messageText(d.screen),
+                 QString("Booking failed: Exception: Secure in-app payment session was not returned by the server."));
+        QVERIFY(d.h.env.gateways.made.empty());
+        QVERIFY(d.screen->selectedSlot());   // the patient can try again
+    }
+
+    void refusedBookingNamesTheReason() {
+        Detail d;
+        d.pickSlot();
+        d.h.env.server.on("POST", QStringLiteral("/online/appointments"), FakeReply::json(Json{{"detail", "Slot already taken"}}, 409));
+        child<QPushButton>(d.screen, "bookButton")->click();
+        QVERIFY(waitUntil([&] { return messageText(d.screen) == "Booking failed: Slot already taken"; }));
+    }
+
+    void sessionOpensTheCheckoutAndACloseCancels() {
+        Detail d;
+        d.pickSlot();
+        d.h.env.server.on("POST", QStringLiteral("/online/appointments"),
+                          FakeReply::json(Json{{"id", "a1"}, {"amount", 500},
+                                               {"payment_session", Json{{"key_id", "rzp_1"}, {"order_id", "order_1"}, {"amount", 50000}}}}));
+        d.h.env.server.on("POST", QStringLiteral("/payments/*"), FakeReply::json(Json::object()));
+        child<QPushButton>(d.screen, "bookButton")->click();
+        QVERIFY(waitUntil([] { return openDialogNamed("secureCheckoutDialog") != nullptr; }));
+        QVERIFY(!d.screen->findChild<QButtonGroup*>()->button(1)->isEnabled());   // days wait for the booking
+        openDialogNamed("secureCheckoutDialog")->findChild<QToolButton*>("checkoutCloseButton")->click();
+        QVERIFY(waitUntil([&] { return !d.screen->isBooking(); }));
+        QCOMPARE(messageText(d.screen), QString("Payment cancelled. The appointment was not confirmed."));
+        QVERIFY(!openDialogNamed("alertDialog"));
+    }
+
+    void aPaidCheckoutConfirmsTheBooking() {
+        const QString event = QStringLiteral("success");
+        Detail d;
+        d.pickSlot();
+        Json session = Json::parse(R"({"key_id":"rzp_test_1","order_id":"order_A","amount_paise":50000,"checkout_token":"tok_1",
+                                       "verification":{"url":"/payments/verify","body":{"order_ref":"R1"}},
+                                       "failure":{"url":"/payments/failed","body":{"order_ref":"R1"}}})");
+        d.h.env.server.on("POST", QStringLiteral("/online/appointments"),
+                          FakeReply::json(Json{{"id", "a1"}, {"amount", 500}, {"payment_session", session}}));
+        d.h.env.server.on("POST", QStringLiteral("/payments/verify"), FakeReply::json(Json::object()));
+        d.h.env.server.on("POST", QStringLiteral("/payments/failed"), FakeReply::json(Json::object()));
+        d.h.env.server.on("GET", QStringLiteral("/payments/status"), FakeReply::json(Json{{"paid", event == "success"}}));
+        child<QPushButton>(d.screen, "bookButton")->click();
+        QVERIFY(waitUntil([] { return openDialogNamed("secureCheckoutDialog") != nullptr; }));
+        QDialog* checkout = openDialogNamed("secureCheckoutDialog");
+        child<QPushButton>(checkout, "checkoutPayButton")->click();
+        QVERIFY(waitUntil([&] { return d.h.env.gateways.last() && !d.h.env.gateways.last()->opened.empty(); }));
+        FakeGatewayCheckout* gateway = d.h.env.gateways.last();
+        gateway->succeed(GatewayEvents::Success{QStringLiteral("pay_1"), QStringLiteral("order_A"), QStringLiteral("sig_1"), {}});
+        QVERIFY(waitUntil([] { return openDialogNamed("alertDialog") != nullptr; }, 10000));
+        QCOMPARE(d.h.env.gateways.made.size(), size_t(1));
+        dialogButton("Stay here")->click();
+        QVERIFY(waitUntil([&] { return !d.screen->isBooking(); }));
+    }
+
+    void returnBooksWhenTheButtonIsEnabled() {
+        Detail d;
+        d.pickSlot();
+        d.h.env.server.on("POST", QStringLiteral("/online/appointments"), FakeReply::json(Json{{"id", "a1"}, {"amount", 0}}));
+        QTest::keyClick(d.screen, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return d.h.env.server.count("POST", "/online/appointments") == 1; }));
+        QVERIFY(waitUntil([] { return dialogButton("Stay here") != nullptr; }));
+        dialogButton("Stay here")->click();
+    }
+
+private:
+    static ScreenHarness& h(Detail& d) { return d.h; }
+};
+
+QTEST_MAIN(DoctorBookingScreensTest)
+#include "doctor_booking_screens_test.moc"
