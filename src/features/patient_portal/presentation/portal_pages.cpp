@@ -105,11 +105,6 @@ CartTab::CartTab(ServiceRegistry&, PharmacyPage*, const PortalNavigation&, QWidg
 ConsultationsPage::ConsultationsPage(ServiceRegistry&, QWidget* parent)
     : PortalActivePage(QStringLiteral("Consultations"), parent) {}
 
-OnlinePrescriptionsPage::OnlinePrescriptionsPage(ServiceRegistry&, PortalLoaders& loaders, QWidget* parent)
-    : PortalPlaceholderPage(QStringLiteral("Prescriptions"), parent) {
-    followList(loaders.prescriptions);
-}
-
 DietAndNutritionTrackerPage::DietAndNutritionTrackerPage(ServiceRegistry&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Diet & Nutrition Tracker"), parent) {}
 
@@ -118,13 +113,6 @@ FamilyMembersPage::FamilyMembersPage(ServiceRegistry&, QWidget* parent)
 
 OrdersPage::OrdersPage(ServiceRegistry&, const PortalNavigation&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Orders"), parent) {}
-
-InvoicesPage::InvoicesPage(ServiceRegistry&, PortalLoaders& loaders, QWidget* parent)
-    : PortalActivePage(QStringLiteral("Invoices"), parent) {
-    followList(loaders.invoices);
-    PortalListState* invoices = loaders.invoices;
-    connect(this, &PortalActivePage::activated, invoices, [invoices] { fireAndForget(invoices->load()); });
-}
 
 AddressesPage::AddressesPage(ServiceRegistry&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Addresses"), parent) {}
