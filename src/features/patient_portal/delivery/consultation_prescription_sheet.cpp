@@ -79,7 +79,7 @@ ConsultationPrescriptionSheet::ConsultationPrescriptionSheet(Json appointment, Q
     auto* titles = new QVBoxLayout;
     auto* title = plain(QStringLiteral("Clinical E-Prescription"), this, true);
     QFont big = title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.25);
+    MedicineDelivery::scaleFont(big, 1.25);
     title->setFont(big);
     titles->addWidget(title);
     titles->addWidget(plain(doctor + QStringLiteral(" • ") + json::str(appointment_, "clinic_name", QStringLiteral("Velmora Clinic")), this));
@@ -185,7 +185,7 @@ ConsultationPrescriptionSheet::ConsultationPrescriptionSheet(Json appointment, Q
         }
         if (state == MedicineDelivery::ShipState::Due) {
             auto* pay = new QPushButton(QStringLiteral("Pay ₹") + MedicineDelivery::wholeRupees(total) +
-                                            QStringLiteral(" & Enter Shipping Address"),
+                                            QStringLiteral(" && Enter Shipping Address"),
                                         ship);
             pay->setObjectName(QStringLiteral("rxPayButton"));
             pay->setStyleSheet(QStringLiteral("QPushButton { background: #2e7d32; color: white; padding: 8px; border-radius: 8px; }"
@@ -327,6 +327,7 @@ ConsultationInvoiceDialog::ConsultationInvoiceDialog(const Json& appointment, QW
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(download, &QPushButton::clicked, this, &ConsultationInvoiceDialog::downloadRequested);
     layout->addWidget(buttons);
+    layout->addStretch(1);
     resize(440, sizeHint().height());
 }
 

@@ -7,6 +7,8 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/secure_checkout_dialog.h"
 
+#include "features/patient_portal/delivery/medicine_delivery.h"
+
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFormLayout>
@@ -41,7 +43,7 @@ DeliveryPaymentSheet::DeliveryPaymentSheet(double total, std::vector<Json> addre
     auto* title = plainLabel(QStringLiteral("Delivery & Payment"), this);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    MedicineDelivery::scaleFont(bold, 1.2);
     title->setFont(bold);
     auto* close = new QToolButton(this);
     close->setText(QStringLiteral("✕"));

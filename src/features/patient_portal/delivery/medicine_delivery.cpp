@@ -30,6 +30,11 @@ QString wholeRupees(double amount) {
     return QString::number(static_cast<qint64>(std::floor(amount + 0.5)));
 }
 
+void scaleFont(QFont& font, double factor) {
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0) font.setPixelSize(static_cast<int>(font.pixelSize() * factor + 0.5));
+}
+
 QString orDash(const QString& value) { return value.trimmed().isEmpty() ? QStringLiteral("—") : value; }
 
 QString doctorName(const Json& value) {

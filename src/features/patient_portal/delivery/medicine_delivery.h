@@ -3,6 +3,7 @@
 #include "core/json/json_util.h"
 
 #include <QCoroTask>
+#include <QFont>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,8 @@ QString purchaseMode(const Json& record);
 QString medicineName(const Json& line, const QString& mode, int position);
 // "1,234": whole rupees, halves upward.
 QString wholeRupees(double amount);
+// Grows a font whether it is sized in points or in pixels.
+void scaleFont(QFont& font, double factor);
 // "—" for a missing or empty value.
 QString orDash(const QString& value);
 // A doctor's name with one "Dr. " in front ("Dr. Doctor" when empty of a name).

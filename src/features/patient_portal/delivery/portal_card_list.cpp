@@ -1,5 +1,7 @@
 #include "features/patient_portal/delivery/portal_card_list.h"
 
+#include "features/patient_portal/delivery/medicine_delivery.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,7 +17,7 @@ constexpr int kButtonHeight = 30;
 QFont titleFont(const QFont& base) {
     QFont f = base;
     f.setBold(true);
-    f.setPointSizeF(base.pointSizeF() * 1.15);
+    MedicineDelivery::scaleFont(f, 1.15);
     return f;
 }
 
@@ -50,8 +52,10 @@ int walk(const PortalCard& card, const QRect& rect, const QFont& font, Visit&& v
     int amountWidth = 0;
     if (!card.amount.isEmpty()) {
         amountWidth = QFontMetrics(title).horizontalAdvance(card.amount) + kGap;
+        // Stacked under the buttons, right-aligned with the card's edge.
         const int by = card.topButtons.empty() ? y : y + kButtonHeight + kGap;
-        visit(QStringLiteral("amount"), QRect(topRight - amountWidth, by, amountWidth, QFontMetrics(title).height()), nullptr, card.amount);
+        const int right = card.topButtons.empty() ? topRight : rect.right() - kPad;
+        visit(QStringLiteral("amount"), QRect(right - amountWidth, by, amountWidth, QFontMetrics(title).height()), nullptr, card.amount);
     }
     const int textWidth = std::max(80, inner - (card.amount.isEmpty() ? topButtonsWidth(card, font) : std::max(amountWidth, topButtonsWidth(card, font))));
     const int th = textHeight(title, card.title, textWidth);

@@ -69,7 +69,7 @@ PortalCardListPanel::PortalCardListPanel(PortalListState* list, PortalCardModel:
     emptyLayout->addStretch(1);
     auto* symbol = centred(empty.symbol, emptyPage);
     QFont big = symbol->font();
-    big.setPointSizeF(big.pointSizeF() * 3);
+    MedicineDelivery::scaleFont(big, 3);
     symbol->setFont(big);
     emptyLayout->addWidget(symbol);
     auto* title = centred(empty.title, emptyPage);

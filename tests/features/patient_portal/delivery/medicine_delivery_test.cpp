@@ -126,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(&due, "rxShipBadge"), QStringLiteral("PAYMENT DUE"));
         QCOMPARE(textOf(&due, "rxShipParts"), QStringLiteral("Medicines ₹520 + Courier ₹120"));
         QCOMPARE(textOf(&due, "rxShipTotal"), QStringLiteral("Total: ₹640"));
-        QCOMPARE(due.findChild<QPushButton*>(QStringLiteral("rxPayButton"))->text(), QStringLiteral("Pay ₹640 & Enter Shipping Address"));
+        QCOMPARE(due.findChild<QPushButton*>(QStringLiteral("rxPayButton"))->text(), QStringLiteral("Pay ₹640 && Enter Shipping Address"));
 
         ConsultationPrescriptionSheet paid(shipped({{"medicine_payment_status", "paid"}, {"carrier_name", "BlueDart"}, {"tracking_number", "BD77"}}));
         QCOMPARE(textOf(&paid, "rxShipBadge"), QStringLiteral("PAID"));
