@@ -170,13 +170,18 @@ private Q_SLOTS:
         auto* sheet = host.open<DeliveryPaymentSheet>(payConsultationMedicines(&host.window, host.env.services(), shipped(), [&] { paid = true; }));
         QVERIFY(sheet);
         if (!saved) {
+            // No saved address: the form, with the focus in its first field.
+            QVERIFY(waitUntil([&] { return QApplication::focusWidget() == sheet->findChildren<QLineEdit*>().front(); }));
             const auto fields = sheet->findChildren<QLineEdit*>();
             fields.at(0)->setText(QStringLiteral("  Asha Rao "));
             fields.at(1)->setText(QStringLiteral("9800000000"));
             sheet->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("B-204, Indiranagar"));
             fields.at(2)->setText(QStringLiteral("560038"));
+            // Return in a field proceeds.
+            QTest::keyClick(fields.at(2), Qt::Key_Return);
+        } else {
+            sheet->proceed();
         }
-        sheet->proceed();
         QVERIFY(waitUntil([&] { return paid; }));
         QCOMPARE(host.env.server.requests("POST", kCheckout).size(), 1);
         QCOMPARE(host.env.server.requests("POST", kCheckout).front().json(), *json::parse(body));
@@ -191,6 +196,8 @@ private Q_SLOTS:
         auto* sheet = host.open<DeliveryPaymentSheet>(payConsultationMedicines(&host.window, host.env.services(), shipped()));
         QVERIFY(sheet);
         auto radios = sheet->findChildren<QRadioButton*>();
+        // The focus starts on the preselected address.
+        QVERIFY(waitUntil([&] { return QApplication::focusWidget() == radios.at(1); }));
         radios.back()->click();
         QCOMPARE(sheet->selection(), QStringLiteral("new"));
         sheet->findChildren<QLineEdit*>().front()->setText(QStringLiteral("Asha"));
