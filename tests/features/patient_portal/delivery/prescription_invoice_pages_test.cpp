@@ -5,7 +5,11 @@
 #include "features/patient_portal/presentation/portal_loaders.h"
 #include "features/patient_portal/presentation/prescription_invoice_pages.h"
 #include "features/patient_portal/wellness/wellness_host.h"
+#include "support/dialog_finders.h"
+#include "support/fake_payment_gateway.h"
 #include "support/portal_fixtures.h"
+
+#include <QPushButton>
 
 #include <QVBoxLayout>
 
@@ -198,6 +202,32 @@ private Q_SLOTS:
         QCOMPARE(host.env.server.requests("POST", QStringLiteral("/store/prescriptions/*")).front().json(), (Json{{"address_id", "ad2"}}));
         QCOMPARE(host.message(), QStringLiteral("Payment confirmed! The pharmacy will prepare your medicated globules and ship your order."));
         QVERIFY(waitUntil([&] { return page->panel()->model()->rowCount() == 3 && page->panel()->model()->card(0).wideButtons.front().enabled; }));
+    }
+
+    // The real in-app checkout with the fake gateway: a verified payment reloads the list.
+    void aVerifiedPaymentThroughTheCheckoutReloadsTheList() {
+        PageHost host;
+        auto* page = host.add<OnlinePrescriptionsPage>();
+        runTask(host.loaders->prescriptions->load());
+        host.env.server.on("POST", QStringLiteral("/store/prescriptions/rx1/checkout"),
+                           FakeReply::json({{"provider", "razorpay"}, {"key_id", "rzp_test_1"}, {"amount_paise", 64000},
+                                            {"currency", "INR"}, {"order_id", "order_rx1"},
+                                            {"verification", {{"url", "/payments/verify"}, {"body", {{"order_ref", "order_rx1"}}}}}}));
+        host.env.server.on("POST", QStringLiteral("/payments/verify"), FakeReply::json({{"verified", true}, {"paid", true}}));
+        host.env.server.on("GET", QStringLiteral("/payments/status"), FakeReply::json({{"paid", true}}));
+        fireAndForget(page->payForPrescription(fixtures::patientPrescriptions()[0]));
+        DeliveryPaymentSheet* sheet = nullptr;
+        QVERIFY(waitUntil([&] { return (sheet = host.sheet<DeliveryPaymentSheet>()) && sheet->isVisible(); }));
+        const int loads = host.env.server.count("GET", kPrescriptions);
+        sheet->proceed();
+        QDialog* dialog = nullptr;
+        QVERIFY(waitUntil([&] { return (dialog = openDialogNamed(QStringLiteral("secureCheckoutDialog"))) != nullptr; }));
+        dialog->findChild<QPushButton*>(QStringLiteral("checkoutPayButton"))->click();
+        QVERIFY(waitUntil([&] { return host.env.gateways.last() && !host.env.gateways.last()->opened.empty(); }));
+        host.env.gateways.last()->succeed(GatewayEvents::Success{QStringLiteral("pay_1"), QStringLiteral("order_rx1"), QStringLiteral("sig_1"), {}});
+        QVERIFY(waitUntil([&] { return host.env.server.count("GET", kPrescriptions) == loads + 1; }, 10000));
+        QCOMPARE(host.env.server.count("POST", QStringLiteral("/payments/verify")), 1);
+        QCOMPARE(host.message(), QStringLiteral("Payment confirmed! The pharmacy will prepare your medicated globules and ship your order."));
     }
 
     void aRefusedCheckoutSaysSoAndACancelledOneStaysSilent() {
