@@ -2,7 +2,9 @@
 
 #include "features/patient_portal/delivery/medicine_delivery.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -269,6 +271,29 @@ void PortalCardView::keyPressEvent(QKeyEvent* event) {
         }
     }
     QListView::keyPressEvent(event);
+}
+
+void PortalCardView::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    if (!index.isValid()) return;
+    const PortalCard& card = model_->card(index.row());
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const int row = index.row();
+    for (const auto* list : {&card.wideButtons, &card.topButtons}) {
+        for (const auto& b : *list) {
+            QAction* act = menu->addAction(b.text);
+            act->setEnabled(b.enabled);
+            const QString name = b.action;
+            connect(act, &QAction::triggered, this, [this, row, name] { Q_EMIT action(row, name); });
+        }
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : viewport()->mapToGlobal(visualRect(index).center());
+    menu->popup(at);
 }
 
 void PortalCardView::resizeEvent(QResizeEvent* event) {

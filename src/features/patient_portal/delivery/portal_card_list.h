@@ -78,7 +78,8 @@ private:
     PortalCardModel* model_;
 };
 
-// The list: cards 12 apart, Return presses the selected card's main button.
+// The list: cards 12 apart, Return presses the selected card's main button and the context menu
+// (Menu key or right button) offers all of its buttons.
 class PortalCardView : public QListView {
     Q_OBJECT
 public:
@@ -91,6 +92,8 @@ Q_SIGNALS:
     void action(int row, const QString& action);
 
 protected:
+    // Every button of the card, for the keyboard (the Menu key) and the right button.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
