@@ -63,13 +63,38 @@ Json patientReferralInfo() {
 }
 
 Json patientPrescriptions() {
-    return Json::array({{{"id", "rx1"}, {"appointment_id", "oa3"}, {"doctor_name", "Dr. Meera Iyer"},
-                         {"diagnosis", "Atopic dermatitis"}, {"medicine_purchase_mode", "ship"}}});
+    return Json::array({
+        {{"id", "rx1"}, {"appointment_id", "oa3"}, {"doctor_name", "Dr. Meera Iyer"}, {"stream", "homeopathy"},
+         {"qualification", "BHMS, MD (Hom)"}, {"date", "2026-12-17"}, {"time", "10:30"},
+         {"diagnosis", "Atopic dermatitis"}, {"pdf_url", "/online/patient/prescriptions/rx1/pdf"},
+         {"medicine_purchase_mode", "ship"}, {"payment_status", "pending"}, {"total_payable", 640}},
+        {{"id", "rx2"}, {"appointment_id", "oa2"}, {"doctor_name", "Meera Iyer"}, {"stream", "homeopathy"},
+         {"qualification", "BHMS"}, {"date", "2026-11-28"}, {"time", "16:00"},
+         {"pdf_url", "/online/patient/prescriptions/rx2/pdf"}, {"medicine_purchase_mode", "ship"},
+         {"payment_status", "paid"}, {"total_payable", 520}, {"carrier_name", "BlueDart"},
+         {"tracking_number", "BD7781204"}},
+        {{"id", "rx3"}, {"appointment_id", "oa1"}, {"doctor_name", "Dr. Kabir Sen"}, {"stream", "homeopathy"},
+         {"qualification", "BHMS"}, {"date", "2026-10-02"}, {"time", "11:15"},
+         {"pdf_url", "online/patient/prescriptions/rx3/pdf"}, {"medicine_purchase_mode", "offline"}},
+    });
 }
 
 Json patientBillings() {
-    return Json::array({{{"id", "inv1"}, {"appointment_id", "oa3"}, {"doctor_name", "Dr. Meera Iyer"},
-                         {"amount", 400}, {"payment_status", "paid"}}});
+    return Json::array({{{"id", "inv1"}, {"appointment_id", "oa3"}, {"doctor_name", "Dr. Meera Iyer"}, {"date", "2026-12-17"},
+                         {"amount", 400}, {"payment_status", "paid"}, {"pdf_url", "/online/appointments/oa3/invoice/pdf"}},
+                        {{"id", "inv2"}, {"appointment_id", "oa2"}, {"doctor_name", "Kabir Sen"}, {"date", "2026-11-28"},
+                         {"amount", 499.5}, {"payment_status", "paid"}, {"pdf_url", "/online/appointments/oa2/invoice/pdf"}},
+                        {{"id", "inv3"}, {"appointment_id", "oa1"}, {"doctor_name", "Dr. Kabir Sen"}, {"date", "2026-10-02"},
+                         {"amount", 350}, {"payment_status", "pending"}}});
+}
+
+Json patientAddresses() {
+    return Json::array({{{"id", "ad1"}, {"label", "Office"}, {"recipient_name", "Asha Rao"}, {"flat_no", "4th Floor"},
+                         {"street", "12 MG Road"}, {"city", "Bengaluru"}, {"state", "Karnataka"}, {"pincode", "560001"},
+                         {"is_default", false}},
+                        {{"id", "ad2"}, {"label", "Home"}, {"recipient_name", "Asha Rao"}, {"flat_no", "B-204"},
+                         {"street", "Lake View Apartments, Indiranagar"}, {"city", "Bengaluru"}, {"state", "Karnataka"},
+                         {"pincode", "560038"}, {"is_default", true}}});
 }
 
 void scriptPortal(FakeApiServer& server, const QDate& today) {
@@ -80,6 +105,7 @@ void scriptPortal(FakeApiServer& server, const QDate& today) {
     server.on("GET", QStringLiteral("/rewards/referral/info"), FakeReply::json(patientReferralInfo()));
     server.on("GET", QStringLiteral("/online/patient/prescriptions"), FakeReply::json(patientPrescriptions()));
     server.on("GET", QStringLiteral("/online/patient/billings"), FakeReply::json(patientBillings()));
+    server.on("GET", QStringLiteral("/online/patient/addresses"), FakeReply::json(patientAddresses()));
 }
 
 }  // namespace fixtures

@@ -19,8 +19,11 @@ Json patientAppointments(const QDate& today);
 Json onlineDoctors();
 Json patientProfile();
 Json patientReferralInfo();
+// Three prescriptions: shipped and quoted, paid and shipped, bought offline.
 Json patientPrescriptions();
 Json patientBillings();
+// Two saved delivery addresses; the default is the second.
+Json patientAddresses();
 
 // Answers every loader of the portal on the fake server with the records above.
 void scriptPortal(FakeApiServer& server, const QDate& today);

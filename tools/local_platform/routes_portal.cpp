@@ -71,7 +71,6 @@ void installPortalRoutes(LocalPlatform& platform) {
                                 {"total_referred", 0},
                                 {"total_referral_coins_earned", 0}});
     });
-    platform.onSignedIn("GET", QStringLiteral("/online/patient/prescriptions"), forPatient(fixtures::patientPrescriptions()));
     platform.onSignedIn("GET", QStringLiteral("/online/patient/billings"), forPatient(fixtures::patientBillings()));
 }
 

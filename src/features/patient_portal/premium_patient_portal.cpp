@@ -16,6 +16,7 @@
 #include "features/patient_portal/presentation/portal_icons.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 #include "features/patient_portal/presentation/portal_top_bar.h"
+#include "features/patient_portal/presentation/prescription_invoice_pages.h"
 #include "features/patient_portal/presentation/profile_page.h"
 #include "features/patient_portal/presentation/referral_page.h"
 

@@ -120,11 +120,11 @@ private Q_SLOTS:
         QVERIFY(runTask(invoices.load()).ok());
         QVERIFY(invoices.loaded());
         QVERIFY(invoices.error().isEmpty());
-        QCOMPARE(ids(invoices.items()), QStringList{"inv1"});
+        QCOMPARE(ids(invoices.items()), (QStringList{"inv1", "inv2", "inv3"}));
         // Once rows are shown, a failed reload keeps them and says nothing.
         env.server.on("GET", kBillings, FakeReply::json({{"detail", "Down"}}, 503));
         QVERIFY(runTask(invoices.load()).ok());
-        QCOMPARE(ids(invoices.items()), QStringList{"inv1"});
+        QCOMPARE(ids(invoices.items()), (QStringList{"inv1", "inv2", "inv3"}));
         QVERIFY(invoices.error().isEmpty());
     }
 

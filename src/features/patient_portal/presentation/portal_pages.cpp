@@ -98,10 +98,6 @@ WishlistTab::WishlistTab(ServiceRegistry&, PharmacyPage*, const PortalNavigation
 CartTab::CartTab(ServiceRegistry&, PharmacyPage*, const PortalNavigation&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Cart"), parent) {}
 
-OnlinePrescriptionsPage::OnlinePrescriptionsPage(ServiceRegistry&, PortalLoaders& loaders, QWidget* parent)
-    : PortalPlaceholderPage(QStringLiteral("Prescriptions"), parent) {
-    followList(loaders.prescriptions);
-}
 
 DietAndNutritionTrackerPage::DietAndNutritionTrackerPage(ServiceRegistry&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Diet & Nutrition Tracker"), parent) {}
@@ -111,13 +107,6 @@ FamilyMembersPage::FamilyMembersPage(ServiceRegistry&, QWidget* parent)
 
 OrdersPage::OrdersPage(ServiceRegistry&, const PortalNavigation&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Orders"), parent) {}
-
-InvoicesPage::InvoicesPage(ServiceRegistry&, PortalLoaders& loaders, QWidget* parent)
-    : PortalActivePage(QStringLiteral("Invoices"), parent) {
-    followList(loaders.invoices);
-    PortalListState* invoices = loaders.invoices;
-    connect(this, &PortalActivePage::activated, invoices, [invoices] { fireAndForget(invoices->load()); });
-}
 
 AddressesPage::AddressesPage(ServiceRegistry&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Addresses"), parent) {}

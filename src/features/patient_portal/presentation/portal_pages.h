@@ -119,12 +119,6 @@ public:
 
 // ConsultationsPage: features/patient_portal/consultations/consultations_page.h.
 
-class OnlinePrescriptionsPage : public PortalPlaceholderPage {
-    Q_OBJECT
-public:
-    OnlinePrescriptionsPage(ServiceRegistry& services, PortalLoaders& loaders, QWidget* parent);
-};
-
 class DietAndNutritionTrackerPage : public PortalPlaceholderPage {
     Q_OBJECT
 public:
@@ -141,13 +135,6 @@ class OrdersPage : public PortalPlaceholderPage {
     Q_OBJECT
 public:
     OrdersPage(ServiceRegistry& services, const PortalNavigation& navigation, QWidget* parent);
-};
-
-// Reloads the invoices each time it becomes the selected page.
-class InvoicesPage : public PortalActivePage {
-    Q_OBJECT
-public:
-    InvoicesPage(ServiceRegistry& services, PortalLoaders& loaders, QWidget* parent);
 };
 
 class AddressesPage : public PortalPlaceholderPage {
