@@ -1,5 +1,7 @@
 #include "features/patient_portal/consultations/consultations_page.h"
 
+#include "features/patient_portal/delivery/consultation_prescription_sheet.h"
+
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
@@ -299,6 +301,20 @@ void ConsultationCardList::resizeEvent(QResizeEvent* event) {
 ConsultationsPage::ConsultationsPage(ServiceRegistry& services, QWidget* parent)
     : PortalActivePage(QStringLiteral("Consultations"), parent), services_(services), api_(services.get<ApiClient>()) {
     setObjectName(QStringLiteral("consultationsPage"));
+    // The card's prescription, invoice and medicine-delivery actions; a confirmed payment reloads.
+    later_.openPrescription = [this](const Json& a) {
+        fireAndForget(ConsultationPrescriptionSheet::show(this, services_, a, [self = QPointer<ConsultationsPage>(this)] {
+            if (self) fireAndForget(self->load(true));
+        }));
+    };
+    later_.downloadPrescription = [this](const Json& a) { fireAndForget(openConsultationPrescriptionPdf(this, services_, a)); };
+    later_.openInvoice = [this](const Json& a) { fireAndForget(ConsultationInvoiceDialog::show(this, services_, a)); };
+    later_.downloadInvoice = [this](const Json& a) { fireAndForget(openConsultationInvoicePdf(this, services_, a)); };
+    later_.orderMedicines = [this](const Json& a) {
+        fireAndForget(payConsultationMedicines(this, services_, a, [self = QPointer<ConsultationsPage>(this)] {
+            if (self) fireAndForget(self->load(true));
+        }));
+    };
     const AppColors& c = AppTheme::current().colors;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

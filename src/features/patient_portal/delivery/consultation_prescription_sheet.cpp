@@ -222,6 +222,16 @@ ConsultationPrescriptionSheet::ConsultationPrescriptionSheet(Json appointment, Q
     outer->addLayout(buttons);
 }
 
+QCoro::Task<void> openConsultationPrescriptionPdf(QWidget* context, ServiceRegistry& services, Json appointment) {
+    return openConsultationFile(context, services, appointmentFile(appointment, QStringLiteral("/prescription/pdf?download=true")),
+                                QStringLiteral("Prescription.pdf"));
+}
+
+QCoro::Task<void> openConsultationInvoicePdf(QWidget* context, ServiceRegistry& services, Json appointment) {
+    return openConsultationFile(context, services, appointmentFile(appointment, QStringLiteral("/invoice/pdf?download=true")),
+                                QStringLiteral("Invoice.pdf"));
+}
+
 QCoro::Task<void> ConsultationPrescriptionSheet::show(QWidget* context, ServiceRegistry& services, Json appointment,
                                                       std::function<void()> onPaid) {
     QPointer<QWidget> where(context);
@@ -230,8 +240,7 @@ QCoro::Task<void> ConsultationPrescriptionSheet::show(QWidget* context, ServiceR
     ServiceRegistry* registry = &services;
     connect(sheet, &ConsultationPrescriptionSheet::downloadRequested, sheet, [where, registry, appointment] {
         if (!where) return;
-        fireAndForget(openConsultationFile(where, *registry, appointmentFile(appointment, QStringLiteral("/prescription/pdf?download=true")),
-                                           QStringLiteral("Prescription.pdf")));
+        fireAndForget(openConsultationPrescriptionPdf(where, *registry, appointment));
     });
     connect(sheet, &ConsultationPrescriptionSheet::payRequested, sheet, [sheet, &pay] {
         pay = true;
@@ -337,8 +346,7 @@ QCoro::Task<void> ConsultationInvoiceDialog::show(QWidget* context, ServiceRegis
     ServiceRegistry* registry = &services;
     connect(dialog, &ConsultationInvoiceDialog::downloadRequested, dialog, [guard, registry, appointment] {
         if (!guard) return;
-        fireAndForget(openConsultationFile(guard, *registry, appointmentFile(appointment, QStringLiteral("/invoice/pdf?download=true")),
-                                           QStringLiteral("Invoice.pdf")));
+        fireAndForget(openConsultationInvoicePdf(guard, *registry, appointment));
     });
     co_await openDialog(dialog);
     if (guard) guard->deleteLater();

@@ -14,6 +14,10 @@ class ServiceRegistry;
 // Opens a protected file of a consultation (its prescription or invoice) from a fresh copy with
 // the default viewer; a failure shows its text alone in a red message bar.
 QCoro::Task<void> openConsultationFile(QWidget* context, ServiceRegistry& services, QString path, QString name);
+// The consultation's prescription and invoice PDFs, as "Download PDF" and "Download Invoice" open
+// them (on the card, in the sheet and in the dialog).
+QCoro::Task<void> openConsultationPrescriptionPdf(QWidget* context, ServiceRegistry& services, Json appointment);
+QCoro::Task<void> openConsultationInvoicePdf(QWidget* context, ServiceRegistry& services, Json appointment);
 
 // The consultation's prescription: the doctor, the lines (code names when the platform ships),
 // the instructions, the delivery box and "Download PDF". Pay closes the sheet and starts the
