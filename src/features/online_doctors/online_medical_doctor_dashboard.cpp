@@ -764,7 +764,7 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::join(Json appointment) {
     auto outcome = co_await attempt([](ApiClient& api, Json a) -> QCoro::Task<QString> {
         const Json reply = co_await api.post(appointmentPath(a, QStringLiteral("/join")));
         const QString link = json::str(reply, "join_url");
-        if (link.isEmpty()) throw PlainError(QStringLiteral("Exception: Secure consultation link could not be created."));
+        if (link.isEmpty()) throw PlainError(QStringLiteral("Secure consultation link could not be created."));
         co_return link;
     }(api_, appointment));
     if (!self) co_return;
