@@ -2,6 +2,7 @@
 // a clinic's online doctors and the availability switch.
 
 #include "local_platform.h"
+#include "online_doctor_portal.h"
 
 #include <memory>
 
@@ -34,6 +35,8 @@ void installOnlineRoutes(LocalPlatform& platform) {
         for (const OnlineProfile& profile : *profiles) {
             if (profile.accountId == call.account->id()) return FakeReply::json(profileJson(profile, platform));
         }
+        auto portal = platform.shared<OnlineDoctorPortal>();
+        if (auto it = portal->profiles.find(call.account->id()); it != portal->profiles.end()) return FakeReply::json(it->second);
         return LocalPlatform::error(404, QStringLiteral("Doctor profile not found"));
     });
 

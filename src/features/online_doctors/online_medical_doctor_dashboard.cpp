@@ -28,6 +28,8 @@
 #include "features/patients/presentation/unified_patient_records_screen.h"
 
 #include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -91,6 +93,32 @@ QVBoxLayout* freshContent(QScrollArea* area) {
     area->setWidget(w);  // deletes the previous content
     return l;
 }
+
+// A settings card: the whole card is the control, reached by Tab and run by a click, Return or
+// Space; a card without an action takes no focus.
+class TapCard : public QFrame {
+public:
+    TapCard(std::function<void()> tap, QWidget* parent) : QFrame(parent), tap_(std::move(tap)) {
+        setFocusPolicy(tap_ ? Qt::StrongFocus : Qt::NoFocus);
+        if (tap_) setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (tap_ && rect().contains(event->position().toPoint())) tap_();
+        QFrame::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (tap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+            tap_();
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> tap_;
+};
 
 ProtectedFileOpener openerOf(ServiceRegistry& s) {
     return ProtectedFileOpener(s.get<ApiClient>(), s.get<UrlLauncher>(), s.get<FileDialogs>(), s.get<LocalFileOpener>(),
@@ -187,7 +215,7 @@ OnlineMedicalDoctorDashboard::OnlineMedicalDoctorDashboard(ServiceRegistry& serv
         texts->addWidget(title);
         texts->addWidget(plain(QStringLiteral("Your credentials are approved! Review and accept your appointment letter."), offerBanner_));
         ol->addLayout(texts, 1);
-        auto* review = new QPushButton(QStringLiteral("Review & Accept Offer"), offerBanner_);
+        auto* review = new QPushButton(QStringLiteral("Review && Accept Offer"), offerBanner_);
         review->setObjectName(QStringLiteral("reviewOffer"));
         connect(review, &QPushButton::clicked, this, [this] { openOffer(); });
         ol->addWidget(review);
@@ -491,7 +519,7 @@ QWidget* OnlineMedicalDoctorDashboard::appointmentCard(const Json& a, const QStr
     if (act.waitNote) {
         auto* note = plain(QStringLiteral("Join opens 5 minutes before the scheduled time."), f);
         note->setObjectName(QStringLiteral("joinNote"));
-        actions->addWidget(note);
+        actions->addWidget(note, 1);
     }
     if (act.caseTaking) {
         button(QStringLiteral("Start case taking"), QStringLiteral("caseTaking"), act.caseTakingEnabled,
@@ -702,16 +730,14 @@ void OnlineMedicalDoctorDashboard::buildSettings() {
     };
     for (const Entry& e : entries) {
         const bool bank = e.name == QLatin1String("bankCard");
-        auto* b = new QPushButton(root);
+        auto* b = new TapCard(e.tap, root);
         b->setObjectName(e.name);
         b->setAccessibleName(e.title);
-        b->setEnabled(bool(e.tap));
-        b->setFlat(true);
-        b->setMinimumHeight(64);
-        b->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: 12px; text-align: left; }")
+        b->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; } QFrame#%1:focus { border: 2px solid %4; }")
                              .arg(e.name, bank ? QStringLiteral("#E8F5E9") : AppTheme::cssColor(c.surface),
-                                  AppTheme::cssColor(c.outlineVariant)));
+                                  AppTheme::cssColor(c.outlineVariant), AppTheme::cssColor(c.primary)));
         auto* bl = new QHBoxLayout(b);
+        bl->setContentsMargins(12, 12, 12, 12);
         bl->addWidget(LineIcons::label(e.icon, c.primary, 24, b));
         auto* texts = new QVBoxLayout();
         auto* t = plain(e.title, b);
@@ -725,8 +751,6 @@ void OnlineMedicalDoctorDashboard::buildSettings() {
         texts->addWidget(line);
         bl->addLayout(texts, 1);
         if (e.tap) bl->addWidget(LineIcons::label(LineIcon::ArrowForward, c.onSurfaceVariant, 18, b));
-        for (QLabel* child : b->findChildren<QLabel*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        if (e.tap) connect(b, &QPushButton::clicked, this, e.tap);
         l->addWidget(b);
     }
     l->addStretch();

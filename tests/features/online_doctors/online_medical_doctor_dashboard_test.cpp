@@ -275,7 +275,10 @@ private Q_SLOTS:
         d.env.server.on("PUT", kProfile, FakeReply::json(Json::object()));
         auto* s = d.open();
         QTRY_VERIFY(s->hasLoaded());
-        s->findChild<QPushButton*>(QStringLiteral("bankCard"))->click();
+        s->tabs()->setCurrentIndex(4);
+        QWidget* bank = s->findChild<QWidget*>(QStringLiteral("bankCard"));
+        QTRY_VERIFY(bank->isVisible());
+        QTest::mouseClick(bank, Qt::LeftButton);
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openDialogNamed(QStringLiteral("PayoutDialog"))));
         auto* payout = static_cast<PayoutDialog*>(dialog);
