@@ -237,7 +237,7 @@ private Q_SLOTS:
         const QString staffId = json::str(*created.value, "staff_id");
         QVERIFY(staffId.startsWith(QLatin1String("SUN-R")));
         const auto list = runTask(staff.listStaff(QStringLiteral("c1")));
-        QCOMPARE(int(list.value->size()), 3);
+        QCOMPARE(int(list.value->size()), 4);  // the owner, the receptionist, the online doctor and Kiran
         const Json row = list.value->back();
         QCOMPARE(json::str(row, "role"), QStringLiteral("receptionist,doctor"));
         // The owner's own account cannot be removed.
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(p.env.auth().rolesForClinic(QStringLiteral("c1")), QStringList({"receptionist", "doctor"}));
         QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
         QVERIFY(runTask(staff.removeStaff(QStringLiteral("c1"), json::str(row, "id"))).ok());
-        QCOMPARE(int(runTask(staff.listStaff(QStringLiteral("c1"))).value->size()), 2);
+        QCOMPARE(int(runTask(staff.listStaff(QStringLiteral("c1"))).value->size()), 3);
     }
 
     void aClinicUserWithoutAClinicCreatesOneAndOwnsIt() {
