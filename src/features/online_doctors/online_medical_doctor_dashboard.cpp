@@ -367,13 +367,22 @@ bool OnlineMedicalDoctorDashboard::requireLoaded() {
     return false;
 }
 
-void OnlineMedicalDoctorDashboard::redraw() {
+void OnlineMedicalDoctorDashboard::redraw(bool force) {
     if (loading_ && !loaded_) {
         body_->setCurrentWidget(progressPage_);
         return;
     }
     const bool contentWasHidden = body_->currentWidget() != content_;
     body_->setCurrentWidget(content_);
+    // A quiet reload that brought nothing new leaves the tabs alone, so the focus and the
+    // scrolling of a doctor working through the cards stay where they are.
+    QByteArray drawn = json::dump(profile_);
+    for (const auto* list : {&today_, &history_}) {
+        for (const Json& e : *list) drawn += json::dump(e);
+        drawn += '|';
+    }
+    if (!force && !contentWasHidden && drawn == lastDrawn_) return;
+    lastDrawn_ = drawn;
     offerBanner_->setVisible(dd::showsOfferBanner(profile_));
     buildToday();
     buildAvailability();
@@ -794,13 +803,13 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::join(Json appointment) {
     if (!self) co_return;
     if (!outcome.ok()) {
         snack(errorText(outcome.error), true);
-        redraw();
+        redraw(true);
         co_return;
     }
     const QString clinicId = dd::clinicOf(appointment, profile_);
     if (clinicId.isEmpty()) {
         snack(QStringLiteral("Exception: Doctor clinic could not be identified."), true);
-        redraw();
+        redraw(true);
         co_return;
     }
     Navigator* navigator = Navigator::of(this);
@@ -817,7 +826,7 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::startCase(Json appointment) {
     if (!self) co_return;
     if (!outcome.ok()) {
         snack(errorText(outcome.error), true);
-        redraw();
+        redraw(true);
         co_return;
     }
     snack(json::has(*outcome.value, "case_id") ? QStringLiteral("Homeopathy case started.") : QStringLiteral("Case could not be started."));
@@ -831,14 +840,14 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::markCompleted(Json appointment) 
                                           {{QStringLiteral("Keep open"), false}, {QStringLiteral("Complete consultation"), true}});
     if (!self) co_return;
     if (answer != 1) {
-        redraw();
+        redraw(true);
         co_return;
     }
     auto outcome = co_await attempt(api_.post(appointmentPath(appointment, QStringLiteral("/complete"))));
     if (!self) co_return;
     if (!outcome.ok()) {
         snack(errorText(outcome.error), true);
-        redraw();
+        redraw(true);
         co_return;
     }
     snack(QStringLiteral("Consultation marked as completed."));
@@ -856,7 +865,7 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::openPrescription(Json appointmen
     if (guard) guard->deleteLater();
     if (!self) co_return;
     if (!sent) {
-        redraw();
+        redraw(true);
         co_return;
     }
     co_await load(false);

@@ -69,7 +69,7 @@ public:
 
 private:
     void snack(const QString& text, bool error = false);
-    void redraw();
+    void redraw(bool force = false);
     void buildToday();
     void buildAvailability();
     void buildProfile();
@@ -88,6 +88,7 @@ private:
     std::vector<Json> history_;
     quint64 startedSeq_ = 0;
     quint64 appliedSeq_ = 0;
+    QByteArray lastDrawn_;  // what the tabs show, to skip rebuilding them for an unchanged reload
 
     QStackedWidget* body_ = nullptr;  // progress, content
     QWidget* progressPage_ = nullptr;
