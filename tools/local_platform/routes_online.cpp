@@ -3,6 +3,7 @@
 
 #include "local_platform.h"
 #include "online_doctor_profile_book.h"
+#include "online_doctor_portal.h"
 
 #include <memory>
 
@@ -75,6 +76,8 @@ void installOnlineRoutes(LocalPlatform& platform) {
         for (const OnlineProfile& profile : *profiles) {
             if (profile.accountId == call.account->id()) return FakeReply::json(profileJson(profile, platform));
         }
+        auto portal = platform.shared<OnlineDoctorPortal>();
+        if (auto it = portal->profiles.find(call.account->id()); it != portal->profiles.end()) return FakeReply::json(it->second);
         return LocalPlatform::error(404, QStringLiteral("Doctor profile not found"));
     });
 

@@ -54,7 +54,7 @@ void addStaffDoctor(LocalPlatform& platform, const char* name, const char* email
 }
 
 void installOnlineDoctorProfileRoutes(LocalPlatform& platform) {
-    addStaffDoctor(platform, "Nisha Pillai", "nisha@sunrise.in", "9848045678", "SUN-D11");
+    addStaffDoctor(platform, "Tara Bose", "tara@sunrise.in", "9848045678", "SUN-D11");
     addStaffDoctor(platform, "Imran Sheikh", "imran@sunrise.in", "9848056789", "SUN-D12");
 
     auto book = platform.shared<OnlineDoctorProfileBook>();

@@ -69,6 +69,7 @@ public:
     static constexpr const char* kBrowserControlled = "Controlled in the browser";
 
     bool isWorkspaceShown() const { return workspaceShown_; }
+    const QString& clinicId() const { return clinicId_; }
     void setWorkspaceShown(bool shown);
     bool isStartingCase() const { return startingCase_; }
     const std::optional<QString>& caseId() const { return caseId_; }

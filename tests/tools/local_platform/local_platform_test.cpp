@@ -240,10 +240,10 @@ private Q_SLOTS:
         for (const Json& row : staff) {
             if (!json::str(row, "role").contains(QLatin1String("doctor"))) continue;
             doctors << json::str(row, "full_name");
-            if (json::str(row, "full_name") == QLatin1String("Nisha Pillai")) withoutProfile = json::str(row, "id");
+            if (json::str(row, "full_name") == QLatin1String("Tara Bose")) withoutProfile = json::str(row, "id");
         }
-        // The owner, the newly engaged online doctor and the profiles editor's two staff doctors.
-        QCOMPARE(doctors.size(), 4);
+        // The owner, the two online doctors and the profiles editor's two staff doctors.
+        QCOMPARE(doctors.size(), 5);
         const QString list = QStringLiteral("/online/clinics/c1/doctors");
         Json profiles = *runTask(api.get(list)).value;
         QCOMPARE(int(profiles.size()), 2);
@@ -252,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(photo.scheme() == QLatin1String("http"));
         QVERIFY(!QImage::fromData(*runTask(api.getBytes(photo.path() + QStringLiteral("?") + photo.query())).value).isNull());
 
-        const Json created = *runTask(api.post(list, Json{{"user_id", json::toStd(withoutProfile)}, {"name", "Nisha Pillai"},
+        const Json created = *runTask(api.post(list, Json{{"user_id", json::toStd(withoutProfile)}, {"name", "Tara Bose"},
                                                           {"consultation_fee", 300.0}})).value;
         const QString id = json::str(created, "id");
         QVERIFY(!id.isEmpty());
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
-        MultipartFile file{png, QStringLiteral("nisha.png"), QStringLiteral("file"), QStringLiteral("image/png")};
+        MultipartFile file{png, QStringLiteral("tara.png"), QStringLiteral("file"), QStringLiteral("image/png")};
         QVERIFY(runTask(api.postMultipart(list + QStringLiteral("/") + id + QStringLiteral("/photo"), {}, file)).ok());
         profiles = *runTask(api.get(list)).value;
         QCOMPARE(int(profiles.size()), 3);
@@ -283,9 +283,9 @@ private Q_SLOTS:
         const QString staffId = json::str(*created.value, "staff_id");
         QVERIFY(staffId.startsWith(QLatin1String("SUN-R")));
         const auto list = runTask(staff.listStaff(QStringLiteral("c1")));
-        // The owner, the receptionist, the newly engaged online doctor, the two staff doctors of
-        // the profiles editor and the new account.
-        QCOMPARE(int(list.value->size()), 6);
+        // The owner, the receptionist, the two online doctors, the two staff doctors of the profiles
+        // editor and the new account.
+        QCOMPARE(int(list.value->size()), 7);
         const Json row = list.value->back();
         QCOMPARE(json::str(row, "role"), QStringLiteral("receptionist,doctor"));
         // The owner's own account cannot be removed.
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(p.env.auth().rolesForClinic(QStringLiteral("c1")), QStringList({"receptionist", "doctor"}));
         QVERIFY(p.signIn(json::str(fixtures::clinicOwner(), "email"), fixtures::password(), "doctor"));
         QVERIFY(runTask(staff.removeStaff(QStringLiteral("c1"), json::str(row, "id"))).ok());
-        QCOMPARE(int(runTask(staff.listStaff(QStringLiteral("c1"))).value->size()), 5);
+        QCOMPARE(int(runTask(staff.listStaff(QStringLiteral("c1"))).value->size()), 6);
     }
 
     void aClinicUserWithoutAClinicCreatesOneAndOwnsIt() {

@@ -1,0 +1,118 @@
+// The online doctor portal: an allopathy doctor of the Sunrise clinic with her online profile
+// (fee, windows, payout details), today's consultations from the clinic's online book and the
+// history of the completed ones with their prescription PDFs.
+
+#include "clinic_world.h"
+#include "local_platform.h"
+#include "online_consultation_book.h"
+#include "online_doctor_portal.h"
+
+namespace {
+
+const QString kClinic = QStringLiteral("c1");
+
+Json portalProfile(const LocalPlatform::Account& account) {
+    return {{"id", "p-online-1"},
+            {"user_id", json::toStd(account.id())},
+            {"clinic_id", json::toStd(kClinic)},
+            {"name", "Dr. Nisha Verma"},
+            {"medical_system", "allopathy"},
+            {"verification_status", "approved"},
+            {"qualification", "MBBS, MD (General Medicine)"},
+            {"medical_registration_number", "TSMC-45120"},
+            {"registration_council", "Telangana State Medical Council"},
+            {"registration_state", "Telangana"},
+            {"consultation_fee", 600},
+            {"specializations", "General medicine, Diabetes"},
+            {"conditions", "Diabetes, Hypertension, Thyroid"},
+            {"languages", "English, Hindi, Telugu"},
+            {"online_enabled", true},
+            {"first_time_setup_required", false},
+            {"available_timings",
+             {{"slots", Json::array({Json{{"start", "09:30"}, {"end", "12:30"}}, Json{{"start", "06:00 PM"}, {"end", "08:30 PM"}}})},
+              {"slot_duration_minutes", 30}}},
+            {"bank_account_number", "50100234567812"},
+            {"bank_account_holder_name", "Nisha Verma"},
+            {"bank_ifsc_code", "HDFC0001234"},
+            {"bank_upi_id", "nisha@okhdfc"}};
+}
+
+Json entryJson(const OnlineConsultation& c, const Json& profile) {
+    Json e = {{"id", json::toStd(c.id)},
+              {"clinic_id", json::toStd(kClinic)},
+              {"patient_name", json::toStd(c.patientName)},
+              {"status", json::toStd(c.status)},
+              {"payment_status", json::toStd(c.paymentStatus)},
+              {"date", json::toStd(c.date)},
+              {"time", json::toStd(c.time)},
+              {"consultation_fee", json::at(profile, "consultation_fee")},
+              {"doctor_started", c.doctorStarted},
+              {"can_join", c.canJoin && c.status != QLatin1String("completed") && c.status != QLatin1String("cancelled")},
+              {"can_complete", c.canComplete}};
+    return e;
+}
+
+void installOnlineDoctorPortalRoutes(LocalPlatform& platform) {
+    Json user = {{"full_name", "Nisha Verma"},
+                 {"email", "nisha@sunrise.in"},
+                 {"phone_number", "9848045678"},
+                 {"system_role", "clinic_user"},
+                 {"doctor_stream", "allopathy"},
+                 {"clinic_roles", {{"c1", "doctor"}}}};
+    LocalPlatform::Account& account =
+        platform.addAccount({QStringLiteral("Online doctor (allopathy)"), QStringLiteral("doctor"), QStringLiteral("Secret#2026"), user});
+    auto portal = platform.shared<OnlineDoctorPortal>();
+    portal->profiles[account.id()] = portalProfile(account);
+    auto world = platform.shared<ClinicWorld>();
+
+    auto profileOf = [portal](LocalPlatform::Call& call) -> Json* {
+        auto it = portal->profiles.find(call.account->id());
+        return it == portal->profiles.end() ? nullptr : &it->second;
+    };
+    const auto notDoctor = [] { return LocalPlatform::error(404, QStringLiteral("Doctor profile not found")); };
+
+    platform.onSignedIn("GET", QStringLiteral("/online/doctor/today"), [world, profileOf, notDoctor](LocalPlatform::Call& call) {
+        Json* profile = profileOf(call);
+        if (!profile) return notDoctor();
+        Json list = Json::array();
+        for (const OnlineConsultation& c : onlineConsultationsOf(*world, kClinic).consultations) {
+            if (c.status != QLatin1String("completed") && c.status != QLatin1String("cancelled")) list.push_back(entryJson(c, *profile));
+        }
+        return FakeReply::json(list);
+    });
+
+    platform.onSignedIn("GET", QStringLiteral("/online/doctor/history"), [world, profileOf, notDoctor](LocalPlatform::Call& call) {
+        Json* profile = profileOf(call);
+        if (!profile) return notDoctor();
+        Json list = Json::array();
+        for (OnlineConsultation& c : onlineConsultationsOf(*world, kClinic).consultations) {
+            if (c.status != QLatin1String("completed")) continue;
+            Json e = entryJson(c, *profile);
+            if (c.prescription.is_null()) {
+                // Completed before the portal kept prescriptions: give the history something to open.
+                c.prescription = {{"content", "Tab. Paracetamol 500 mg after food for fever, twice a day for 3 days.\nPlenty of fluids."},
+                                  {"medicines", Json::array()}};
+            }
+            e["prescription"] = json::at(c.prescription, "content");
+            e["prescription_pdf"] = json::toStd(QStringLiteral("/online/appointments/") + c.id + QStringLiteral("/prescription/pdf"));
+            list.push_back(e);
+        }
+        return FakeReply::json(list);
+    });
+
+    platform.onSignedIn("PUT", QStringLiteral("/online/doctor/profile"), [profileOf, notDoctor](LocalPlatform::Call& call) {
+        Json* profile = profileOf(call);
+        if (!profile) return notDoctor();
+        const Json body = call.body();
+        if (!body.is_object()) return LocalPlatform::error(422, QStringLiteral("A profile update is an object."));
+        if (json::has(body, "consultation_fee") && !body["consultation_fee"].is_number())
+            return LocalPlatform::error(422, QStringLiteral("The consultation fee must be a number."));
+        // Only the keys the body carries change.
+        for (auto it = body.begin(); it != body.end(); ++it) (*profile)[it.key()] = it.value();
+        return FakeReply::json(*profile);
+    });
+}
+
+}  // namespace
+
+VELMORA_PLATFORM_ROUTES("online_doctor_portal", installOnlineDoctorPortalRoutes);
