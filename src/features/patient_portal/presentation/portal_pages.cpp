@@ -86,9 +86,6 @@ void PortalActivePage::setActive(bool active) {
     if (active_) Q_EMIT activated();
 }
 
-PatientHome::PatientHome(ServiceRegistry&, PortalLoaders&, const PortalNavigation&, QWidget* parent)
-    : PortalPlaceholderPage(QStringLiteral("Home"), parent) {}
-
 DoctorDirectoryPage::DoctorDirectoryPage(ServiceRegistry&, const QString&, const QString&, const QString&,
                                          QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Find Doctor"), parent) {}
