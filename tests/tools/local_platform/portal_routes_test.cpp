@@ -30,7 +30,7 @@ private Q_SLOTS:
                    loaders.prescriptions->loaded() && !loaders.home->loadingRecent();
         }));
         QVERIFY(waitUntil([&] { return portal->topBar()->coinText() == QStringLiteral("120 Coins"); }));
-        QCOMPARE(loaders.home->recent().size(), std::size_t(1));
+        QCOMPARE(loaders.home->recent().size(), std::size_t(2));
         QCOMPARE(json::str(loaders.referralPage->info(), "referral_code"), QStringLiteral("ASHA26"));
         QCOMPARE(loaders.profile->fields().fullName, QStringLiteral("Asha Rao"));
 

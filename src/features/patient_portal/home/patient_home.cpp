@@ -462,7 +462,7 @@ QWidget* PatientHome::buildHeader(QWidget* parent) {
     auto iconButton = [&](PortalIcon icon, const QString& tip, const QString& name, std::function<void()> action) {
         auto* b = new QPushButton(band);
         b->setObjectName(name);
-        b->setIcon(PortalIcons::icon(icon, c.primary, 20));
+        b->setIcon(PortalIcons::icon(icon, c.onPrimary, 20));
         b->setToolTip(tip);
         b->setAccessibleName(tip);
         b->setProperty("variant", "tonal");
@@ -507,6 +507,7 @@ QWidget* PatientHome::buildHeader(QWidget* parent) {
                                                 if (navigation_.openConsultations) navigation_.openConsultations();
                                             },
                                             ThreeDIconVariant::emerald, band);
+    for (WellnessAction* action : {journal, appointments}) action->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     actions->addWidget(journal, 1);
     actions->addWidget(appointments, 1);
     column->addLayout(actions);
@@ -817,7 +818,7 @@ void PatientHome::build() {
         text->setWordWrap(true);
         texts->addWidget(text);
         row->addLayout(texts, 1);
-        auto* share = new QPushButton(QStringLiteral("Share & Earn  →"), banner);
+        auto* share = new QPushButton(QStringLiteral("Share && Earn  →"), banner);
         share->setObjectName(QStringLiteral("homeShareAndEarn"));
         share->setStyleSheet(QStringLiteral("QPushButton{background:#FBBF24;color:#14532D;border-radius:10px;padding:8px 14px;font-weight:800;}"));
         connect(share, &QPushButton::clicked, this, [this] { run(HomeTarget::Referral); });
@@ -846,6 +847,7 @@ void PatientHome::build() {
     symptomFlow->setSpacing(8);
     for (const QString& symptom : symptoms()) {
         auto* chip = new QPushButton(symptom, symptomBox);
+        chip->setAccessibleName(symptom);
         chip->setObjectName(QStringLiteral("homeSymptomChip"));
         chip->setProperty("variant", "outlined");
         connect(chip, &QPushButton::clicked, this, [this, symptom] { openDoctorSearch(symptom); });
@@ -882,6 +884,7 @@ void PatientHome::build() {
     referral_ = new ReferralInfoState(loaders_.repository(), this);
     column->addWidget(new PatientReferralCard(services_, *referral_, body));
     fireAndForget(referral_->load());
+    page->addStretch(1);
 
     redraw();
 }
@@ -934,7 +937,9 @@ void PatientHome::redrawSpecialties() {
     fresh->setObjectName(QStringLiteral("homeSpecialtyRow"));
     const AppColors& c = AppTheme::current().colors;
     for (const QString& text : labels) {
-        auto* chip = new QPushButton(PortalIcons::icon(PortalIcon::Hospital, c.primary, 18), text);
+        // A label's "&" is a letter, never a shortcut mark.
+        auto* chip = new QPushButton(PortalIcons::icon(PortalIcon::Hospital, c.primary, 18), QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        chip->setAccessibleName(text);
         chip->setObjectName(QStringLiteral("homeSpecialtyChip"));
         chip->setProperty("variant", "outlined");
         chip->setMinimumHeight(44);

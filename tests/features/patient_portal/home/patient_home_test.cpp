@@ -360,7 +360,7 @@ private Q_SLOTS:
             const QString name = kind == QLatin1String("symptom") ? QStringLiteral("homeSymptomChip") : QStringLiteral("homeSpecialtyChip");
             QPushButton* chip = nullptr;
             for (QPushButton* b : h.home->findChildren<QPushButton*>(name))
-                if (b->text() == arg) chip = b;
+                if (b->accessibleName() == arg) chip = b;
             QVERIFY(chip);
             chip->setFocus();
             QTest::keyClick(chip, Qt::Key_Space);
@@ -429,7 +429,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] {
             chips.clear();
             for (QPushButton* b : h.home->findChildren<QPushButton*>(QStringLiteral("homeSpecialtyChip")))
-                if (!b->isHidden() && b->isVisibleTo(h.home)) chips << b->text();
+                if (!b->isHidden() && b->isVisibleTo(h.home)) chips << b->accessibleName();
             return chips == expected;
         }));
     }
