@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -769,6 +770,30 @@ void PatientHome::build() {
         services_grid_->addTile(tilt);
     }
     column->addWidget(services_grid_);
+    body_ = body;
+    bodyColumn_ = column;
+    // The sections under the fold are built after the first frame, so the portal opens at once.
+    content_->installEventFilter(this);
+    redraw();
+}
+
+bool PatientHome::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::Paint && !lowerBuilt_ && !lowerQueued_) {
+        lowerQueued_ = true;
+        QTimer::singleShot(0, this, &PatientHome::buildLower);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PatientHome::buildLower() {
+    if (lowerBuilt_) return;
+    lowerBuilt_ = true;
+    content_->removeEventFilter(this);
+    const AppThemeData& t = AppTheme::current();
+    const AppColors& c = t.colors;
+    QWidget* body = body_;
+    QVBoxLayout* column = bodyColumn_;
+    QVBoxLayout* page = static_cast<CenteredColumn*>(content_)->column();
 
     auto addCardRow = [&](std::span<const ProgramCard> cards, int height, const QString& name) {
         auto* row = new HomeRow(height, 12, false, body);
@@ -892,6 +917,7 @@ void PatientHome::build() {
 void PatientHome::redraw() {
     if (!built_) return;
     redrawHero();
+    if (!lowerBuilt_) return;
     redrawRecent();
     redrawSpecialties();
 }

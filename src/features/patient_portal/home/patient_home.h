@@ -16,6 +16,7 @@ class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class QPushButton;
 class ReferralInfoState;
 
@@ -119,10 +120,14 @@ public:
     QCoro::Task<void> showProgramDetails(PatientHomeCatalogue::ProgramCard card);
     // Reloads the consultations, showing the progress in the list (the hero stays).
     void refresh();
+    // Whether the sections under the fold stand (they are built right after the first frame).
+    bool isComplete() const { return lowerBuilt_; }
+    void buildLower();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -143,6 +148,10 @@ private:
     PortalNavigation navigation_;
     PatientHomeHooks hooks_;
     bool built_ = false;
+    bool lowerBuilt_ = false;
+    bool lowerQueued_ = false;
+    QWidget* body_ = nullptr;
+    QVBoxLayout* bodyColumn_ = nullptr;
     bool joining_ = false;
     std::optional<Json> heroShown_;
     QStringList specialtiesShown_;

@@ -77,6 +77,7 @@ struct HomeHarness {
         (void)runTask(loaders->home->loadFeaturedDoctors());
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
+        (void)waitUntil([this] { return home->isComplete(); });
     }
     QString heroId() const { return home->heroAppointment() ? json::str(*home->heroAppointment(), "id") : QString(); }
     QWidget* hero() const { return home->findChild<QWidget*>(QStringLiteral("homeHero")); }
