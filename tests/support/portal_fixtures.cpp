@@ -16,6 +16,9 @@ Json patientAppointments(const QDate& today) {
          {"time", "04:00 PM"}, {"doctor_name", "Dr. Kabir Shah"}, {"consultation_fee", 350}},
         {{"id", "oa3"}, {"status", "completed"}, {"payment_status", "paid"}, {"date", day(today.addDays(-1))},
          {"time", "11:00"}, {"doctor_name", "Dr. Meera Iyer"}, {"has_prescription", true}},
+        {{"id", "oa4"}, {"status", "confirmed"}, {"payment_status", "paid"}, {"date", day(today)},
+         {"time", "11:59 PM"}, {"doctor_name", "Dr. Kabir Shah"}, {"doctor_degrees", "BAMS, MD (Ayu)"},
+         {"doctor_stream", "ayurveda"}, {"consultation_fee", 350}, {"can_join", true}, {"doctor_started", true}},
     });
 }
 

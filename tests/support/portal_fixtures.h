@@ -14,6 +14,7 @@ namespace fixtures {
 
 Json patientWallet();
 // Consultations dated around `today` (the platform's day): one upcoming and paid, one unpaid,
+// one of today late at night that the doctor has opened and the patient may join,
 // one completed yesterday.
 Json patientAppointments(const QDate& today);
 Json onlineDoctors();

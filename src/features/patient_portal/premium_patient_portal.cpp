@@ -13,6 +13,7 @@
 #include "features/auth/presentation/auth_provider.h"
 #include "features/home/presentation/app_download_portal_screen.h"
 #include "features/patient_portal/consultations/consultations_page.h"
+#include "features/patient_portal/home/patient_home.h"
 #include "features/patient_portal/presentation/portal_icons.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 #include "features/patient_portal/presentation/portal_top_bar.h"

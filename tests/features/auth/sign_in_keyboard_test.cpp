@@ -45,7 +45,8 @@ class SignInKeyboardTest : public QObject {
         QTest::addColumn<QString>("resendButton");
         QTest::addColumn<Json>("user");
         QTest::addColumn<QString>("home");
-        // Where the focus lands on the home: the portal's rail, a placeholder home's sign-out button.
+        // Where the focus lands on the home: the patient home's doctor search, a placeholder home's
+        // sign-out button.
         QTest::addColumn<QString>("homeFocus");
         QTest::newRow("patient") << QString() << "LoginScreen"
                                  << "patient"
@@ -56,7 +57,7 @@ class SignInKeyboardTest : public QObject {
                                  << "loginResendButton"
                                  << Json{{"id", "p1"}, {"full_name", "Asha Rao"}, {"system_role", "patient"}}
                                  << "PremiumPatientPortal"
-                                 << "portalRailList";
+                                 << "homeSearch";
         QTest::newRow("clinic staff") << "https://app.velmora.example/#/doctor-login"
                                       << "DoctorLoginScreen"
                                       << "doctor"

@@ -98,15 +98,16 @@ private Q_SLOTS:
         // which loads its own.
         for (const QString& path : kLoaderPaths)
             QCOMPARE(env.server.count("GET", path), path == QLatin1String("/online/patient/appointments") ? 2 : 1);
-        // The referral page and the profile page's referral card each load once.
-        QCOMPARE(env.server.count("GET", QStringLiteral("/rewards/referral/info")), 2);
+        // The referral page and the referral cards of the profile and of the home each load once.
+        QCOMPARE(env.server.count("GET", QStringLiteral("/rewards/referral/info")), 3);
         QCOMPARE(portal->currentIndex(), 0);
         QCOMPARE(portal->topBar()->title(), QStringLiteral("Home"));
         QVERIFY(waitUntil([&] { return portal->topBar()->coinText() == QStringLiteral("120 Coins"); }));
         // The home keeps the paid consultations that are not over, in the server's order.
         const auto& recent = portal->loaders().home->recent();
-        QCOMPARE(recent.size(), std::size_t(1));
+        QCOMPARE(recent.size(), std::size_t(2));
         QCOMPARE(json::str(recent.front(), "id"), QStringLiteral("oa1"));
+        QCOMPARE(json::str(recent.back(), "id"), QStringLiteral("oa4"));
         QCOMPARE(portal->loaders().home->featuredDoctors().size(), std::size_t(3));
         delete portal;
         QTest::qWait(1);
@@ -434,7 +435,8 @@ private Q_SLOTS:
         if (!appOpens) h.env.urls->refusedSchemes << QStringLiteral("whatsapp");
         h.portal->select(PremiumPatientPortal::Referral);
         QVERIFY(waitUntil([&] { return !h.portal->loaders().referralPage->loading(); }));
-        QTest::mouseClick(h.find<QPushButton>(QStringLiteral("referralShare")), Qt::LeftButton);
+        QTest::mouseClick(h.portal->page(PremiumPatientPortal::Referral)->findChild<QPushButton*>(QStringLiteral("referralShare")),
+                          Qt::LeftButton);
         QVERIFY(waitUntil([&] { return h.env.urls->opened.size() == opened.size(); }));
         QStringList schemes;
         for (const QUrl& url : h.env.urls->opened) schemes << url.scheme();
@@ -491,7 +493,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !h.portal->loaders().profileReferralCard->info().is_null(); }));
         PatientReferralCard* card = nullptr;
         QVERIFY(waitUntil([&] {
-            card = h.portal->findChild<PatientReferralCard*>();
+            card = h.portal->page(PremiumPatientPortal::Profile)->findChild<PatientReferralCard*>();
             return card && card->isVisible();
         }));
         QCOMPARE(card->findChild<QLabel*>(QStringLiteral("referralCardCode"))->text(), QStringLiteral("ASHA26"));

@@ -86,8 +86,6 @@ void PortalActivePage::setActive(bool active) {
     if (active_) Q_EMIT activated();
 }
 
-PatientHome::PatientHome(ServiceRegistry&, PortalLoaders&, const PortalNavigation&, QWidget* parent)
-    : PortalPlaceholderPage(QStringLiteral("Home"), parent) {}
 
 PharmacyPage::PharmacyPage(ServiceRegistry&, const PortalNavigation&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Pharmacy"), parent) {}

@@ -91,12 +91,6 @@ private:
     bool active_ = false;
 };
 
-class PatientHome : public PortalPlaceholderPage {
-    Q_OBJECT
-public:
-    PatientHome(ServiceRegistry& services, PortalLoaders& loaders, const PortalNavigation& navigation, QWidget* parent);
-};
-
 class PharmacyPage : public PortalPlaceholderPage {
     Q_OBJECT
 public:
