@@ -45,7 +45,9 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A field that is being destroyed still sends its focus-out; by then it is no line edit.
+        if (!qobject_cast<QLineEdit*>(watched)) return false;
         if (event->type() == QEvent::FocusOut && !field_->hasAcceptableInput() && !field_->text().trimmed().isEmpty() &&
             TimeText::isTime(last_)) {
             field_->setText(last_);

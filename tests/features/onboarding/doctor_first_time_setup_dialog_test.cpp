@@ -113,10 +113,12 @@ private Q_SLOTS:
         s.env.server.on("GET", kMe, FakeReply::raw(200, reply));
         bool done = false;
         bool completed = false;
-        fireAndForget([&]() -> QCoro::Task<void> {
-            completed = co_await DoctorFirstTimeSetupDialog::checkAndShow(&s.window, s.env.services());
-            done = true;
-        }());
+        // Everything the coroutine touches after it first waits is a parameter: a lambda's captures
+        // would die with the temporary lambda at the end of this statement.
+        fireAndForget([](QWidget* window, ServiceRegistry& services, bool* completed, bool* done) -> QCoro::Task<void> {
+            *completed = co_await DoctorFirstTimeSetupDialog::checkAndShow(window, services);
+            *done = true;
+        }(&s.window, s.env.services(), &completed, &done));
         if (!shown) {
             QVERIFY(waitUntil([&] { return done; }));
             QVERIFY(!completed);

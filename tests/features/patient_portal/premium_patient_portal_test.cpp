@@ -390,6 +390,8 @@ private Q_SLOTS:
         QTest::mouseClick(signOut, Qt::LeftButton);
         QVERIFY(waitUntil([&] { return screen() == QStringLiteral("LoginScreen"); }));
         QCOMPARE(env.server.count("POST", QStringLiteral("/auth/logout-all")), 1);
+        // A poll sent just before the sign-out may still arrive; none may start after it.
+        QTest::qWait(100);
         const int wallet = env.server.count("GET", QStringLiteral("/rewards/wallet"));
         QTest::qWait(600);
         QCOMPARE(env.server.count("GET", QStringLiteral("/rewards/wallet")), wallet);
