@@ -60,7 +60,7 @@ void installOnlineDoctorPortalRoutes(LocalPlatform& platform) {
                  {"doctor_stream", "allopathy"},
                  {"clinic_roles", {{"c1", "doctor"}}}};
     LocalPlatform::Account& account =
-        platform.addAccount({QStringLiteral("Online doctor (allopathy)"), QStringLiteral("doctor"), QStringLiteral("Secret#2026"), user});
+        platform.addAccount({QStringLiteral("online doctor (allopathy): the doctor portal"), QStringLiteral("doctor"), fixtures::password(), user});
     auto portal = platform.shared<OnlineDoctorPortal>();
     portal->profiles[account.id()] = portalProfile(account);
     auto world = platform.shared<ClinicWorld>();
