@@ -97,7 +97,15 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return getRemedies->isEnabled(); }));
         getRemedies->click();
         QWidget* best = nullptr;
-        QVERIFY(waitUntil([&] { return (best = workspace->findChild<QWidget*>(QStringLiteral("remedyCard_1"))) != nullptr; }));
+        // Shown, not only made: a click on a card that is not laid out yet goes nowhere.
+        QVERIFY(waitUntil([&] {
+            best = workspace->findChild<QWidget*>(QStringLiteral("remedyCard_1"));
+            return best && best->isVisible() && best->width() > 10 && best->height() > 10;
+        }));
+        // The ranking has ended too, so no later reply redraws the cards under the click.
+        QVERIFY(waitUntil([&] { return getRemedies->isEnabled(); }));
+        best = workspace->findChild<QWidget*>(QStringLiteral("remedyCard_1"));
+        QVERIFY(best);
         QCOMPARE(env.server.count("POST", "/clinics/c1/cases/k1/repertorize"), 1);
         QTest::mouseClick(best, Qt::LeftButton, {}, QPoint(10, 10));
         QAbstractButton* add = nullptr;
