@@ -170,6 +170,7 @@ void DoctorDetailScreen::build() {
     days_ = new QButtonGroup(this);
     days_->setExclusive(true);
     auto* arrows = new ArrowKeys(this);
+    arrows->setObjectName(QStringLiteral("dayAndSlotArrowKeys"));
     for (int offset = 0; offset < 7; ++offset) {
         const QDate day = today_.addDays(offset);
         auto* tile = new QPushButton(QStringLiteral("%1\n%2\n%3")
@@ -350,7 +351,8 @@ void DoctorDetailScreen::rebuildSlots() {
         slotGroup_->removeButton(button);
         button->deleteLater();
     }
-    auto* arrows = findChild<ArrowKeys*>();
+    // Looked up by name: the filter class has no meta-object of its own for a typed look-up.
+    QObject* arrows = findChild<QObject*>(QStringLiteral("dayAndSlotArrowKeys"), Qt::FindDirectChildrenOnly);
     int index = 0;
     bool anyFree = false;
     for (const Json& slot : slots_) {
