@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -279,8 +280,22 @@ private Q_SLOTS:
         QVERIFY(!openDialogNamed("alertDialog"));
     }
 
-    void aPaidCheckoutConfirmsTheBooking() {
-        const QString event = QStringLiteral("success");
+    // The checkout's gateway answers: a success confirms the booking; a cancel or a failure
+    // leaves the checkout choosing, and closing it then gives the page back with its button.
+    void gatewayRepliesEndTheBooking_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("dialogMessage");
+        QTest::addColumn<QString>("pageMessage");
+        QTest::newRow("success: confirmed") << "success" << QString() << QString();
+        QTest::newRow("cancel, then close") << "cancel" << QString()
+                                            << "Payment cancelled. The appointment was not confirmed.";
+        QTest::newRow("failure, then close") << "fail" << "Your card was declined."
+                                             << "Payment cancelled. The appointment was not confirmed.";
+    }
+    void gatewayRepliesEndTheBooking() {
+        QFETCH(QString, event);
+        QFETCH(QString, dialogMessage);
+        QFETCH(QString, pageMessage);
         Detail d;
         d.pickSlot();
         Json session = Json::parse(R"({"key_id":"rzp_test_1","order_id":"order_A","amount_paise":50000,"checkout_token":"tok_1",
@@ -290,18 +305,40 @@ private Q_SLOTS:
                           FakeReply::json(Json{{"id", "a1"}, {"amount", 500}, {"payment_session", session}}));
         d.h.env.server.on("POST", QStringLiteral("/payments/verify"), FakeReply::json(Json::object()));
         d.h.env.server.on("POST", QStringLiteral("/payments/failed"), FakeReply::json(Json::object()));
-        d.h.env.server.on("GET", QStringLiteral("/payments/status"), FakeReply::json(Json{{"paid", event == "success"}}));
-        child<QPushButton>(d.screen, "bookButton")->click();
+        d.h.env.server.on("GET", QStringLiteral("/payments/status*"), FakeReply::json(Json{{"paid", event == "success"}}));
+        auto* book = child<QPushButton>(d.screen, "bookButton");
+        book->click();
         QVERIFY(waitUntil([] { return openDialogNamed("secureCheckoutDialog") != nullptr; }));
-        QDialog* checkout = openDialogNamed("secureCheckoutDialog");
+        QPointer<QDialog> checkout = openDialogNamed("secureCheckoutDialog");
         child<QPushButton>(checkout, "checkoutPayButton")->click();
         QVERIFY(waitUntil([&] { return d.h.env.gateways.last() && !d.h.env.gateways.last()->opened.empty(); }));
+        QVERIFY(!book->isEnabled());
         FakeGatewayCheckout* gateway = d.h.env.gateways.last();
-        gateway->succeed(GatewayEvents::Success{QStringLiteral("pay_1"), QStringLiteral("order_A"), QStringLiteral("sig_1"), {}});
-        QVERIFY(waitUntil([] { return openDialogNamed("alertDialog") != nullptr; }, 10000));
-        QCOMPARE(d.h.env.gateways.made.size(), size_t(1));
-        dialogButton("Stay here")->click();
+        if (event == "success") {
+            gateway->succeed(GatewayEvents::Success{QStringLiteral("pay_1"), QStringLiteral("order_A"), QStringLiteral("sig_1"), {}});
+            QVERIFY(waitUntil([] { return openDialogNamed("alertDialog") != nullptr; }, 10000));
+            QCOMPARE(d.h.env.server.count("POST", "/payments/verify"), 1);
+            QCOMPARE(d.h.env.gateways.made.size(), size_t(1));
+            dialogButton("Stay here")->click();
+            QVERIFY(waitUntil([&] { return !d.screen->isBooking(); }));
+            return;
+        }
+        if (event == "cancel") gateway->fail(GatewayEvents::Error{GatewayEvents::kCancelled, QStringLiteral("Payment cancelled"), {}});
+        else gateway->fail(GatewayEvents::Error{GatewayEvents::kPaymentFailed, std::nullopt, {{"description", "Your card was declined."}}});
+        // Back to choosing: the close button answers again and the dialog says what happened.
+        auto* close = child<QToolButton>(checkout, "checkoutCloseButton");
+        QVERIFY(waitUntil([&] { return checkout && close->isEnabled(); }));
+        QVERIFY(d.screen->isBooking());
+        auto* message = child<QLabel>(checkout, "checkoutMessageText");
+        QCOMPARE(message->isVisibleTo(checkout) ? message->text() : QString(), dialogMessage);
+        close->click();
+        QVERIFY(waitUntil([&] { return !checkout || !checkout->isVisible(); }));
         QVERIFY(waitUntil([&] { return !d.screen->isBooking(); }));
+        QCOMPARE(messageText(d.screen), pageMessage);
+        QVERIFY(book->isEnabled());
+        QVERIFY(d.screen->selectedSlot());   // the patient can book again
+        QVERIFY(!openDialogNamed("alertDialog"));
+        QCOMPARE(d.h.env.server.count("POST", "/online/appointments"), 1);
     }
 
     void returnBooksWhenTheButtonIsEnabled() {
@@ -312,6 +349,55 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return d.h.env.server.count("POST", "/online/appointments") == 1; }));
         QVERIFY(waitUntil([] { return dialogButton("Stay here") != nullptr; }));
         dialogButton("Stay here")->click();
+    }
+
+    // The arrows move the focus along the day tiles and the slot chips (a booked chip is passed
+    // over, the ends stay put), and Return or Space chooses the focused one.
+    void arrowKeysMoveBetweenTilesAndChips() {
+        Detail d;
+        QWidget* window = d.screen->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* day0 = child<QPushButton>(d.screen, "day0");
+        day0->setFocus(Qt::TabFocusReason);
+        QVERIFY(day0->hasFocus());
+        QTest::keyClick(day0, Qt::Key_Left);
+        QVERIFY(day0->hasFocus());
+        QTest::keyClick(day0, Qt::Key_Right);
+        auto* day1 = child<QPushButton>(d.screen, "day1");
+        QVERIFY(day1->hasFocus());
+        QTest::keyClick(day1, Qt::Key_Right);
+        auto* day2 = child<QPushButton>(d.screen, "day2");
+        QVERIFY(day2->hasFocus());
+        QTest::keyClick(day2, Qt::Key_Left);
+        QVERIFY(day1->hasFocus());
+        QCOMPARE(d.h.env.server.count("GET", "/online/doctors/d1/slots*"), 1);   // moving chooses nothing
+        QTest::keyClick(day1, Qt::Key_Return);
+        QVERIFY(day1->isChecked());
+        QVERIFY(waitUntil([&] { return !d.screen->isLoadingSlots() && d.h.env.server.count("GET", "/online/doctors/d1/slots*") == 2; }));
+        QVERIFY(d.h.env.server.requests("GET", "/online/doctors/d1/slots*").last().target.endsWith("2026-12-27"));
+
+        d.h.env.server.on("GET", QStringLiteral("/online/doctors/d1/slots*"),
+                          FakeReply::json(Json{{"slots", Json::array({Json{{"time", "09:00"}}, Json{{"time", "09:30"}, {"booked", true}},
+                                                                      Json{{"time", "10:00"}}})}}));
+        QTest::keyClick(day1, Qt::Key_Right);
+        QTest::keyClick(day2, Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return !d.screen->isLoadingSlots() && d.screen->findChild<QPushButton*>("slot_10:00"); }));
+        auto* first = child<QPushButton>(d.screen, "slot_09:00");
+        auto* last = child<QPushButton>(d.screen, "slot_10:00");
+        QVERIFY(waitUntil([&] { return last->isVisible(); }));   // new chips are shown by the layout's next pass
+        first->setFocus(Qt::TabFocusReason);
+        QVERIFY(first->hasFocus());
+        QTest::keyClick(first, Qt::Key_Right);
+        QVERIFY(last->hasFocus());   // the booked chip between is passed over
+        QTest::keyClick(last, Qt::Key_Right);
+        QVERIFY(last->hasFocus());
+        QVERIFY(!d.screen->selectedSlot());
+        QTest::keyClick(last, Qt::Key_Return);
+        QCOMPARE(d.screen->selectedSlot().value_or(QString()), QString("10:00"));
+        QCOMPARE(d.h.env.server.count("POST", "/online/appointments"), 0);   // Return on a chip chooses, never books
+        QTest::keyClick(last, Qt::Key_Left);
+        QVERIFY(first->hasFocus());
     }
 
 private:

@@ -4,7 +4,6 @@
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
-#include "core/config/app_config.h"
 #include "core/images/remote_image_loader.h"
 #include "core/navigation/navigator.h"
 #include "core/payments/payment_session.h"
@@ -50,23 +49,48 @@ QLabel* plain(const QString& text, QWidget* parent, const QString& name = {}) {
 }
 
 // The arrow keys move the focus along a row of buttons (day tiles, slot chips), as Tab does.
+// Moves the focus between the buttons of one group (the day tiles, the slot chips) with the
+// arrow keys, and chooses the focused one with Return or Space. The neighbour is found in the
+// group itself rather than the focus chain, so the keys never wander off into other controls.
 class ArrowKeys : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget) return false;
-        if (key == Qt::Key_Right || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Up) {
-            const bool forward = key == Qt::Key_Right || key == Qt::Key_Down;
-            QWidget* next = forward ? widget->nextInFocusChain() : widget->previousInFocusChain();
-            while (next && next != widget && !(next->isEnabled() && next->isVisible() && (next->focusPolicy() & Qt::TabFocus)))
-                next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
-            if (next && next != widget) next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->group()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+        switch (key->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            move(button, +1);
             return true;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            move(button, -1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (button->isEnabled()) button->click();
+            return true;
+        default:
+            return false;
         }
-        return false;
+    }
+
+private:
+    static void move(QAbstractButton* from, int step) {
+        const QList<QAbstractButton*> buttons = from->group()->buttons();
+        const qsizetype at = buttons.indexOf(from);
+        for (qsizetype i = at + step; i >= 0 && i < buttons.size(); i += step) {
+            QAbstractButton* next = buttons.at(i);
+            if (next->isEnabled() && next->isVisibleTo(next->window())) {
+                next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return;
+            }
+        }
     }
 };
 
@@ -169,8 +193,7 @@ void DoctorDetailScreen::build() {
     auto* dayRow = new QHBoxLayout;
     days_ = new QButtonGroup(this);
     days_->setExclusive(true);
-    auto* arrows = new ArrowKeys(this);
-    arrows->setObjectName(QStringLiteral("dayAndSlotArrowKeys"));
+    arrowKeys_ = new ArrowKeys(this);
     for (int offset = 0; offset < 7; ++offset) {
         const QDate day = today_.addDays(offset);
         auto* tile = new QPushButton(QStringLiteral("%1\n%2\n%3")
@@ -184,7 +207,7 @@ void DoctorDetailScreen::build() {
         tile->setChecked(offset == 0);
         tile->setMinimumSize(72, 76);
         tile->setProperty("variant", "outlined");
-        tile->installEventFilter(arrows);
+        tile->installEventFilter(arrowKeys_);
         days_->addButton(tile, offset);
         dayRow->addWidget(tile);
     }
@@ -351,8 +374,6 @@ void DoctorDetailScreen::rebuildSlots() {
         slotGroup_->removeButton(button);
         button->deleteLater();
     }
-    // Looked up by name: the filter class has no meta-object of its own for a typed look-up.
-    QObject* arrows = findChild<QObject*>(QStringLiteral("dayAndSlotArrowKeys"), Qt::FindDirectChildrenOnly);
     int index = 0;
     bool anyFree = false;
     for (const Json& slot : slots_) {
@@ -367,7 +388,7 @@ void DoctorDetailScreen::rebuildSlots() {
         chip->setProperty("booked", booked);
         chip->setProperty("time", time);
         chip->setProperty("variant", "outlined");
-        if (arrows) chip->installEventFilter(arrows);
+        chip->installEventFilter(arrowKeys_);
         slotGroup_->addButton(chip);
         connect(chip, &QPushButton::clicked, this, [this, time] { chooseSlot(time); });
         slotGrid_->addWidget(chip, index / 4, index % 4);
@@ -544,7 +565,7 @@ QCoro::Task<void> DoctorDetailScreen::runBook() {
     case DoctorBookingRules::ReplyKind::noSessionForMoney:
         throw PlainError(QString::fromLatin1(DoctorBookingRules::kNoSessionText));
     case DoctorBookingRules::ReplyKind::pay: {
-        const PaymentSession session = PaymentSession::fromMap(json::at(reply, "payment_session"), kApiBaseUrl());
+        const PaymentSession session = PaymentSession::fromMap(json::at(reply, "payment_session"), api.baseUrl());
         const PaymentOutcome paid = co_await showInAppRazorpayCheckout(this, services_, QStringLiteral("Back"), session);
         if (!self) co_return;
         if (paid.cancelled) {

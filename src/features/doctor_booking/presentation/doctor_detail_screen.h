@@ -71,6 +71,7 @@ private:
     bool booking_ = false;
     quint64 slotSeq_ = 0;
 
+    QObject* arrowKeys_ = nullptr;   // the filter that moves the focus along the tiles and chips
     QButtonGroup* days_ = nullptr;
     QLabel* nextPill_ = nullptr;
     QStackedWidget* slotArea_ = nullptr;
