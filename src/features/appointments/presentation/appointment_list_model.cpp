@@ -1,5 +1,7 @@
 #include "features/appointments/presentation/appointment_list_model.h"
 
+#include "core/theme/paint_helpers.h"
+
 #include "core/theme/app_theme.h"
 
 #include <QAbstractItemView>
@@ -42,17 +44,8 @@ constexpr int kTagH = 22;
 constexpr int kButtonH = 32;
 constexpr int kGap = 8;
 
-QFont sized(const QFont& base, int px, bool bold = false) {
-    QFont f = base;
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
-
-QColor tint(QColor c, double alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
+using PaintHelpers::sized;
+using PaintHelpers::tint;
 
 QColor actionColor(Action a) {
     const AppColors& c = AppTheme::current().colors;

@@ -1,5 +1,7 @@
 #include "features/online_doctors/presentation/online_consultation_list.h"
 
+#include "core/theme/paint_helpers.h"
+
 #include "core/theme/app_theme.h"
 
 #include <QApplication>
@@ -47,17 +49,8 @@ constexpr int kChipH = 24;
 constexpr int kButtonH = 32;
 constexpr int kGap = 8;
 
-QFont sized(const QFont& base, int px, bool bold = false) {
-    QFont f = base;
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
-
-QColor tint(QColor c, double alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
+using PaintHelpers::sized;
+using PaintHelpers::tint;
 
 const OnlineConsultationModel* modelOf(const QModelIndex& index) {
     return qobject_cast<const OnlineConsultationModel*>(index.model());
