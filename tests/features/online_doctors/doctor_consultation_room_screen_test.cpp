@@ -219,7 +219,13 @@ private Q_SLOTS:
         room->setWorkspaceShown(true);
         room->dragPanel(QPoint(40, 30));
         QTRY_VERIFY(room->caseId());
-        const int requests = r.env.server.requests().size();
+        // Writes only: the workspace's panels may still be reading their lists in the background.
+        const auto writes = [&] {
+            int n = 0;
+            for (const RecordedRequest& request : r.env.server.requests()) n += request.method != "GET";
+            return n;
+        };
+        const int requests = writes();
 
         // "Stay in Call" changes nothing.
         room->findChild<QToolButton*>(QStringLiteral("endConsultation"))->click();
@@ -241,7 +247,7 @@ private Q_SLOTS:
         QTRY_VERIFY((leave = dialogButton(QStringLiteral("Leave Call"))));
         leave->click();
         QTRY_VERIFY(!guard || r.nav().currentPage() != guard);
-        QCOMPARE(r.env.server.requests().size(), requests);
+        QCOMPARE(writes(), requests);
     }
 };
 
