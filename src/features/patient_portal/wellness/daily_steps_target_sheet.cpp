@@ -26,17 +26,7 @@ const QColor kInk(0xFF0F172A);
 const QColor kMuted(0xFF64748B);
 
 QWidget* figureColumn(QLabel*& value, const QString& caption, QWidget* parent, const QString& objectName) {
-    auto* column = new QWidget(parent);
-    auto* v = new QVBoxLayout(column);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    value = frame::label(QString(), 13, true, kInk, column, objectName);
-    value->setAlignment(Qt::AlignCenter);
-    auto* c = frame::label(caption, 9, false, kMuted, column);
-    c->setAlignment(Qt::AlignCenter);
-    v->addWidget(value);
-    v->addWidget(c);
-    return column;
+    return frame::figureColumn(value, 13, caption, kInk, kMuted, parent, objectName);
 }
 
 }  // namespace

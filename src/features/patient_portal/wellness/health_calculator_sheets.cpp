@@ -34,17 +34,7 @@ const GoalChip kGoalChips[] = {
 };
 
 QWidget* macroColumn(QLabel*& value, const QString& caption, QWidget* parent, const QString& objectName) {
-    auto* column = new QWidget(parent);
-    auto* v = new QVBoxLayout(column);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    value = frame::label(QString(), 15, true, kInk, column, objectName);
-    value->setAlignment(Qt::AlignCenter);
-    auto* c = frame::label(caption, 9, false, kMuted, column);
-    c->setAlignment(Qt::AlignCenter);
-    v->addWidget(value);
-    v->addWidget(c);
-    return column;
+    return frame::figureColumn(value, 15, caption, kInk, kMuted, parent, objectName);
 }
 
 }  // namespace

@@ -46,6 +46,21 @@ QLabel* label(const QString& text, int pointSize, bool bold, const QColor& color
     return l;
 }
 
+QWidget* figureColumn(QLabel*& value, int valuePointSize, const QString& caption, const QColor& ink, const QColor& muted,
+                      QWidget* parent, const QString& objectName) {
+    auto* column = new QWidget(parent);
+    auto* v = new QVBoxLayout(column);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    value = label(QString(), valuePointSize, true, ink, column, objectName);
+    value->setAlignment(Qt::AlignCenter);
+    auto* c = label(caption, 9, false, muted, column);
+    c->setAlignment(Qt::AlignCenter);
+    v->addWidget(value);
+    v->addWidget(c);
+    return column;
+}
+
 QWidget* header(QWidget* sheet, const QIcon& icon, const QColor& tile, const QString& title, const QString& subtitle,
                 const QString& objectPrefix) {
     auto* row = new QWidget(sheet);

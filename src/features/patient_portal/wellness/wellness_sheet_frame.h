@@ -23,6 +23,9 @@ QWidget* header(QWidget* sheet, const QIcon& icon, const QColor& tile, const QSt
                 const QString& objectPrefix);
 QLabel* label(const QString& text, int pointSize, bool bold, const QColor& color, QWidget* parent,
               const QString& objectName = {});
+// A centred figure over its small caption; `value` is the figure's label, filled in later.
+QWidget* figureColumn(QLabel*& value, int valuePointSize, const QString& caption, const QColor& ink, const QColor& muted,
+                      QWidget* parent, const QString& objectName);
 // A slider over [minimum, maximum] in whole steps; Page Up/Down move it by pageStep.
 QSlider* slider(int minimum, int maximum, int pageStep, const QColor& color, const QString& accessibleName,
                 QWidget* parent, const QString& objectName);
