@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6
   qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev
   libgl-dev libxkbcommon-dev
-  fonts-roboto fonts-noto-color-emoji
+  fonts-roboto fonts-noto-color-emoji fonts-material-design-icons-iconfont fonts-noto-core
   gnome-keyring dbus dbus-x11
   ccache libsimdjson-dev qt6-multimedia-dev qt6-webengine-dev qt6-webchannel-dev
 )
