@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -216,6 +217,31 @@ QPushButton* optionRow(const QString& badge, const QString& label, RowState stat
     row->setProperty("rowState", static_cast<int>(state));
     return row;
 }
+
+// The keynote card: a button (a click or Space flips it) that paints its own rounded face under
+// the labels it holds.
+class CardFace : public QAbstractButton {
+public:
+    CardFace(const QColor& fill, const QColor& border) : fill_(fill), border_(border) {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(220);
+    }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint().expandedTo(QSize(0, 220)) : QSize(0, 220); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(border_, 2));
+        painter.setBrush(fill_);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 18, 18);
+    }
+
+private:
+    QColor fill_;
+    QColor border_;
+};
 
 }  // namespace
 
@@ -649,7 +675,10 @@ QWidget* PgEntranceMockHubView::buildReview() {
     auto* result = card(QStringLiteral("examResult"), QStringLiteral("background: %1; border-radius: 16px;").arg(css(kInk)));
     auto* resultColumn = new QVBoxLayout(result);
     resultColumn->setContentsMargins(18, 16, 18, 16);
-    resultColumn->addWidget(text(QStringLiteral("EXAM PERFORMANCE RESULT"), 8.5, 700, QColor(0x94A3B8)), 0, Qt::AlignHCenter);
+    auto* caption = text(QStringLiteral("EXAM PERFORMANCE RESULT"), 8.5, 700, QColor(0x94A3B8));
+    caption->setWordWrap(false);
+    caption->setAlignment(Qt::AlignHCenter);
+    resultColumn->addWidget(caption);
     auto* big = text(percent + QStringLiteral("%"), 28, 800, kAmber);
     big->setObjectName(QStringLiteral("examPercent"));
     big->setAlignment(Qt::AlignHCenter);
@@ -694,7 +723,9 @@ QWidget* PgEntranceMockHubView::buildReview() {
         badge->setObjectName(QStringLiteral("reviewBadge"));
         top->addWidget(badge);
         top->addStretch(1);
-        top->addWidget(text(question.subject, 8.5, 500, kMuted));
+        auto* subject = text(question.subject, 8.5, 500, kMuted);
+        subject->setWordWrap(false);
+        top->addWidget(subject);
         cardColumn->addLayout(top);
         cardColumn->addWidget(text(QStringLiteral("Q%1. %2").arg(i + 1).arg(question.question), 10.5, 600));
         for (int option = 0; option < question.options.size(); ++option) {
@@ -921,6 +952,7 @@ QWidget* StudentKnowledgeGamesHubView::buildCompletion(const QString& title, con
     noteRow->addStretch(1);
     noteRow->addWidget(icon("schedule", kMuted, 16));
     auto* noteLabel = text(note, 8.5, 500, kMuted);
+    noteLabel->setWordWrap(false);
     noteLabel->setObjectName(QStringLiteral("completionNote"));
     noteRow->addWidget(noteLabel);
     noteRow->addStretch(1);
@@ -1150,10 +1182,8 @@ QWidget* StudentKnowledgeGamesHubView::buildFlashcards() {
     column->addLayout(header);
 
     // The card itself is a button: a click or Space flips it.
-    auto* face = new QPushButton;
+    auto* face = cardFlipped_ ? new CardFace(kInk, kIndigo) : new CardFace(QColor(0xEFF6FF), QColor(0x3B82F6));
     face->setObjectName(QStringLiteral("keynoteCard"));
-    face->setCursor(Qt::PointingHandCursor);
-    face->setMinimumHeight(220);
     face->setProperty("focusFirst", true);
     face->setProperty("flipped", cardFlipped_);
     auto* faceColumn = new QVBoxLayout(face);
@@ -1161,8 +1191,6 @@ QWidget* StudentKnowledgeGamesHubView::buildFlashcards() {
     faceColumn->setSpacing(10);
     if (!cardFlipped_) {
         face->setAccessibleName(QStringLiteral("Keynotes card, question side: %1").arg(keynote.keynotes));
-        face->setStyleSheet(QStringLiteral("QPushButton#keynoteCard { background: #EFF6FF; border: 2px solid #3B82F6;"
-                                           " border-radius: 18px; text-align: left; }"));
         faceColumn->addWidget(text(QStringLiteral("KEYNOTES & GUIDING SYMPTOMS"), 8.5, 800, QColor(0x1D4ED8)));
         auto* keynotes = text(keynote.keynotes, 11.5, 500, kInk);
         keynotes->setObjectName(QStringLiteral("cardKeynotes"));
@@ -1174,9 +1202,6 @@ QWidget* StudentKnowledgeGamesHubView::buildFlashcards() {
         faceColumn->addLayout(hint);
     } else {
         face->setAccessibleName(QStringLiteral("Keynotes card, answer side: %1").arg(keynote.remedy));
-        face->setStyleSheet(QStringLiteral("QPushButton#keynoteCard { background: %1; border: 2px solid %2;"
-                                           " border-radius: 18px; text-align: left; }")
-                                .arg(css(kInk), css(kIndigo)));
         faceColumn->addWidget(text(QStringLiteral("REMEDY ANSWER"), 8.5, 800, QColor(0xA5B4FC)));
         auto* remedy = text(keynote.remedy, 18, 800, Qt::white);
         remedy->setObjectName(QStringLiteral("cardRemedy"));
@@ -1193,7 +1218,7 @@ QWidget* StudentKnowledgeGamesHubView::buildFlashcards() {
         faceColumn->addStretch(1);
     }
     for (QLabel* label : face->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(face, &QPushButton::clicked, this, &StudentKnowledgeGamesHubView::flipCard);
+    connect(face, &QAbstractButton::clicked, this, &StudentKnowledgeGamesHubView::flipCard);
     column->addWidget(face);
 
     auto* buttons = new QHBoxLayout;

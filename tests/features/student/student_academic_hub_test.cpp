@@ -327,7 +327,7 @@ private Q_SLOTS:
         auto* view = shown.show<StudentKnowledgeGamesHubView>(env);
         view->selectMode(StudentKnowledgeGamesHubView::KeynoteCards);
         QCOMPARE(labelText(view, "cardCounter"), QStringLiteral("Card 1 of 10"));
-        view->findChild<QPushButton*>(QStringLiteral("keynoteCard"))->click();
+        view->findChild<QAbstractButton*>(QStringLiteral("keynoteCard"))->click();
         QCOMPARE(labelText(view, "cardRemedy"), firstRemedy);
         // Previous from the first card is the tenth, shown on its question side.
         view->findChild<QPushButton*>(QStringLiteral("previousCard"))->click();
