@@ -56,8 +56,13 @@ QFrame* whiteCard(const QString& name, QVBoxLayout** column) {
     return box(name, QStringLiteral("background: white; border: 1px solid #F3E8EE; border-radius: 16px;"), column);
 }
 
+// A button's "&" would otherwise mark a shortcut letter and vanish from its text.
+QString buttonText(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QPushButton* filled(const QString& text, const QString& name, const char* iconName = nullptr) {
-    auto* button = new QPushButton(text);
+    auto* button = new QPushButton(buttonText(text));
     button->setObjectName(name);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
@@ -70,7 +75,7 @@ QPushButton* filled(const QString& text, const QString& name, const char* iconNa
 }
 
 QPushButton* outlined(const QString& text, const QString& name, const char* iconName = nullptr) {
-    auto* button = new QPushButton(text);
+    auto* button = new QPushButton(buttonText(text));
     button->setObjectName(name);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
@@ -84,7 +89,7 @@ QPushButton* outlined(const QString& text, const QString& name, const char* icon
 
 // A choice chip: selected chips in the accent with bold text, the others neutral.
 QPushButton* chip(const QString& text, bool selected, const QString& name) {
-    auto* button = new QPushButton(text);
+    auto* button = new QPushButton(buttonText(text));
     button->setObjectName(name);
     button->setAccessibleName(text);
     button->setCheckable(true);
@@ -427,7 +432,9 @@ QWidget* MenstrualCycleTab::buildHero() {
                                       " border-radius: 20px;"),
                        &column, 20);
     auto* header = new QHBoxLayout;
-    header->addWidget(label(QStringLiteral("MENSTRUAL CYCLE & VITALITY"), 8.5, 800, QColor(0xFBCFE8)));
+    auto* heroTitle = label(QStringLiteral("MENSTRUAL CYCLE & VITALITY"), 8.5, 800, QColor(0xFBCFE8));
+    heroTitle->setWordWrap(false);
+    header->addWidget(heroTitle);
     header->addStretch(1);
     auto* badge = label(json::isTrue(cycle, "is_fertile_now") ? QStringLiteral("🔥 Peak Fertile") : QStringLiteral("🌸 Active Cycle"),
                         8.5, 700, Qt::white);
@@ -555,6 +562,8 @@ QWidget* MenstrualCycleTab::buildDayLogCard() {
     stripScroll->setFocusPolicy(Qt::NoFocus);
     stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stripScroll->setWidget(strip);
+    stripScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    strip->setStyleSheet(QStringLiteral("background: transparent;"));
     stripScroll->setFixedHeight(strip->sizeHint().height() + 6);
     column->addWidget(stripScroll);
 
@@ -598,7 +607,8 @@ QWidget* MenstrualCycleTab::buildDayLogCard() {
         count->setAlignment(Qt::AlignCenter);
         count->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 9px; padding: 1px 7px;").arg(kAccent.name()));
         count->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(count);
+        count->setFixedHeight(18);
+        row->addWidget(count, 0, Qt::AlignVCenter);
         auto* arrow = new QLabel;
         MaterialIcons::setOn(arrow, u"arrow_drop_down", kMuted, 20);
         arrow->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -33,6 +33,8 @@ QPushButton* accentButton(const QString& label) {
 QPushButton* plainButton(const QString& label) {
     auto* button = new QPushButton(label);
     button->setAccessibleName(label);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #374151; border: 1px solid #D1D5DB;"
+                                         " border-radius: 8px; padding: 8px 18px; font-weight: 600; }"));
     return button;
 }
 
@@ -115,7 +117,7 @@ CycleMultiSelectDialog::CycleMultiSelectDialog(const QString& title, const QStri
     list->setContentsMargins(0, 0, 0, 0);
     QCheckBox* first = nullptr;
     for (const QString& item : catalogue) {
-        auto* box = new QCheckBox(item);
+        auto* box = new QCheckBox(QString(item).replace(QLatin1Char('&'), QStringLiteral("&&")));
         box->setObjectName(QStringLiteral("cycleOption"));
         box->setAccessibleName(item);
         box->setChecked(working_.contains(item));
@@ -186,7 +188,8 @@ PastPeriodDialog::PastPeriodDialog(MenstrualTrackerState& state, QWidget* parent
     dateBox_->setObjectName(QStringLiteral("pastPeriodDate"));
     dateBox_->setAutoDefault(false);
     dateBox_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; border: 1px solid #F9A8D4;"
-                                           " border-radius: 8px; background: #FDF2F8; }"));
+                                           " border-radius: 8px; background: #FDF2F8; color: %1; font-weight: 600; }")
+                                .arg(kAccent.name()));
     dateBox_->setIcon(MaterialIcons::icon(u"calendar_today", kAccent, 18));
     column->addWidget(dateBox_);
     connect(dateBox_, &QPushButton::clicked, this, [this] { fireAndForget(pickDate()); });
