@@ -5,6 +5,7 @@
 #include "clinic_register.h"
 #include "local_platform.h"
 #include "online_consultation_book.h"
+#include "online_world.h"
 #include "patient_consultation_book.h"
 #include "platform_documents.h"
 
@@ -158,9 +159,9 @@ Json appointmentJson(const QString& clinicId, const OnlineConsultation& c) {
             {"date", json::toStd(c.date)},
             {"time", json::toStd(c.time)},
             {"doctor_started", c.doctorStarted},
-            {"can_join", c.canJoin && c.status != QLatin1String("completed") && c.status != QLatin1String("cancelled")},
+            {"can_join", onlineCanJoin(c)},
             {"can_complete", c.canComplete},
-            {"is_past_scheduled", c.pastScheduled},
+            {"is_past_scheduled", c.pastScheduled || (c.isBooking() && c.date < OnlineWorldRules::today().toString(Qt::ISODate))},
             {"has_prescription", hasRx},
             {"prescription_pdf_url", hasRx ? json::toStd(pdfPath(c)) : ""}};
 }
@@ -199,16 +200,24 @@ void installOnlineConsultationRoutes(LocalPlatform& platform) {
             if (!LocalPlatform::hasClinicRole(*call.account, clinicId)) continue;
             if (OnlineConsultation* c = onlineConsultationsOf(*world, clinicId).find(id)) return Found{c, clinicId};
         }
+        // A doctor without a clinic reaches the bookings made with her own profile.
+        const QString profileId = OnlineWorldRules::profileIdOf(platform, *call.account);
+        if (OnlineConsultation* c = OnlineWorldRules::bookOf(platform, QString()).find(id); c && !profileId.isEmpty() && c->doctorProfileId == profileId)
+            return Found{c, QString()};
         return found;
     };
     const auto notFound = [] { return LocalPlatform::error(404, QStringLiteral("Online consultation not found")); };
 
-    platform.onSignedIn("GET", QStringLiteral("/online/clinics/{clinicId}/online-consultations"), [world](LocalPlatform::Call& call) {
+    platform.onSignedIn("GET", QStringLiteral("/online/clinics/{clinicId}/online-consultations"), [&platform](LocalPlatform::Call& call) {
         const QString clinicId = call.param(QStringLiteral("clinicId"));
         if (!LocalPlatform::hasClinicRole(*call.account, clinicId))
             return LocalPlatform::error(403, QStringLiteral("You have no role in this clinic"));
         Json list = Json::array();
-        for (const OnlineConsultation& c : onlineConsultationsOf(*world, clinicId).consultations) list.push_back(appointmentJson(clinicId, c));
+        for (const OnlineEntry& e : OnlineWorldRules::all(platform)) {
+            // A booking whose payment failed or was given up holds nothing for the clinic.
+            if (e.clinicId != clinicId || e.consultation->status == QLatin1String("payment_failed")) continue;
+            list.push_back(appointmentJson(clinicId, *e.consultation));
+        }
         return FakeReply::json(list);
     });
 
@@ -217,7 +226,7 @@ void installOnlineConsultationRoutes(LocalPlatform& platform) {
         if (!f.consultation) return patientConsultationJoin(platform, call).value_or(notFound());
         OnlineConsultation& c = *f.consultation;
         if (c.paymentStatus != QLatin1String("paid")) return LocalPlatform::error(402, QStringLiteral("This consultation is not paid yet."));
-        if (!c.canJoin && !c.doctorStarted)
+        if (!onlineCanJoin(c) && !c.doctorStarted)
             return LocalPlatform::error(400, QStringLiteral("Joining opens 10 minutes before the scheduled time."));
         c.doctorStarted = true;
         c.canComplete = true;
@@ -275,7 +284,12 @@ void installOnlineConsultationRoutes(LocalPlatform& platform) {
     platform.onSignedIn("GET", QStringLiteral("/online/appointments/{appointmentId}/prescription/pdf"),
                         [&platform, findFor, notFound](LocalPlatform::Call& call) {
                             Found f = findFor(call);
-                            if (!f.consultation) return notFound();
+                            if (!f.consultation) {
+                                // The patient's own copy, from any of her consultations.
+                                if (const auto pdf = OnlineWorldRules::prescriptionPdf(platform, *call.account, call.param(QStringLiteral("appointmentId"))))
+                                    return FakeReply::raw(200, *pdf, "application/pdf");
+                                return notFound();
+                            }
                             if (f.consultation->prescription.is_null()) return LocalPlatform::error(404, QStringLiteral("No prescription yet"));
                             const Json* clinic = platform.findClinic(f.clinicId);
                             return FakeReply::raw(200, prescriptionPdf(clinic ? *clinic : Json::object(), *f.consultation), "application/pdf");
