@@ -64,8 +64,8 @@ struct OnlineConsultationBook {
     }
 };
 
-// Whether the doctor may open the call now: a seeded consultation by its flag, a paid booking
-// on its day (the platform's), and neither once completed or cancelled.
+// Whether the doctor may open the call now: a seeded consultation by its flag, a booking once
+// paid, and neither once completed or cancelled.
 bool onlineCanJoin(const OnlineConsultation& c);
 
 // The clinic's book, seeded with consultations in each state on first use. "oa-1" (Meera Iyer,

@@ -204,7 +204,8 @@ bool sortNewestFirst(const Json& a, const Json& b) {
 bool onlineCanJoin(const OnlineConsultation& c) {
     if (isOneOf(c.status, {"completed", "cancelled", "payment_failed"})) return false;
     if (!c.isBooking()) return c.canJoin;
-    return isPaidStatus(c) && (c.doctorStarted || c.date == OnlineWorldRules::today().toString(Qt::ISODate));
+    // Any paid booking, whatever its day, so a booking can be tried out at any hour.
+    return isPaidStatus(c);
 }
 
 Json clinicDoctorProfileJson(const ClinicDoctorProfile& profile, LocalPlatform& platform) {

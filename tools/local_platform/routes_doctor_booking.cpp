@@ -101,17 +101,17 @@ Json slotsOf(LocalPlatform& platform, const Json& doctor, const QDate& day) {
     return reply;
 }
 
-// The register's own record of the booking patient in the doctor's clinic: found by mobile
-// number or name, else added, so the clinic's case taking and bills name her.
+// The register's own record of the booking patient in the doctor's clinic: found by name and
+// mobile number, else added, so the clinic's case taking and bills name her.
 QString registerPatient(LocalPlatform& platform, const QString& clinicId, const LocalPlatform::Account& account) {
     ClinicRecords& records = platform.shared<ClinicWorld>()->of(clinicId);
     const QString phone = json::str(account.user, "phone_number");
     const QString name = json::str(account.user, "full_name");
+    // Both must agree: the fixture register has people who share a mobile number.
     for (const Json& p : records.patients) {
-        if (!phone.isEmpty() && json::str(p, "phone") == phone) return json::str(p, "id");
-    }
-    for (const Json& p : records.patients) {
-        if (json::str(p, "full_name").compare(name, Qt::CaseInsensitive) == 0) return json::str(p, "id");
+        const QString known = json::str(p, "phone");
+        if (json::str(p, "full_name").compare(name, Qt::CaseInsensitive) == 0 && (known.isEmpty() || known == phone))
+            return json::str(p, "id");
     }
     Json record{{"full_name", json::toStd(name)}, {"phone", json::toStd(phone)}, {"email", json::at(account.user, "email")}};
     for (const char* key : {"gender", "date_of_birth", "city"})

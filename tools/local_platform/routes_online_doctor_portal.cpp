@@ -100,8 +100,9 @@ void installOnlineDoctorPortalRoutes(LocalPlatform& platform) {
             if (c.status == QLatin1String("completed") || c.status == QLatin1String("cancelled") ||
                 c.status == QLatin1String("payment_failed"))
                 continue;
-            // A booking for a later day waits for its day; the seeded day is the platform's own.
-            if (c.isBooking() && c.date > today) continue;
+            // Bookings of the days ahead are listed too (each card names its day), so what a
+            // patient booked for tomorrow can be tried out today; none of the days gone.
+            if (c.isBooking() && c.date < today) continue;
             list.push_back(entryJson(e, *profile));
         }
         return FakeReply::json(list);
