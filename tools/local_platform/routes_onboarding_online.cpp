@@ -25,7 +25,7 @@ struct WhatsAppLog {
 void installOnboardingOnlineRoutes(LocalPlatform& platform) {
     // An online-only doctor, whose dashboard reads the WhatsApp log below.
     const LocalPlatform::Account& arjun =
-        platform.addAccount({QStringLiteral("online doctor (WhatsApp inquiries)"), QStringLiteral("doctor"), fixtures::password(),
+        platform.addAccount({QStringLiteral("online doctor without a clinic (allopathy): his dashboard, the bookings made with him, WhatsApp inquiries"), QStringLiteral("doctor"), fixtures::password(),
                              Json{{"full_name", "Arjun Rao"},
                                   {"email", "arjun@online.velmora.in"},
                                   {"phone_number", "9848045678"},

@@ -25,7 +25,7 @@ void installOnlineRoutes(LocalPlatform& platform) {
                {"doctor_stream", "homeopathy"},
                {"clinic_roles", {{json::toStd(json::str(fixtures::sunriseClinic(), "id")), "doctor"}}}};
     LocalPlatform::Account& newDoctor = platform.addAccount(
-        {QStringLiteral("online doctor whose first setting is still required"), QStringLiteral("doctor"), fixtures::password(), kavya});
+        {QStringLiteral("online doctor whose first setting is still required (listed in Find Doctor once saved)"), QStringLiteral("doctor"), fixtures::password(), kavya});
     profiles->list.push_back({QStringLiteral("p2"), newDoctor.id(), json::str(fixtures::sunriseClinic(), "id"), false, true});
 
     platform.onSignedIn("PUT", QStringLiteral("/online/doctor/me"), [profiles](LocalPlatform::Call& call) {

@@ -74,7 +74,7 @@ void installOnlineDoctorPortalRoutes(LocalPlatform& platform) {
                  {"doctor_stream", "allopathy"},
                  {"clinic_roles", {{"c1", "doctor"}}}};
     LocalPlatform::Account& account =
-        platform.addAccount({QStringLiteral("online doctor (allopathy): the doctor portal"), QStringLiteral("doctor"), fixtures::password(), user});
+        platform.addAccount({QStringLiteral("online doctor of the Sunrise clinic (allopathy): her dashboard, whose Today tab lists what patients book with her"), QStringLiteral("doctor"), fixtures::password(), user});
     auto portal = platform.shared<OnlineDoctorPortal>();
     portal->profiles[account.id()] = portalProfile(account);
     auto profileOf = [portal](LocalPlatform::Call& call) -> Json* {

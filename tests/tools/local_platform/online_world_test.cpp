@@ -169,8 +169,8 @@ private Q_SLOTS:
         QVERIFY(!json::str(*joined.value, "join_url").isEmpty());
     }
 
-    // Until it is paid a booking is nobody's but the patient's: the doctor's lists leave it out.
-    void anUnpaidBookingHoldsItsSlotButIsNotTheClinics() {
+    // Until it is paid a booking holds its slot, has no invoice and cannot be joined.
+    void anUnpaidBookingHoldsItsSlotAndCannotBeJoined() {
         TestServices env;
         LocalPlatform platform(env.server);
         actAs(env, platform, patientEmail());
