@@ -43,6 +43,7 @@ struct OnlineConsultation {
     double fee = 0;        // the doctor's fee when booked
     double amountDue = 0;  // what was left to pay after coins and voucher
     QString orderId;       // the payments ledger's order; empty when nothing was due
+    QString complaint;     // what the patient wrote when booking
     QDateTime bookedAt;
     QString paidOn;        // the platform's day the payment was first seen verified
     // The medicines of a shared prescription that the platform ships, once priced.
@@ -63,6 +64,12 @@ struct OnlineConsultationBook {
         return nullptr;
     }
 };
+
+// A prescribed medicine's name and its quantity or course, as the prescription dialog writes
+// them ("original_name", "quantity") or as the seeded prescriptions do ("name", "frequency",
+// "duration").
+QString onlineMedicineName(const Json& line);
+QString onlineMedicineAmount(const Json& line);
 
 // Whether the doctor may open the call now: a seeded consultation by its flag, a booking once
 // paid, and neither once completed or cancelled.

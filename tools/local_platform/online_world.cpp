@@ -88,7 +88,7 @@ QString rxIdOf(const Json& prescription) { return json::str(prescription, "id");
 
 // The medicines as the patient's papers name them: code names when the platform ships them.
 QString shownMedicineName(const Json& prescription, const Json& line, int position) {
-    if (json::str(prescription, "medicine_purchase_mode") != QLatin1String("ship")) return json::str(line, "name");
+    if (json::str(prescription, "medicine_purchase_mode") != QLatin1String("ship")) return onlineMedicineName(line);
     const QString code = json::str(line, "code_name").trimmed();
     return code.isEmpty() ? QStringLiteral("VL-MED-%1").arg(position) : code;
 }
@@ -108,6 +108,8 @@ struct PatientPaper {
     bool consultationPaid = false;
     QString consultationPaidOn;
     double medicineTotal = 0;
+    double medicinePrice = 0;
+    double courier = 0;
     QString medicineStatus;  // "paid" or "pending"
     QString medicinePaidOn;
     QString carrier;
@@ -144,6 +146,8 @@ std::vector<PatientPaper> papersOf(LocalPlatform& platform, const LocalPlatform:
             p.prescription["id"] = json::at(c, "prescription_id");
             p.prescription["medicine_purchase_mode"] = json::at(c, "medicine_purchase_mode");
             p.medicineTotal = json::number(c, "medicine_total_payable");
+            p.medicinePrice = json::number(c, "medicine_price");
+            p.courier = json::number(c, "delivery_charges");
             const bool paid = medicinePaid(json::str(c, "prescription_id"), json::str(c, "medicine_payment_status") == QLatin1String("paid"));
             p.medicineStatus = paid ? QStringLiteral("paid") : QStringLiteral("pending");
             p.medicinePaidOn = world->medicinePaidOn.value(json::str(c, "prescription_id"), p.date);
@@ -172,6 +176,8 @@ std::vector<PatientPaper> papersOf(LocalPlatform& platform, const LocalPlatform:
             p.prescription = c.prescription;
             const QString rxId = rxIdOf(c.prescription);
             p.medicineTotal = c.medicinePrice + c.deliveryCharges;
+            p.medicinePrice = c.medicinePrice;
+            p.courier = c.deliveryCharges;
             p.medicineStatus = medicinePaid(rxId, false) ? QStringLiteral("paid") : QStringLiteral("pending");
             p.medicinePaidOn = world->medicinePaidOn.value(rxId, c.date);
         }
@@ -200,6 +206,22 @@ bool sortNewestFirst(const Json& a, const Json& b) {
 }
 
 }  // namespace
+
+QString onlineMedicineName(const Json& line) {
+    const QString original = json::str(line, "original_name").trimmed();
+    return original.isEmpty() ? json::str(line, "name") : original;
+}
+
+QString onlineMedicineAmount(const Json& line) {
+    const QString quantity = json::str(line, "quantity").trimmed();
+    if (!quantity.isEmpty()) return quantity;
+    QStringList parts;
+    for (const char* key : {"frequency", "duration"}) {
+        const QString part = json::str(line, key).trimmed();
+        if (!part.isEmpty()) parts << part;
+    }
+    return parts.join(QStringLiteral(", "));
+}
 
 bool onlineCanJoin(const OnlineConsultation& c) {
     if (isOneOf(c.status, {"completed", "cancelled", "payment_failed"})) return false;
@@ -374,6 +396,8 @@ Json patientPrescriptions(LocalPlatform& platform, const LocalPlatform::Account&
         if (mode == QLatin1String("ship")) {
             row["payment_status"] = json::toStd(p.medicineStatus);
             row["total_payable"] = p.medicineTotal;
+            row["medicine_price"] = p.medicinePrice;
+            row["delivery_charges"] = p.courier;
             if (!p.carrier.isEmpty()) row["carrier_name"] = json::toStd(p.carrier);
             if (!p.tracking.isEmpty()) row["tracking_number"] = json::toStd(p.tracking);
         }
@@ -426,13 +450,12 @@ std::optional<QByteArray> prescriptionPdf(LocalPlatform& platform, const LocalPl
                  {QStringLiteral("Doctor"), doctorTitle(p->doctorName) + (p->qualification.isEmpty() ? QString() : QStringLiteral(", ") + p->qualification)},
                  {QStringLiteral("Consultation"), p->date + QLatin1Char(' ') + p->time},
                  {QStringLiteral("Prescription"), rxIdOf(p->prescription)}};
-    doc.columns = {QStringLiteral("Medicine"), QStringLiteral("Potency"), QStringLiteral("Dosage"), QStringLiteral("Frequency"),
-                   QStringLiteral("Duration")};
-    doc.widths = {30, 15, 15, 22, 18};
+    doc.columns = {QStringLiteral("Medicine"), QStringLiteral("Potency"), QStringLiteral("Dosage"), QStringLiteral("Quantity / duration")};
+    doc.widths = {34, 16, 22, 28};
     int position = 0;
     for (const Json& m : json::listOfMapsAt(p->prescription, "medicines")) {
         doc.rows.append({shownMedicineName(p->prescription, m, ++position), json::str(m, "potency"), json::str(m, "dosage"),
-                         json::str(m, "frequency"), json::str(m, "duration")});
+                         onlineMedicineAmount(m)});
     }
     const QString content = json::str(p->prescription, "content").trimmed();
     if (!content.isEmpty()) doc.notes << content;

@@ -175,6 +175,7 @@ void installDoctorBookingRoutes(LocalPlatform& platform) {
         c.date = date;
         c.time = shownTime(time);
         c.fee = double(fee);
+        c.complaint = json::str(body, "chief_complaint").trimmed();
         c.amountDue = double(due);
         c.bookedAt = now;
         Json appointment{{"id", json::toStd(c.id)},

@@ -59,7 +59,10 @@ void installMedicineDeliveryRoutes(LocalPlatform& platform) {
                                             QStringLiteral("Prescription ") + id,
                                             Json{{"name", json::at(call.account->user, "full_name")},
                                                  {"email", json::at(call.account->user, "email")},
-                                                 {"phone", json::at(call.account->user, "phone_number")}});
+                                                 {"phone", json::at(call.account->user, "phone_number")}},
+                                            Json::array(),
+                                            Json::array({{{"label", "Medicines"}, {"amount", json::number(found, "medicine_price")}},
+                                                         {{"label", "Courier"}, {"amount", json::number(found, "delivery_charges")}}}));
         platform.shared<OnlineWorld>()->medicineOrders.insert(id, json::str(session, "order_id"));
         return FakeReply::json(session);
     });

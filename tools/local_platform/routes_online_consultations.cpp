@@ -172,12 +172,12 @@ QByteArray prescriptionPdf(const Json& clinic, const OnlineConsultation& c) {
     doc.letterhead = {json::str(clinic, "name"), json::str(clinic, "address") + QStringLiteral(", ") + json::str(clinic, "city")};
     doc.heading = QStringLiteral("ONLINE PRESCRIPTION");
     doc.facts = {{QStringLiteral("Patient"), c.patientName}, {QStringLiteral("Consultation"), c.date + QStringLiteral(" ") + c.time}};
-    doc.columns = {QStringLiteral("Medicine"), QStringLiteral("Potency"), QStringLiteral("Dosage"), QStringLiteral("Frequency"),
-                   QStringLiteral("Duration")};
-    doc.widths = {30, 15, 15, 22, 18};
+    doc.columns = {QStringLiteral("Medicine"), QStringLiteral("Code name"), QStringLiteral("Potency"), QStringLiteral("Dosage"),
+                   QStringLiteral("Quantity / duration")};
+    doc.widths = {28, 16, 12, 20, 24};
     for (const Json& m : json::listOfMapsAt(c.prescription, "medicines")) {
-        doc.rows.append({json::str(m, "name"), json::str(m, "potency"), json::str(m, "dosage"), json::str(m, "frequency"),
-                         json::str(m, "duration")});
+        doc.rows.append({onlineMedicineName(m), json::str(m, "code_name"), json::str(m, "potency"), json::str(m, "dosage"),
+                         onlineMedicineAmount(m)});
     }
     doc.notes = {json::str(c.prescription, "content")};
     if (const auto days = json::optInteger(c.prescription, "follow_up_days")) doc.notes.append(QStringLiteral("Follow up in %1 days.").arg(*days));
@@ -241,7 +241,7 @@ void installOnlineConsultationRoutes(LocalPlatform& platform) {
                             OnlineConsultation& c = *f.consultation;
                             if (c.caseId.isEmpty()) {
                                 c.caseId = platform.nextId(QStringLiteral("k-online-"));
-                                world->addCaseIfMissing(f.clinicId, onlineCaseRecord(c, QStringLiteral("Online consultation")));
+                                world->addCaseIfMissing(f.clinicId, onlineCaseRecord(c, c.complaint.isEmpty() ? QStringLiteral("Online consultation") : c.complaint));
                             }
                             return FakeReply::json({{"case_id", json::toStd(c.caseId)}});
                         });

@@ -3,10 +3,13 @@
 // history of the completed ones with their prescription PDFs.
 
 #include "clinic_world.h"
+#include "core/utils/doctor_shifts.h"
 #include "local_platform.h"
 #include "online_consultation_book.h"
 #include "online_doctor_portal.h"
 #include "online_world.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +27,7 @@ Json portalProfile(const LocalPlatform::Account& account) {
             {"registration_council", "Telangana State Medical Council"},
             {"registration_state", "Telangana"},
             {"consultation_fee", 600},
+            {"experience_years", 11},
             {"specializations", "General medicine, Diabetes"},
             {"conditions", "Diabetes, Hypertension, Thyroid"},
             {"languages", "English, Hindi, Telugu"},
@@ -52,6 +56,14 @@ Json entryJson(const OnlineEntry& e, const Json& profile) {
                   {"can_join", onlineCanJoin(c)},
                   {"can_complete", c.canComplete}};
     return entry;
+}
+
+int minutesOfDay(const QString& time) {
+    try {
+        return shiftTimeMinutes(time.trimmed());
+    } catch (...) {
+        return 24 * 60;
+    }
 }
 
 // The consultations of a doctor's profile: those booked with it and, for the portal's own
@@ -105,7 +117,13 @@ void installOnlineDoctorPortalRoutes(LocalPlatform& platform) {
             if (c.isBooking() && c.date < today) continue;
             list.push_back(entryJson(e, *profile));
         }
-        return FakeReply::json(list);
+        // In the order of the day: a booking among the seeded consultations by its time.
+        std::vector<Json> rows(list.begin(), list.end());
+        std::stable_sort(rows.begin(), rows.end(), [](const Json& a, const Json& b) {
+            return std::make_pair(json::str(a, "date"), minutesOfDay(json::str(a, "time"))) <
+                   std::make_pair(json::str(b, "date"), minutesOfDay(json::str(b, "time")));
+        });
+        return FakeReply::json(Json(rows));
     });
 
     platform.onSignedIn("GET", QStringLiteral("/online/doctor/history"), [&platform, doctorProfile, notDoctor](LocalPlatform::Call& call) {

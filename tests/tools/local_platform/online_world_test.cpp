@@ -159,6 +159,7 @@ private Q_SLOTS:
         QVERIFY(started.ok());
         const Json caseRecord = getJson(env, QStringLiteral("/clinics/c1/cases/") + json::str(*started.value, "case_id"));
         QCOMPARE(json::str(caseRecord, "patient_name"), QStringLiteral("Asha Rao"));
+        QCOMPARE(json::str(caseRecord, "chief_complaint"), QStringLiteral("Fever for two days"));
 
         actAs(env, platform, patientEmail());
         const auto joinable = rowWith(getJson(env, QStringLiteral("/online/patient/appointments")), "id", id);
