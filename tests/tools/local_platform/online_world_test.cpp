@@ -98,6 +98,8 @@ bool payThroughCheckout(TestServices& env, const Json& session, Pay how) {
         break;
     }
     if (!outcome) runTask(flow.closeCheckout());
+    // The flow's last steps resume from the event loop; let them end before it goes.
+    QCoreApplication::processEvents();
     return outcome && outcome->success;
 }
 
