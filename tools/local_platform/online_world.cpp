@@ -1,6 +1,7 @@
 #include "online_world.h"
 
 #include "core/platform/platform_services.h"
+#include "core/utils/doctor_shifts.h"
 #include "online_doctor_portal.h"
 #include "online_doctor_profile_book.h"
 #include "patient_consultation_book.h"
@@ -327,6 +328,18 @@ std::optional<OnlineEntry> ownBooking(LocalPlatform& platform, const LocalPlatfo
         if (e.consultation->id == id && e.consultation->patientAccountId == account.id()) return e;
     }
     return std::nullopt;
+}
+
+int minutesOfDay(const QString& time) {
+    try {
+        return shiftTimeMinutes(time.trimmed());
+    } catch (...) {
+        return 24 * 60;
+    }
+}
+
+bool earlier(const OnlineConsultation& a, const OnlineConsultation& b) {
+    return std::make_pair(a.date, minutesOfDay(a.time)) < std::make_pair(b.date, minutesOfDay(b.time));
 }
 
 bool holdsSlot(const OnlineConsultation& c, const QDateTime& now) {

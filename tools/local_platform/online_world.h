@@ -70,6 +70,11 @@ OnlineConsultationBook& bookOf(LocalPlatform& platform, const QString& clinicId)
 // A booked consultation of the signed-in patient.
 std::optional<OnlineEntry> ownBooking(LocalPlatform& platform, const LocalPlatform::Account& account, const QString& id);
 
+// Minutes after midnight of a time of day in 12- or 24-hour form; unreadable times sort last.
+int minutesOfDay(const QString& time);
+// Consultations in the order of their day and time.
+bool earlier(const OnlineConsultation& a, const OnlineConsultation& b);
+
 // Whether a booking still keeps its slot: paid, or awaiting a payment begun within the hold.
 bool holdsSlot(const OnlineConsultation& c, const QDateTime& now);
 // A booking's consultation as the patient's consultations page reads it.

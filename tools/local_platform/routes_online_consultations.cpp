@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray pngOf(const QString& caption) {
@@ -212,12 +214,18 @@ void installOnlineConsultationRoutes(LocalPlatform& platform) {
         const QString clinicId = call.param(QStringLiteral("clinicId"));
         if (!LocalPlatform::hasClinicRole(*call.account, clinicId))
             return LocalPlatform::error(403, QStringLiteral("You have no role in this clinic"));
+        // The clinic's own queue as it stands, then the bookings by their day and time; a
+        // booking whose payment failed or was given up holds nothing for the clinic.
         Json list = Json::array();
+        std::vector<const OnlineConsultation*> booked;
         for (const OnlineEntry& e : OnlineWorldRules::all(platform)) {
-            // A booking whose payment failed or was given up holds nothing for the clinic.
             if (e.clinicId != clinicId || e.consultation->status == QLatin1String("payment_failed")) continue;
-            list.push_back(appointmentJson(clinicId, *e.consultation));
+            if (e.consultation->isBooking()) booked.push_back(e.consultation);
+            else list.push_back(appointmentJson(clinicId, *e.consultation));
         }
+        std::stable_sort(booked.begin(), booked.end(),
+                         [](const OnlineConsultation* a, const OnlineConsultation* b) { return OnlineWorldRules::earlier(*a, *b); });
+        for (const OnlineConsultation* c : booked) list.push_back(appointmentJson(clinicId, *c));
         return FakeReply::json(list);
     });
 

@@ -3,7 +3,6 @@
 // history of the completed ones with their prescription PDFs.
 
 #include "clinic_world.h"
-#include "core/utils/doctor_shifts.h"
 #include "local_platform.h"
 #include "online_consultation_book.h"
 #include "online_doctor_portal.h"
@@ -56,14 +55,6 @@ Json entryJson(const OnlineEntry& e, const Json& profile) {
                   {"can_join", onlineCanJoin(c)},
                   {"can_complete", c.canComplete}};
     return entry;
-}
-
-int minutesOfDay(const QString& time) {
-    try {
-        return shiftTimeMinutes(time.trimmed());
-    } catch (...) {
-        return 24 * 60;
-    }
 }
 
 // The consultations of a doctor's profile: those booked with it and, for the portal's own
@@ -120,8 +111,8 @@ void installOnlineDoctorPortalRoutes(LocalPlatform& platform) {
         // In the order of the day: a booking among the seeded consultations by its time.
         std::vector<Json> rows(list.begin(), list.end());
         std::stable_sort(rows.begin(), rows.end(), [](const Json& a, const Json& b) {
-            return std::make_pair(json::str(a, "date"), minutesOfDay(json::str(a, "time"))) <
-                   std::make_pair(json::str(b, "date"), minutesOfDay(json::str(b, "time")));
+            return std::make_pair(json::str(a, "date"), OnlineWorldRules::minutesOfDay(json::str(a, "time"))) <
+                   std::make_pair(json::str(b, "date"), OnlineWorldRules::minutesOfDay(json::str(b, "time")));
         });
         return FakeReply::json(Json(rows));
     });

@@ -172,6 +172,34 @@ private Q_SLOTS:
         QVERIFY(!json::str(*joined.value, "join_url").isEmpty());
     }
 
+    // Booked later for an earlier time, a consultation still comes first on both doctors' lists.
+    void bookingsAreListedInTheOrderOfTheDay() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        actAs(env, platform, patientEmail());
+        const QString day = tomorrow();
+        const Json slots = getJson(env, QStringLiteral("/online/doctors/p-online-1/slots?date=") + day);
+        const auto times = json::listOfMapsAt(slots, "slots");
+        QVERIFY(times.size() >= 2);
+        QStringList ids;
+        for (const Json& slot : {times.back(), times.front()}) {
+            const Json booking = book(env, QStringLiteral("p-online-1"), day, json::str(slot, "time"));
+            QVERIFY(payThroughCheckout(env, json::at(booking, "payment_session"), Pay::Succeed));
+            ids << json::str(booking, "id");
+        }
+        const auto order = [&](const Json& list) {
+            QStringList seen;
+            for (const Json& row : list)
+                if (ids.contains(json::str(row, "id"))) seen << json::str(row, "id");
+            return seen;
+        };
+        const QStringList expected{ids.at(1), ids.at(0)};
+        actAs(env, platform, kNisha);
+        QCOMPARE(order(getJson(env, QStringLiteral("/online/doctor/today"))), expected);
+        actAs(env, platform, ownerEmail());
+        QCOMPARE(order(getJson(env, QStringLiteral("/online/clinics/c1/online-consultations"))), expected);
+    }
+
     // Until it is paid a booking holds its slot, has no invoice and cannot be joined.
     void anUnpaidBookingHoldsItsSlotAndCannotBeJoined() {
         TestServices env;
