@@ -200,6 +200,39 @@ private Q_SLOTS:
         QCOMPARE(order(getJson(env, QStringLiteral("/online/clinics/c1/online-consultations"))), expected);
     }
 
+    // A report the patient shares with a booking is in the doctor's documents of it, and gone
+    // from both once she removes it.
+    void aReportSharedWithABookingReachesTheDoctor() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        const QString id = bookAndPay(env, platform);
+        QVERIFY(!id.isEmpty());
+        const QByteArray png = QByteArray::fromBase64(
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+        const QString documents = QStringLiteral("/online/appointments/") + id + QStringLiteral("/documents");
+        QVERIFY(runTask(env.api().postMultipart(documents, {}, MultipartFile{png, QStringLiteral("Rash.png"), QStringLiteral("file"),
+                                                                            QStringLiteral("image/png")}))
+                    .ok());
+        const Json mine = getJson(env, documents);
+        QCOMPARE(int(mine.size()), 1);
+        const auto ownCopy = runTask(env.api().getBytes(json::str(mine.at(0), "url")));
+        QVERIFY(ownCopy.ok());
+        QCOMPARE(*ownCopy.value, png);
+
+        actAs(env, platform, ownerEmail());
+        const Json theirs = getJson(env, documents);
+        QCOMPARE(int(theirs.size()), 1);
+        QCOMPARE(json::str(theirs.at(0), "filename"), QStringLiteral("Rash.png"));
+        const auto doctorsCopy = runTask(env.api().getBytes(json::str(theirs.at(0), "url")));
+        QVERIFY(doctorsCopy.ok());
+        QCOMPARE(*doctorsCopy.value, png);
+
+        actAs(env, platform, patientEmail());
+        QVERIFY(runTask(env.api().del(documents + QLatin1Char('/') + json::str(mine.at(0), "id"))).ok());
+        actAs(env, platform, ownerEmail());
+        QVERIFY(getJson(env, documents).empty());
+    }
+
     // Until it is paid a booking holds its slot, has no invoice and cannot be joined.
     void anUnpaidBookingHoldsItsSlotAndCannotBeJoined() {
         TestServices env;
