@@ -8,6 +8,7 @@
 #include "payment_ledger.h"
 
 #include "core/payments/in_app_checkout.h"
+#include "features/online_doctors/online_medical_doctor_dashboard.h"
 #include "core/platform/platform_services.h"
 #include "support/fixtures.h"
 #include "support/sign_in_as.h"
@@ -360,6 +361,36 @@ private Q_SLOTS:
         QVERIFY(rowWith(getJson(env, QStringLiteral("/online/doctor/history")), "id", id));
         actAs(env, platform, ownerEmail());
         QVERIFY(!rowWith(getJson(env, QStringLiteral("/online/clinics/c1/online-consultations")), "id", id));
+    }
+
+    // The dashboard of the online doctor without a clinic opens on his profile with the booking
+    // a patient paid for on his Today list.
+    void arjunsDashboardLoadsWithHisBooking() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        const QString id = bookAndPay(env, platform, QStringLiteral("p-online-2"));
+        QVERIFY(!id.isEmpty());
+        QVERIFY(signInAs(env, kArjun, QStringLiteral("doctor")));
+        env.services().get<TimerIntervals>().setScale(1000);
+        // The first-time setup check stays out of the way, and comes back however the test ends.
+        struct NoSetupCheck {
+            std::function<QCoro::Task<bool>(QWidget*, ServiceRegistry&)> real = OnlineMedicalDoctorDashboard::setupCheck();
+            NoSetupCheck() {
+                OnlineMedicalDoctorDashboard::setupCheck() = [](QWidget*, ServiceRegistry&) -> QCoro::Task<bool> { co_return false; };
+            }
+            ~NoSetupCheck() { OnlineMedicalDoctorDashboard::setupCheck() = real; }
+        } noSetupCheck;
+        {
+            QWidget window;
+            window.resize(1280, 800);
+            auto* dashboard = new OnlineMedicalDoctorDashboard(env.services(), &window);
+            window.show();
+            QVERIFY(waitUntil([&] { return dashboard->hasLoaded(); }));
+            QCOMPARE(json::str(dashboard->profile(), "name"), QStringLiteral("Dr. Arjun Rao"));
+            QVERIFY(std::any_of(dashboard->today().begin(), dashboard->today().end(),
+                                [&](const Json& row) { return json::str(row, "id") == id; }));
+        }
+        QCoreApplication::processEvents();
     }
 
     void aSharedPrescriptionReachesThePatient() {
