@@ -97,9 +97,6 @@ CartTab::CartTab(ServiceRegistry&, PharmacyPage*, const PortalNavigation&, QWidg
     : PortalPlaceholderPage(QStringLiteral("Cart"), parent) {}
 
 
-DietAndNutritionTrackerPage::DietAndNutritionTrackerPage(ServiceRegistry&, QWidget* parent)
-    : PortalPlaceholderPage(QStringLiteral("Diet & Nutrition Tracker"), parent) {}
-
 FamilyMembersPage::FamilyMembersPage(ServiceRegistry&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Family Care"), parent) {}
 

@@ -113,11 +113,7 @@ public:
 
 // ConsultationsPage: features/patient_portal/consultations/consultations_page.h.
 
-class DietAndNutritionTrackerPage : public PortalPlaceholderPage {
-    Q_OBJECT
-public:
-    DietAndNutritionTrackerPage(ServiceRegistry& services, QWidget* parent);
-};
+// DietAndNutritionTrackerPage: features/diet/presentation/diet_tracker_page.h.
 
 class FamilyMembersPage : public PortalPlaceholderPage {
     Q_OBJECT

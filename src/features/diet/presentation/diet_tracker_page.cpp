@@ -1,0 +1,192 @@
+#include "features/diet/presentation/diet_tracker_page.h"
+
+#include "core/api/api_client.h"
+#include "core/app/async.h"
+#include "core/app/service_registry.h"
+#include "core/platform/platform_services.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/failure_page.h"
+#include "core/widgets/form_keys.h"
+#include "core/widgets/material_icons.h"
+#include "core/widgets/progress_ring.h"
+#include "features/diet/presentation/daily_tracker_tab.h"
+#include "features/diet/presentation/diet_tracker_state.h"
+#include "features/diet/presentation/diet_widgets.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// A tab whose content lands later: its title and a short note.
+QWidget* laterTab(const QString& title, const QString& note, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("dietLaterTab"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 40, 24, 24);
+    column->addWidget(diet_ui::label(title, AppTheme::current().text.headlineSmall, page), 0, Qt::AlignHCenter);
+    TextStyle muted = AppTheme::current().text.bodyMedium;
+    muted.color = AppTheme::current().colors.onSurfaceVariant;
+    QLabel* text = diet_ui::label(note, muted, page);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    column->addStretch(1);
+    return page;
+}
+
+}  // namespace
+
+ComprehensiveDietIntakeView::ComprehensiveDietIntakeView(ServiceRegistry&, Json profile,
+                                                         std::function<void()> onCompleted, QWidget* parent)
+    : QWidget(parent), profile_(std::move(profile)), onCompleted_(std::move(onCompleted)) {
+    setObjectName(QStringLiteral("dietIntakeView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 40, 24, 24);
+    column->addWidget(diet_ui::label(QStringLiteral("Update Health & Diet Profile"), AppTheme::current().text.headlineSmall,
+                                     this, QStringLiteral("dietIntakeTitle")),
+                      0, Qt::AlignHCenter);
+    TextStyle muted = AppTheme::current().text.bodyMedium;
+    muted.color = AppTheme::current().colors.onSurfaceVariant;
+    QLabel* note = diet_ui::label(QStringLiteral("Required to generate your tailored clinical & fitness food plan. "
+                                                 "The questionnaire will open here soon."),
+                                  muted, this);
+    note->setAlignment(Qt::AlignCenter);
+    column->addWidget(note);
+    column->addStretch(1);
+}
+
+DietAndNutritionTrackerPage::DietAndNutritionTrackerPage(ServiceRegistry& services, QWidget* parent)
+    : QWidget(parent), services_(services) {
+    setObjectName(QStringLiteral("dietTrackerPage"));
+    state_ = new DietTrackerState(services.get<ApiClient>(), services.get<Clock>(), this);
+    state_->start();
+}
+
+DietAndNutritionTrackerPage::~DietAndNutritionTrackerPage() = default;
+
+QStringList DietAndNutritionTrackerPage::tabTitles() {
+    return {QStringLiteral("Daily Tracker"), QStringLiteral("Meal plan"), QStringLiteral("Insights"),
+            QStringLiteral("Steps & rewards"), QStringLiteral("🌸 Menstrual & Fertility")};
+}
+
+void DietAndNutritionTrackerPage::showEvent(QShowEvent* event) {
+    // Only the selected page is ever seen: the others cost nothing until they first show.
+    if (!built_) build();
+    QWidget::showEvent(event);
+}
+
+void DietAndNutritionTrackerPage::build() {
+    built_ = true;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    layout->addWidget(stack_);
+
+    loading_ = new QWidget(stack_);
+    loading_->setObjectName(QStringLiteral("dietLoading"));
+    auto* loadingColumn = new QVBoxLayout(loading_);
+    loadingColumn->addStretch(1);
+    auto* ring = new ProgressRing(40, loading_);
+    ring->setColor(diet_ui::accent());
+    ring->setAccessibleName(QStringLiteral("Loading the journal"));
+    loadingColumn->addWidget(ring, 0, Qt::AlignHCenter);
+    loadingColumn->addStretch(1);
+    stack_->addWidget(loading_);
+
+    profileFailure_ = new QWidget(stack_);
+    auto* failureColumn = new QVBoxLayout(profileFailure_);
+    failureColumn->addStretch(1);
+    FailurePageOptions options;
+    options.heading = QStringLiteral("Your health and diet profile could not be loaded.");
+    FailurePage failure = failurePage(profileFailure_, QStringLiteral("dietProfileFailure"), options);
+    profileFailureText_ = failure.text;
+    failureColumn->addWidget(failure.page, 0, Qt::AlignHCenter);
+    failureColumn->addStretch(2);
+    connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(state_->loadComprehensiveProfile()); });
+    stack_->addWidget(profileFailure_);
+
+    intakeHost_ = new QWidget(stack_);
+    auto* intakeLayout = new QVBoxLayout(intakeHost_);
+    intakeLayout->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(intakeHost_);
+
+    tabsPage_ = new QWidget(stack_);
+    auto* tabsColumn = new QVBoxLayout(tabsPage_);
+    tabsColumn->setContentsMargins(0, 8, 0, 0);
+    tabs_ = new QTabWidget(tabsPage_);
+    tabs_->setObjectName(QStringLiteral("dietTabs"));
+    tabs_->setDocumentMode(true);
+    tabs_->tabBar()->setExpanding(false);
+    tabs_->tabBar()->setUsesScrollButtons(true);
+    const QColor icon = AppTheme::current().colors.onSurfaceVariant;
+    tracker_ = new DailyTrackerTab(*state_, services_.get<Clock>(), [this](int index) { tabs_->setCurrentIndex(index); },
+                                   tabs_);
+    const QStringList titles = tabTitles();
+    tabs_->addTab(tracker_, MaterialIcons::icon(u"track_changes", icon, 18), titles[0]);
+    tabs_->addTab(laterTab(titles[1], QStringLiteral("Tomorrow's menu will show here."), tabs_),
+                  MaterialIcons::icon(u"restaurant_menu", icon, 18), titles[1]);
+    tabs_->addTab(laterTab(titles[2], QStringLiteral("Your nutrition insights will show here."), tabs_),
+                  MaterialIcons::icon(u"auto_awesome", icon, 18), titles[2]);
+    tabs_->addTab(laterTab(titles[3], QStringLiteral("Your steps and milestones will show here."), tabs_),
+                  MaterialIcons::icon(u"directions_walk", icon, 18), titles[3]);
+    tabs_->addTab(laterTab(titles[4], QStringLiteral("Your cycle tracker will show here."), tabs_),
+                  MaterialIcons::icon(u"favorite", QColor(0xBE, 0x18, 0x5D), 18), titles[4]);
+    settings_ = new QPushButton(QStringLiteral("Settings"), tabs_);
+    settings_->setObjectName(QStringLiteral("dietSettings"));
+    settings_->setIcon(MaterialIcons::icon(u"settings", diet_ui::accent(), 18));
+    settings_->setToolTip(QStringLiteral("Update Health & Diet Profile"));
+    settings_->setCursor(Qt::PointingHandCursor);
+    settings_->setStyleSheet(QStringLiteral("QPushButton { background: rgba(0,105,92,0.10); color: #00695C; border: none;"
+                                            " border-radius: 15px; padding: 6px 14px; margin: 2px 8px; font-weight: 600; }"));
+    tabs_->setCornerWidget(settings_, Qt::TopRightCorner);
+    connect(settings_, &QPushButton::clicked, state_, &DietTrackerState::showQuestionnaire);
+    tabsColumn->addWidget(tabs_);
+    stack_->addWidget(tabsPage_);
+
+    connect(state_, &Observable::changed, this, &DietAndNutritionTrackerPage::sync);
+    sync();
+}
+
+QWidget* DietAndNutritionTrackerPage::currentView() const { return stack_ ? stack_->currentWidget() : nullptr; }
+
+void DietAndNutritionTrackerPage::showIntake() {
+    if (intake_) return;
+    intake_ = new ComprehensiveDietIntakeView(services_, state_->dietProfile(), [this] {
+        fireAndForget(state_->loadFamilyAndInitialData());
+    }, intakeHost_);
+    intakeHost_->layout()->addWidget(intake_);
+}
+
+void DietAndNutritionTrackerPage::sync() {
+    if (!built_) return;
+    const bool loading = state_->isLoading();
+    QWidget* view = tabsPage_;
+    if (loading) {
+        view = loading_;
+    } else if (state_->profileError() && !state_->intakeCompleted()) {
+        profileFailureText_->setText(*state_->profileError());
+        view = profileFailure_;
+    } else if (!state_->intakeCompleted()) {
+        view = intakeHost_;
+    }
+    // Each showing of the questionnaire starts again from the profile as it now stands.
+    if (view != intakeHost_ && intake_) {
+        intake_->deleteLater();
+        intake_ = nullptr;
+    }
+    if (view == intakeHost_) showIntake();
+    const bool focusInside = isAncestorOf(QApplication::focusWidget());
+    stack_->setCurrentWidget(view);
+    // As the page is built anew after a load, the tabs open on the first one.
+    if (view == tabsPage_ && wasLoading_) tabs_->setCurrentIndex(0);
+    wasLoading_ = loading;
+    if (focusInside && view == tabsPage_ && !tabsPage_->isAncestorOf(QApplication::focusWidget())) {
+        FormKeys::focusNow(tabs_->tabBar());
+    }
+}

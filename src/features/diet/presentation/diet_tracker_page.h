@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/json/json_util.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class DailyTrackerTab;
+class DietTrackerState;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class ServiceRegistry;
+
+// The health and diet questionnaire that stands in place of the tabs until the intake is
+// complete. Its three steps come later; until then it says so and completes nothing.
+class ComprehensiveDietIntakeView : public QWidget {
+    Q_OBJECT
+public:
+    ComprehensiveDietIntakeView(ServiceRegistry& services, Json profile, std::function<void()> onCompleted,
+                                QWidget* parent = nullptr);
+
+private:
+    Json profile_;
+    std::function<void()> onCompleted_;
+};
+
+// The portal's diet and nutrition page: the journal of the patient or of a family member, with
+// its five tabs. Its loads start when the portal makes it, so the journal is ready when opened;
+// its widgets are built on the first show.
+class DietAndNutritionTrackerPage : public QWidget {
+    Q_OBJECT
+public:
+    DietAndNutritionTrackerPage(ServiceRegistry& services, QWidget* parent);
+    ~DietAndNutritionTrackerPage() override;
+
+    DietTrackerState& state() const { return *state_; }
+    // Null before the first show.
+    QTabWidget* tabs() const { return tabs_; }
+    DailyTrackerTab* trackerTab() const { return tracker_; }
+    QWidget* currentView() const;
+
+    static QStringList tabTitles();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    void sync();
+    void showIntake();
+
+    ServiceRegistry& services_;
+    DietTrackerState* state_ = nullptr;
+    bool built_ = false;
+    bool wasLoading_ = true;
+
+    QStackedWidget* stack_ = nullptr;
+    QWidget* loading_ = nullptr;
+    QWidget* profileFailure_ = nullptr;
+    QLabel* profileFailureText_ = nullptr;
+    QWidget* intakeHost_ = nullptr;
+    ComprehensiveDietIntakeView* intake_ = nullptr;
+    QWidget* tabsPage_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    DailyTrackerTab* tracker_ = nullptr;
+    QPushButton* settings_ = nullptr;
+};
