@@ -26,6 +26,10 @@ QCoro::Task<Json> DietRepository::familyMembers() {
     co_return co_await api_.get(QStringLiteral("/patient-portal/family-members"));
 }
 
+QCoro::Task<void> DietRepository::removeFamilyMember(QString memberId) {
+    co_await api_.del(QStringLiteral("/patient-portal/family-members/") + ApiPath::segment(memberId));
+}
+
 QCoro::Task<Json> DietRepository::dietProfile() {
     co_return co_await api_.get(QStringLiteral("/patient-portal/diet/profile"));
 }

@@ -115,11 +115,7 @@ public:
 
 // DietAndNutritionTrackerPage: features/diet/presentation/diet_tracker_page.h.
 
-class FamilyMembersPage : public PortalPlaceholderPage {
-    Q_OBJECT
-public:
-    FamilyMembersPage(ServiceRegistry& services, QWidget* parent);
-};
+// FamilyMembersPage: features/diet/presentation/family_members_page.h.
 
 class OrdersPage : public PortalPlaceholderPage {
     Q_OBJECT
