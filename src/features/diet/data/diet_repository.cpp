@@ -34,6 +34,10 @@ QCoro::Task<Json> DietRepository::dietProfile() {
     co_return co_await api_.get(QStringLiteral("/patient-portal/diet/profile"));
 }
 
+QCoro::Task<Json> DietRepository::saveDietProfile(Json profile) {
+    co_return co_await api_.post(QStringLiteral("/patient-portal/diet/profile"), std::move(profile));
+}
+
 QCoro::Task<Json> DietRepository::dietPlan(Member member, int dayNumber) {
     co_return co_await api_.get(dietPlanPath(member, dayNumber));
 }

@@ -21,6 +21,7 @@ public:
     QCoro::Task<Json> familyMembers();                                  // GET /patient-portal/family-members
     QCoro::Task<void> removeFamilyMember(QString memberId);             // DELETE /patient-portal/family-members/{id}
     QCoro::Task<Json> dietProfile();                                    // GET /patient-portal/diet/profile
+    QCoro::Task<Json> saveDietProfile(Json profile);                    // POST /patient-portal/diet/profile
     QCoro::Task<Json> dietPlan(Member member, int dayNumber);           // GET /patient-portal/diet-plan
     QCoro::Task<Json> dailyLog(QString day, Member member);             // GET /patient-portal/nutrition/daily-log
     QCoro::Task<Json> saveDailyLog(Json snapshot);                      // POST /patient-portal/nutrition/daily-log

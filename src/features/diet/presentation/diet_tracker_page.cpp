@@ -10,6 +10,7 @@
 #include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "features/diet/presentation/daily_tracker_tab.h"
+#include "features/diet/presentation/diet_intake_view.h"
 #include "features/diet/presentation/diet_tracker_state.h"
 #include "features/diet/presentation/diet_widgets.h"
 
@@ -41,25 +42,6 @@ QWidget* laterTab(const QString& title, const QString& note, QWidget* parent) {
 }
 
 }  // namespace
-
-ComprehensiveDietIntakeView::ComprehensiveDietIntakeView(ServiceRegistry&, Json profile,
-                                                         std::function<void()> onCompleted, QWidget* parent)
-    : QWidget(parent), profile_(std::move(profile)), onCompleted_(std::move(onCompleted)) {
-    setObjectName(QStringLiteral("dietIntakeView"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 40, 24, 24);
-    column->addWidget(diet_ui::label(QStringLiteral("Update Health & Diet Profile"), AppTheme::current().text.headlineSmall,
-                                     this, QStringLiteral("dietIntakeTitle")),
-                      0, Qt::AlignHCenter);
-    TextStyle muted = AppTheme::current().text.bodyMedium;
-    muted.color = AppTheme::current().colors.onSurfaceVariant;
-    QLabel* note = diet_ui::label(QStringLiteral("Required to generate your tailored clinical & fitness food plan. "
-                                                 "The questionnaire will open here soon."),
-                                  muted, this);
-    note->setAlignment(Qt::AlignCenter);
-    column->addWidget(note);
-    column->addStretch(1);
-}
 
 DietAndNutritionTrackerPage::DietAndNutritionTrackerPage(ServiceRegistry& services, QWidget* parent)
     : QWidget(parent), services_(services) {
@@ -127,7 +109,9 @@ void DietAndNutritionTrackerPage::build() {
     const QColor icon = AppTheme::current().colors.onSurfaceVariant;
     tracker_ = new DailyTrackerTab(*state_, services_.get<Clock>(), [this](int index) { tabs_->setCurrentIndex(index); },
                                    tabs_);
-    const QStringList titles = tabTitles();
+    QStringList titles = tabTitles();
+    // A tab's "&" would otherwise mark a shortcut letter.
+    for (QString& title : titles) title.replace(QLatin1Char('&'), QStringLiteral("&&"));
     tabs_->addTab(tracker_, MaterialIcons::icon(u"track_changes", icon, 18), titles[0]);
     tabs_->addTab(laterTab(titles[1], QStringLiteral("Tomorrow's menu will show here."), tabs_),
                   MaterialIcons::icon(u"restaurant_menu", icon, 18), titles[1]);

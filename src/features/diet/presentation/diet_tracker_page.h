@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class ComprehensiveDietIntakeView;
 class DailyTrackerTab;
 class DietTrackerState;
 class QLabel;
@@ -13,19 +14,6 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class ServiceRegistry;
-
-// The health and diet questionnaire that stands in place of the tabs until the intake is
-// complete. Its three steps come later; until then it says so and completes nothing.
-class ComprehensiveDietIntakeView : public QWidget {
-    Q_OBJECT
-public:
-    ComprehensiveDietIntakeView(ServiceRegistry& services, Json profile, std::function<void()> onCompleted,
-                                QWidget* parent = nullptr);
-
-private:
-    Json profile_;
-    std::function<void()> onCompleted_;
-};
 
 // The portal's diet and nutrition page: the journal of the patient or of a family member, with
 // its five tabs. Its loads start when the portal makes it, so the journal is ready when opened;

@@ -74,11 +74,11 @@ QCoro::Task<void> DietTrackerState::loadFamilyAndInitialData() {
 QCoro::Task<void> DietTrackerState::loadComprehensiveProfile() {
     QPointer<DietTrackerState> self(this);
     const quint64 turn = ++profileSequence_;
-    if (profileError_) {
-        profileError_.reset();
-        profileKnown_ = false;
-        notifyListeners();
-    }
+    // Until the reply is in, the page shows its progress rather than a questionnaire or tabs
+    // that the reply may take back.
+    profileError_.reset();
+    profileKnown_ = false;
+    notifyListeners();
     auto outcome = co_await attempt(repository_.dietProfile());
     if (!self || turn != self->profileSequence_) co_return;
     profileKnown_ = true;

@@ -32,6 +32,10 @@ QPushButton* chip(const QString& text, QWidget* parent) {
     button->setProperty("variant", QStringLiteral("chip"));
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
+    // The diet pages mark a chosen control with their own accent.
+    button->setStyleSheet(QStringLiteral("QPushButton:checked { background-color: #E0F2F1; color: %1; border: 1.5px solid %1;"
+                                         " font-weight: 600; }")
+                              .arg(accent().name()));
     return button;
 }
 

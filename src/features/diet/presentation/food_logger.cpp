@@ -321,8 +321,9 @@ void FoodSearchAndLogModal::setCustomMode(bool on) {
         setFocusProxy(name_);
         name_->setFocus();
     } else {
+        // The label's "+" is the add sign; a second one beside it would only repeat it.
         modeButton_->setText(QStringLiteral("+ Custom Food"));
-        modeButton_->setIcon(MaterialIcons::icon(u"add", AppTheme::current().colors.primary, 18));
+        modeButton_->setIcon(QIcon());
         modeButton_->setStyleSheet(QString());
         setFocusProxy(search_);
         search_->setFocus();
