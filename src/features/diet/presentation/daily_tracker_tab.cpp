@@ -568,7 +568,6 @@ QCoro::Task<void> DailyTrackerTab::openEditGoalsModal() {
     QPointer<QDialog> dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("goalsDialog"));
     dialog->setWindowTitle(QStringLiteral("Custom Daily Health Goals"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(22, 20, 22, 18);
     column->setSpacing(10);
@@ -604,6 +603,8 @@ QCoro::Task<void> DailyTrackerTab::openEditGoalsModal() {
     QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
     calories->setFocus();
     const int result = co_await openDialog(dialog);
+    // The dialog is read after it closed, so it is deleted here rather than on close.
+    if (dialog) dialog->deleteLater();
     if (!self || result != QDialog::Accepted || !dialog) co_return;
     self->state_.saveGoals(calories->text(), water->text(), steps->text());
     MessageBar::show(self, QStringLiteral("Daily goals updated successfully!"), green());
@@ -614,7 +615,6 @@ QCoro::Task<void> DailyTrackerTab::pickDateFromCalendar() {
     QPointer<QDialog> dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("dayPicker"));
     dialog->setWindowTitle(QStringLiteral("Choose a day"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* column = new QVBoxLayout(dialog);
     auto* calendar = new QCalendarWidget(dialog);
     calendar->setObjectName(QStringLiteral("dayCalendar"));
@@ -637,6 +637,7 @@ QCoro::Task<void> DailyTrackerTab::pickDateFromCalendar() {
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     calendar->setFocus();
     const int result = co_await openDialog(dialog);
+    if (dialog) dialog->deleteLater();
     if (!self || result != QDialog::Accepted || !dialog) co_return;
     self->state_.selectDay(calendar->selectedDate());
 }

@@ -326,8 +326,8 @@ QCoro::Task<void> FamilyMembersPage::load() {
 QCoro::Task<void> FamilyMembersPage::addOrEdit(std::optional<FamilyMemberModel> member) {
     QPointer<FamilyMembersPage> self(this);
     QPointer<AddEditFamilyMemberDialog> dialog = new AddEditFamilyMemberDialog(api_, std::move(member), {}, {}, window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int result = co_await openDialog(dialog);
+    if (dialog) dialog->deleteLater();
     if (!self || result != QDialog::Accepted) co_return;
     co_await self->load();
 }

@@ -410,9 +410,11 @@ void FoodSearchAndLogModal::openCurrentRow() {
 QCoro::Task<void> FoodSearchAndLogModal::showServingDialog(int catalogueRow) {
     QPointer<FoodSearchAndLogModal> self(this);
     QPointer<ServingDialog> dialog = new ServingDialog(FoodCatalogueModel::entry(catalogueRow), mealName_, window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int result = co_await openDialog(dialog);
-    if (!self || result != QDialog::Accepted || !dialog) co_return;
+    if (!dialog) co_return;
+    // The dialog is read after it closed, so it is deleted here rather than on close.
+    dialog->deleteLater();
+    if (!self || result != QDialog::Accepted) co_return;
     log(dialog->item(clock_.nowUtc()));
 }
 
