@@ -7,6 +7,15 @@
 
 namespace fixtures {
 
+Json dietNewcomer() {
+    return {{"id", "u-diet-2"},
+            {"full_name", "Meena Pillai"},
+            {"email", "meena@example.in"},
+            {"phone_number", "9123400077"},
+            {"system_role", "patient"},
+            {"referral_code", "MEENA26"}};
+}
+
 Json dietFamilyMembers() {
     return Json::parse(R"J([
       {"id": "fm-101", "full_name": "Lakshmi Rao", "relation": "Mother", "gender": "Female", "age": 61,

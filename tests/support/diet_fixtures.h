@@ -15,6 +15,9 @@ class FakeApiServer;
 
 namespace fixtures {
 
+// A second patient account who has not filled the health and diet questionnaire yet.
+Json dietNewcomer();
+
 // As GET "/patient-portal/family-members" lists them.
 Json dietFamilyMembers();
 // The stored profile of a completed intake (the "profile" member of the profile reply).

@@ -1,5 +1,7 @@
 #include "support/fixtures.h"
 
+#include "support/diet_fixtures.h"
+
 namespace fixtures {
 
 QString password() { return QStringLiteral("Secret#2026"); }
@@ -235,6 +237,7 @@ std::vector<Account> accounts() {
             {QStringLiteral("receptionist"), QStringLiteral("doctor"), receptionist()},
             {QStringLiteral("doctor without a clinic"), QStringLiteral("doctor"), doctorWithoutClinic()},
             {QStringLiteral("patient"), QStringLiteral("patient"), patient()},
+            {QStringLiteral("patient without a diet profile"), QStringLiteral("patient"), dietNewcomer()},
             {QStringLiteral("student"), QStringLiteral("student"), student()}};
 }
 

@@ -4,11 +4,17 @@
 
 #include "local_platform.h"
 
+#include "features/diet/presentation/diet_intake_view.h"
 #include "features/diet/presentation/diet_tracker_page.h"
+#include "features/diet/presentation/family_members_page.h"
 #include "features/diet/presentation/diet_tracker_state.h"
+#include "support/diet_fixtures.h"
 #include "support/fixtures.h"
 #include "support/sign_in_as.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -57,6 +63,45 @@ private Q_SLOTS:
         again->state().selectMember(QStringLiteral("fm-101"));
         QVERIFY(waitUntil([&] { return settled(again) && again->state().day().waterMl == 500; }));
         delete again;
+        QTest::qWait(1);
+    }
+
+    void aNewcomerFillsTheQuestionnaireAndKeepsAFamily() {
+        TestServices env;
+        env.clock->current = QDateTime::currentDateTimeUtc();
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, json::str(fixtures::dietNewcomer(), "email"), QStringLiteral("patient")));
+        QWidget window;
+        window.resize(1280, 900);
+        auto* page = new DietAndNutritionTrackerPage(env.services(), &window);
+        window.show();
+        ComprehensiveDietIntakeView* view = nullptr;
+        QVERIFY(waitUntil([&] { return (view = page->findChild<ComprehensiveDietIntakeView*>()) && view->isVisible(); }));
+        view->findChild<QLineEdit*>("intakeAge")->setText("27");
+        auto* gender = view->findChild<QComboBox*>("intakeGender");
+        gender->setCurrentIndex(0);
+        Q_EMIT gender->activated(0);
+        view->findChild<QLineEdit*>("intakeWeight")->setText("58");
+        view->nextStep();
+        view->nextStep();
+        view->findChild<QPushButton*>("intakeSave")->click();
+        QVERIFY(waitUntil([&] { return settled(page); }));
+        QVERIFY(page->state().familyMembers().empty());
+        QCOMPARE(json::integer(page->state().dietProfile(), "age"), 27);
+
+        auto* family = new FamilyMembersPage(env.services(), &window);
+        family->show();
+        QVERIFY(waitUntil([&] { return !family->isLoading(); }));
+        QVERIFY(family->members().empty());
+        const auto added = runTask(env.api().post(QStringLiteral("/patient-portal/family-members"),
+                                                  Json{{"full_name", "Kiran Pillai"}, {"relation", "Husband"}}));
+        QVERIFY(added.ok());
+        QVERIFY(runTask(family->load()).ok());
+        QCOMPARE(int(family->members().size()), 1);
+        QVERIFY(runTask(page->state().loadFamilyAndInitialData()).ok());
+        QCOMPARE(page->state().familyMembers().at(0).fullName, QStringLiteral("Kiran Pillai"));
+        delete family;
+        delete page;
         QTest::qWait(1);
     }
 };
