@@ -1,10 +1,14 @@
 // The diet page of the fixture patient: the daily tracker with a logged day, the same day after a
-// failed save, the food logger in catalogue and custom mode, and the serving dialog.
+// failed save, the food logger in catalogue and custom mode, the serving dialog, the questionnaire's
+// steps with the multi-select sheet, and the family page with the member dialog.
 
 #include "core/app/async.h"
+#include "core/widgets/multi_select_sheet.h"
 #include "features/diet/presentation/daily_tracker_tab.h"
+#include "features/diet/presentation/diet_intake_view.h"
 #include "features/diet/presentation/diet_tracker_page.h"
 #include "features/diet/presentation/diet_tracker_state.h"
+#include "features/diet/presentation/family_members_page.h"
 #include "features/diet/presentation/food_logger.h"
 #include "scenes.h"
 #include "support/diet_fixtures.h"
@@ -101,4 +105,85 @@ VELMORA_SCENE(.name = "diet-serving", .description = "The serving dialog of a ca
                       for (QWidget* top : QApplication::topLevelWidgets()) {
                           if (auto* chip = top->findChild<QPushButton*>(QStringLiteral("serving_1.5x"))) chip->click();
                       }
+                  });
+
+// ---- the questionnaire and the family page
+
+namespace {
+
+QWidget* buildIntake(TestServices& env, Json profile) {
+    return new ComprehensiveDietIntakeView(env.services(), std::move(profile), [] {}, nullptr);
+}
+
+ComprehensiveDietIntakeView* intakeOf(QWidget* widget) { return qobject_cast<ComprehensiveDietIntakeView*>(widget); }
+
+}  // namespace
+
+VELMORA_SCENE(.name = "diet-intake-vitals",
+              .description = "The questionnaire's first step for a patient whose profile holds no age, gender or weight",
+              .prepare = prepareDiet, .build = [](TestServices& env) { return buildIntake(env, Json()); });
+
+VELMORA_SCENE(.name = "diet-intake-vitals-stored",
+              .description = "The questionnaire's first step prefilled from a stored profile, with deficiency and condition cards",
+              .prepare = prepareDiet,
+              .build =
+                  [](TestServices& env) {
+                      Json profile = fixtures::dietProfile();
+                      profile["existing_diseases"] = Json::array({"PCOS / PCOD"});
+                      profile["disease_details"] = {{"PCOS / PCOD", {{"severity", "Mild / Initial"}, {"duration", "1 - 3 Years"}}}};
+                      return buildIntake(env, profile);
+                  },
+              .interact =
+                  [](QWidget* widget, TestServices&) {
+                      if (auto* scroll = widget->findChild<QScrollArea*>()) scroll->verticalScrollBar()->setValue(700);
+                  });
+
+VELMORA_SCENE(.name = "diet-intake-routine", .description = "The questionnaire's second step for a gym-goer",
+              .prepare = prepareDiet, .build = [](TestServices& env) { return buildIntake(env, fixtures::dietProfile()); },
+              .interact = [](QWidget* widget, TestServices&) { if (auto* v = intakeOf(widget)) v->nextStep(); });
+
+VELMORA_SCENE(.name = "diet-intake-habits",
+              .description = "The questionnaire's last step with non-veg days and both habit questions shown",
+              .prepare = prepareDiet,
+              .build =
+                  [](TestServices& env) {
+                      Json profile = fixtures::dietProfile();
+                      profile["food_preference"] = "Non-Vegetarian";
+                      profile["non_veg_days"] = Json::array({"Wednesday", "Sunday"});
+                      profile["smokes"] = true;
+                      profile["consumes_alcohol"] = true;
+                      profile["living_situation"] = "Paying Guest (PG) / Hostel";
+                      return buildIntake(env, profile);
+                  },
+              .interact =
+                  [](QWidget* widget, TestServices&) {
+                      if (auto* v = intakeOf(widget)) {
+                          v->nextStep();
+                          v->nextStep();
+                      }
+                  });
+
+VELMORA_SCENE(.name = "diet-multi-select",
+              .description = "The deficiencies' multi-select sheet with two chosen",
+              .prepare = prepareDiet, .build = [](TestServices& env) { return buildIntake(env, fixtures::dietProfile()); },
+              .interact =
+                  [](QWidget* widget, TestServices&) {
+                      if (auto* field = widget->findChild<MultiSelectField*>(QStringLiteral("intakeVitamins"))) {
+                          field->setChosen({QStringLiteral("Vitamin D3"), QStringLiteral("Vitamin B12")});
+                          field->click();
+                      }
+                      QTest::qWait(400);
+                  });
+
+VELMORA_SCENE(.name = "family", .description = "The portal's family page with two members",
+              .prepare = prepareDiet, .build = [](TestServices& env) { return new FamilyMembersPage(env.services(), nullptr); });
+
+VELMORA_SCENE(.name = "family-dialog", .description = "The member dialog editing the first member",
+              .prepare = prepareDiet, .build = [](TestServices& env) { return new FamilyMembersPage(env.services(), nullptr); },
+              .interact =
+                  [](QWidget* widget, TestServices&) {
+                      if (auto* page = qobject_cast<FamilyMembersPage*>(widget); page && !page->members().empty()) {
+                          fireAndForget(page->addOrEdit(page->members().front()));
+                      }
+                      QTest::qWait(300);
                   });

@@ -13,6 +13,7 @@
 #include "features/diet/presentation/diet_intake_view.h"
 #include "features/diet/presentation/diet_tracker_state.h"
 #include "features/diet/presentation/diet_widgets.h"
+#include "features/diet/presentation/meal_plan_tab.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -113,8 +114,8 @@ void DietAndNutritionTrackerPage::build() {
     // A tab's "&" would otherwise mark a shortcut letter.
     for (QString& title : titles) title.replace(QLatin1Char('&'), QStringLiteral("&&"));
     tabs_->addTab(tracker_, MaterialIcons::icon(u"track_changes", icon, 18), titles[0]);
-    tabs_->addTab(laterTab(titles[1], QStringLiteral("Tomorrow's menu will show here."), tabs_),
-                  MaterialIcons::icon(u"restaurant_menu", icon, 18), titles[1]);
+    mealPlan_ = new MealPlanTab(services_, *state_, tabs_);
+    tabs_->addTab(mealPlan_, MaterialIcons::icon(u"restaurant_menu", icon, 18), titles[1]);
     tabs_->addTab(laterTab(titles[2], QStringLiteral("Your nutrition insights will show here."), tabs_),
                   MaterialIcons::icon(u"auto_awesome", icon, 18), titles[2]);
     tabs_->addTab(laterTab(titles[3], QStringLiteral("Your steps and milestones will show here."), tabs_),

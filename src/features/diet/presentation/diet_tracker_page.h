@@ -8,6 +8,7 @@
 
 class ComprehensiveDietIntakeView;
 class DailyTrackerTab;
+class MealPlanTab;
 class DietTrackerState;
 class QLabel;
 class QPushButton;
@@ -28,6 +29,7 @@ public:
     // Null before the first show.
     QTabWidget* tabs() const { return tabs_; }
     DailyTrackerTab* trackerTab() const { return tracker_; }
+    MealPlanTab* mealPlanTab() const { return mealPlan_; }
     QWidget* currentView() const;
 
     static QStringList tabTitles();
@@ -54,5 +56,6 @@ private:
     QWidget* tabsPage_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     DailyTrackerTab* tracker_ = nullptr;
+    MealPlanTab* mealPlan_ = nullptr;
     QPushButton* settings_ = nullptr;
 };

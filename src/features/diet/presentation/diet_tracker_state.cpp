@@ -185,16 +185,58 @@ QCoro::Task<void> DietTrackerState::checkActiveStoryShares() {
 
 QCoro::Task<void> DietTrackerState::loadNextDayMenu() {
     QPointer<DietTrackerState> self(this);
+    const quint64 turn = ++menuSequence_;
+    ++menuLoads_;
+    notifyListeners();
     auto outcome = co_await attempt(repository_.nextDayMenu());
     if (!self) co_return;
-    if (outcome.ok() && outcome.value->is_object()) nextDayMenu_ = *outcome.value;
+    --menuLoads_;
+    // Two loads may overlap at start; a reply never replaces one from a load started after it.
+    if (outcome.ok() && outcome.value->is_object() && turn > menuApplied_) {
+        menuApplied_ = turn;
+        const Json& reply = *outcome.value;
+        const Json& menu = json::at(reply, "menu");
+        nextDayMenu_ = menu.is_object() ? menu : Json();
+        alreadyGeneratedToday_ = json::isTrue(reply, "already_generated_today");
+        const Json& summary = json::at(reply, "profile_summary");
+        profileSummary_ = summary.is_object() ? summary : Json();
+        ++menuRevision_;
+    }
+    notifyListeners();
 }
 
 QCoro::Task<void> DietTrackerState::loadNextDayPreference() {
     QPointer<DietTrackerState> self(this);
     auto outcome = co_await attempt(repository_.nextDayPreference());
     if (!self) co_return;
-    if (outcome.ok() && outcome.value->is_object()) nextDayPreference_ = *outcome.value;
+    if (!outcome.ok() || !outcome.value->is_object()) co_return;
+    const Json& reply = *outcome.value;
+    if (json::has(reply, "next_day_preference")) nextDayPreferenceText_ = json::str(reply, "next_day_preference");
+    const QString cuisine = json::str(reply, "next_day_cuisine");
+    nextDayCuisine_ = !cuisine.isEmpty() ? cuisine : json::str(dietProfile_, "cuisine_preference");
+    if (json::at(reply, "non_veg_days").is_array()) nonVegDays_ = json::textList(json::at(reply, "non_veg_days"));
+}
+
+int DietTrackerState::swapMealOption(const QString& slotKey) {
+    const int now = activeMealOption(slotKey) == 2 ? 1 : 2;
+    activeMealOptions_[slotKey] = now;
+    ++menuRevision_;
+    notifyListeners();
+    return now;
+}
+
+void DietTrackerState::setDietStreamIndex(int index) {
+    if (index == dietStreamIndex_) return;
+    dietStreamIndex_ = index;
+    ++menuRevision_;
+    notifyListeners();
+}
+
+void DietTrackerState::setNextDayMenu(const Json& menu, bool alreadyGeneratedToday) {
+    nextDayMenu_ = menu.is_object() ? menu : Json();
+    alreadyGeneratedToday_ = alreadyGeneratedToday;
+    ++menuRevision_;
+    notifyListeners();
 }
 
 // ---- members, plan, goals

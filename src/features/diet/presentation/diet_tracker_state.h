@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 
@@ -122,6 +123,24 @@ public:
     bool isMenstrualEligible() const { return menstrualEligible_; }
     const Json& milestones() const { return milestones_; }
 
+    // ---- tomorrow's menu (the signed-in account's, whoever's journal is shown)
+    const Json& nextDayMenu() const { return nextDayMenu_; }
+    bool alreadyGeneratedToday() const { return alreadyGeneratedToday_; }
+    const Json& profileSummary() const { return profileSummary_; }
+    bool isMenuLoading() const { return menuLoads_ > 0; }
+    int activeMealOption(const QString& slotKey) const { return activeMealOptions_.value(slotKey, 1); }
+    // Switches a slot between its two options on the device; nothing is sent.
+    int swapMealOption(const QString& slotKey);
+    int dietStreamIndex() const { return dietStreamIndex_; }
+    void setDietStreamIndex(int index);
+    // What the coach hands back: a generated menu, or the menu after a swap inside the sheet.
+    void setNextDayMenu(const Json& menu, bool alreadyGeneratedToday);
+    // Bumped at every change that the meal plan tab shows.
+    int menuRevision() const { return menuRevision_; }
+    const QString& nextDayPreference() const { return nextDayPreferenceText_; }
+    const QString& nextDayCuisine() const { return nextDayCuisine_; }
+    const QStringList& nonVegDays() const { return nonVegDays_; }
+
     // ---- the loads, by their names in the page
     QCoro::Task<void> loadFamilyAndInitialData();
     QCoro::Task<void> loadComprehensiveProfile();
@@ -180,5 +199,15 @@ private:
     Json smartJournalStatus_;
     Json storyShares_;
     Json nextDayMenu_;
-    Json nextDayPreference_;
+    bool alreadyGeneratedToday_ = false;
+    Json profileSummary_;
+    int menuLoads_ = 0;
+    quint64 menuSequence_ = 0;
+    quint64 menuApplied_ = 0;
+    QMap<QString, int> activeMealOptions_{{"breakfast", 1}, {"lunch", 1}, {"evening_snack", 1}, {"dinner", 1}};
+    int dietStreamIndex_ = 0;
+    int menuRevision_ = 0;
+    QString nextDayPreferenceText_;
+    QString nextDayCuisine_;
+    QStringList nonVegDays_;
 };
