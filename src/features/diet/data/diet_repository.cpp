@@ -72,6 +72,10 @@ QCoro::Task<Json> DietRepository::milestones() {
     co_return co_await api_.get(QStringLiteral("/patient-portal/nutrition/challenges"));
 }
 
+QCoro::Task<Json> DietRepository::claimMilestones() {
+    co_return co_await api_.post(QStringLiteral("/patient-portal/nutrition/challenges/claim"), Json::object());
+}
+
 QCoro::Task<Json> DietRepository::activeStoryShares() {
     co_return co_await api_.get(QStringLiteral("/rewards/story-share/active"));
 }

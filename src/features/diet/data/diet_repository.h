@@ -29,6 +29,7 @@ public:
     QCoro::Task<Json> menstrualRecord(Member member);                   // GET /patient-portal/menstrual-tracker
     QCoro::Task<Json> smartJournalStatus();                             // GET /diet/smart-journal/today-status
     QCoro::Task<Json> milestones();                                     // GET /patient-portal/nutrition/challenges
+    QCoro::Task<Json> claimMilestones();                                // POST /patient-portal/nutrition/challenges/claim
     QCoro::Task<Json> activeStoryShares();                              // GET /rewards/story-share/active
     QCoro::Task<Json> nextDayMenu();                                    // GET /patient-portal/diet/next-day-menu
     QCoro::Task<Json> nextDayPreference();                              // GET /patient-portal/diet/next-day-preference

@@ -8,11 +8,14 @@
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
+#include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/diet/presentation/daily_tracker_tab.h"
 #include "features/diet/presentation/diet_intake_view.h"
 #include "features/diet/presentation/diet_tracker_state.h"
 #include "features/diet/presentation/diet_widgets.h"
+#include "features/diet/presentation/insights_tab.h"
+#include "features/diet/presentation/steps_rewards_tab.h"
 #include "features/diet/presentation/meal_plan_tab.h"
 
 #include <QApplication>
@@ -116,10 +119,11 @@ void DietAndNutritionTrackerPage::build() {
     tabs_->addTab(tracker_, MaterialIcons::icon(u"track_changes", icon, 18), titles[0]);
     mealPlan_ = new MealPlanTab(services_, *state_, tabs_);
     tabs_->addTab(mealPlan_, MaterialIcons::icon(u"restaurant_menu", icon, 18), titles[1]);
-    tabs_->addTab(laterTab(titles[2], QStringLiteral("Your nutrition insights will show here."), tabs_),
-                  MaterialIcons::icon(u"auto_awesome", icon, 18), titles[2]);
-    tabs_->addTab(laterTab(titles[3], QStringLiteral("Your steps and milestones will show here."), tabs_),
-                  MaterialIcons::icon(u"directions_walk", icon, 18), titles[3]);
+    insights_ = new InsightsTab(*state_, [this] { tabs_->setCurrentIndex(0); }, tabs_);
+    tabs_->addTab(insights_, MaterialIcons::icon(u"auto_awesome", icon, 18), titles[2]);
+    stepsRewards_ = new StepsRewardsTab(*state_, services_, tabs_);
+    tabs_->addTab(stepsRewards_, MaterialIcons::icon(u"directions_walk", icon, 18), titles[3]);
+    connect(state_, &DietTrackerState::notice, this, [this](const QString& text) { MessageBar::show(this, text); });
     tabs_->addTab(laterTab(titles[4], QStringLiteral("Your cycle tracker will show here."), tabs_),
                   MaterialIcons::icon(u"favorite", QColor(0xBE, 0x18, 0x5D), 18), titles[4]);
     settings_ = new QPushButton(QStringLiteral("Settings"), tabs_);

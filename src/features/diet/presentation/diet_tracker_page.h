@@ -8,7 +8,9 @@
 
 class ComprehensiveDietIntakeView;
 class DailyTrackerTab;
+class InsightsTab;
 class MealPlanTab;
+class StepsRewardsTab;
 class DietTrackerState;
 class QLabel;
 class QPushButton;
@@ -30,6 +32,8 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     DailyTrackerTab* trackerTab() const { return tracker_; }
     MealPlanTab* mealPlanTab() const { return mealPlan_; }
+    InsightsTab* insightsTab() const { return insights_; }
+    StepsRewardsTab* stepsRewardsTab() const { return stepsRewards_; }
     QWidget* currentView() const;
 
     static QStringList tabTitles();
@@ -57,5 +61,7 @@ private:
     QTabWidget* tabs_ = nullptr;
     DailyTrackerTab* tracker_ = nullptr;
     MealPlanTab* mealPlan_ = nullptr;
+    InsightsTab* insights_ = nullptr;
+    StepsRewardsTab* stepsRewards_ = nullptr;
     QPushButton* settings_ = nullptr;
 };

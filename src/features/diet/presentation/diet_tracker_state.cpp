@@ -142,14 +142,6 @@ QCoro::Task<void> DietTrackerState::refresh() {
     co_await loadBadges();
 }
 
-QCoro::Task<void> DietTrackerState::loadAnalyticsReport() {
-    QPointer<DietTrackerState> self(this);
-    const Member member = selectedMemberId_;
-    auto outcome = co_await attempt(repository_.analyticsReport(analyticsPeriod_, member));
-    if (!self || member != selectedMemberId_) co_return;
-    if (outcome.ok() && outcome.value->is_object()) analyticsReport_ = *outcome.value;
-}
-
 QCoro::Task<void> DietTrackerState::loadMenstrualData() {
     QPointer<DietTrackerState> self(this);
     const Member member = selectedMemberId_;
@@ -163,24 +155,6 @@ QCoro::Task<void> DietTrackerState::loadSmartJournalStatus() {
     auto outcome = co_await attempt(repository_.smartJournalStatus());
     if (!self) co_return;
     if (outcome.ok() && outcome.value->is_object()) smartJournalStatus_ = *outcome.value;
-}
-
-QCoro::Task<void> DietTrackerState::loadBadges() {
-    QPointer<DietTrackerState> self(this);
-    auto outcome = co_await attempt(repository_.milestones());
-    if (!self) co_return;
-    if (outcome.ok() && outcome.value->is_object()) {
-        milestones_ = *outcome.value;
-        currentStreakDays_ = int(json::integer(milestones_, "current_streak_days", currentStreakDays_));
-        notifyListeners();
-    }
-}
-
-QCoro::Task<void> DietTrackerState::checkActiveStoryShares() {
-    QPointer<DietTrackerState> self(this);
-    auto outcome = co_await attempt(repository_.activeStoryShares());
-    if (!self) co_return;
-    if (outcome.ok()) storyShares_ = *outcome.value;
 }
 
 QCoro::Task<void> DietTrackerState::loadNextDayMenu() {

@@ -141,17 +141,47 @@ public:
     const QString& nextDayCuisine() const { return nextDayCuisine_; }
     const QStringList& nonVegDays() const { return nonVegDays_; }
 
+    // ---- steps and rewards (the milestones are the signed-in patient's own)
+    const std::vector<Json>& badges() const { return badges_; }
+    bool isLoadingBadges() const { return badgesLoading_; }
+    bool isClaimingRewards() const { return claiming_; }
+    const std::optional<QString>& badgesError() const { return badgesError_; }
+    // Rewards are claimed for the patient's own journal, one claim at a time, and not after a
+    // failed load (the milestones on show may be stale).
+    bool canClaim() const { return !claiming_ && !selectedMemberId_ && !badgesError_; }
+    QCoro::Task<void> claimAchievements();
+    // The phone's step counter shows only for the patient's own journal on the journal's today.
+    bool showsStepTracker() const { return !selectedMemberId_ && isShowingToday(); }
+    // The step counter's report: the day's count follows it (the next journal save sends it).
+    void updateStepsFromTracker(qint64 steps);
+    const std::optional<QString>& activeStoryBadge() const { return storyShareBadge_; }
+
+    // ---- insights
+    const QString& analyticsPeriod() const { return analyticsPeriod_; }
+    const Json& analyticsReport() const { return analyticsReport_; }
+    bool isLoadingAnalytics() const { return analyticsLoading_; }
+    // A period button: that period's report for the selected journal.
+    void chooseAnalyticsPeriod(const QString& period);
+    // "Open Day" of a logged day: false when its date cannot be read or lies outside the journal.
+    bool openHistoryDay(const QString& logDate);
+    const Json& dietPlanForInsights() const { return dietPlan_; }
+
     // ---- the loads, by their names in the page
     QCoro::Task<void> loadFamilyAndInitialData();
     QCoro::Task<void> loadComprehensiveProfile();
     QCoro::Task<void> fetchPlan();
     QCoro::Task<void> loadAnalyticsReport();
+    QCoro::Task<void> loadAnalyticsReport(QString period);
     QCoro::Task<void> loadMenstrualData();
     QCoro::Task<void> loadSmartJournalStatus();
     QCoro::Task<void> loadBadges();
     QCoro::Task<void> checkActiveStoryShares();
     QCoro::Task<void> loadNextDayMenu();
     QCoro::Task<void> loadNextDayPreference();
+
+Q_SIGNALS:
+    // A floating message for the page (the rewards' outcome).
+    void notice(const QString& text);
 
 private:
     void startDayLoad();
@@ -196,6 +226,15 @@ private:
     QString analyticsPeriod_ = QStringLiteral("7d");
     Json analyticsReport_;
     Json menstrualData_;
+    std::vector<Json> badges_;
+    bool badgesLoading_ = false;
+    bool claiming_ = false;
+    std::optional<QString> badgesError_;
+    quint64 badgesSequence_ = 0;
+    bool analyticsLoading_ = false;
+    quint64 analyticsSequence_ = 0;
+    std::optional<QString> storyShareBadge_;
+    int storyShareRemainingSeconds_ = 0;
     Json smartJournalStatus_;
     Json storyShares_;
     Json nextDayMenu_;
