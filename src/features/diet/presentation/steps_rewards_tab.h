@@ -1,10 +1,11 @@
 #pragma once
 
+#include "features/patient_portal/wellness/step_tracker_view.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class DietTrackerState;
-class GamifiedStepTrackerView;
 class QVBoxLayout;
 class ServiceRegistry;
 
