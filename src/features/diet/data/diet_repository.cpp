@@ -68,6 +68,20 @@ QCoro::Task<Json> DietRepository::smartJournalStatus() {
     co_return co_await api_.get(QStringLiteral("/diet/smart-journal/today-status"));
 }
 
+QCoro::Task<Json> DietRepository::smartJournalStatus(QString day, int clientHour) {
+    co_return co_await api_.get(ApiPath::withQuery(
+        QStringLiteral("/diet/smart-journal/today-status"),
+        ApiPath::queryPercent({{QStringLiteral("log_date"), day}, {QStringLiteral("client_hour"), QString::number(clientHour)}})));
+}
+
+QCoro::Task<Json> DietRepository::logMealPhoto(Json body) {
+    co_return co_await api_.post(QStringLiteral("/diet/smart-journal/log-meal"), std::move(body));
+}
+
+QCoro::Task<Json> DietRepository::foodLog(Json body) {
+    co_return co_await api_.post(QStringLiteral("/patient-portal/diet/food-log"), std::move(body));
+}
+
 QCoro::Task<Json> DietRepository::milestones() {
     co_return co_await api_.get(QStringLiteral("/patient-portal/nutrition/challenges"));
 }

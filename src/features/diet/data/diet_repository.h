@@ -28,6 +28,9 @@ public:
     QCoro::Task<Json> analyticsReport(QString period, Member member);   // GET /patient-portal/nutrition/analytics-report
     QCoro::Task<Json> menstrualRecord(Member member);                   // GET /patient-portal/menstrual-tracker
     QCoro::Task<Json> smartJournalStatus();                             // GET /diet/smart-journal/today-status
+    QCoro::Task<Json> smartJournalStatus(QString day, int clientHour);  // … ?log_date=&client_hour=
+    QCoro::Task<Json> logMealPhoto(Json body);                          // POST /diet/smart-journal/log-meal
+    QCoro::Task<Json> foodLog(Json body);                               // POST /patient-portal/diet/food-log
     QCoro::Task<Json> milestones();                                     // GET /patient-portal/nutrition/challenges
     QCoro::Task<Json> claimMilestones();                                // POST /patient-portal/nutrition/challenges/claim
     QCoro::Task<Json> activeStoryShares();                              // GET /rewards/story-share/active

@@ -521,6 +521,13 @@ QCoro::Task<void> DailyTrackerTab::chooseMealToLog() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 4, 20, 16);
     column->addWidget(diet_ui::label(QStringLiteral("Which meal are you logging?"), AppTheme::current().text.titleLarge, content));
+    // A photo is a meal of the patient's own journal, today.
+    if (mealPhotoAction_ && state_.showsStepTracker()) {
+        auto* photo = diet_ui::outlinedButton(QStringLiteral("Add a meal photo"), content, QStringLiteral("chooseMeal_photo"));
+        photo->setIcon(MaterialIcons::icon(u"photo_camera", diet_ui::accent(), 20));
+        column->addWidget(photo);
+        QObject::connect(photo, &QPushButton::clicked, content, [content] { BottomSheet::close(content, QStringLiteral("Photo")); });
+    }
     for (const QString& slot : food_catalogue::mealSlots()) {
         auto* button = diet_ui::outlinedButton(food_catalogue::slotSign(slot) + QStringLiteral("  ") + slot, content,
                                                QStringLiteral("chooseMeal_") + slot);
@@ -530,6 +537,10 @@ QCoro::Task<void> DailyTrackerTab::chooseMealToLog() {
     column->addStretch(1);
     const QVariant chosen = co_await BottomSheet::open(this, content, 0.5);
     if (!self || !chosen.isValid()) co_return;
+    if (chosen.toString() == QLatin1String("Photo")) {
+        if (self->mealPhotoAction_) self->mealPhotoAction_();
+        co_return;
+    }
     co_await self->openAddFoodModal(chosen.toString());
 }
 

@@ -34,6 +34,8 @@ public:
     QCoro::Task<void> openEditGoalsModal();
     QCoro::Task<void> pickDateFromCalendar();
     QCoro::Task<void> chooseMealToLog();
+    // What "Add a meal photo" in the meal chooser starts (the page's photo flow).
+    void setMealPhotoAction(std::function<void()> action) { mealPhotoAction_ = std::move(action); }
     void removeJournalMeal(int index);
     QCoro::Task<void> saveNote();
 
@@ -95,4 +97,5 @@ private:
     QPushButton* saveNote_ = nullptr;
     int shownDayRevision_ = -1;
     bool applyingNotes_ = false;
+    std::function<void()> mealPhotoAction_;
 };

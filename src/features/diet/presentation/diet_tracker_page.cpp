@@ -15,6 +15,7 @@
 #include "features/diet/presentation/diet_tracker_state.h"
 #include "features/diet/presentation/diet_widgets.h"
 #include "features/diet/presentation/insights_tab.h"
+#include "features/diet/presentation/meal_photo_flow.h"
 #include "features/diet/presentation/steps_rewards_tab.h"
 #include "features/diet/presentation/meal_plan_tab.h"
 
@@ -123,7 +124,17 @@ void DietAndNutritionTrackerPage::build() {
     tabs_->addTab(insights_, MaterialIcons::icon(u"auto_awesome", icon, 18), titles[2]);
     stepsRewards_ = new StepsRewardsTab(*state_, services_, tabs_);
     tabs_->addTab(stepsRewards_, MaterialIcons::icon(u"directions_walk", icon, 18), titles[3]);
-    connect(state_, &DietTrackerState::notice, this, [this](const QString& text) { MessageBar::show(this, text); });
+    connect(state_, &DietTrackerState::notice, this, [this](const QString& text, bool failure) {
+        if (failure) {
+            MessageBar::showError(this, text);
+        } else {
+            MessageBar::show(this, text);
+        }
+    });
+    connect(state_, &DietTrackerState::rewardGranted, this, [this] { DietRewards::showBadgeCelebration(this, services_); });
+    tracker_->setMealPhotoAction([this] {
+        fireAndForget(MealPhotoFlow::openSlotSheet(this, *state_, services_.get<FileDialogs>()));
+    });
     tabs_->addTab(laterTab(titles[4], QStringLiteral("Your cycle tracker will show here."), tabs_),
                   MaterialIcons::icon(u"favorite", QColor(0xBE, 0x18, 0x5D), 18), titles[4]);
     settings_ = new QPushButton(QStringLiteral("Settings"), tabs_);

@@ -4,7 +4,11 @@
 #include "features/diet/presentation/diet_tracker_state.h"
 
 #include "core/app/async.h"
+#include "core/api/api_errors.h"
 #include "features/diet/data/journal_day.h"
+#include "features/diet/data/meal_photo.h"
+
+#include <QLocale>
 
 #include <QPointer>
 
@@ -105,4 +109,57 @@ bool DietTrackerState::openHistoryDay(const QString& logDate) {
     if (!day.isValid()) return false;
     if (day == selectedDay_) return true;
     return selectDay(day);
+}
+
+QCoro::Task<void> DietTrackerState::loadSmartJournalStatus() {
+    QPointer<DietTrackerState> self(this);
+    notifyListeners();
+    auto outcome = co_await attempt(
+        repository_.smartJournalStatus(journal::dayIso(selectedDay_), QDateTime::currentDateTime().time().hour()));
+    if (!self) co_return;
+    if (outcome.ok() && outcome.value->is_object()) {
+        smartJournalStatus_ = *outcome.value;
+        mealPhotosBySlot_.clear();
+        const Json& bySlot = json::at(smartJournalStatus_, "meals_by_slot");
+        if (bySlot.is_object()) {
+            for (auto it = bySlot.begin(); it != bySlot.end(); ++it) {
+                if (!it.value().is_object() || !json::has(it.value(), "image_url")) continue;
+                mealPhotosBySlot_.insert(json::toQString(it.key()), json::str(it.value(), "image_url"));
+            }
+        }
+    }
+    notifyListeners();
+}
+
+QCoro::Task<bool> DietTrackerState::logMealPhoto(QString slotKey, QString fileName, QByteArray bytes, QString typedDescription) {
+    QPointer<DietTrackerState> self(this);
+    const QString url = meal_photo::dataUrl(fileName, bytes);
+    const QString description = meal_photo::description(typedDescription, slotKey);
+    const QString label = meal_photo::label(slotKey);
+    const QString day = journal::dayIso(selectedDay_);
+    const Member member = selectedMemberId_;
+    auto logged = co_await attempt(repository_.logMealPhoto(meal_photo::logMealBody(slotKey, url, description, day)));
+    if (!self) co_return false;
+    if (!logged.ok()) {
+        Q_EMIT notice(QStringLiteral("Error uploading meal photo: ") + errorText(logged.error), true);
+        co_return false;
+    }
+    // The journal on show must still be the one the photo was taken for.
+    if (member != selectedMemberId_ || day != journal::dayIso(selectedDay_) || !canChangeJournal()) {
+        Q_EMIT notice(QStringLiteral("Error uploading meal photo: the journal changed while the photo was sent."), true);
+        co_return false;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString timeOfDay = QLocale().toString(now.time(), QStringLiteral("h:mm AP"));
+    mealPhotosBySlot_.insert(slotKey, url);
+    addItem(meal_photo::journalEntry(*logged.value, slotKey, description, url, now, timeOfDay));
+    co_await loadSmartJournalStatus();
+    if (!self) co_return true;
+    co_await loadBadges();
+    if (!self) co_return true;
+    auto food = co_await attempt(repository_.foodLog(meal_photo::foodLogBody(slotKey, description, url, day)));
+    if (!self) co_return true;
+    if (food.ok() && food.value->is_object() && json::isTrue(*food.value, "reward_granted")) Q_EMIT rewardGranted();
+    Q_EMIT notice(QStringLiteral("Photo for %1 saved to your journal. 📸 (Streak Day %2/30)").arg(label).arg(currentStreakDays_));
+    co_return true;
 }

@@ -150,13 +150,6 @@ QCoro::Task<void> DietTrackerState::loadMenstrualData() {
     if (outcome.ok() && outcome.value->is_object()) menstrualData_ = *outcome.value;
 }
 
-QCoro::Task<void> DietTrackerState::loadSmartJournalStatus() {
-    QPointer<DietTrackerState> self(this);
-    auto outcome = co_await attempt(repository_.smartJournalStatus());
-    if (!self) co_return;
-    if (outcome.ok() && outcome.value->is_object()) smartJournalStatus_ = *outcome.value;
-}
-
 QCoro::Task<void> DietTrackerState::loadNextDayMenu() {
     QPointer<DietTrackerState> self(this);
     const quint64 turn = ++menuSequence_;

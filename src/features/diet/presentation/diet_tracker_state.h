@@ -156,6 +156,13 @@ public:
     void updateStepsFromTracker(qint64 steps);
     const std::optional<QString>& activeStoryBadge() const { return storyShareBadge_; }
 
+    // ---- meal photos (the patient's own journal on the journal's today)
+    const QMap<QString, QString>& mealPhotosBySlot() const { return mealPhotosBySlot_; }
+    // Sends the photo for the slot to the smart journal, adds its estimate to the day's journal,
+    // saves the day, refreshes the photos and milestones and records the food log; true when the
+    // meal was added. The outcome is told through notice, a granted reward through rewardGranted.
+    QCoro::Task<bool> logMealPhoto(QString slotKey, QString fileName, QByteArray bytes, QString typedDescription);
+
     // ---- insights
     const QString& analyticsPeriod() const { return analyticsPeriod_; }
     const Json& analyticsReport() const { return analyticsReport_; }
@@ -181,7 +188,9 @@ public:
 
 Q_SIGNALS:
     // A floating message for the page (the rewards' outcome).
-    void notice(const QString& text);
+    void notice(const QString& text, bool failure = false);
+    // The server granted the 30-day meal-journal reward for a photo: the page celebrates it.
+    void rewardGranted();
 
 private:
     void startDayLoad();
@@ -234,6 +243,7 @@ private:
     bool analyticsLoading_ = false;
     quint64 analyticsSequence_ = 0;
     std::optional<QString> storyShareBadge_;
+    QMap<QString, QString> mealPhotosBySlot_;
     int storyShareRemainingSeconds_ = 0;
     Json smartJournalStatus_;
     Json storyShares_;
