@@ -43,9 +43,19 @@ Json dietProfile() {
 }
 
 Json dietPlan(const std::optional<QString>& memberId) {
-    if (memberId == QStringLiteral("fm-101")) return {{"target_calories_int", 1600}, {"bmi_assessment", "Overweight"}};
-    if (memberId == QStringLiteral("fm-102")) return {{"target_calories_int", 1700}, {"bmi_assessment", "Healthy"}};
-    return {{"target_calories_int", 1850}, {"bmi_assessment", "Healthy"}};
+    const auto bmi = [](double score, const char* category, const char* range, const char* advice) {
+        return Json{{"score", score}, {"category", category}, {"ideal_weight_range", range}, {"clinical_advice", advice}};
+    };
+    if (memberId == QStringLiteral("fm-101")) {
+        return {{"target_calories_int", 1600},
+                {"bmi_assessment", bmi(27.1, "Overweight", "52 - 62 kg", "Lower refined carbohydrates and walk after dinner.")}};
+    }
+    if (memberId == QStringLiteral("fm-102")) {
+        return {{"target_calories_int", 1700},
+                {"bmi_assessment", bmi(16.4, "Healthy Weight", "25 - 32 kg", "Keep milk, fruit and outdoor play every day.")}};
+    }
+    return {{"target_calories_int", 1850},
+            {"bmi_assessment", bmi(22.6, "Healthy Weight", "52 - 63 kg", "Maintain balanced macronutrients and active daily steps.")}};
 }
 
 namespace {

@@ -21,7 +21,60 @@ struct DietBook {
     Json profile;  // null until saved
     // "<member or empty>|<day>" -> the day as written
     std::map<QString, Json> days;
+    // "<day>|<slot>" -> the photo's address, for the patient's own journal
+    std::map<QString, QString> photos;
 };
+
+// The analytics the server would compute: the member's journal days within the period.
+Json analyticsOf(const DietBook& book, const QString& member, const QString& period) {
+    const int span = period == QLatin1String("365d") ? 365 : period == QLatin1String("30d") ? 30 : 7;
+    const QDate today = SystemClock().todayIst();
+    Json history = Json::array();
+    double calories = 0, protein = 0, carbs = 0, fat = 0, fiber = 0, steps = 0;
+    int logged = 0;
+    for (int back = 0; back < span; ++back) {
+        const QString day = today.addDays(-back).toString(Qt::ISODate);
+        const auto it = book.days.find(member + QLatin1Char('|') + day);
+        if (it == book.days.end()) continue;
+        const std::vector<Json> items = json::listOfMapsAt(it->second, "items");
+        if (items.empty()) continue;
+        const journal::Totals totals = journal::totals(items);
+        ++logged;
+        calories += double(totals.calories);
+        protein += totals.protein;
+        carbs += totals.carbs;
+        fat += totals.fat;
+        fiber += totals.fiber;
+        steps += double(json::integer(it->second, "steps_count", 0));
+        history.push_back({{"log_date", json::toStd(day)},
+                           {"total_calories", totals.calories},
+                           {"water_ml", json::integer(it->second, "water_ml", 0)},
+                           {"steps_count", json::integer(it->second, "steps_count", 0)},
+                           {"total_protein_g", totals.protein},
+                           {"energy_level", totals.calories >= 1500 ? "High" : "Medium"}});
+    }
+    const double n = logged > 0 ? logged : 1;
+    Json improvements = Json::array();
+    Json attention = Json::array();
+    if (logged >= 3) improvements.push_back({{"title", "Regular meal logging"}, {"detail", "Meals were logged on most days of the period."}});
+    if (logged > 0 && protein / n < 50) {
+        attention.push_back({{"title", "Protein below the daily need"}, {"detail", "Add dal, paneer, eggs or sprouts to two meals a day."}});
+    }
+    if (logged > 0 && fiber / n < 20) {
+        attention.push_back({{"title", "Little fibre"}, {"detail", "Whole grains, vegetables and fruit bring fibre up towards 30 g."}});
+    }
+    return {{"period", json::toStd(period)},
+            {"days_logged", logged},
+            {"avg_calories", calories / n},
+            {"avg_protein_g", protein / n},
+            {"avg_carbs_g", carbs / n},
+            {"avg_fat_g", fat / n},
+            {"avg_fiber_g", fiber / n},
+            {"avg_steps", steps / n},
+            {"health_improvements", improvements},
+            {"diet_deteriorations", attention},
+            {"daily_history", history}};
+}
 
 struct DietWorld {
     QHash<QString, DietBook> books;  // by account id
@@ -111,14 +164,37 @@ void installDietRoutes(LocalPlatform& platform) {
     });
 
     // The other tabs' loads: answered so the page starts quietly; their own routes come with them.
-    platform.onSignedIn("GET", QStringLiteral("/patient-portal/nutrition/analytics-report"), [](LocalPlatform::Call& call) {
-        return FakeReply::json({{"period", json::toStd(call.query(QStringLiteral("period")))}, {"days", Json::array()}});
+    platform.onSignedIn("GET", QStringLiteral("/patient-portal/nutrition/analytics-report"), [world](LocalPlatform::Call& call) {
+        return FakeReply::json(analyticsOf(world->of(*call.account), call.query(QStringLiteral("family_member_id")),
+                                           call.query(QStringLiteral("period"))));
+    });
+    // A meal photo: the estimate is the same plain plate whatever the picture, and the photo is
+    // kept for its slot of the day.
+    platform.onSignedIn("POST", QStringLiteral("/diet/smart-journal/log-meal"), [world](LocalPlatform::Call& call) {
+        const Json body = call.body();
+        const QString slot = json::str(body, "meal_type");
+        const QString url = json::str(body, "image_url");
+        if (slot.isEmpty() || !url.startsWith(QLatin1String("data:image/"))) {
+            return FakeReply::json({{"detail", "A meal slot and an image are required."}}, 422);
+        }
+        world->of(*call.account).photos[json::str(body, "log_date") + QLatin1Char('|') + slot] = url;
+        return FakeReply::json({{"meal", {{"estimated_calories", 520}, {"protein_g", 19.5}, {"carbs_g", 68.0}, {"fat_g", 15.0}}}});
+    });
+    platform.onSignedIn("POST", QStringLiteral("/patient-portal/diet/food-log"), [](LocalPlatform::Call&) {
+        return FakeReply::json({{"current_streak", 1}, {"reward_granted", false}});
     });
     platform.onSignedIn("GET", QStringLiteral("/patient-portal/menstrual-tracker"), [](LocalPlatform::Call&) {
         return FakeReply::json({{"is_eligible", true}, {"has_data", false}});
     });
-    platform.onSignedIn("GET", QStringLiteral("/diet/smart-journal/today-status"), [](LocalPlatform::Call&) {
-        return FakeReply::json({{"meals", Json::object()}});
+    platform.onSignedIn("GET", QStringLiteral("/diet/smart-journal/today-status"), [world](LocalPlatform::Call& call) {
+        const DietBook& book = world->of(*call.account);
+        const QString day = call.query(QStringLiteral("log_date"));
+        Json bySlot = Json::object();
+        for (const auto& [key, url] : book.photos) {
+            if (!key.startsWith(day + QLatin1Char('|'))) continue;
+            bySlot[json::toStd(key.mid(day.size() + 1))] = {{"image_url", json::toStd(url)}};
+        }
+        return FakeReply::json({{"meals_by_slot", bySlot}});
     });
     platform.onSignedIn("GET", QStringLiteral("/rewards/story-share/active"), [](LocalPlatform::Call&) {
         return FakeReply::json(Json::array());

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -187,3 +188,44 @@ VELMORA_SCENE(.name = "family-dialog", .description = "The member dialog editing
                       }
                       QTest::qWait(300);
                   });
+
+namespace {
+
+void prepareInsights(TestServices& env) {
+    prepareDiet(env);
+    env.server.on("GET", QStringLiteral("/patient-portal/nutrition/analytics-report"), FakeReply::json(Json::parse(R"({
+      "days_logged": 6, "avg_calories": 1742, "avg_protein_g": 58.4, "avg_carbs_g": 231.6, "avg_fat_g": 47.2,
+      "avg_fiber_g": 21.9, "avg_steps": 6830,
+      "health_improvements": [{"title": "Regular breakfasts", "detail": "Breakfast was logged on six of seven days."}],
+      "diet_deteriorations": [{"title": "Little fibre", "detail": "Whole grains and vegetables bring fibre up towards 30 g."}],
+      "daily_history": [{"log_date": "2026-12-16", "total_calories": 1810, "water_ml": 2250, "steps_count": 7420,
+                         "total_protein_g": 61.2, "energy_level": "High"},
+                        {"log_date": "2026-12-15", "total_calories": 1655, "water_ml": 1900, "steps_count": 5120,
+                         "total_protein_g": 52.8, "energy_level": "Medium"}]})")));
+}
+
+void prepareRewards(TestServices& env) {
+    prepareDiet(env);
+    env.server.on("GET", QStringLiteral("/patient-portal/nutrition/challenges"), FakeReply::json(Json::parse(R"({
+      "current_streak_days": 12, "badges": [
+      {"id": "meal_journal_30", "name": "30-Day Meal Journal", "description": "Log at least one meal every day for 30 days.",
+       "progress": "30 / 30 days", "progress_percent": 100, "unlocked": true, "reward_coins": 50, "reward_claimed": false},
+      {"id": "walk_3000_30", "name": "30-Day Walking Quest", "description": "Walk at least 3,000 steps a day for 30 days in a row.",
+       "progress": "12 / 30 days", "progress_percent": 40, "unlocked": false, "reward_coins": 50, "reward_claimed": false}]})")));
+}
+
+void showTab(QWidget* widget, int index) {
+    if (auto* page = pageOf(widget)) {
+        if (page->tabs()) page->tabs()->setCurrentIndex(index);
+    }
+}
+
+}  // namespace
+
+VELMORA_SCENE(.name = "diet-insights", .description = "The Insights tab with a week's analysis, the BMI card and two logged days",
+              .prepare = prepareInsights, .build = buildDiet,
+              .interact = [](QWidget* widget, TestServices&) { showTab(widget, 2); });
+
+VELMORA_SCENE(.name = "diet-rewards", .description = "The Steps & rewards tab with one reward to claim",
+              .prepare = prepareRewards, .build = buildDiet,
+              .interact = [](QWidget* widget, TestServices&) { showTab(widget, 3); });
