@@ -52,3 +52,11 @@ inline bool waitUntil(std::function<bool()> cond, int timeoutMs = 5000) {
   }
   return true;
 }
+
+// Runs events until everything posted before this call has run: queued calls, zero-delay timers
+// and the deferred work of a widget just shown. A check that nothing follows them is then sound.
+inline bool waitForPosted(int timeoutMs = 5000) {
+    bool ran = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&ran] { ran = true; }, Qt::QueuedConnection);
+    return waitUntil([&ran] { return ran; }, timeoutMs);
+}

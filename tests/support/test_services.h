@@ -9,6 +9,7 @@
 #include "core/storage/secret_store.h"
 #include "core/storage/token_storage.h"
 #include "features/auth/presentation/auth_provider.h"
+#include "support/async_test.h"
 #include "support/fake_api_server.h"
 #include "support/fake_payment_gateway.h"
 #include "support/fakes.h"
@@ -51,4 +52,9 @@ public:
     void signInAs(const Json& user);
     // Runs the start-up check with no stored token: signed out.
     void startSignedOut();
+    // Runs events until every request sent so far has been answered and the code awaiting it has
+    // gone on: a late reply has then been handled, or dropped, by the time this returns true.
+    bool waitForReplies(int timeoutMs = 5000) {
+        return waitUntil([this] { return api().requestsRunning() == 0; }, timeoutMs);
+    }
 };

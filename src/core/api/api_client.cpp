@@ -264,8 +264,23 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendWithRetry(const Outgoing& reques
     }
 }
 
+// Counts one request from its start to its end, also when the client goes first.
+class ApiClient::RunningRequest {
+public:
+    explicit RunningRequest(ApiClient* api) : api_(api) { ++api->running_; }
+    ~RunningRequest() {
+        if (api_) --api_->running_;
+    }
+    RunningRequest(const RunningRequest&) = delete;
+    RunningRequest& operator=(const RunningRequest&) = delete;
+
+private:
+    QPointer<ApiClient> api_;
+};
+
 QCoro::Task<ApiClient::RawReply> ApiClient::send(Outgoing request) {
     QPointer<ApiClient> self(this);
+    const RunningRequest running(this);
     RawReply reply = co_await sendWithRetry(request);
     if (!request.auth || reply.status != 401 || !self) co_return reply;
 
@@ -518,6 +533,7 @@ QCoro::Task<ApiClient::RawReply> ApiClient::sendUpload(QString path, MultipartFi
                                                        QList<MultipartFile> files, bool auth) {
     const QUrl url = urlFor(path);
     QPointer<ApiClient> self(this);
+    const RunningRequest running(this);
     // A random boundary: no file's content can end its part early.
     QByteArray boundary = "velmora-boundary-";
     for (int i = 0; i < 4; ++i) boundary += QByteArray::number(QRandomGenerator::global()->generate(), 16);

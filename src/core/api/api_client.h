@@ -79,6 +79,10 @@ public:
 
     QCoro::Task<std::optional<QString>> getToken();
 
+    // Requests sent and not yet answered (retries and a token refresh included). A caller's code
+    // after its awaited reply has run once this drops, which is what tests wait for.
+    int requestsRunning() const { return running_; }
+
     // A request that receives nothing for this long fails as a network failure (kIdleTimeoutText)
     // and is not repeated: a server that accepted the connection and never answers must not keep
     // a screen busy for ever. Tests shorten it.
@@ -114,6 +118,7 @@ public:
                                     const QByteArray& boundary);
 
 private:
+    class RunningRequest;
     enum class Retry { Transient, BeforeSendingOnly };
     struct Outgoing {
         QByteArray method;
@@ -151,6 +156,7 @@ private:
     QList<HttpPool*> retired_;
     class RefreshFlight* pendingRefresh_ = nullptr;
     bool shuttingDown_ = false;
+    int running_ = 0;
     std::chrono::milliseconds idleTimeout_ = kDefaultIdleTimeout;
     std::pair<std::chrono::milliseconds, std::chrono::milliseconds> retryDelays_{std::chrono::milliseconds(250),
                                                                                  std::chrono::milliseconds(500)};

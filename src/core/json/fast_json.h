@@ -6,7 +6,7 @@
 // The reading rules are those of json_util.h, value for value: a decoder written with these
 // readers gives the same records as one that parses with json::parse and reads with json::str,
 // json::integer and friends, and fails where that one fails, with the same FormatError texts.
-// See docs/ARCHITECTURE.md ("Long list replies") for when a repository takes this road.
+// See docs/areas/api.md ("Long list replies") for when a repository takes this road.
 //
 // Include this header only in the .cpp of a decoder: the parser's header is large.
 

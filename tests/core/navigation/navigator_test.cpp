@@ -34,8 +34,7 @@ private Q_SLOTS:
         QCOMPARE(result.toInt(), 42);
         QVERIFY(!nav.canPop());
         QCOMPARE(nav.currentPage(), nav.root());
-        QTest::qWait(1);  // deleteLater of the popped page
-        QVERIFY(page.isNull());
+        QVERIFY(waitUntil([&] { return page.isNull(); }));  // deleteLater of the popped page
     }
 
     void popWithOnlyTheRootDoesNothing() {

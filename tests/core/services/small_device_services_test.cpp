@@ -6,6 +6,7 @@
 #include "core/services/chime_sound.h"
 #include "core/services/journal_save_queue.h"
 #include "support/async_test.h"
+#include "support/source_tree.h"
 #include "support/test_services.h"
 
 #include <QCoroTimer>
@@ -113,7 +114,7 @@ private Q_SLOTS:
 
     // The bundled sound: a short, audible 16-bit PCM WAV.
     void theBundledChimeIsAShortPcmWave() {
-        const QString path = QFINDTESTDATA("../../../resources/sounds/chime.wav");
+        const QString path = sourceTreePath(QStringLiteral("resources/sounds/chime.wav"));
         QVERIFY(!path.isEmpty());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -182,7 +182,7 @@ void FallbackSecretStoreTest::lateAnswerAfterTheStoreIsGoneIsHarmless() {
     Q_UNUSED(pending);
   }
   Q_EMIT desktop->gate.opened();
-  QTest::qWait(20);
+  QVERIFY(waitUntil([&] { return desktop->values.value(QStringLiteral("k")) == QStringLiteral("v"); }));
   QCOMPARE(desktop->values.value(QStringLiteral("k")), QStringLiteral("v"));
 }
 

@@ -3,6 +3,7 @@
 #include "support/async_test.h"
 #include "support/test_services.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,7 +36,8 @@ private Q_SLOTS:
         QObject owner;
         AvailabilityCheck check(static_cast<AvailabilityCheck::Kind>(kind), env.api(), env.services().get<TimerIntervals>(), &owner);
         for (const QString& text : typed) check.setText(text);
-        QTest::qWait(100);
+        if (!expectedQuery.isEmpty()) QVERIFY(waitUntil([&] { return env.server.count("GET", kPath) >= 1; }));
+        QTest::qWait(100);  // and no other look-up follows
         const auto requests = env.server.requests("GET", kPath);
         if (expectedQuery.isEmpty()) {
             QCOMPARE(requests.size(), 0);
@@ -52,11 +54,19 @@ private Q_SLOTS:
         env.services().get<TimerIntervals>().setScale(1.0);
         QObject owner;
         AvailabilityCheck check(AvailabilityCheck::Kind::email, env.api(), env.services().get<TimerIntervals>(), &owner);
+        // Each pause is shorter than the delay; a look is only a proof while the machine kept up.
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
         check.setText(QStringLiteral("a@b.in"));
         QTest::qWait(250);
+        const bool firstPauseShort = sinceFirst.elapsed() < AvailabilityCheck::kDelayMs;
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
         check.setText(QStringLiteral("a@b.inx"));
         QTest::qWait(250);
-        QCOMPARE(env.server.count("GET", kPath), 0);
+        if (firstPauseShort && sinceSecond.elapsed() < AvailabilityCheck::kDelayMs) {
+            QCOMPARE(env.server.count("GET", kPath), 0);
+        }
         QVERIFY(waitUntil([&] { return env.server.count("GET", kPath) == 1; }, 2000));
     }
 
@@ -87,7 +97,7 @@ private Q_SLOTS:
         AvailabilityCheck check(static_cast<AvailabilityCheck::Kind>(kind), env.api(), env.services().get<TimerIntervals>(), &owner);
         check.setText(text);
         QVERIFY(waitUntil([&] { return env.server.count("GET", kPath) == 1; }));
-        QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(check.takenError().value_or(QString()), expected);
     }
 
@@ -118,7 +128,7 @@ private Q_SLOTS:
         check.setText(QStringLiteral("old@b.in"));
         QVERIFY(waitUntil([&] { return env.server.count("GET", kPath) == 1; }));
         check.setText(QStringLiteral("old@b"));  // typed on while the look-up ran
-        QTest::qWait(300);
+        QVERIFY(env.waitForReplies());
         QVERIFY(!check.takenError().has_value());
     }
 
@@ -130,7 +140,7 @@ private Q_SLOTS:
         check.setTakenError(QStringLiteral("This mobile number is already in use."));
         check.setText(QStringLiteral("9876543210"));
         QVERIFY(waitUntil([&] { return env.server.count("GET", kPath) >= 1; }));
-        QTest::qWait(100);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(check.takenError().value_or(QString()), QStringLiteral("This mobile number is already in use."));
     }
 

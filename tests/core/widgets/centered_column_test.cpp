@@ -1,4 +1,5 @@
 #include "core/widgets/centered_column.h"
+#include "support/async_test.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -35,7 +36,7 @@ private Q_SLOTS:
         window.resize(windowWidth, 400);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(20);
+        QVERIFY(waitForPosted());
 
         QCOMPARE(page.layout->contentsMargins(), padding);
         QCOMPARE(page.content->width(), page.scroll->viewport()->width());

@@ -1,6 +1,7 @@
 #include "core/widgets/dialog_fit.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/flow_layout.h"
+#include "support/async_test.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -169,7 +170,7 @@ private Q_SLOTS:
         dialog.resize(600, 400);
         openDialog(&dialog);
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTest::qWait(20);
+        QVERIFY(waitForPosted());
         const QRect area = screen.adjusted(DialogFit::kMargin, DialogFit::kMargin, -DialogFit::kMargin, -DialogFit::kMargin);
         QVERIFY(inside(area, dialog.frameGeometry()));
         const QRect shown(right->mapTo(scroll->viewport(), QPoint(0, 0)), right->size());

@@ -2,6 +2,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/widgets/form_keys.h"
+#include "support/async_test.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QTRY_COMPARE(focusedName(), QStringLiteral("email"));
 
         nav->pop();
-        QTest::qWait(20);
+        QVERIFY(waitUntil([] { return focusedName() == QStringLiteral("password"); }));
         QCOMPARE(focusedName(), QStringLiteral("password"));
     }
 
@@ -260,7 +261,7 @@ private Q_SLOTS:
         login->setFocus();
         FormKeys::focusNow(code);
         code->hide();
-        QTest::qWait(20);
+        QVERIFY(waitForPosted());
         QCOMPARE(focusedName(), QStringLiteral("login"));
     }
 

@@ -190,13 +190,13 @@ private Q_SLOTS:
         QWidget window;
         window.resize(900, 700);
         window.show();
-        QTimer::singleShot(50, &window, [&window, how] {
-            auto* d = window.findChild<ImageCropperDialog*>();
-            if (how == "cancel") d->findChild<QPushButton*>("cancelButton")->click();
-            if (how == "close") d->findChild<QToolButton*>("closeButton")->click();
-            if (how == "escape") QTest::keyClick(d, Qt::Key_Escape);
-        });
-        const auto result = runTask(ImageCropperDialog::crop(&window, twoColourPng(), QStringLiteral("Crop")));
+        auto crop = ImageCropperDialog::crop(&window, twoColourPng(), QStringLiteral("Crop"));
+        ImageCropperDialog* d = nullptr;
+        QVERIFY(waitUntil([&] { return (d = window.findChild<ImageCropperDialog*>()) && d->isVisible(); }));
+        if (how == "cancel") d->findChild<QPushButton*>("cancelButton")->click();
+        if (how == "close") d->findChild<QToolButton*>("closeButton")->click();
+        if (how == "escape") QTest::keyClick(d, Qt::Key_Escape);
+        const auto result = runTask(std::move(crop));
         QVERIFY(result.ok());
         QVERIFY(!result.value->has_value());
     }
@@ -205,10 +205,11 @@ private Q_SLOTS:
         QWidget window;
         window.resize(900, 700);
         window.show();
-        QTimer::singleShot(50, &window, [&window] {
-            window.findChild<ImageCropperDialog*>()->findChild<ProgressButton*>("setPhotoButton")->click();
-        });
-        const auto result = runTask(ImageCropperDialog::crop(&window, twoColourPng(), QStringLiteral("Crop")));
+        auto crop = ImageCropperDialog::crop(&window, twoColourPng(), QStringLiteral("Crop"));
+        ImageCropperDialog* d = nullptr;
+        QVERIFY(waitUntil([&] { return (d = window.findChild<ImageCropperDialog*>()) && d->isVisible(); }));
+        d->findChild<ProgressButton*>("setPhotoButton")->click();
+        const auto result = runTask(std::move(crop));
         QVERIFY(result.ok() && result.value->has_value());
         QCOMPARE(decode(**result.value).size(), QSize(200, 200));
     }

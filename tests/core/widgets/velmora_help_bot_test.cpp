@@ -54,7 +54,7 @@ struct Fixture {
         return waitUntil([&] { return messages().size() >= n; });
     }
     void clickChip(int row, int chip) {
-        QTest::qWait(20);
+        QVERIFY(waitUntil([&] { return bot->quickReplyRect(row, chip).isValid(); }));
         const QRect r = bot->quickReplyRect(row, chip);
         QVERIFY(r.isValid());
         QTest::mouseClick(chat()->viewport(), Qt::LeftButton, {}, r.center());

@@ -89,7 +89,7 @@ struct Desk {
     }
     void waitLoaded(int lists) {
         QVERIFY(waitUntil([&] { return env.server.count("GET", kList) >= lists && !ring()->isVisible(); }));
-        QTest::qWait(20);
+        QVERIFY(env.waitForReplies());
     }
     QWidget* ring() const { return screen->findChild<QWidget*>(QStringLiteral("appointmentsProgress")); }
     template <typename T = QPushButton>
@@ -146,9 +146,10 @@ private Q_SLOTS:
         Desk desk(env, QStringLiteral("owner,doctor"));
         auto* list = desk.screen->findChild<QListView*>(QStringLiteral("appointmentsList"));
         QVERIFY(waitUntil([&] { return list->model()->rowCount() > 2; }));
-        QTest::qWait(200);  // laid out wide first
+        QVERIFY(waitForPosted());  // laid out wide first
         desk.app->resize(400, 900);
-        QTest::qWait(250);
+        QVERIFY(waitUntil([&] { return list->visualRect(list->model()->index(0, 0)).width() <= 400; }));
+        QVERIFY(waitForPosted());
         for (int row = 0; row + 1 < list->model()->rowCount(); ++row) {
             const QRect card = list->visualRect(list->model()->index(row, 0));
             const QRect next = list->visualRect(list->model()->index(row + 1, 0));
@@ -252,12 +253,13 @@ private Q_SLOTS:
         FakeReply late = FakeReply::json(slow);
         late.delayMs = 300;
         env.server.enqueue("GET", kList, late);
+        const int lists = env.server.count("GET", kList);
         desk.find("scope_week")->click();
-        QTest::qWait(30);
+        QVERIFY(waitUntil([&] { return env.server.count("GET", kList) == lists + 1; }));
         env.server.enqueue("GET", kList, FakeReply::json(Json::array({{{"id", "new"}, {"status", "waiting"}}})));
         desk.find("scope_tomorrow")->click();
         QVERIFY(waitUntil([&] { return desk.rowOf("new") == 0; }));
-        QTest::qWait(400);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(desk.screen->model().rowCount(), 1);
         QCOMPARE(desk.rowOf("new"), 0);
         QCOMPARE(desk.find<QLabel>("headerTitle")->text(), QString("Tomorrow"));

@@ -409,7 +409,7 @@ void AuthProviderTest::failedFullUserLoadKeepsProvisionalUser() {
 
   QVERIFY(*runTask(env->auth().verifyLoginOtp(QStringLiteral("a@b.in"), QStringLiteral("123456"), "doctor")).value);
   QVERIFY(waitUntil([&] { return env->server.count("GET", "/auth/me") == 1; }));
-  QTest::qWait(50);
+  QVERIFY(env->waitForReplies());
 
   QCOMPARE(env->auth().status(), AuthStatus::authenticated);
   QCOMPARE(json::str(env->auth().user(), "full_name"), QStringLiteral("Asha Rao"));
@@ -427,7 +427,7 @@ void AuthProviderTest::lateFullUserAfterLogoutIsIgnored() {
   QCOMPARE(env->auth().status(), AuthStatus::unauthenticated);
 
   QVERIFY(waitUntil([&] { return env->server.count("GET", "/auth/me") == 1; }));
-  QTest::qWait(800);
+  QVERIFY(env->waitForReplies());
   QCOMPARE(env->auth().status(), AuthStatus::unauthenticated);
   QVERIFY(env->auth().user().is_null());
   QCOMPARE(env->auth().userName(), QStringLiteral("Patient"));
@@ -753,7 +753,7 @@ void AuthProviderTest::noSecretIsLogged() {
   env->server.on("GET", "/auth/me", FakeReply::drop());
   QVERIFY(runTask(env->auth().checkExistingSession()).ok());
   QVERIFY(runTask(env->auth().logout()).ok());
-  QTest::qWait(20);
+  QVERIFY(env->waitForReplies());
 
   QLoggingCategory::setFilterRules(QString());
   QVERIFY(log.messages.contains(QStringLiteral("default: capture check")));

@@ -285,8 +285,8 @@ private Q_SLOTS:
         click(screen, QStringLiteral("sendCodeButton"));
         h.nav().pop();
         QVERIFY(waitUntil([&] { return h.env.server.count("POST", kSendPath) == 1; }));
-        QTest::qWait(250);
-        QVERIFY(screen.isNull());
+        QVERIFY(h.env.waitForReplies());
+        QVERIFY(waitUntil([&] { return screen.isNull(); }));
         QVERIFY(!h.window->findChild<QDialog*>(QStringLiteral("notRegisteredDialog")));
     }
 };

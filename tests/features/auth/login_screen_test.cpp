@@ -177,8 +177,7 @@ private Q_SLOTS:
                          {"device_id", json::toStd(kDeviceId)}, {"device_label", "This device"}}));
         QVERIFY(waitUntil([&] { return h.nav().depth() == 0; }));
         if (pushedAbove) {
-            QTest::qWait(1);
-            QVERIFY(screen.isNull());
+            QVERIFY(waitUntil([&] { return screen.isNull(); }));
         } else {
             QCOMPARE(h.nav().currentPage(), screen.data());
         }
@@ -284,7 +283,7 @@ private Q_SLOTS:
         Harness h;
         if (!address.isEmpty()) h.env.services().provide(std::make_unique<StartAddress>(QUrl(address)));
         auto* screen = h.asRoot(new LoginScreen(h.env.services(), LoginScreenOptions{startInRegistration}));
-        QTest::qWait(20);  // the registration screens open after the first frame
+        QVERIFY(waitForPosted());  // the registration screens open after the first frame
         if (pushedScreen.isEmpty()) {
             QCOMPARE(h.nav().depth(), 0);
         } else {
@@ -317,7 +316,11 @@ private Q_SLOTS:
         Harness h;
         h.window->resize(width, 820);
         auto* screen = h.asRoot(new LoginScreen(h.env.services()));
-        QTest::qWait(20);
+        QVERIFY(waitUntil([&] {
+            auto* wide = screen->findChild<WellnessHero*>(QStringLiteral("wellnessHeroWide"));
+            auto* narrow = screen->findChild<WellnessHero*>(QStringLiteral("wellnessHero"));
+            return wide && wide->isVisible() == wideHero && (narrow && narrow->isVisible()) == narrowHero;
+        }));
         auto* wide = find<WellnessHero>(screen, QStringLiteral("wellnessHeroWide"));
         // The narrow hero is built only once a window is narrow enough to show it.
         auto* narrow = screen->findChild<WellnessHero*>(QStringLiteral("wellnessHero"));
@@ -332,7 +335,10 @@ private Q_SLOTS:
         Harness h;
         h.window->resize(1280, 820);
         auto* screen = h.asRoot(new LoginScreen(h.env.services()));
-        QTest::qWait(20);
+        QVERIFY(waitUntil([screen] {
+            auto* wide = screen->findChild<WellnessHero*>(QStringLiteral("wellnessHeroWide"));
+            return wide && wide->isVisible();
+        }));
         auto* wide = find<WellnessHero>(screen, QStringLiteral("wellnessHeroWide"));
         auto* card = find<QWidget>(screen, QStringLiteral("patientCard"));
         for (int round = 0; round < 2; ++round) {

@@ -1,6 +1,7 @@
 // The "New Registration" mode of the patient sign-in screen: the details, the availability checks,
 // the two codes and the account creation.
 
+#include "core/widgets/availability_check.h"
 #include "features/auth/presentation/indian_states.h"
 #include "features/auth/presentation/login_screen.h"
 #include "sign_in_test_helpers.h"
@@ -55,6 +56,22 @@ class PatientRegistrationTest : public QObject {
         type(screen, QStringLiteral("regReferralField"), QStringLiteral(" vl55 "));
     }
 
+    // Waits until the background look-ups of the typed address and number have gone out. A slow
+    // machine may send one for an address typed halfway too, but none can follow these.
+    static bool typedValuesChecked(Harness& h) {
+        return waitUntil([&h] {
+            bool email = false;
+            bool phone = false;
+            for (const auto& r : h.env.server.requests("GET", kCheckPath)) {
+                email |= r.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded) == QStringLiteral("asha.verma@example.in") &&
+                         !r.query.hasQueryItem(QStringLiteral("phone_number"));
+                phone |= r.query.queryItemValue(QStringLiteral("phone_number")) == QStringLiteral("9876543210") &&
+                         !r.query.hasQueryItem(QStringLiteral("email"));
+            }
+            return email && phone;
+        });
+    }
+
     static void scriptCodes(Harness& h, const Json& phoneReply = Json{{"channel", "phone"}}) {
         h.env.server.on("GET", kCheckPath, FakeReply::json(bothFree()));
         h.env.server.on("POST", kSendPath, [phoneReply](const RecordedRequest& r) {
@@ -65,6 +82,8 @@ class PatientRegistrationTest : public QObject {
 
     static bool reachCodeStage(Harness& h, LoginScreen* screen) {
         fillValidForm(screen);
+        // The combined check before sending is then the last look-up.
+        if (!typedValuesChecked(h)) return false;
         click(screen, QStringLiteral("regSubmitButton"));
         return waitUntil([screen] { return screen->isAtRegistrationCodeStage(); }) &&
                waitUntil([&h] { return h.env.server.count("POST", kSendPath) == 2; });
@@ -323,8 +342,11 @@ private Q_SLOTS:
                         FakeReply::json(Json{{"email_available", false}, {"email_error", "Email already registered"}}));
         auto* screen = openRegistration(h);
         fillValidForm(screen);
-        QVERIFY(waitUntil([&] { return h.env.server.count("GET", kCheckPath) >= 2; }));  // the address and the number
-        QTest::qWait(50);
+        QVERIFY(typedValuesChecked(h));
+        const auto checks = screen->findChildren<AvailabilityCheck*>();
+        QVERIFY(waitUntil([&checks] {
+            return std::any_of(checks.begin(), checks.end(), [](AvailabilityCheck* c) { return c->takenError().has_value(); });
+        }));
         const int looksUps = h.env.server.count("GET", kCheckPath);
         click(screen, QStringLiteral("regSubmitButton"));
         QDialog* dialog = waitForDialog(screen, QStringLiteral("duplicateAccountDialog"));
@@ -354,7 +376,7 @@ private Q_SLOTS:
         });
         auto* screen = openRegistration(h);
         fillValidForm(screen);
-        QTest::qWait(50);
+        QVERIFY(typedValuesChecked(h));
         click(screen, QStringLiteral("regSubmitButton"));
         QDialog* dialog = waitForDialog(screen, QStringLiteral("duplicateAccountDialog"));
         QVERIFY(dialog);
@@ -373,7 +395,7 @@ private Q_SLOTS:
         });
         auto* screen = openRegistration(h);
         fillValidForm(screen);
-        QTest::qWait(50);
+        QVERIFY(typedValuesChecked(h));
         click(screen, QStringLiteral("regSubmitButton"));
         QDialog* dialog = waitForDialog(screen, QStringLiteral("duplicateAccountDialog"));
         QVERIFY(dialog);

@@ -244,8 +244,7 @@ private Q_SLOTS:
             QCOMPARE(QByteArray::fromStdString(verify.first().json().dump()), QByteArray::fromStdString(expected.dump()));
             if (pushedAbove) {
                 QVERIFY(waitUntil([&] { return h.nav().depth() == 0; }));
-                QTest::qWait(1);
-                QVERIFY(screen.isNull());
+                QVERIFY(waitUntil([&] { return screen.isNull(); }));
             } else {
                 QCOMPARE(h.nav().depth(), 0);
                 QCOMPARE(h.nav().currentPage(), screen.data());
@@ -300,8 +299,7 @@ private Q_SLOTS:
         QVERIFY(find<ProgressButton>(screen, QStringLiteral("continueButton"))->isBusy());
         h.nav().pop();
         QVERIFY(waitUntil([&] { return !h.env.auth().isLoading(); }));
-        QTest::qWait(30);
-        QVERIFY(screen.isNull());
+        QVERIFY(waitUntil([&] { return screen.isNull(); }));
         QCOMPARE(messageBarText(h.window.get()), QString());
     }
 };

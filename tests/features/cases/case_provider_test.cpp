@@ -133,7 +133,7 @@ private Q_SLOTS:
         CaseProvider& provider = env.services().get<CaseProvider>();
         auto first = provider.loadCases(QStringLiteral("c1"), QStringLiteral("p1"));
         runTask(provider.loadCases(QStringLiteral("c1"), QStringLiteral("p2")));
-        QTest::qWait(400);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(idsOf(provider.cases()), QStringList{"new"});
         QVERIFY(provider.error().isEmpty());
         QVERIFY(!provider.isLoading());

@@ -169,7 +169,7 @@ private Q_SLOTS:
         h.env.server.enqueue("GET", QStringLiteral("/clinics/c1/case-taking/options"), slow);
         form->choose(F::Complaint, QStringLiteral("Migraine"));
         form->choose(F::Complaint, QStringLiteral("Knee pain"));
-        QTest::qWait(450);
+        QVERIFY(h.env.waitForReplies());
         QVERIFY(form->relatedRubrics().empty());
         QCOMPARE(form->options(F::Location).front(), QStringLiteral("Knee"));
     }

@@ -148,7 +148,7 @@ private Q_SLOTS:
     void invalidFormSendsNothing() {
         TestServices env;
         SetupApp app(env);
-        QTest::qWait(20);
+        QVERIFY(waitUntil([&] { return app.field<QWidget>("createClinicButton") && app.field<QWidget>("createClinicButton")->isVisible(); }));
         app.field<ProgressButton>("createClinicButton")->click();
         QTest::qWait(50);
         QCOMPARE(env.server.count("POST", QStringLiteral("/clinics")), 0);

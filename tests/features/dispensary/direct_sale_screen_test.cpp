@@ -42,7 +42,7 @@ void addFromInventory(DirectSaleScreen* screen, int row, const QString& quantity
     Q_EMIT results->itemActivated(results->item(row));
     dialog->findChild<QLineEdit*>(QStringLiteral("saleItemQuantity"))->setText(quantity);
     dialog->findChild<QPushButton*>(QStringLiteral("addItemButton"))->click();
-    QTest::qWait(20);
+    QVERIFY(waitUntil([&] { return (!dialog.isNull() && dialog->isVisible()) == !expectAdded; }));
     QCOMPARE(!dialog.isNull() && dialog->isVisible(), !expectAdded);
     if (!expectAdded) dialog->reject();
     QVERIFY(waitUntil([&] { return dialog.isNull(); }));
@@ -163,7 +163,7 @@ private Q_SLOTS:
         search->setText(QStringLiteral("cam"));
         auto* results = dialog->findChild<QListWidget*>(QStringLiteral("saleSearchResults"));
         QVERIFY(waitUntil([&] { return results->count() == 4; }));
-        QTest::qWait(400);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("GET", path), 2);
         QVERIFY(results->isVisible());
         QVERIFY(!dialog->findChild<QWidget*>(QStringLiteral("saleSearchFailure"))->isVisible());
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
         QVERIFY(waitUntil([&] { return fails ? messageText(screen) == QStringLiteral("Sale not saved: Busy") : env.files->saveRequests.size() == 1; }));
         QVERIFY(waitUntil([&] { return print->isEnabled(); }));
-        QTest::qWait(20);
+        QVERIFY(waitUntil([&] { return QApplication::focusWidget() == print; }));
         QCOMPARE(QApplication::focusWidget(), print);
     }
 

@@ -245,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(bill);
         child<QPushButton>(bill, "printPrescriptionButton")->click();
         QVERIFY(waitUntil([&] { return env.files->saveRequests.size() == 1; }));
-        QTest::qWait(30);
+        QVERIFY(waitUntil([&] { return messageText(bill) == QStringLiteral("Generating PDF..."); }));
         QCOMPARE(messageText(bill), QStringLiteral("Generating PDF..."));
         env.files->holdSave = false;
         if (shown.isEmpty()) {
@@ -317,7 +317,7 @@ private Q_SLOTS:
         search->setText(QStringLiteral("ars"));
         auto* matches = dialog->findChild<QListWidget*>(QStringLiteral("inventoryMatches"));
         QVERIFY(waitUntil([&] { return matches->count() == 1; }));
-        QTest::qWait(350);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(matches->count(), 1);
         Q_EMIT matches->itemActivated(matches->item(0));
         QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("itemDescription"))->text(), QStringLiteral("Arsenicum album"));
@@ -413,7 +413,7 @@ private Q_SLOTS:
         const int historyLoads = env.server.count("GET", historyPath);
         child<QToolButton>(d.screen, "refreshButton")->click();
         QVERIFY(waitUntil([&] { return env.server.count("GET", historyPath) == historyLoads + 2; }));
-        QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(tabs->tabText(0), QStringLiteral("Incoming (2)"));
         QCOMPARE(tabs->tabText(1), QStringLiteral("Orders (4)"));
         QVERIFY(d.list("pendingList")->isVisible());

@@ -167,7 +167,7 @@ private Q_SLOTS:
         d.screen->chooseDay(1);
         d.screen->chooseDay(2);
         QVERIFY(waitUntil([&] { return !d.screen->isLoadingSlots(); }));
-        QTest::qWait(400);
+        QVERIFY(d.h.env.waitForReplies());  // the earlier day's reply has come and been dropped
         QVERIFY(child<QPushButton>(d.screen, "slot_18:00"));
         QVERIFY(!d.screen->findChild<QPushButton*>("slot_09:30") || !d.screen->findChild<QPushButton*>("slot_09:30")->isVisibleTo(d.screen));
     }

@@ -344,6 +344,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([] { return DoctorFirstTimeSetupDialog::showing() != nullptr; }));
         DoctorFirstTimeSetupDialog::showing()->done(QDialog::Rejected);
         QTest::qWait(200);
+        QVERIFY(env.waitForReplies());
         QVERIFY(!DoctorFirstTimeSetupDialog::showing());
         // The dashboard's check, the dialog's own check and the dialog's prefill.
         QCOMPARE(env.server.count("GET", QStringLiteral("/online/doctor/me")), 3);
@@ -358,7 +359,8 @@ private Q_SLOTS:
         TestServices env;
         DashboardApp app(env, QStringLiteral("doctor"));
         QVERIFY(waitUntil([&] { return env.server.count("GET", QStringLiteral("/online/doctor/me")) == 1; }));
-        QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
+        QVERIFY(waitForPosted());
         QVERIFY(!app.dashboard->doctorSetupRequired());
         QVERIFY(!DoctorFirstTimeSetupDialog::showing());
     }
@@ -385,7 +387,7 @@ private Q_SLOTS:
         env.server.on("GET", QStringLiteral("/clinics/c1/profile/logo"), FakeReply::json({{"detail", "No logo"}}, 404));
         DashboardApp app(env, QStringLiteral("owner"));
         QVERIFY(waitUntil([&] { return env.server.count("GET", QStringLiteral("/clinics/c1/profile/logo")) == 1; }));
-        QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         auto* logo = app.dashboard->findChild<QLabel*>(QStringLiteral("clinicLogo"));
         QVERIFY(!logo->pixmap().isNull());
         const QImage shown = logo->pixmap().toImage();

@@ -31,7 +31,7 @@ struct Inventory {
     explicit Inventory(TestServices& env) : win(env) {
         screen = win.push(new InventoryScreen(env.services(), QStringLiteral("c1")));
         waitUntil([&] { return env.server.count("GET", QStringLiteral("/clinics/c1/inventory/transactions")) >= 1 && !screen->items().empty(); });
-        QTest::qWait(20);
+        (void)env.waitForReplies();
     }
     ScreenWindow win;
     InventoryScreen* screen = nullptr;
@@ -200,7 +200,7 @@ private Q_SLOTS:
         search->setText(QStringLiteral("ar"));
         search->setText(QStringLiteral("arn"));
         QVERIFY(waitUntil([&] { return inv.screen->items().size() == 1; }));
-        QTest::qWait(450);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(inv.screen->items().size(), size_t(1));
         QCOMPARE(child<QTabBar>(inv.screen, "inventoryTabs")->tabText(1), QStringLiteral("Stock (1)"));
     }

@@ -52,7 +52,7 @@ struct Setup {
             dialog->open();
             (void)QTest::qWaitForWindowExposed(dialog);
             (void)waitUntil([&] { return env.server.count("GET", kMe) >= 1; });
-            QTest::qWait(20);
+            (void)env.waitForReplies();
         }
     }
     template <typename T>

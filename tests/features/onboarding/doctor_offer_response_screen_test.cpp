@@ -223,7 +223,7 @@ private Q_SLOTS:
         o.child<QPushButton>("offerAccept")->click();
         QVERIFY(waitUntil([&] { return dialogButton(QStringLiteral("Cancel")) != nullptr; }));
         dialogButton(QStringLiteral("Cancel"))->click();
-        QTest::qWait(30);
+        QVERIFY(waitUntil([&] { return dialogButton(QStringLiteral("Cancel")) == nullptr; }));
         o.child<QPushButton>("offerDecline")->click();
         QVERIFY(waitUntil([&] { return dialogButton(QStringLiteral("Confirm Decline")) != nullptr; }));
         QTest::keyClick(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : o.window.get(), Qt::Key_Escape);

@@ -169,7 +169,7 @@ void queuePick(Harness& h, const QString& name, const QByteArray& bytes, const Q
 
 void upload(QWidget* screen, const QString& field) {
     click(screen, field + QStringLiteral("Upload"));
-    QTest::qWait(30);
+    (void)waitForPosted();
 }
 // Picks and uploads every document the application needs: the photo and the kind's certificates.
 void uploadRequiredDocuments(Harness& h, QWidget* screen, const QString& kind) {
@@ -650,7 +650,7 @@ private Q_SLOTS:
         auto* screen = h.pushed(makeScreen(QStringLiteral("student"), h.env.services()));
         const auto sideMargin = [&](int width) {
             h.window->resize(width, 700);
-            QTest::qWait(20);
+            (void)waitForPosted();
             return find<QScrollArea>(screen, QStringLiteral("registrationScroll"))->widget()->layout()->contentsMargins().left();
         };
         QCOMPARE(sideMargin(767), 16);
@@ -748,7 +748,11 @@ private Q_SLOTS:
         upload(screen, QStringLiteral("clinic_certificate"));
 
         chooseIndex(screen, QStringLiteral("practiceTypeField"), 2);   // online only
-        QTest::qWait(20);
+        QVERIFY(waitUntil([&] {
+            return !shown(screen, QStringLiteral("clinicNameField")) &&
+                   (!screen->findChild<QWidget*>(QStringLiteral("clinic_certificateTile")) ||
+                    !shown(screen, QStringLiteral("clinic_certificateTile")));
+        }));
         QVERIFY(!shown(screen, QStringLiteral("clinicNameField")));
         QVERIFY(shown(screen, QStringLiteral("onlineOnlyPanel")));
         QVERIFY(!screen->findChild<QWidget*>(QStringLiteral("clinic_certificateTile")) ||

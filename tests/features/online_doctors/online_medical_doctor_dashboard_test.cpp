@@ -146,7 +146,7 @@ private Q_SLOTS:
         fireAndForget(s->load(false));  // a1 completed meanwhile
         QTRY_VERIFY(s->today().empty() && !s->isLoading());
         QTRY_COMPARE(d.env.server.count("GET", kHistory), 3);
-        QTest::qWait(100);
+        QVERIFY(d.env.waitForReplies());
         QVERIFY(s->today().empty());
     }
 

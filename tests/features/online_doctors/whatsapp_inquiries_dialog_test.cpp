@@ -235,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return w.env.server.count("GET", kMessages) == 2; }));
         w.child<QPushButton>("whatsAppSegment_inbound")->click();
         QVERIFY(waitUntil([&] { return w.dialog->view() == WhatsAppInquiriesDialog::View::list && w.dialog->model()->rowCount() == 1; }));
-        QTest::qWait(450);  // the slow reply has come and gone
+        QVERIFY(w.env.waitForReplies());  // the slow reply has come and gone
         QCOMPARE(w.dialog->model()->rowCount(), 1);
         QVERIFY(whatsapp::isInbound(w.dialog->model()->message(0)));
     }

@@ -274,12 +274,13 @@ private Q_SLOTS:
         slow.delayMs = 300;
         h.env.server.enqueue("GET", kList, slow);
         h.env.server.enqueue("GET", kList, FakeReply::json(Json::array({consultation("new", {{"payment_status", "paid"}})})));
+        const int listLoads = h.env.server.count("GET", kList);
         bool firstDone = false;
         fireAndForget([](ConsultationsPage* p, bool* done) -> QCoro::Task<void> {
             co_await p->load(true);
             *done = true;
         }(h.page, &firstDone));
-        QTest::qWait(30);
+        QVERIFY(waitUntil([&] { return h.env.server.count("GET", kList) == listLoads + 1; }));
         QVERIFY(runTask(h.page->load(true)).ok());
         QCOMPARE(ids(h.page->upcoming()), QStringList{"new"});
         QVERIFY(waitUntil([&] { return firstDone; }));

@@ -78,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(runTask(feed.loadRecent(true)).ok());
         QCOMPARE(ids(feed.recent()), QStringList{"new"});
         QVERIFY(waitUntil([&] { return !feed.loadingRecent(); }));
-        QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(ids(feed.recent()), QStringList{"new"});
 
         // A slow load whose later poll fails still lands.

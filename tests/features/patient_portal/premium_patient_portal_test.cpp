@@ -93,7 +93,13 @@ private Q_SLOTS:
         window.resize(1280, 800);
         window.show();
         QVERIFY(waitUntil([&] { return env.server.count("GET", QStringLiteral("/online/patient/billings")) == 1; }));
-        QTest::qWait(100);
+        QVERIFY(waitUntil([&] {
+            for (const QString& path : kLoaderPaths) {
+                if (env.server.count("GET", path) < (path == QLatin1String("/online/patient/appointments") ? 2 : 1)) return false;
+            }
+            return env.server.count("GET", QStringLiteral("/rewards/referral/info")) >= 3;
+        }));
+        QVERIFY(env.waitForReplies());
         // The consultations are asked for twice: by the home's loader and by the Consultations page,
         // which loads its own.
         for (const QString& path : kLoaderPaths)
@@ -366,7 +372,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return h->env.server.count("GET", QStringLiteral("/rewards/wallet")) >= 2; }, 3000));
         delete h->portal;
         h->portal = nullptr;
-        QTest::qWait(20);
+        QVERIFY(h->env.waitForReplies());
         const int wallet = h->env.server.count("GET", QStringLiteral("/rewards/wallet"));
         QTest::qWait(700);
         QCOMPARE(h->env.server.count("GET", QStringLiteral("/rewards/wallet")), wallet);
@@ -391,7 +397,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return screen() == QStringLiteral("LoginScreen"); }));
         QCOMPARE(env.server.count("POST", QStringLiteral("/auth/logout-all")), 1);
         // A poll sent just before the sign-out may still arrive; none may start after it.
-        QTest::qWait(100);
+        QVERIFY(env.waitForReplies());
         const int wallet = env.server.count("GET", QStringLiteral("/rewards/wallet"));
         QTest::qWait(600);
         QCOMPARE(env.server.count("GET", QStringLiteral("/rewards/wallet")), wallet);

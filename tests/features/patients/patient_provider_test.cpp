@@ -103,7 +103,7 @@ private Q_SLOTS:
         auto first = provider.loadPatients(QStringLiteral("c1"));
         runTask(provider.loadPatients(QStringLiteral("c2")));
         QCOMPARE(idsOf(provider.patients()), QStringList{"b1"});
-        QTest::qWait(400);  // the earlier reply arrives late and is dropped
+        QVERIFY(env.waitForReplies());  // the earlier reply arrives late and is dropped
         QCOMPARE(idsOf(provider.patients()), QStringList{"b1"});
         QCOMPARE(provider.clinicId(), QStringLiteral("c2"));
         QVERIFY(!provider.isLoading());

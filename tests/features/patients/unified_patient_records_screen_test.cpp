@@ -135,7 +135,7 @@ private Q_SLOTS:
         s->findChild<QPushButton*>(QStringLiteral("chipOffline"))->click();  // slow, answered last
         s->findChild<QPushButton*>(QStringLiteral("chipOnline"))->click();
         QVERIFY(waitUntil([&] { return targets(h).size() == 3; }));
-        QTest::qWait(450);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(s->model()->rowCount(), 2);
         QCOMPARE(chip(s, "chipOnline"), QStringLiteral("Online Video (2)"));
         QCOMPARE(chip(s, "chipOffline"), QStringLiteral("Offline In-Clinic (0)"));

@@ -198,7 +198,7 @@ private Q_SLOTS:
         search->setText(" se ");
         auto* results = h.get<RemedyResultView>("remedyResults");
         QVERIFY(waitUntil([&] { return results->isVisible() && results->model()->rowCount() == 2; }));
-        QTest::qWait(500);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(results->model()->rowCount(), 2);
         QCOMPARE(results->model()->index(0, 0).data().toString(), QStringLiteral("Sepia"));
         const auto targets = h.env.server.requests("GET", "/clinics/c1/remedies/search");

@@ -19,6 +19,7 @@
 #include "support/async_test.h"
 #include "support/test_services.h"
 
+#include <QElapsedTimer>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -229,9 +230,12 @@ private Q_SLOTS:
         QTest::keyClicks(field, "h");
         QTest::qWait(RepertorizationPanel::kSearchDebounceMs + 150);
         QCOMPARE(env.server.requests().size(), 0);
+        QElapsedTimer sinceTyped;
+        sinceTyped.start();
         QTest::keyClicks(field, "ea");  // restarts the pause at each key
         QTest::qWait(RepertorizationPanel::kSearchDebounceMs / 2);
-        QCOMPARE(env.server.requests().size(), 0);
+        // Only a look made before the pause can have ended proves it was restarted.
+        if (sinceTyped.elapsed() < RepertorizationPanel::kSearchDebounceMs) QCOMPARE(env.server.requests().size(), 0);
         QTest::keyClicks(field, "d p");
         QVERIFY(waitUntil([&] { return env.server.requests().size() == 1; }));
         QTest::qWait(RepertorizationPanel::kSearchDebounceMs + 100);
@@ -251,7 +255,8 @@ private Q_SLOTS:
             if (plainText(c) == "Stomach pain") chip = c;
         }
         chip->click();
-        QTest::qWait(RepertorizationPanel::kSearchDebounceMs + 150);
+        QVERIFY(waitUntil([&] { return !targets(env, "GET").isEmpty(); }));
+        QTest::qWait(RepertorizationPanel::kSearchDebounceMs + 150);  // and the pause of the typed "x" sends nothing
         QCOMPARE(targets(env, "GET"), QStringList({"/clinics/c1/rubrics/search?q=Stomach+pain"}));
         QVERIFY(chip->isChecked());
 

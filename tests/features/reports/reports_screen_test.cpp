@@ -108,7 +108,7 @@ private Q_SLOTS:
         });
         app.find<QPushButton>(QStringLiteral("period_weekly"))->click();
         QVERIFY(waitUntil([&] { return app.find<QLabel>(QStringLiteral("reportRange"))->isVisible(); }));
-        QTest::qWait(600);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(text(app, "reportRange"), QStringLiteral("2026-12-14 — 2026-12-17"));
         QCOMPARE(app.screen->period(), QStringLiteral("weekly"));
     }

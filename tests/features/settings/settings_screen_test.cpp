@@ -262,7 +262,7 @@ private Q_SLOTS:
         });
         QVERIFY(loaded(app));
         QVERIFY(waitUntil([&] { return env.server.count("GET", QStringLiteral("/clinics/c1/profile/logo")) == 1; }));
-        QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(app.find<QPushButton>(QStringLiteral("logoButton"))->text(), QStringLiteral("Upload logo"));
         // A cancelled crop uploads nothing and says nothing.
         env.files->picks.push_back({PickedFile{QStringLiteral("logo.png"), {}, png()}});

@@ -166,7 +166,7 @@ private Q_SLOTS:
             return d.isNull();
         }));
         QVERIFY(waitUntil([&] { return r.host.env.server.count("GET", kLoad) == 1; }));
-        QTest::qWait(300);
+        QVERIFY(r.host.env.waitForReplies());
         QCOMPARE(r.host.message(), QString());
     }
 
