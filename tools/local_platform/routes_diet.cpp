@@ -183,9 +183,6 @@ void installDietRoutes(LocalPlatform& platform) {
     platform.onSignedIn("POST", QStringLiteral("/patient-portal/diet/food-log"), [](LocalPlatform::Call&) {
         return FakeReply::json({{"current_streak", 1}, {"reward_granted", false}});
     });
-    platform.onSignedIn("GET", QStringLiteral("/patient-portal/menstrual-tracker"), [](LocalPlatform::Call&) {
-        return FakeReply::json({{"is_eligible", true}, {"has_data", false}});
-    });
     platform.onSignedIn("GET", QStringLiteral("/diet/smart-journal/today-status"), [world](LocalPlatform::Call& call) {
         const DietBook& book = world->of(*call.account);
         const QString day = call.query(QStringLiteral("log_date"));

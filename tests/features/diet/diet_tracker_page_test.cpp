@@ -52,7 +52,7 @@ struct DietHarness {
         });
         env.server.on("POST", kDayLog, FakeReply::json({{"saved", true}}));
         for (const char* path : {"/patient-portal/nutrition/analytics-report", "/patient-portal/menstrual-tracker",
-                                 "/diet/smart-journal/today-status", "/patient-portal/nutrition/challenges",
+                                 "/diet/smart-journal/today-status?log_date=2026-12-17", "/patient-portal/nutrition/challenges",
                                  "/rewards/story-share/active", "/patient-portal/diet/next-day-menu",
                                  "/patient-portal/diet/next-day-preference"}) {
             env.server.on("GET", QString::fromLatin1(path), FakeReply::json(Json::object()));
@@ -115,7 +115,10 @@ private Q_SLOTS:
                 familySeen = true;
                 continue;
             }
-            (familySeen && before.size() >= 2 ? after : before) << QString::fromLatin1(r.target);
+            QString target = QString::fromLatin1(r.target);
+            // The photo status asks with the computer's hour of the day, whatever it is now.
+            if (target.startsWith(QLatin1String("/diet/smart-journal/today-status?"))) target = target.section(QLatin1String("&client_hour="), 0, 0);
+            (familySeen && before.size() >= 2 ? after : before) << target;
         }
         QVERIFY(familySeen);
         QCOMPARE(QSet<QString>(before.begin(), before.end()),
@@ -124,7 +127,7 @@ private Q_SLOTS:
                  QSet<QString>({"/patient-portal/diet/profile", "/patient-portal/diet-plan?day_number=0",
                                 "/patient-portal/nutrition/daily-log?log_date=2026-12-17",
                                 "/patient-portal/nutrition/analytics-report?period=7d", "/patient-portal/menstrual-tracker",
-                                "/diet/smart-journal/today-status", "/patient-portal/nutrition/challenges",
+                                "/diet/smart-journal/today-status?log_date=2026-12-17", "/patient-portal/nutrition/challenges",
                                 "/rewards/story-share/active", "/patient-portal/diet/next-day-menu"}));
         QCOMPARE(after.size(), 9);
         QCOMPARE(h.page->tabs()->count(), 5);

@@ -57,13 +57,6 @@ QCoro::Task<Json> DietRepository::analyticsReport(QString period, Member member)
         ApiPath::withQuery(QStringLiteral("/patient-portal/nutrition/analytics-report"), ApiPath::queryPercent(query)));
 }
 
-QCoro::Task<Json> DietRepository::menstrualRecord(Member member) {
-    ApiPath::QueryItems query;
-    if (member) query.append({QStringLiteral("family_member_id"), *member});
-    co_return co_await api_.get(
-        ApiPath::withQuery(QStringLiteral("/patient-portal/menstrual-tracker"), ApiPath::queryPercent(query)));
-}
-
 QCoro::Task<Json> DietRepository::smartJournalStatus() {
     co_return co_await api_.get(QStringLiteral("/diet/smart-journal/today-status"));
 }

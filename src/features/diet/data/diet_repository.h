@@ -26,7 +26,6 @@ public:
     QCoro::Task<Json> dailyLog(QString day, Member member);             // GET /patient-portal/nutrition/daily-log
     QCoro::Task<Json> saveDailyLog(Json snapshot);                      // POST /patient-portal/nutrition/daily-log
     QCoro::Task<Json> analyticsReport(QString period, Member member);   // GET /patient-portal/nutrition/analytics-report
-    QCoro::Task<Json> menstrualRecord(Member member);                   // GET /patient-portal/menstrual-tracker
     QCoro::Task<Json> smartJournalStatus();                             // GET /diet/smart-journal/today-status
     QCoro::Task<Json> smartJournalStatus(QString day, int clientHour);  // … ?log_date=&client_hour=
     QCoro::Task<Json> logMealPhoto(Json body);                          // POST /diet/smart-journal/log-meal

@@ -16,6 +16,8 @@
 #include "features/diet/presentation/diet_widgets.h"
 #include "features/diet/presentation/insights_tab.h"
 #include "features/diet/presentation/meal_photo_flow.h"
+#include "features/diet/presentation/menstrual_cycle_tab.h"
+#include "features/diet/presentation/menstrual_tracker_state.h"
 #include "features/diet/presentation/steps_rewards_tab.h"
 #include "features/diet/presentation/meal_plan_tab.h"
 
@@ -27,26 +29,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-// A tab whose content lands later: its title and a short note.
-QWidget* laterTab(const QString& title, const QString& note, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("dietLaterTab"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 40, 24, 24);
-    column->addWidget(diet_ui::label(title, AppTheme::current().text.headlineSmall, page), 0, Qt::AlignHCenter);
-    TextStyle muted = AppTheme::current().text.bodyMedium;
-    muted.color = AppTheme::current().colors.onSurfaceVariant;
-    QLabel* text = diet_ui::label(note, muted, page);
-    text->setAlignment(Qt::AlignCenter);
-    column->addWidget(text);
-    column->addStretch(1);
-    return page;
-}
-
-}  // namespace
 
 DietAndNutritionTrackerPage::DietAndNutritionTrackerPage(ServiceRegistry& services, QWidget* parent)
     : QWidget(parent), services_(services) {
@@ -135,8 +117,11 @@ void DietAndNutritionTrackerPage::build() {
     tracker_->setMealPhotoAction([this] {
         fireAndForget(MealPhotoFlow::openSlotSheet(this, *state_, services_.get<FileDialogs>()));
     });
-    tabs_->addTab(laterTab(titles[4], QStringLiteral("Your cycle tracker will show here."), tabs_),
-                  MaterialIcons::icon(u"favorite", QColor(0xBE, 0x18, 0x5D), 18), titles[4]);
+    cycle_ = new MenstrualCycleTab(state_->menstrual(), tabs_);
+    cycle_->setMemberSelector([this] { return memberSelector(); });
+    tabs_->addTab(cycle_, MaterialIcons::icon(u"favorite", QColor(0xBE, 0x18, 0x5D), 18), titles[4]);
+    // The tab is there only for a person the cycle tracker applies to.
+    tabs_->setTabVisible(4, state_->isMenstrualEligible());
     settings_ = new QPushButton(QStringLiteral("Settings"), tabs_);
     settings_->setObjectName(QStringLiteral("dietSettings"));
     settings_->setIcon(MaterialIcons::icon(u"settings", diet_ui::accent(), 18));
@@ -150,6 +135,11 @@ void DietAndNutritionTrackerPage::build() {
     stack_->addWidget(tabsPage_);
 
     connect(state_, &Observable::changed, this, &DietAndNutritionTrackerPage::sync);
+    connect(state_, &Observable::changed, this, [this] {
+        if (tabs_->isTabVisible(4) == state_->isMenstrualEligible()) return;
+        if (!state_->isMenstrualEligible() && tabs_->currentIndex() == 4) tabs_->setCurrentIndex(0);
+        tabs_->setTabVisible(4, state_->isMenstrualEligible());
+    });
     sync();
 }
 
@@ -189,4 +179,33 @@ void DietAndNutritionTrackerPage::sync() {
     if (focusInside && view == tabsPage_ && !tabsPage_->isAncestorOf(QApplication::focusWidget())) {
         FormKeys::focusNow(tabs_->tabBar());
     }
+}
+
+QWidget* DietAndNutritionTrackerPage::memberSelector() {
+    // "Tracking For:" the patient and each family member, as chips; only when there are members.
+    if (state_->familyMembers().empty()) return new QWidget;
+    auto* host = new QWidget;
+    host->setObjectName(QStringLiteral("cycleMemberSelector"));
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QLabel(QStringLiteral("Tracking For:"));
+    caption->setTextFormat(Qt::PlainText);
+    row->addWidget(caption);
+    const auto addChip = [&](const QString& name, const DietTrackerState::Member& member) {
+        auto* chip = new QPushButton(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        chip->setAccessibleName(QStringLiteral("Tracking for ") + name);
+        chip->setCheckable(true);
+        chip->setChecked(state_->selectedMemberId() == member);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(chip->isChecked() ? QStringLiteral("QPushButton { background: #BE185D; color: white; border: none;"
+                                                               " border-radius: 14px; padding: 4px 12px; font-weight: 700; }")
+                                              : QStringLiteral("QPushButton { background: white; color: #374151; border: 1px solid"
+                                                               " #E5E7EB; border-radius: 14px; padding: 4px 12px; }"));
+        connect(chip, &QPushButton::clicked, this, [this, member] { state_->selectMember(member); });
+        row->addWidget(chip);
+    };
+    addChip(QStringLiteral("Me"), std::nullopt);
+    for (const FamilyMemberModel& member : state_->familyMembers()) addChip(member.fullName, member.id);
+    row->addStretch(1);
+    return host;
 }

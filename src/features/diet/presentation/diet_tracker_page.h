@@ -10,6 +10,7 @@ class ComprehensiveDietIntakeView;
 class DailyTrackerTab;
 class InsightsTab;
 class MealPlanTab;
+class MenstrualCycleTab;
 class StepsRewardsTab;
 class DietTrackerState;
 class QLabel;
@@ -34,6 +35,7 @@ public:
     MealPlanTab* mealPlanTab() const { return mealPlan_; }
     InsightsTab* insightsTab() const { return insights_; }
     StepsRewardsTab* stepsRewardsTab() const { return stepsRewards_; }
+    MenstrualCycleTab* cycleTab() const { return cycle_; }
     QWidget* currentView() const;
 
     static QStringList tabTitles();
@@ -45,6 +47,7 @@ private:
     void build();
     void sync();
     void showIntake();
+    QWidget* memberSelector();
 
     ServiceRegistry& services_;
     DietTrackerState* state_ = nullptr;
@@ -63,5 +66,6 @@ private:
     MealPlanTab* mealPlan_ = nullptr;
     InsightsTab* insights_ = nullptr;
     StepsRewardsTab* stepsRewards_ = nullptr;
+    MenstrualCycleTab* cycle_ = nullptr;
     QPushButton* settings_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "features/diet/presentation/diet_tracker_state.h"
 
+#include "features/diet/presentation/menstrual_tracker_state.h"
+
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/platform/platform_services.h"
@@ -22,6 +24,13 @@ DietTrackerState::DietTrackerState(ApiClient& api, const Clock& clock, QObject* 
     : Observable(parent), repository_(api), clock_(clock), saveQueue_(new JournalSaveQueue(this)) {
     selectedDay_ = journalToday();
     connect(saveQueue_, &JournalSaveQueue::pendingChanged, this, &DietTrackerState::notifyListeners);
+    menstrual_ = new MenstrualTrackerState(api, clock, this);
+    connect(menstrual_, &Observable::changed, this, [this] {
+        if (menstrual_->isEligible() != menstrualEligible_) {
+            menstrualEligible_ = menstrual_->isEligible();
+            notifyListeners();
+        }
+    });
 }
 
 DietTrackerState::~DietTrackerState() = default;
@@ -143,11 +152,9 @@ QCoro::Task<void> DietTrackerState::refresh() {
 }
 
 QCoro::Task<void> DietTrackerState::loadMenstrualData() {
-    QPointer<DietTrackerState> self(this);
-    const Member member = selectedMemberId_;
-    auto outcome = co_await attempt(repository_.menstrualRecord(member));
-    if (!self || member != selectedMemberId_) co_return;
-    if (outcome.ok() && outcome.value->is_object()) menstrualData_ = *outcome.value;
+    // The cycle tracker keeps its own record per member; it drops what belongs to anyone else.
+    menstrual_->setMember(selectedMemberId_);
+    co_return;
 }
 
 QCoro::Task<void> DietTrackerState::loadNextDayMenu() {

@@ -19,6 +19,7 @@
 class ApiClient;
 class Clock;
 class JournalSaveQueue;
+class MenstrualTrackerState;
 
 // The one state of the diet page, shared by all its tabs: whose journal is shown, which day, the
 // profile and plan gates, and the journal day with its whole-day writes. Every load and write
@@ -121,6 +122,8 @@ public:
     // ---- what the other tabs will read (kept as the server sent it)
     int currentStreakDays() const { return currentStreakDays_; }
     bool isMenstrualEligible() const { return menstrualEligible_; }
+    // The cycle tracker of the member on show.
+    MenstrualTrackerState& menstrual() const { return *menstrual_; }
     const Json& milestones() const { return milestones_; }
 
     // ---- tomorrow's menu (the signed-in account's, whoever's journal is shown)
@@ -231,10 +234,10 @@ private:
 
     int currentStreakDays_ = 0;
     bool menstrualEligible_ = true;
+    MenstrualTrackerState* menstrual_ = nullptr;
     Json milestones_;
     QString analyticsPeriod_ = QStringLiteral("7d");
     Json analyticsReport_;
-    Json menstrualData_;
     std::vector<Json> badges_;
     bool badgesLoading_ = false;
     bool claiming_ = false;
