@@ -1,5 +1,7 @@
 #include "support/fixtures.h"
 
+#include "support/diet_fixtures.h"
+
 namespace fixtures {
 
 QString password() { return QStringLiteral("Secret#2026"); }
@@ -258,6 +260,7 @@ std::vector<Account> accounts() {
             {QStringLiteral("receptionist"), QStringLiteral("doctor"), receptionist()},
             {QStringLiteral("doctor without a clinic"), QStringLiteral("doctor"), doctorWithoutClinic()},
             {QStringLiteral("patient"), QStringLiteral("patient"), patient()},
+            {QStringLiteral("patient without a diet profile"), QStringLiteral("patient"), dietNewcomer()},
             {QStringLiteral("student"), QStringLiteral("student"), student()},
             {QStringLiteral("student of ayurveda"), QStringLiteral("student"), ayurvedaStudent()},
             {QStringLiteral("student of modern medicine"), QStringLiteral("student"), allopathyStudent()}};

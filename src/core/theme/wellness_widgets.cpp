@@ -844,6 +844,12 @@ QString WellnessAction::title() const { return m_titleLabel->text(); }
 
 QString WellnessAction::subtitle() const { return m_subtitleLabel->text(); }
 
+void WellnessAction::setSubtitle(const QString& subtitle)
+{
+    m_subtitleLabel->setText(subtitle);
+    setAccessibleDescription(subtitle);
+}
+
 bool WellnessAction::hitButton(const QPoint& pos) const
 {
     QPainterPath shape;

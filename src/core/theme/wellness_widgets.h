@@ -158,6 +158,8 @@ public:
 
     QString title() const;
     QString subtitle() const;
+    // For a tile whose subtitle counts something (the water of the day).
+    void setSubtitle(const QString& subtitle);
     ThreeDIconBadge* badge() const { return m_badge; }
 
 protected:

@@ -43,9 +43,20 @@ QComboBox* choices(QWidget* parent, const QString& objectName, const QStringList
     return box;
 }
 
-// Selects value when it is one of the choices; anything else leaves the choice empty.
+// Selects the stored value. One that is not among the choices (a relation, gender or answer the
+// server holds from elsewhere) is added as an extra entry and stays chosen, so opening and saving
+// a member never rewrites what the user did not change.
 void preselect(QComboBox* box, const std::optional<QString>& value) {
-    box->setCurrentIndex(value ? box->findText(*value) : -1);
+    if (!value || value->isEmpty()) {
+        box->setCurrentIndex(-1);
+        return;
+    }
+    int at = box->findText(*value);
+    if (at < 0) {
+        box->addItem(*value);
+        at = box->count() - 1;
+    }
+    box->setCurrentIndex(at);
 }
 
 QWidget* labelled(const QString& caption, QWidget* input, QWidget* parent, QLabel* error = nullptr) {
@@ -205,10 +216,10 @@ AddEditFamilyMemberDialog::AddEditFamilyMemberDialog(ApiClient& api, std::option
 
     if (member_) {
         name_->setText(member_->fullName);
-        const int relation = relation_->findText(member_->relation);
-        relation_->setCurrentIndex(relation >= 0 ? relation : relation_->findText(QStringLiteral("Other")));
-        const int gender = gender_->findText(member_->gender.value_or(QStringLiteral("Female")));
-        gender_->setCurrentIndex(gender >= 0 ? gender : 0);
+        // Both always hold a value: an empty stored text takes the first-time defaults.
+        preselect(relation_, member_->relation.isEmpty() ? QStringLiteral("Other") : member_->relation);
+        const QString gender = member_->gender.value_or(QString());
+        preselect(gender_, gender.isEmpty() ? QStringLiteral("Female") : gender);
         age_->setText(member_->age ? QString::number(*member_->age) : QString());
         height_->setText(member_->height.value_or(QString()));
         weight_->setText(member_->weight.value_or(QString()));

@@ -9,6 +9,8 @@
 #include "core/widgets/centered_column.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/visibility.h"
+#include "features/diet/presentation/diet_tracker_page.h"
+#include "features/diet/presentation/family_members_page.h"
 #include "features/doctor_booking/presentation/doctor_directory_page.h"
 #include "features/auth/presentation/auth_provider.h"
 #include "features/home/presentation/app_download_portal_screen.h"

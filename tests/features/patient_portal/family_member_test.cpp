@@ -86,15 +86,44 @@ private Q_SLOTS:
         delete dialog;
     }
 
-    void editingAMemberWithoutAKnownRelationPicksOther() {
+    void editingKeepsStoredValuesThatAreNotAmongTheChoices() {
         ScreenHarness h;
-        const FamilyMemberModel member = FamilyMemberModel::fromJson(Json::parse(R"({"id":"f3","full_name":"Lakshmi","age":"61"})"));
-        AddEditFamilyMemberDialog dialog(h.env.api(), member);
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Family Member"));
-        const auto f = dialog.fields();
-        QCOMPARE(f.relation, QStringLiteral("Other"));
-        QCOMPARE(f.gender, QStringLiteral("Female"));
+        h.env.server.on("PUT", QStringLiteral("/patient-portal/family-members/*"), FakeReply::json(Json::object()));
+        // Without a relation the record reads "Family"; an unlisted gender, group and answer too.
+        const FamilyMemberModel member = FamilyMemberModel::fromJson(Json::parse(
+            R"J({"id":"f 3","full_name":"Lakshmi","age":"61","gender":"Prefer not to say","blood_group":"Bombay (hh)","thyroid":"Treated"})J"));
+        auto* dialog = new AddEditFamilyMemberDialog(h.env.api(), member, {}, {}, h.window.get());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit Family Member"));
+        const auto f = dialog->fields();
+        QCOMPARE(f.relation, QStringLiteral("Family"));
+        QCOMPARE(f.gender, QStringLiteral("Prefer not to say"));
+        QCOMPARE(f.bloodGroup, QStringLiteral("Bombay (hh)"));
+        QCOMPARE(f.thyroid, QStringLiteral("Treated"));
+        QCOMPARE(f.diabetes, QString());
         QCOMPARE(f.age, QStringLiteral("61"));
+        dialog->open();
+        dialog->findChild<QPushButton*>(QStringLiteral("familySave"))->click();
+        QVERIFY(waitUntil([&] { return dialog->result() == QDialog::Accepted; }));
+        const auto puts = h.env.server.requests("PUT", QStringLiteral("/patient-portal/family-members/*"));
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts.front().target, QByteArray("/patient-portal/family-members/f%203"));
+        const Json body = puts.front().json();
+        QCOMPARE(json::str(body, "relation"), QStringLiteral("Family"));
+        QCOMPARE(json::str(body, "gender"), QStringLiteral("Prefer not to say"));
+        QCOMPARE(json::str(body, "blood_group"), QStringLiteral("Bombay (hh)"));
+        QCOMPARE(json::str(body, "thyroid"), QStringLiteral("Treated"));
+        QVERIFY(body["diabetes"].is_null());
+        delete dialog;
+    }
+
+    void aChangedChoiceReplacesTheKeptValue() {
+        ScreenHarness h;
+        const FamilyMemberModel member = FamilyMemberModel::fromJson(Json::parse(R"({"id":"f4","full_name":"Ravi","relation":"Uncle"})"));
+        AddEditFamilyMemberDialog dialog(h.env.api(), member);
+        QCOMPARE(dialog.fields().relation, QStringLiteral("Uncle"));
+        dialog.findChild<QComboBox*>(QStringLiteral("familyRelation"))->setCurrentText(QStringLiteral("Brother"));
+        QCOMPARE(dialog.fields().relation, QStringLiteral("Brother"));
+        QCOMPARE(dialog.fields().gender, QStringLiteral("Female"));
     }
 };
 

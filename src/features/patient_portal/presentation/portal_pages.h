@@ -113,17 +113,9 @@ public:
 
 // ConsultationsPage: features/patient_portal/consultations/consultations_page.h.
 
-class DietAndNutritionTrackerPage : public PortalPlaceholderPage {
-    Q_OBJECT
-public:
-    DietAndNutritionTrackerPage(ServiceRegistry& services, QWidget* parent);
-};
+// DietAndNutritionTrackerPage: features/diet/presentation/diet_tracker_page.h.
 
-class FamilyMembersPage : public PortalPlaceholderPage {
-    Q_OBJECT
-public:
-    FamilyMembersPage(ServiceRegistry& services, QWidget* parent);
-};
+// FamilyMembersPage: features/diet/presentation/family_members_page.h.
 
 class OrdersPage : public PortalPlaceholderPage {
     Q_OBJECT

@@ -1,0 +1,214 @@
+// A meal logged from a photo: the data URL and entry rules, and the flow from the meal chooser
+// through the confirmation to the journal, the food log and its reward, against the fake server.
+
+#include "core/navigation/navigator.h"
+#include "core/platform/platform_services.h"
+#include "core/widgets/message_bar.h"
+#include "features/diet/data/meal_photo.h"
+#include "features/diet/presentation/daily_tracker_tab.h"
+#include "features/diet/presentation/diet_tracker_page.h"
+#include "features/diet/presentation/diet_tracker_state.h"
+#include "features/diet/presentation/meal_photo_flow.h"
+#include "support/async_test.h"
+#include "support/fakes.h"
+#include "support/fixtures.h"
+#include "support/test_services.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+const QString kLogMeal = QStringLiteral("/diet/smart-journal/log-meal");
+const QString kFoodLog = QStringLiteral("/patient-portal/diet/food-log");
+const QString kDayLog = QStringLiteral("/patient-portal/nutrition/daily-log");
+const QString kStatus = QStringLiteral("/diet/smart-journal/today-status");
+const QDateTime kNow(QDate(2026, 12, 17), QTime(9, 0), Qt::UTC);
+
+QByteArray png() {
+    QImage image(32, 20, QImage::Format_RGB32);
+    image.fill(QColor(0xF97316));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QStringList keysOf(const Json& body) {
+    QStringList keys;
+    for (auto it = body.begin(); it != body.end(); ++it) keys << QString::fromStdString(it.key());
+    return keys;
+}
+
+struct Harness {
+    explicit Harness(Json members = Json::array()) {
+        env.signInAs(fixtures::patient());
+        env.clock->current = kNow;
+        env.server.on("GET", QStringLiteral("/patient-portal/family-members"), FakeReply::json(members));
+        env.server.on("GET", QStringLiteral("/patient-portal/diet/profile"),
+                      FakeReply::json({{"intake_completed", true}, {"profile", {{"age", 31}}}}));
+        env.server.on("GET", QStringLiteral("/patient-portal/diet-plan"), FakeReply::json({{"target_calories_int", 1900}}));
+        env.server.on("GET", kDayLog, FakeReply::json({{"items", Json::array()}, {"water_ml", 0}}));
+        env.server.on("POST", kDayLog, FakeReply::json({{"saved", true}}));
+        env.server.on("GET", QStringLiteral("/patient-portal/nutrition/challenges"),
+                      FakeReply::json({{"badges", Json::array()}, {"current_streak_days", 12}}));
+        env.server.on("GET", kStatus, FakeReply::json({{"meals_by_slot", {{"lunch", {{"image_url", "https://img.example/lunch.png"}}}}}}));
+        for (const char* path : {"/patient-portal/nutrition/analytics-report", "/patient-portal/menstrual-tracker",
+                                 "/rewards/story-share/active", "/patient-portal/diet/next-day-menu",
+                                 "/patient-portal/diet/next-day-preference"}) {
+            env.server.on("GET", QString::fromLatin1(path), FakeReply::json(Json::object()));
+        }
+    }
+    ~Harness() {
+        MessageBar::dismissIn(&navigator);
+        QApplication::processEvents();
+    }
+    void open() {
+        navigator.resize(1280, 900);
+        page = new DietAndNutritionTrackerPage(env.services(), nullptr);
+        navigator.setRoot(page);
+        navigator.show();
+        QVERIFY(waitUntil([&] { return page->tabs() && page->currentView() == page->tabs()->parentWidget(); }));
+        QVERIFY(waitUntil([&] { return !page->state().isLoading(); }));
+    }
+    template <typename T = QWidget>
+    T* find(const QString& name) {
+        return navigator.findChild<T*>(name);
+    }
+    QWidget* window(const QString& name) {
+        QWidget* found = nullptr;
+        waitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == name && w->isVisible()) found = w;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+    QString message() const {
+        MessageBar* bar = MessageBar::current(page);
+        return bar ? bar->text() : QString();
+    }
+    // The chooser's photo entry, then the slot, up to the confirmation dialog.
+    MealPhotoConfirmDialog* startPhoto(const QString& slot) {
+        fireAndForget(page->trackerTab()->chooseMealToLog());
+        if (!waitUntil([&] { return find<QPushButton>("chooseMeal_photo") != nullptr; })) return nullptr;
+        find<QPushButton>("chooseMeal_photo")->click();
+        if (!waitUntil([&] { return find<QPushButton>(QStringLiteral("mealPhotoSlot_") + slot) != nullptr; })) return nullptr;
+        find<QPushButton>(QStringLiteral("mealPhotoSlot_") + slot)->click();
+        return qobject_cast<MealPhotoConfirmDialog*>(window(QStringLiteral("mealPhotoConfirm")));
+    }
+
+    TestServices env;
+    Navigator navigator;
+    DietAndNutritionTrackerPage* page = nullptr;
+};
+
+}  // namespace
+
+class MealPhotoTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void theRulesOfThePhotosEntry() {
+        QVERIFY(meal_photo::dataUrl(QStringLiteral("plate.JPG"), QByteArray("abc")).startsWith(QStringLiteral("data:image/JPG;base64,")));
+        QCOMPARE(meal_photo::dataUrl(QStringLiteral("plate"), QByteArray("abc")), QStringLiteral("data:image/plate;base64,YWJj"));
+        QCOMPARE(meal_photo::description(QStringLiteral("   "), QStringLiteral("snacks")), QStringLiteral("SNACKS meal"));
+        QCOMPARE(meal_photo::label(QStringLiteral("evening_snack")), QStringLiteral("EVENING SNACK"));
+        const QDateTime now(QDate(2026, 12, 17), QTime(13, 5), Qt::UTC);
+        const Json defaults = meal_photo::journalEntry(Json::object(), QStringLiteral("Lunch"), QStringLiteral("Dal rice"),
+                                                       QStringLiteral("data:image/png;base64,AA=="), now, QStringLiteral("1:05 PM"));
+        QCOMPARE(keysOf(defaults), (QStringList{"id", "name", "meal_type", "image_url", "portion", "time", "calories", "protein",
+                                                "carbs", "fat"}));
+        QCOMPARE(defaults["meal_type"], Json("lunch"));
+        QCOMPARE(defaults["calories"], Json(700));
+        QCOMPARE(defaults["protein"].get<double>(), 18.0);
+        QCOMPARE(defaults["carbs"].get<double>(), 45.0);
+        QCOMPARE(defaults["fat"].get<double>(), 10.0);
+        QCOMPARE(defaults["id"], Json(QString::number(now.toMSecsSinceEpoch()).toStdString()));
+        const Json estimated = meal_photo::journalEntry(
+            Json::parse(R"({"meal": {"estimated_calories": 512, "protein_g": 21, "carbs_g": null, "fat_g": 9.5}})"),
+            QStringLiteral("dinner"), QStringLiteral("x"), QStringLiteral("u"), now, QStringLiteral("t"));
+        QCOMPARE(estimated["calories"], Json(512));
+        QCOMPARE(estimated["protein"].get<double>(), 21.0);
+        QCOMPARE(estimated["carbs"].get<double>(), 45.0);
+        QCOMPARE(estimated["fat"].get<double>(), 9.5);
+    }
+
+    void aPhotoBecomesAMealOfTheDayAndItsRewardIsCelebrated() {
+        Harness h;
+        h.env.server.on("POST", kLogMeal, FakeReply::json(Json::parse(R"({"meal": {"estimated_calories": 640, "protein_g": 22.5,
+                                                                           "carbs_g": 80, "fat_g": 14}})")));
+        h.env.server.on("POST", kFoodLog, FakeReply::json({{"current_streak", 30}, {"reward_granted", true}}));
+        h.open();
+        QVERIFY(waitUntil([&] { return h.page->state().mealPhotosBySlot().contains(QStringLiteral("lunch")); }));
+        QCOMPARE(h.env.server.requests("GET", kStatus).first().query.queryItemValue(QStringLiteral("log_date")),
+                 QStringLiteral("2026-12-17"));
+        const QByteArray bytes = png();
+        h.env.files->picks.push_back({PickedFile{QStringLiteral("thali.png"), QString(), bytes}});
+        MealPhotoConfirmDialog* dialog = h.startPhoto(QStringLiteral("dinner"));
+        QVERIFY(dialog);
+        QVERIFY(dialog->showsPicture());
+        QCOMPARE(h.env.files->pickRequests.last().extensions,
+                 (QStringList{"bmp", "gif", "jpeg", "jpg", "png"}));
+        QCOMPARE(dialog->descriptionField()->text(), QStringLiteral("DINNER nutritious meal"));
+        dialog->descriptionField()->setText(QStringLiteral("  Two rotis and paneer  "));
+        dialog->findChild<QPushButton*>("mealPhotoUpload")->click();
+
+        QVERIFY(waitUntil([&] { return h.env.server.count("POST", kFoodLog) == 1; }));
+        const Json sent = h.env.server.requests("POST", kLogMeal).first().json();
+        QCOMPARE(keysOf(sent), (QStringList{"meal_type", "image_url", "description", "log_date"}));
+        QCOMPARE(sent["meal_type"], Json("dinner"));
+        QCOMPARE(sent["description"], Json("Two rotis and paneer"));
+        QCOMPARE(sent["image_url"], Json(("data:image/png;base64," + bytes.toBase64()).toStdString()));
+        const Json logged = h.env.server.requests("POST", kFoodLog).first().json();
+        QCOMPARE(keysOf(logged), (QStringList{"meal_type", "description", "photo_url", "log_date"}));
+        // The day was saved with the photo's entry.
+        QVERIFY(waitUntil([&] { return h.env.server.count("POST", kDayLog) >= 1; }));
+        const Json day = h.env.server.requests("POST", kDayLog).last().json();
+        QCOMPARE(day["items"].back()["name"], Json("Two rotis and paneer"));
+        QCOMPARE(day["items"].back()["calories"], Json(640));
+        QVERIFY(h.window(QStringLiteral("badgeCelebration")));
+        QVERIFY(waitUntil([&] { return h.message() == QStringLiteral("Photo for DINNER saved to your journal. 📸 (Streak Day 12/30)"); }));
+        if (QWidget* celebration = h.window(QStringLiteral("badgeCelebration"))) celebration->close();
+    }
+
+    void aRefusedPhotoAddsNothingAndACancelSendsNothing() {
+        Harness h;
+        h.env.server.on("POST", kLogMeal, FakeReply::json({{"detail", "The picture is not a meal."}}, 422));
+        h.open();
+        h.env.files->picks.push_back({PickedFile{QStringLiteral("cat.png"), QString(), png()}});
+        MealPhotoConfirmDialog* dialog = h.startPhoto(QStringLiteral("lunch"));
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>("mealPhotoCancel")->click();
+        QTest::qWait(50);
+        QCOMPARE(h.env.server.count("POST", kLogMeal), 0);
+
+        h.env.files->picks.push_back({PickedFile{QStringLiteral("cat.png"), QString(), png()}});
+        dialog = h.startPhoto(QStringLiteral("lunch"));
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>("mealPhotoUpload")->click();
+        QVERIFY(waitUntil([&] { return h.message() == QStringLiteral("Error uploading meal photo: The picture is not a meal."); }));
+        QVERIFY(h.page->state().day().items.empty());
+        QCOMPARE(h.env.server.count("POST", kFoodLog), 0);
+    }
+
+    void theChooserOffersAPhotoOnlyForTheOwnJournalToday() {
+        Harness h(Json::parse(R"([{"id":"f 1","full_name":"Lakshmi Rao","relation":"Mother"}])"));
+        h.open();
+        h.page->state().selectMember(QStringLiteral("f 1"));
+        QVERIFY(waitUntil([&] { return !h.page->state().isLoading(); }));
+        fireAndForget(h.page->trackerTab()->chooseMealToLog());
+        QVERIFY(waitUntil([&] { return h.find<QWidget>("mealChooser") != nullptr; }));
+        QVERIFY(!h.find<QPushButton>("chooseMeal_photo"));
+        QCOMPARE(h.find<QWidget>("mealChooser")->findChildren<QPushButton*>().size(), 4);
+    }
+};
+
+QTEST_MAIN(MealPhotoTest)
+#include "meal_photo_test.moc"

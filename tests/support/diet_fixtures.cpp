@@ -1,0 +1,136 @@
+#include "support/diet_fixtures.h"
+
+#include "features/diet/data/journal_day.h"
+#include "support/fake_api_server.h"
+
+#include <memory>
+
+namespace fixtures {
+
+Json dietNewcomer() {
+    return {{"id", "u-diet-2"},
+            {"full_name", "Meena Pillai"},
+            {"email", "meena@example.in"},
+            {"phone_number", "9123400077"},
+            {"system_role", "patient"},
+            {"referral_code", "MEENA26"}};
+}
+
+Json dietFamilyMembers() {
+    return Json::parse(R"J([
+      {"id": "fm-101", "full_name": "Lakshmi Rao", "relation": "Mother", "gender": "Female", "age": 61,
+       "height": "156", "weight": "64", "blood_group": "B+", "diabetes": "Type 2", "blood_pressure": "High",
+       "thyroid": "None", "cholesterol": "Borderline", "allergies": "Peanuts"},
+      {"id": "fm-102", "full_name": "Arjun Rao", "relation": "Son", "gender": "Male", "age": 9,
+       "height": "132", "weight": "28", "blood_group": "O+"}
+    ])J");
+}
+
+Json dietProfile() {
+    return Json::parse(R"J({
+      "height_feet": 5, "height_inches": 4, "weight_kg": 62.5, "age": 34, "gender": "Female",
+      "is_diabetic": false, "diabetes_stage": null, "blood_pressure": "Normal (120/80)",
+      "has_thyroid": true, "thyroid_type": "Hypothyroidism (Underactive)",
+      "vitamin_deficiencies": ["Vitamin D3"], "vitamin_details": {"Vitamin D3": {"severity": "Mild", "taking_supplement": true}},
+      "existing_diseases": ["None"], "disease_details": {}, "cuisine_preference": "South Indian",
+      "workout_type": "Home Workout / Yoga / Calisthenics", "workout_days_per_week": "3-4 days / week",
+      "fitness_goal": "General Health & Longevity", "workout_intensity": "Intermediate",
+      "profession": "Desk Job / Corporate IT (Sedentary)", "uses_smartwatch": false, "smartwatch_data": {},
+      "uses_treadmill": false, "living_situation": "With Family", "cooking_capacity": "Full Kitchen",
+      "smokes": false, "smoking_frequency": null, "consumes_alcohol": false, "alcohol_frequency": null,
+      "food_preference": "Vegetarian", "non_veg_days": [], "next_day_preference": "Vegetarian"
+    })J");
+}
+
+Json dietPlan(const std::optional<QString>& memberId) {
+    const auto bmi = [](double score, const char* category, const char* range, const char* advice) {
+        return Json{{"score", score}, {"category", category}, {"ideal_weight_range", range}, {"clinical_advice", advice}};
+    };
+    if (memberId == QStringLiteral("fm-101")) {
+        return {{"target_calories_int", 1600},
+                {"bmi_assessment", bmi(27.1, "Overweight", "52 - 62 kg", "Lower refined carbohydrates and walk after dinner.")}};
+    }
+    if (memberId == QStringLiteral("fm-102")) {
+        return {{"target_calories_int", 1700},
+                {"bmi_assessment", bmi(16.4, "Healthy Weight", "25 - 32 kg", "Keep milk, fruit and outdoor play every day.")}};
+    }
+    return {{"target_calories_int", 1850},
+            {"bmi_assessment", bmi(22.6, "Healthy Weight", "52 - 63 kg", "Maintain balanced macronutrients and active daily steps.")}};
+}
+
+namespace {
+
+Json food(const char* id, const char* name, const char* portion, const char* meal, int kcal, double carbs, double protein,
+          double fat, double fiber) {
+    return {{"id", id},
+            {"name", name},
+            {"meal_name", name},
+            {"portion", portion},
+            {"portion_size", portion},
+            {"time", meal},
+            {"meal_type", meal},
+            {"meal", meal},
+            {"calories", kcal},
+            {"carbs", carbs},
+            {"carbs_grams", carbs},
+            {"protein", protein},
+            {"protein_grams", protein},
+            {"fat", fat},
+            {"fat_grams", fat},
+            {"fiber", fiber},
+            {"fiber_grams", fiber}};
+}
+
+}  // namespace
+
+std::map<QString, Json> dietJournalWeek(const QDate& today) {
+    std::map<QString, Json> week;
+    const Json breakfasts[] = {
+        food("1765900000001", "Steamed Idli (2 pcs) with Sambar", "2 idlis + 1 cup sambar", "Breakfast", 140, 28, 5, 1, 3),
+        food("1765900000002", "Vegetable Poha with Peanuts", "1 plate (180g)", "Breakfast", 250, 40, 5.5, 7.5, 3),
+        food("1765900000003", "Rava Vegetable Upma", "1 bowl (180g)", "Breakfast", 230, 35, 5.5, 7, 2.5)};
+    for (int back = 0; back < 7; ++back) {
+        const QDate day = today.addDays(-back);
+        Json items = Json::array({breakfasts[back % 3]});
+        if (back % 2 == 0)
+            items.push_back(food("1765900000010", "Yellow Moong/Toor Dal Tadka", "1 bowl (150g)", "Lunch", 160, 20, 9, 5, 4.5));
+        if (back == 0)
+            items.push_back(food("1765900000011", "Traditional Masala Chai with Milk", "1 cup (150ml)", "Snacks", 90, 12, 2.5, 3, 0));
+        week[journal::dayIso(day)] = {{"items", std::move(items)},
+                                      {"water_ml", 1250 + 250 * (back % 4)},
+                                      {"steps_count", 4200 + 900 * back},
+                                      {"weight_kg", 62.5},
+                                      {"energy_level", back % 3 == 0 ? "High" : "Medium"},
+                                      {"notes", back == 1 ? "Slept early, felt light." : ""},
+                                      {"has_data", true}};
+    }
+    return week;
+}
+
+
+
+void scriptDiet(FakeApiServer& server, const QDate& today) {
+    server.on("GET", QStringLiteral("/patient-portal/family-members"), FakeReply::json(dietFamilyMembers()));
+    server.on("GET", QStringLiteral("/patient-portal/diet/profile"),
+              FakeReply::json({{"intake_completed", true}, {"profile", dietProfile()}}));
+    server.on("GET", QStringLiteral("/patient-portal/diet-plan"), [](const RecordedRequest& r) {
+        const QString member = r.query.queryItemValue(QStringLiteral("family_member_id"));
+        return FakeReply::json(dietPlan(member.isEmpty() ? std::nullopt : std::optional<QString>(member)));
+    });
+    const auto week = std::make_shared<std::map<QString, Json>>(dietJournalWeek(today));
+    server.on("GET", QStringLiteral("/patient-portal/nutrition/daily-log"), [week](const RecordedRequest& r) {
+        const bool own = r.query.queryItemValue(QStringLiteral("family_member_id")).isEmpty();
+        const auto it = week->find(r.query.queryItemValue(QStringLiteral("log_date")));
+        if (own && it != week->end()) return FakeReply::json(it->second);
+        return FakeReply::json({{"items", Json::array()}, {"water_ml", 0}, {"has_data", false}});
+    });
+    server.on("POST", QStringLiteral("/patient-portal/nutrition/daily-log"), FakeReply::json({{"status", "saved"}}));
+    for (const char* path : {"/patient-portal/nutrition/analytics-report", "/patient-portal/menstrual-tracker",
+                             "/diet/smart-journal/today-status", "/patient-portal/nutrition/challenges",
+                             "/patient-portal/diet/next-day-menu", "/patient-portal/diet/next-day-preference"}) {
+        server.on("GET", QString::fromLatin1(path), FakeReply::json(Json::object()));
+    }
+    server.on("GET", QStringLiteral("/rewards/story-share/active"), FakeReply::json(Json::array()));
+}
+
+}  // namespace fixtures
