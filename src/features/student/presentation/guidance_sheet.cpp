@@ -326,7 +326,7 @@ QCoro::Task<void> open(QWidget* context, StudentPracticeState& state) {
     DialogFit::apply(progress);
     progress->open();
     Outcome<Json> reply = co_await attempt(state.repository().guidance(*id));
-    if (progress) progress->close();
+    if (progress) progress->done(QDialog::Accepted);
     if (!alive || !ctx || state.isClosed()) co_return;
     if (reply.error) {
         state.snack(QStringLiteral("Unable to load AI guidance: ") + errorText(reply.error), true);
