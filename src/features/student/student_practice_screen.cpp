@@ -189,10 +189,10 @@ void StudentPracticeScreen::buildPages() {
     aiTab_ = new AiPatientTab(*state_, tabs_);
     connect(aiTab_, &AiPatientTab::homeRequested, this, [this] { tabs_->setCurrentIndex(0); });
     tabs_->addTab(aiTab_, MaterialIcons::icon(u"smart_toy", iconColor, 18), QStringLiteral("AI Patient"));
-    tabs_->addTab(comingTab(labLabel, u"menu_book", tabs_), MaterialIcons::icon(u"menu_book", iconColor, 18), labLabel);
+    tabs_->addTab(comingTab(labLabel, u"menu_book", tabs_), MaterialIcons::icon(u"menu_book", iconColor, 18), ps::caption(labLabel));
     tabs_->addTab(comingTab(QStringLiteral("PG Mocks"), u"school", tabs_), MaterialIcons::icon(u"school", iconColor, 18), QStringLiteral("PG Mocks"));
     tabs_->addTab(comingTab(QStringLiteral("Games & Quizzes"), u"extension", tabs_), MaterialIcons::icon(u"extension", iconColor, 18),
-                  QStringLiteral("Games & Quizzes"));
+                  ps::caption(QStringLiteral("Games & Quizzes")));
     tabs_->addTab(comingTab(QStringLiteral("Summary"), u"insights", tabs_), MaterialIcons::icon(u"insights", iconColor, 18), QStringLiteral("Summary"));
     tabs_->addTab(comingTab(QStringLiteral("Profile"), u"person", tabs_), MaterialIcons::icon(u"person", iconColor, 18), QStringLiteral("Profile"));
     tabs_->setCurrentIndex(current);

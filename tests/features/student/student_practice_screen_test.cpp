@@ -136,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !s.state().loading(); }));
         QVERIFY(s.find(QStringLiteral("studentContent"))->isVisible());
         QStringList tabs;
-        for (int i = 0; i < s.screen->tabs()->count(); ++i) tabs << s.screen->tabs()->tabText(i);
+        for (int i = 0; i < s.screen->tabs()->count(); ++i) tabs << s.screen->tabs()->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&"));
         QCOMPARE(tabs, QStringList({"Home", "AI Patient", "Rubrics & Repertory", "PG Mocks", "Games & Quizzes", "Summary", "Profile"}));
         QCOMPARE(s.label(QStringLiteral("streakChip")), QStringLiteral("6 d"));
         QCOMPARE(s.state().history().size(), size_t(3));

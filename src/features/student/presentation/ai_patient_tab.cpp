@@ -3,6 +3,7 @@
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "features/student/data/practice_records.h"
@@ -190,9 +191,8 @@ void AiPatientTab::rebuildTodayCard() {
 
     const bool evaluated = pr::isEvaluated(dc);
     const pr::Patient patient = pr::patientOf(dc);
-    auto* page = new QWidget();
-    auto* pl = new QVBoxLayout(page);
-    pl->setContentsMargins(0, 4, 0, 16);
+    auto* page = new CenteredColumn(760, 0, 4, 16);
+    QVBoxLayout* pl = page->column();
     pl->setSpacing(12);
 
     auto* card = new QFrame(page);
@@ -251,7 +251,7 @@ void AiPatientTab::rebuildTodayCard() {
         connect(start, &QPushButton::clicked, this, [this] { state_.setInConsultation(true); });
         cl->addWidget(start);
     } else {
-        auto* review = new QPushButton(MaterialIcons::icon(u"visibility", ps::teal()), QStringLiteral("Review Case & Chat"));
+        auto* review = new QPushButton(MaterialIcons::icon(u"visibility", ps::teal()), ps::caption(QStringLiteral("Review Case & Chat")));
         review->setObjectName(QStringLiteral("reviewCase"));
         ps::outlined(review);
         connect(review, &QPushButton::clicked, this, [this] { state_.setInConsultation(true); });
@@ -426,7 +426,8 @@ void AiPatientTab::buildConsultation() {
     chips_.append(aiChip);
     int n = 0;
     for (const QString& label : pr::quickQuestionChips()) {
-        auto* c = new QPushButton(label, chipRow);
+        auto* c = new QPushButton(ps::caption(label), chipRow);
+        c->setAccessibleName(label);
         c->setObjectName(QStringLiteral("quickChip%1").arg(n++));
         ps::chip(c);
         connect(c, &QPushButton::clicked, this, [this, label] {
@@ -438,7 +439,13 @@ void AiPatientTab::buildConsultation() {
         cr->addWidget(c);
         chips_.append(c);
     }
-    cr->addStretch();
+    // The row keeps every chip at its full width and scrolls sideways instead.
+    chipArea->setWidgetResizable(false);
+    for (QAbstractButton* c : chips_) {
+        c->ensurePolished();
+        c->setMinimumWidth(c->sizeHint().width());
+    }
+    chipRow->adjustSize();
     chipArea->setWidget(chipRow);
     chipArea->setFixedHeight(chipRow->sizeHint().height() + 14);
     al->addWidget(chipArea);
@@ -494,7 +501,9 @@ void AiPatientTab::buildConsultation() {
     next->setObjectName(QStringLiteral("stripNextCase"));
     ps::outlined(next, ps::green());
     connect(next, &QPushButton::clicked, this, [this] { state_.startNextCase(); });
+    vl->addStretch();
     vl->addWidget(new SwitchRow(420, texts, next, false, evaluatedFooter_));
+    vl->addStretch();
     footer_->addWidget(evaluatedFooter_);
     l->addWidget(footer_);
 
@@ -542,8 +551,11 @@ void AiPatientTab::rebuildChat() {
         who->setObjectName(QStringLiteral("bubbleAuthor"));
         who->setStyleSheet(student ? QStringLiteral("color: #B2DFDB; border: none;") : QStringLiteral("color: #00695C; border: none;"));
         bl->addWidget(who);
-        auto* text = ps::label(json::str(turn, "text"), bubble, 13);
+        const QString words = json::str(turn, "text");
+        auto* text = ps::label(words, bubble, 13);
         text->setObjectName(QStringLiteral("bubbleText"));
+        // A wrapped label asks for little width; the bubble takes the text's own width up to its limit.
+        text->setMinimumWidth(std::min(maxBubble - 24, text->fontMetrics().horizontalAdvance(words) + 4));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->setStyleSheet(student ? QStringLiteral("color: white; border: none;") : QStringLiteral("color: #212121; border: none;"));
         bl->addWidget(text);

@@ -22,6 +22,9 @@ struct Band {
 };
 Band band(int score);
 
+// A button or tab caption shown as written: "&" is not a shortcut mark.
+inline QString caption(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 // A plain-text label, word-wrapped, at a pixel size and weight.
 QLabel* label(const QString& text, QWidget* parent, int pixelSize = 13, QFont::Weight weight = QFont::Normal);
 // Filled teal, outlined teal, and a flat chip.

@@ -29,7 +29,8 @@ PrescriptionDialog::PrescriptionDialog(StudentPracticeState& state, QWidget* par
     setObjectName(QStringLiteral("PrescriptionDialog"));
     setWindowTitle(QStringLiteral("Submit Simillimum & Totality"));
     setMaximumWidth(480);
-    setMinimumWidth(360);
+    setMinimumWidth(420);
+    resize(480, 660);
     auto* outer = new QVBoxLayout(this);
     auto* area = new QScrollArea(this);
     area->setWidgetResizable(true);
@@ -89,7 +90,7 @@ PrescriptionDialog::PrescriptionDialog(StudentPracticeState& state, QWidget* par
     remedy_->installEventFilter(this);
     suggestions_->installEventFilter(this);
 
-    auto* potencyLabel = ps::label(QStringLiteral("Potency & Scale"), page, 12, QFont::DemiBold);
+    auto* potencyLabel = ps::label(ps::caption(QStringLiteral("Potency & Scale")), page, 12, QFont::DemiBold);
     l->addWidget(potencyLabel);
     potency_ = new QComboBox(page);
     potency_->setObjectName(QStringLiteral("potencyField"));
@@ -99,7 +100,7 @@ PrescriptionDialog::PrescriptionDialog(StudentPracticeState& state, QWidget* par
     connect(potency_, &QComboBox::currentIndexChanged, this, [this](int i) { state_.potency = potency_->itemData(i).toString(); });
     l->addWidget(potency_);
 
-    auto* rationaleLabel = ps::label(QStringLiteral("Totality Rationale & Modalities *"), page, 12, QFont::DemiBold);
+    auto* rationaleLabel = ps::label(ps::caption(QStringLiteral("Totality Rationale & Modalities *")), page, 12, QFont::DemiBold);
     l->addWidget(rationaleLabel);
     rationale_ = new QPlainTextEdit(state_.rationale, page);
     rationale_->setObjectName(QStringLiteral("rationaleField"));
@@ -135,6 +136,8 @@ PrescriptionDialog::PrescriptionDialog(StudentPracticeState& state, QWidget* par
     auto* buttons = new QDialogButtonBox(this);
     auto* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelPrescription"));
+    cancel->setAutoDefault(false);
+    ps::outlined(cancel);
     auto* submit = new QPushButton(MaterialIcons::icon(u"send", Qt::white), QStringLiteral("Submit for Evaluation"));
     submit->setObjectName(QStringLiteral("submitPrescription"));
     ps::filled(submit);
@@ -164,6 +167,10 @@ void PrescriptionDialog::refreshSuggestions() {
     }
     const bool exact = suggestions_->count() == 1 && suggestions_->item(0)->text() == remedy_->text();
     suggestions_->setVisible(suggestions_->count() > 0 && !exact);
+    if (suggestions_->count() > 0) {
+        const int rows = suggestions_->sizeHintForRow(0) * suggestions_->count() + 2 * suggestions_->frameWidth() + 2;
+        suggestions_->setFixedHeight(std::min(200, rows));
+    }
 }
 
 void PrescriptionDialog::choose(const QString& name) {
