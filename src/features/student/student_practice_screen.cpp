@@ -14,6 +14,7 @@
 #include "features/student/presentation/ai_patient_tab.h"
 #include "features/student/presentation/practice_style.h"
 #include "features/student/presentation/prescription_dialog.h"
+#include "features/student/presentation/repertory_lab_tab.h"
 #include "features/student/presentation/student_practice_state.h"
 
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -159,6 +161,10 @@ StudentPracticeScreen::StudentPracticeScreen(ServiceRegistry& services, QWidget*
         if (aiTab_) aiTab_->scrollChatToEnd();
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == StudentPracticeState::kLabTab && !state_->authorPromptShown() && !state_->repAuthors().empty()) {
+            state_->markAuthorPromptShown();
+            QTimer::singleShot(0, this, [this] { fireAndForget(RepertoryLab::showAuthorSheet(this, *state_)); });
+        }
         // A desktop tab switch has settled once it is shown.
         if (pagesBuilt_ && !state_->loading()) state_->tabSettled(index);
     });
@@ -183,13 +189,15 @@ void StudentPracticeScreen::buildPages() {
         w->deleteLater();
     }
     aiTab_ = nullptr;
+    labTab_ = nullptr;
     const QColor iconColor = Qt::white;
     const QString labLabel = pr::labTabLabel(pr::streamOf(services_.get<AuthProvider>().user()));
     tabs_->addTab(comingTab(QStringLiteral("Home"), u"home", tabs_), MaterialIcons::icon(u"home", iconColor, 18), QStringLiteral("Home"));
     aiTab_ = new AiPatientTab(*state_, tabs_);
     connect(aiTab_, &AiPatientTab::homeRequested, this, [this] { tabs_->setCurrentIndex(0); });
     tabs_->addTab(aiTab_, MaterialIcons::icon(u"smart_toy", iconColor, 18), QStringLiteral("AI Patient"));
-    tabs_->addTab(comingTab(labLabel, u"menu_book", tabs_), MaterialIcons::icon(u"menu_book", iconColor, 18), ps::caption(labLabel));
+    labTab_ = new RepertoryLabTab(*state_, tabs_);
+    tabs_->addTab(labTab_, MaterialIcons::icon(u"menu_book", iconColor, 18), ps::caption(labLabel));
     tabs_->addTab(comingTab(QStringLiteral("PG Mocks"), u"school", tabs_), MaterialIcons::icon(u"school", iconColor, 18), QStringLiteral("PG Mocks"));
     tabs_->addTab(comingTab(QStringLiteral("Games & Quizzes"), u"extension", tabs_), MaterialIcons::icon(u"extension", iconColor, 18),
                   ps::caption(QStringLiteral("Games & Quizzes")));
@@ -216,6 +224,7 @@ void StudentPracticeScreen::sync() {
     }
     streak_->setText(QStringLiteral("%1 d").arg(state_->streak()));
     if (aiTab_) aiTab_->sync();
+    if (labTab_) labTab_->sync();
 }
 
 void StudentPracticeScreen::showNotice(const QString& text, bool error) {
@@ -235,6 +244,17 @@ void StudentPracticeScreen::showNotice(const QString& text, bool error) {
 QCoro::Task<void> StudentPracticeScreen::back() {
     QPointer<StudentPracticeScreen> self(this);
     if (state_->loading()) co_return;
+    if (tabs_->currentIndex() == StudentPracticeState::kLabTab) {
+        const int path = static_cast<int>(state_->repBreadcrumbs().size());
+        if (path > 1) {
+            co_await state_->navigateRepBreadcrumb(path - 2);
+            co_return;
+        }
+        if (state_->labSubTab() != 0) {
+            state_->setLabSubTab(0);
+            co_return;
+        }
+    }
     if (state_->inConsultation()) {
         state_->setInConsultation(false);
         co_return;
@@ -262,6 +282,8 @@ QCoro::Task<void> StudentPracticeScreen::signOut() {
                                           {{QStringLiteral("Cancel")}, {QStringLiteral("Sign Out"), true}});
     if (answer != 1 || !self) co_return;
     ServiceRegistry& services = services_;
+    // The next student at this computer starts with an empty tray.
+    state_->clearPersistedRubricsTray();
     state_->close();
     co_await attempt(services.get<AuthProvider>().logout());
     // The router shows the sign-in once the session has ended; nothing pushed stays above it.

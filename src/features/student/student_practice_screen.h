@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class AiPatientTab;
+class RepertoryLabTab;
 class QLabel;
 class QStackedWidget;
 class QTabWidget;
@@ -21,8 +22,10 @@ public:
     StudentPracticeState& state() { return *state_; }
     QTabWidget* tabs() const { return tabs_; }
     AiPatientTab* aiPatientTab() const { return aiTab_; }
+    RepertoryLabTab* labTab() const { return labTab_; }
 
-    // One back request: the first step that applies (consultation, then Home, then leaving).
+    // One back request: the first step that applies (the lab's path and sub-tab, the consultation,
+    // then Home, then leaving).
     QCoro::Task<void> back();
     QCoro::Task<void> signOut();
 
@@ -41,6 +44,7 @@ private:
     QLabel* streak_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     AiPatientTab* aiTab_ = nullptr;
+    RepertoryLabTab* labTab_ = nullptr;
     bool pagesBuilt_ = false;
     bool wasLoading_ = true;
 };

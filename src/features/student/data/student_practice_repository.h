@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "features/repertorization/data/repertory_records.h"
 
 #include <QCoroTask>
 #include <QString>
 
+#include <map>
+#include <optional>
 #include <vector>
 
 class ApiClient;
@@ -30,6 +33,21 @@ public:
     QCoro::Task<Json> guidance(QString caseId);
     // The graded prescription, as received.
     QCoro::Task<Json> submit(Json body);
+
+    // The repertory lab. `author` is the author query's id (none: no parameter).
+    QCoro::Task<std::vector<RepertoryAuthor>> repertoryAuthors();
+    // The chapter names; a FormatError for a list holding anything but texts.
+    QCoro::Task<Json> repertoryChapters(std::optional<QString> author);
+    QCoro::Task<std::vector<RepertoryRubric>> chapterRoots(QString chapter, std::optional<QString> author);
+    QCoro::Task<std::vector<RepertoryRubric>> rubricChildren(QString rubricId);
+    QCoro::Task<std::vector<RepertoryRubric>> searchRubrics(QString text, std::optional<QString> author);
+    // The ranking of the tray: the reply's `results`.
+    QCoro::Task<std::vector<Json>> calculate(QStringList rubricIds, std::map<QString, int> weights);
+
+    // The request paths, for the tests of their encoding.
+    static QString chapterRootsPath(const QString& chapter, const std::optional<QString>& author);
+    static QString childrenPath(const QString& rubricId);
+    static QString searchPath(const QString& text, const std::optional<QString>& author);
 
 private:
     ApiClient& api_;

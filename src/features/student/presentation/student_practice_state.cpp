@@ -24,6 +24,8 @@ void StudentPracticeState::start() {
     refreshTimer_->setInterval(services_.get<TimerIntervals>().scaledMs(kRefreshMs));
     connect(refreshTimer_, &QTimer::timeout, this, &StudentPracticeState::refreshTick);
     refreshTimer_->start();
+    // The stored tray is in place before anything can be added to it.
+    loadPersistedRubricsTray();
     fireAndForget(load(false));
 }
 
@@ -63,6 +65,7 @@ void StudentPracticeState::setQuestion(const QString& text, bool redraw) {
 
 void StudentPracticeState::setRubricsTray(std::vector<Json> tray) {
     rubricsTray_ = std::move(tray);
+    ++trayRevision_;
     notifyListeners();
 }
 
@@ -105,6 +108,11 @@ QCoro::Task<void> StudentPracticeState::load(bool silent) {
             conversionStatus_ = c.value ? std::move(*c.value) : Json::object();
             chat_ = json::listOfMapsAt(*dailyCase_, "chat");
             notifyListeners();
+            // The lab's lists follow every applied load; they never fail it.
+            co_await loadRepAuthors();
+            if (!self || closed_) co_return;
+            co_await loadRepChapters(true);
+            if (!self || closed_) co_return;
         }
     } else if (!silent && !loadOrder_.superseded(turn)) {
         snack(errorText(failure), true);
@@ -195,7 +203,11 @@ QCoro::Task<void> StudentPracticeState::submitPrescription(QString remedyText, Q
         const pr::Evaluation evaluation = pr::readEvaluation(reply);
         Q_EMIT state->evaluated(evaluation.score, evaluation.feedback);
         state->rubricsTray_.clear();
+        state->rubricWeights_.clear();
+        state->repResults_.clear();
+        ++state->trayRevision_;
         state->notifyListeners();
+        state->clearPersistedRubricsTray();
         co_await state->load(false);
     }(this, body));
     if (!self || closed_) co_return;

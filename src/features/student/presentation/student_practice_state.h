@@ -3,11 +3,13 @@
 #include "core/app/load_order.h"
 #include "core/app/observable.h"
 #include "core/json/json_util.h"
+#include "features/repertorization/data/repertory_records.h"
 #include "features/student/data/student_practice_repository.h"
 
 #include <QCoroTask>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,9 +66,73 @@ public:
     QString rationale;
     QString potency = QStringLiteral("30C");
 
-    // The rubric tray of the lab; the submission sends and empties it.
+    // The rubric tray of the lab, in the order the rubrics were added, with their weights (1 to
+    // 3) and the last ranking; the submission sends and empties it.
     const std::vector<Json>& rubricsTray() const { return rubricsTray_; }
     void setRubricsTray(std::vector<Json> tray);
+    const std::map<QString, int>& rubricWeights() const { return rubricWeights_; }
+    int weightOf(const QString& rubricId) const;
+    const std::vector<Json>& repResults() const { return repResults_; }
+    bool calculating() const { return calculating_; }
+    bool inTray(const QString& rubricId) const;
+    void toggleSelectRubric(const Json& row);
+    void toggleSelectRubric(const RepertoryRubric& row);
+    void setRubricWeight(const QString& rubricId, int weight);
+    void clearTray();
+    QCoro::Task<void> calculateRepertorization();
+    // The rationale that adopting a ranked remedy writes into the prescription.
+    static QString adoptedRationale(const Json& result);
+    // The preference keys of the signed-in student's tray.
+    static QString trayRowsKey(const QString& userId);
+    static QString trayWeightsKey(const QString& userId);
+    void loadPersistedRubricsTray();
+    void persistRubricsTray();
+    void clearPersistedRubricsTray();
+
+    // The lab's authors and chapters.
+    struct Crumb {
+        QString label;
+        std::optional<QString> id;  // none for the chapter root
+    };
+    const std::vector<RepertoryAuthor>& repAuthors() const { return repAuthors_; }
+    const std::optional<RepertoryAuthor>& selectedRepAuthor() const { return selectedRepAuthor_; }
+    bool authorPromptShown() const { return authorPromptShown_; }
+    void markAuthorPromptShown() { authorPromptShown_ = true; }
+    const QStringList& repChapters() const { return repChapters_; }
+    bool chaptersLoading() const { return chaptersLoading_; }
+    // The chapter open in Browse: the chosen one, else the first, else "MIND".
+    QString currentChapter() const;
+    int labSubTab() const { return labSubTab_; }
+    void setLabSubTab(int tab);
+    const std::vector<RepertoryRubric>& repItems() const { return repItems_; }
+    const std::vector<Crumb>& repBreadcrumbs() const { return repBreadcrumbs_; }
+    bool browseLoading() const { return browseLoading_; }
+    const QString& filterText() const { return filterText_; }
+    void setFilterText(const QString& text);
+    // Indexes into repItems() of the rows that pass the filter.
+    const std::vector<int>& filteredIndexes() const { return filteredIndexes_; }
+    const QString& searchText() const { return searchText_; }
+    // A typed change of the search field: schedules the search 350 ms after the last change.
+    void searchTyped(const QString& text);
+    void clearSearch();
+    const std::vector<RepertoryRubric>& searchResults() const { return searchResults_; }
+    bool searching() const { return searching_; }
+    // Revisions that tell the lists whether to refill or only repaint.
+    quint64 browseRevision() const { return browseRevision_; }
+    quint64 searchRevision() const { return searchRevision_; }
+    quint64 trayRevision() const { return trayRevision_; }
+
+    QCoro::Task<void> loadRepAuthors();
+    // After a load, an open chapter that the new list still holds stays open with its path and
+    // filter; otherwise the first chapter opens.
+    QCoro::Task<void> loadRepChapters(bool keepOpenChapter = false);
+    QCoro::Task<void> selectAuthorAndReload(RepertoryAuthor author);
+    QCoro::Task<void> selectRepChapter(QString chapter);
+    QCoro::Task<void> drillIntoRubric(RepertoryRubric row);
+    QCoro::Task<void> navigateRepBreadcrumb(int index);
+    QCoro::Task<void> searchRepRubrics(std::optional<QString> text = std::nullopt);
+
+    static constexpr int kSearchDebounceMs = 350;
 
     QCoro::Task<void> load(bool silent = false);
     QCoro::Task<void> loadHistory(bool silent = false);
@@ -92,6 +158,10 @@ Q_SIGNALS:
     // The question was taken into the chat: the field empties.
     void questionTaken();
     void evaluated(int score, const QString& feedback);
+    // The lab's author sheet should open once (the first visit of the lab).
+    void authorPromptRequested();
+    // A ranked remedy was adopted: the prescription dialog opens with it.
+    void adoptRequested();
     // A small alert with a title and a Close button.
     void alert(const QString& title, const QString& text);
     void scrollChatToEnd();
@@ -118,4 +188,36 @@ private:
     bool caseHeaderExpanded_ = false;
     QString question_;
     std::vector<Json> rubricsTray_;
+    std::map<QString, int> rubricWeights_;
+    std::vector<Json> repResults_;
+    bool calculating_ = false;
+    LoadOrder calculateOrder_;
+    QString trayOwner_;
+
+    void refilter();
+    void touchBrowse() { ++browseRevision_; }
+    std::optional<QString> authorParameter() const;
+
+    std::vector<RepertoryAuthor> repAuthors_;
+    std::optional<RepertoryAuthor> selectedRepAuthor_;
+    bool authorPromptShown_ = false;
+    QStringList repChapters_;
+    std::optional<QString> selectedRepChapter_;
+    bool chaptersLoading_ = false;
+    int labSubTab_ = 0;
+    std::vector<RepertoryRubric> repItems_;
+    std::vector<Crumb> repBreadcrumbs_;
+    std::vector<int> filteredIndexes_;
+    bool browseLoading_ = false;
+    QString filterText_;
+    LoadOrder browseOrder_;
+    LoadOrder chaptersOrder_;
+    QString searchText_;
+    std::vector<RepertoryRubric> searchResults_;
+    bool searching_ = false;
+    LoadOrder searchOrder_;
+    QTimer* searchDebounce_ = nullptr;
+    quint64 browseRevision_ = 0;
+    quint64 searchRevision_ = 0;
+    quint64 trayRevision_ = 0;
 };
