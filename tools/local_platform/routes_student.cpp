@@ -1,9 +1,11 @@
 // The student's practice: each student account gets today's case part-way through its interview
 // and a solved history. Questions are answered in turn and counted, guidance is offered for the
 // case, and a submission is graded against the case's remedy and enters the history; a minute
-// after a graded submission the next case is ready.
+// after a graded submission the next case is ready. The repertory lab serves the clinic
+// repertory's authors, chapters and rubrics, and ranks any tray.
 
 #include "local_platform.h"
+#include "support/repertory_fixtures.h"
 #include "support/student_fixtures.h"
 
 #include <QDateTime>
@@ -123,6 +125,46 @@ void installStudentRoutes(LocalPlatform& platform) {
     });
 }
 
+void installStudentRepertoryRoutes(LocalPlatform& platform) {
+    const QString base = QStringLiteral("/student/practice/repertory");
+    platform.onSignedIn("GET", base + QStringLiteral("/authors"), [](LocalPlatform::Call&) { return FakeReply::json(fixtures::repertoryAuthors()); });
+    platform.onSignedIn("GET", base + QStringLiteral("/chapters"), [](LocalPlatform::Call& call) {
+        Json names = Json::array();
+        for (const QString& n : fixtures::repertoryChapters(call.query(QStringLiteral("author")))) names.push_back(json::toStd(n));
+        return FakeReply::json(names);
+    });
+    platform.onSignedIn("GET", base + QStringLiteral("/chapters/{chapter}/roots"), [](LocalPlatform::Call& call) {
+        return FakeReply::json(fixtures::chapterRoots(call.param(QStringLiteral("chapter")), call.query(QStringLiteral("author"))));
+    });
+    platform.onSignedIn("GET", base + QStringLiteral("/search"), [](LocalPlatform::Call& call) {
+        return FakeReply::json(fixtures::searchRubrics(call.query(QStringLiteral("q")), call.query(QStringLiteral("author"))));
+    });
+    platform.onSignedIn("GET", base + QStringLiteral("/{rubricId}/children"),
+                        [](LocalPlatform::Call& call) { return FakeReply::json(fixtures::rubricChildren(call.param(QStringLiteral("rubricId")))); });
+    platform.onSignedIn("POST", base + QStringLiteral("/calculate"), [](LocalPlatform::Call& call) {
+        const Json body = call.body();
+        const Json weights = json::mapAt(body, "weights");
+        std::vector<std::pair<Json, int>> tray;
+        for (const QString& id : json::textList(json::at(body, "rubric_ids"))) {
+            Json rubric = fixtures::findRubric(id);
+            if (rubric.is_null()) rubric = Json{{"id", json::toStd(id)}, {"full_text", json::toStd(id)}};
+            tray.emplace_back(rubric, static_cast<int>(json::integer(weights, json::toStd(id), 2)));
+        }
+        Json results = Json::array();
+        for (const Json& r : json::listOfMapsAt(fixtures::rankTray(tray), "results")) {
+            Json matched = Json::array();
+            for (const Json& m : json::at(r, "matched_rubrics")) matched.push_back(json::toStd(json::str(m, "full_text")));
+            results.push_back({{"remedy", json::toStd(json::str(json::at(r, "remedy"), "name"))},
+                               {"score", json::at(r, "score")},
+                               {"coverage", json::at(r, "coverage")},
+                               {"rubric_count", matched.size()},
+                               {"matched_rubrics", matched}});
+        }
+        return FakeReply::json({{"results", results}});
+    });
+}
+
 }  // namespace
 
 VELMORA_PLATFORM_ROUTES("student", installStudentRoutes);
+VELMORA_PLATFORM_ROUTES("student_repertory", installStudentRepertoryRoutes);
