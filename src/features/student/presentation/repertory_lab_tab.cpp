@@ -556,7 +556,7 @@ void RepertoryLabTab::rebuildCrumbs() {
             link->setObjectName(QStringLiteral("crumb%1").arg(i));
             link->setFlat(true);
             link->setCursor(Qt::PointingHandCursor);
-            link->setStyleSheet(QStringLiteral("QPushButton { color: #00695C; text-decoration: underline; border: none; padding: 2px; }"));
+            link->setStyleSheet(QStringLiteral("QPushButton { color: #00695C; text-decoration: underline; border: none; padding: 2px; background: transparent; }"));
             const int index = static_cast<int>(i);
             connect(link, &QPushButton::clicked, this, [this, index] { fireAndForget(state_.navigateRepBreadcrumb(index)); });
             l->addWidget(link);
@@ -603,7 +603,7 @@ void RepertoryLabTab::rebuildTray() {
         auto* clear = new QPushButton(QStringLiteral("Clear All"), box);
         clear->setObjectName(QStringLiteral("clearTray"));
         clear->setFlat(true);
-        clear->setStyleSheet(QStringLiteral("QPushButton { color: #C62828; font-weight: 600; border: none; }"));
+        clear->setStyleSheet(QStringLiteral("QPushButton { color: #C62828; font-weight: 600; border: none; background: transparent; }"));
         connect(clear, &QPushButton::clicked, this, [this] { state_.clearTray(); });
         head->addWidget(clear);
     }
