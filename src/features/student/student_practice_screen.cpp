@@ -135,6 +135,8 @@ StudentPracticeScreen::StudentPracticeScreen(ServiceRegistry& services, QWidget*
     tabs_ = new QTabWidget(content_);
     tabs_->setObjectName(QStringLiteral("studentTabs"));
     tabs_->setDocumentMode(true);
+    tabs_->tabBar()->setObjectName(QStringLiteral("studentTabBar"));
+    tabs_->tabBar()->setAccessibleName(QStringLiteral("Student practice tabs"));
     tabs_->tabBar()->setUsesScrollButtons(true);
     tabs_->tabBar()->setExpanding(false);
     tabs_->setStyleSheet(QStringLiteral(
