@@ -13,6 +13,8 @@
 #include "features/student/data/practice_records.h"
 #include "features/student/presentation/ai_patient_tab.h"
 #include "features/student/presentation/practice_style.h"
+#include "features/student/presentation/referral_dialog.h"
+#include "features/student/presentation/home_tab.h"
 #include "features/student/presentation/prescription_dialog.h"
 #include "features/student/presentation/repertory_lab_tab.h"
 #include "features/student/presentation/student_practice_state.h"
@@ -126,6 +128,8 @@ StudentPracticeScreen::StudentPracticeScreen(ServiceRegistry& services, QWidget*
         bl->addWidget(b);
         return b;
     };
+    connect(barButton(u"card_giftcard", QStringLiteral("Refer & Earn (₹30 Voucher)"), QStringLiteral("studentReferrals")), &QToolButton::clicked, this,
+            [this] { openReferrals(); });
     connect(barButton(u"support_agent", QStringLiteral("Need Help? (Chatbot)"), QStringLiteral("studentHelp")), &QToolButton::clicked, this,
             [this] { fireAndForget(VelmoraHelpBotModal::show(this, services_, BotRole::student)); });
     connect(barButton(u"logout", QStringLiteral("Sign Out"), QStringLiteral("studentSignOut")), &QToolButton::clicked, this,
@@ -192,9 +196,13 @@ void StudentPracticeScreen::buildPages() {
     }
     aiTab_ = nullptr;
     labTab_ = nullptr;
+    homeTab_ = nullptr;
     const QColor iconColor = Qt::white;
     const QString labLabel = pr::labTabLabel(pr::streamOf(services_.get<AuthProvider>().user()));
-    tabs_->addTab(comingTab(QStringLiteral("Home"), u"home", tabs_), MaterialIcons::icon(u"home", iconColor, 18), QStringLiteral("Home"));
+    homeTab_ = new StudentHomeTab(*state_, tabs_);
+    connect(homeTab_, &StudentHomeTab::openTab, this, [this](int index) { tabs_->setCurrentIndex(index); });
+    connect(homeTab_, &StudentHomeTab::openReferrals, this, [this] { openReferrals(); });
+    tabs_->addTab(homeTab_, MaterialIcons::icon(u"home", iconColor, 18), QStringLiteral("Home"));
     aiTab_ = new AiPatientTab(*state_, tabs_);
     connect(aiTab_, &AiPatientTab::homeRequested, this, [this] { tabs_->setCurrentIndex(0); });
     tabs_->addTab(aiTab_, MaterialIcons::icon(u"smart_toy", iconColor, 18), QStringLiteral("AI Patient"));
@@ -227,7 +235,10 @@ void StudentPracticeScreen::sync() {
     streak_->setText(QStringLiteral("%1 d").arg(state_->streak()));
     if (aiTab_) aiTab_->sync();
     if (labTab_) labTab_->sync();
+    if (homeTab_) homeTab_->sync();
 }
+
+void StudentPracticeScreen::openReferrals() { StudentReferralDialog::open(this, *state_); }
 
 void StudentPracticeScreen::showNotice(const QString& text, bool error) {
     if (Navigator::isInClosedPage(this)) return;

@@ -5,6 +5,7 @@
 
 class AiPatientTab;
 class RepertoryLabTab;
+class StudentHomeTab;
 class QLabel;
 class QStackedWidget;
 class QTabWidget;
@@ -23,6 +24,7 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     AiPatientTab* aiPatientTab() const { return aiTab_; }
     RepertoryLabTab* labTab() const { return labTab_; }
+    StudentHomeTab* homeTab() const { return homeTab_; }
 
     // One back request: the first step that applies (the lab's path and sub-tab, the consultation,
     // then Home, then leaving).
@@ -35,6 +37,7 @@ private:
     void sync();
     void buildPages();
     void showNotice(const QString& text, bool error);
+    void openReferrals();
 
     ServiceRegistry& services_;
     StudentPracticeState* state_ = nullptr;
@@ -45,6 +48,7 @@ private:
     QTabWidget* tabs_ = nullptr;
     AiPatientTab* aiTab_ = nullptr;
     RepertoryLabTab* labTab_ = nullptr;
+    StudentHomeTab* homeTab_ = nullptr;
     bool pagesBuilt_ = false;
     bool wasLoading_ = true;
 };

@@ -232,6 +232,25 @@ private Q_SLOTS:
         if (typed == QLatin1String("a")) QCOMPARE(s, pr::remedyNames().mid(0, 10));
     }
 
+    void theHomeInviteCode_data() {
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("server code wins") << R"({"referral_code":"SRV1"})" << R"({"referral_code":"RIYA26"})" << "SRV1";
+        QTest::newRow("the user's code") << "{}" << R"({"referral_code":"RIYA26","phone_number":"9988776655"})" << "RIYA26";
+        QTest::newRow("a doctor's code is not the student's") << "{}" << R"({"referral_code":"DR-77","phone_number":"+91 99887 76655"})" << "STU776655";
+        QTest::newRow("dots are no code") << R"({"referral_code":""})" << R"({"referral_code":"...","phone_number":"+91 998877 66554"})" << "STU766554";
+        QTest::newRow("a short phone keeps its digits") << "{}" << R"({"phone_number":"12-34"})" << "STU1234";
+        QTest::newRow("a three-character phone gives the id") << "{}" << R"({"phone_number":"123","id":"ab12-cd34-ef56"})" << "STUAB12CD";
+        QTest::newRow("a short id") << "{}" << R"({"id":42})" << "STU42";
+        QTest::newRow("no user") << "{}" << "null" << "STU89021";
+    }
+    void theHomeInviteCode() {
+        QFETCH(QString, info);
+        QFETCH(QString, user);
+        QTEST(pr::homeInviteCode(Json::parse(info.toStdString()), Json::parse(user.toStdString())), "code");
+    }
+
     void historyRowDefaults() {
         const pr::HistoryRow r = pr::readHistoryRow(Json::object());
         QCOMPARE(r.title, QStringLiteral("Clinical Case"));

@@ -1,6 +1,7 @@
 #include "features/student/data/practice_records.h"
 
 #include "core/api/api_errors.h"
+#include "core/config/app_config.h"
 
 #include <QDateTime>
 
@@ -23,6 +24,39 @@ QString labTabLabel(Stream stream) {
     case Stream::homoeopathy: break;
     }
     return QStringLiteral("Rubrics & Repertory");
+}
+
+QString builtInviteCode(const Json& user) {
+    if (user.is_object()) {
+        const QString phone = json::str(user, "phone_number");
+        if (json::has(user, "phone_number") && phone.size() >= 4) {
+            QString digits;
+            for (const QChar c : phone)
+                if (c.isDigit()) digits += c;
+            if (digits.size() >= 6) digits = digits.right(6);
+            return QStringLiteral("STU") + digits;
+        }
+        if (json::has(user, "id")) {
+            QString id = json::text(json::at(user, "id")).remove(QLatin1Char('-'));
+            return QStringLiteral("STU") + id.left(6).toUpper();
+        }
+    }
+    return QStringLiteral("STU89021");
+}
+
+QString homeInviteCode(const Json& referralInfo, const Json& user) {
+    const QString server = json::str(referralInfo, "referral_code");
+    if (!server.isEmpty()) return server;
+    const QString own = json::str(user, "referral_code");
+    if (!own.isEmpty() && !own.startsWith(QLatin1String("DR-")) && own != QLatin1String("...")) return own;
+    return builtInviteCode(user);
+}
+
+QString studentInviteLink() { return AppConfig::websiteUrl() + QStringLiteral("/student-registration"); }
+
+QString inviteText(const QString& code) {
+    return QStringLiteral("Join me on Velmora Student Practice Portal! Use code ") + code + QStringLiteral(" to register: ") +
+           studentInviteLink();
 }
 
 namespace {

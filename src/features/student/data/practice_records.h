@@ -24,6 +24,20 @@ Stream streamOf(const Json& user);
 // The lab tab's label for the stream.
 QString labTabLabel(Stream stream);
 
+// --- Invitations ---------------------------------------------------------------------------
+
+// The code built for a student without one: "STU" and the phone's last six digits (a phone of at
+// least 4 characters), else "STU" and the id without dashes cut to six, in capitals, else
+// "STU89021".
+QString builtInviteCode(const Json& user);
+// The code the home shows: the server's, else the user's own (not "DR-…" nor "..."), else the
+// built one.
+QString homeInviteCode(const Json& referralInfo, const Json& user);
+// "Join me on Velmora Student Practice Portal! Use code <code> to register: <link>".
+QString inviteText(const QString& code);
+// The student registration page of the web site, named in the invitation.
+QString studentInviteLink();
+
 // --- The day's case -------------------------------------------------------------------------
 
 int turnsLeft(const Json& dailyCase);   // 30 when absent
