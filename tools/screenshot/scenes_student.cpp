@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -210,3 +211,14 @@ VELMORA_SCENE(.name = "student_lab_tray",
                   fireAndForget(s.calculateRepertorization());
               },
               .settleMs = 900);
+
+VELMORA_SCENE(.name = "student_home",
+              .description = "Student practice: the Home tab with the invite card, the certificate and the shortcuts",
+              .prepare = [](TestServices& env) { student(env, StudentFixtures::caseMidInterview()); },
+              .build = screen);
+
+VELMORA_SCENE(.name = "student_referrals",
+              .description = "Student practice: the referral dialog with its figures and an unlocked voucher",
+              .prepare = [](TestServices& env) { student(env, StudentFixtures::caseMidInterview()); },
+              .build = screen,
+              .interact = [](QWidget* w, TestServices&) { if (auto* b = w->findChild<QToolButton*>(QStringLiteral("studentReferrals"))) b->click(); });

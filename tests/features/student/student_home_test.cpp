@@ -127,7 +127,9 @@ private Q_SLOTS:
         QFETCH(int, tab);
         Home h;
         h.open();
-        auto* card = h.screen->findChild<QPushButton*>(QStringLiteral("hubCard%1").arg(tab));
+        QWidget* card = nullptr;
+        for (QWidget* w : h.screen->findChildren<QWidget*>(QStringLiteral("hubCard")))
+            if (w->property("tab").toInt() == tab) card = w;
         QVERIFY(card);
         card->setFocus();
         QTest::keyClick(card, Qt::Key_Space);

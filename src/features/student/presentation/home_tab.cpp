@@ -13,6 +13,8 @@
 
 #include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -20,6 +22,9 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <tuple>
 
 namespace pr = PracticeRecords;
 namespace ps = PracticeStyle;
@@ -62,13 +67,41 @@ QWidget* certificateCard(int streak, QWidget* parent) {
 
 namespace {
 
-QPushButton* hubCard(const QColor& accent, const char16_t* icon, const QString& subtitle, const QString& title, QWidget* parent) {
-    auto* card = new QPushButton(parent);
+// A shortcut card: the whole card is the control, reached by Tab and run by a click, Return or
+// Space.
+class HubCard : public QFrame {
+public:
+    HubCard(std::function<void()> tap, QWidget* parent) : QFrame(parent), tap_(std::move(tap)) {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap_();
+        QFrame::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+            tap_();
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> tap_;
+};
+
+QWidget* hubCard(const QColor& accent, const char16_t* icon, const QString& subtitle, const QString& title, std::function<void()> tap,
+                 QWidget* parent) {
+    auto* card = new HubCard(std::move(tap), parent);
     card->setAccessibleName(title);
-    card->setCursor(Qt::PointingHandCursor);
-    card->setMinimumHeight(96);
-    card->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #E2E8F0; border-radius: 12px; text-align: left; }"
-                                       "QPushButton:hover { background: #F8FAFC; }"));
+    card->setAccessibleDescription(subtitle);
+    card->setObjectName(QStringLiteral("hubCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#hubCard { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"
+                                       "QFrame#hubCard:hover { background: #F8FAFC; }"
+                                       "QFrame#hubCard:focus { border: 2px solid #00695C; }"));
     auto* l = new QVBoxLayout(card);
     l->setContentsMargins(12, 10, 12, 10);
     auto* badge = new QLabel(card);
@@ -78,7 +111,6 @@ QPushButton* hubCard(const QColor& accent, const char16_t* icon, const QString& 
     tint.setAlphaF(0.10);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(tint.name(QColor::HexArgb)));
     MaterialIcons::setOn(badge, QStringView(icon), accent, 20);
-    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->addWidget(badge);
     for (const auto& [text, size, weight, color] : {std::tuple{title, 14, QFont::Bold, QStringLiteral("#0F172A")},
                                                     std::tuple{subtitle, 12, QFont::Normal, QStringLiteral("#64748B")}}) {
@@ -88,8 +120,7 @@ QPushButton* hubCard(const QColor& accent, const char16_t* icon, const QString& 
         f.setPixelSize(size);
         f.setWeight(weight);
         line->setFont(f);
-        line->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
-        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
         line->setText(text);
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->setObjectName(size == 14 ? QStringLiteral("hubTitle") : QStringLiteral("hubSubtitle"));
@@ -212,10 +243,9 @@ StudentHomeTab::StudentHomeTab(StudentPracticeState& state, QWidget* parent) : Q
                         {QColor(0x0D, 0x94, 0x88), u"extension", QStringLiteral("Riddles & knowledge quiz"), QStringLiteral("Quizzes & Games"), 4}};
     int n = 0;
     for (const Hub& h : hubs) {
-        QPushButton* card = hubCard(h.accent, h.icon, h.subtitle, h.title, page);
-        card->setObjectName(QStringLiteral("hubCard%1").arg(h.tab));
         const int tab = h.tab;
-        connect(card, &QPushButton::clicked, this, [this, tab] { Q_EMIT openTab(tab); });
+        QWidget* card = hubCard(h.accent, h.icon, h.subtitle, h.title, [this, tab] { Q_EMIT openTab(tab); }, page);
+        card->setProperty("tab", tab);
         grid->addWidget(card, n / 2, n % 2);
         ++n;
     }

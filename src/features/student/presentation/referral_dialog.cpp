@@ -51,6 +51,7 @@ StudentReferralDialog::StudentReferralDialog(StudentPracticeState& state, QWidge
     l->addWidget(stack_, 1);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("closeReferrals"));
+    close->setDefault(true);
     ps::outlined(close);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     l->addWidget(close, 0, Qt::AlignRight);
@@ -192,6 +193,7 @@ void StudentReferralDialog::buildContent() {
     cl->addWidget(code, 1);
     auto* copy = new QPushButton(MaterialIcons::icon(u"content_copy", ps::teal()), QStringLiteral("Copy"), codeBox);
     copy->setObjectName(QStringLiteral("copyStudentCode"));
+    copy->setAutoDefault(false);
     ps::outlined(copy);
     connect(copy, &QPushButton::clicked, this, [this] {
         state_.services().get<Clipboard>().setText(inviteCode());
@@ -201,6 +203,7 @@ void StudentReferralDialog::buildContent() {
     l->addWidget(codeBox);
     auto* share = new QPushButton(MaterialIcons::icon(u"share", Qt::white), QStringLiteral("Share Invite on WhatsApp"), page);
     share->setObjectName(QStringLiteral("shareStudentInvite"));
+    share->setAutoDefault(false);
     ps::filled(share, QColor(0x25, 0xD3, 0x66));
     connect(share, &QPushButton::clicked, this,
             [this] { fireAndForget(ReferralShare::shareOnWhatsApp(state_.services().get<UrlLauncher>(), shareMessage())); });
@@ -239,7 +242,8 @@ void StudentReferralDialog::buildContent() {
         auto* vcopy = new QPushButton(MaterialIcons::icon(u"content_copy", QColor(0x16, 0xA3, 0x4A)), QStringLiteral("Copy"), row);
         vcopy->setObjectName(QStringLiteral("copyVoucher"));
         vcopy->setAccessibleName(QStringLiteral("Copy voucher ") + voucherCode);
-        vcopy->setFlat(true);
+        vcopy->setAutoDefault(false);
+        ps::outlined(vcopy, QColor(0x16, 0xA3, 0x4A));
         connect(vcopy, &QPushButton::clicked, this, [this, voucherCode] {
             state_.services().get<Clipboard>().setText(voucherCode);
             MessageBar::show(parentWidget(), QStringLiteral("Voucher code copied to clipboard!"));
