@@ -18,6 +18,7 @@
 #include "features/student/presentation/prescription_dialog.h"
 #include "features/student/presentation/repertory_lab_tab.h"
 #include "features/student/presentation/student_practice_state.h"
+#include "features/student/presentation/summary_tab.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -197,6 +198,7 @@ void StudentPracticeScreen::buildPages() {
     aiTab_ = nullptr;
     labTab_ = nullptr;
     homeTab_ = nullptr;
+    summaryTab_ = nullptr;
     const QColor iconColor = Qt::white;
     const QString labLabel = pr::labTabLabel(pr::streamOf(services_.get<AuthProvider>().user()));
     homeTab_ = new StudentHomeTab(*state_, tabs_);
@@ -211,7 +213,8 @@ void StudentPracticeScreen::buildPages() {
     tabs_->addTab(comingTab(QStringLiteral("PG Mocks"), u"school", tabs_), MaterialIcons::icon(u"school", iconColor, 18), QStringLiteral("PG Mocks"));
     tabs_->addTab(comingTab(QStringLiteral("Games & Quizzes"), u"extension", tabs_), MaterialIcons::icon(u"extension", iconColor, 18),
                   ps::caption(QStringLiteral("Games & Quizzes")));
-    tabs_->addTab(comingTab(QStringLiteral("Summary"), u"insights", tabs_), MaterialIcons::icon(u"insights", iconColor, 18), QStringLiteral("Summary"));
+    summaryTab_ = new StudentSummaryTab(*state_, tabs_);
+    tabs_->addTab(summaryTab_, MaterialIcons::icon(u"insights", iconColor, 18), QStringLiteral("Summary"));
     tabs_->addTab(comingTab(QStringLiteral("Profile"), u"person", tabs_), MaterialIcons::icon(u"person", iconColor, 18), QStringLiteral("Profile"));
     tabs_->setCurrentIndex(current);
     pagesBuilt_ = true;
@@ -236,6 +239,7 @@ void StudentPracticeScreen::sync() {
     if (aiTab_) aiTab_->sync();
     if (labTab_) labTab_->sync();
     if (homeTab_) homeTab_->sync();
+    if (summaryTab_) summaryTab_->sync();
 }
 
 void StudentPracticeScreen::openReferrals() { StudentReferralDialog::open(this, *state_); }

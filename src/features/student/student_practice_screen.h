@@ -6,6 +6,7 @@
 class AiPatientTab;
 class RepertoryLabTab;
 class StudentHomeTab;
+class StudentSummaryTab;
 class QLabel;
 class QStackedWidget;
 class QTabWidget;
@@ -49,6 +50,7 @@ private:
     AiPatientTab* aiTab_ = nullptr;
     RepertoryLabTab* labTab_ = nullptr;
     StudentHomeTab* homeTab_ = nullptr;
+    StudentSummaryTab* summaryTab_ = nullptr;
     bool pagesBuilt_ = false;
     bool wasLoading_ = true;
 };

@@ -53,6 +53,12 @@ void StudentPracticeState::setAiSubTab(int tab) {
     notifyListeners();
 }
 
+void StudentPracticeState::setSummaryPeriod(const QString& period) {
+    if (summaryPeriod_ == period) return;
+    summaryPeriod_ = period;
+    notifyListeners();
+}
+
 void StudentPracticeState::toggleCaseHeader() {
     caseHeaderExpanded_ = !caseHeaderExpanded_;
     notifyListeners();
@@ -105,6 +111,7 @@ QCoro::Task<void> StudentPracticeState::load(bool silent) {
             history_ = std::move(*h.value);
             referralInfo_ = std::move(*r.value);
             summary_ = s.value ? std::move(*s.value) : Json::object();
+            summaryFailed_ = !s.value;
             conversionStatus_ = c.value ? std::move(*c.value) : Json::object();
             chat_ = json::listOfMapsAt(*dailyCase_, "chat");
             notifyListeners();

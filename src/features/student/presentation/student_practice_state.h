@@ -45,6 +45,10 @@ public:
     const std::vector<Json>& history() const { return history_; }
     const Json& referralInfo() const { return referralInfo_; }
     const Json& summary() const { return summary_; }
+    // Whether the summary of the load on show could not be read (its empty object is no summary).
+    bool summaryFailed() const { return summaryFailed_; }
+    const QString& summaryPeriod() const { return summaryPeriod_; }
+    void setSummaryPeriod(const QString& period);
     const Json& conversionStatus() const { return conversionStatus_; }
     int streak() const;
 
@@ -180,6 +184,8 @@ private:
     std::vector<Json> history_;
     Json referralInfo_ = Json::object();
     Json summary_ = Json::object();
+    bool summaryFailed_ = false;
+    QString summaryPeriod_ = QStringLiteral("today");
     Json conversionStatus_ = Json::object();
     bool inConsultation_ = false;
     int aiSubTab_ = 0;
