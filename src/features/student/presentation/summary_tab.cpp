@@ -308,11 +308,15 @@ void StudentSummaryTab::sync() {
         auto* rl = new QVBoxLayout(r);
         auto* top = new QHBoxLayout();
         top->addWidget(ps::label(f.title, r, 13, QFont::Bold), 1);
-        auto* verdict = new QLabel(r);
+        const QColor verdictColor = f.passed ? QColor(0x05, 0x96, 0x69) : QColor(0xDC, 0x26, 0x26);
+        auto* mark = new QLabel(r);
+        MaterialIcons::setOn(mark, f.passed ? u"check_circle" : u"cancel", verdictColor, 16);
+        mark->setAccessibleName(f.passed ? QStringLiteral("Correct") : QStringLiteral("Needs Review"));
+        top->addWidget(mark);
+        auto* verdict = ps::label(f.passed ? QStringLiteral("Correct") : QStringLiteral("Needs Review"), r, 12, QFont::Bold);
         verdict->setObjectName(QStringLiteral("feedbackVerdict"));
-        verdict->setTextFormat(Qt::PlainText);
-        verdict->setText(f.passed ? QStringLiteral("✓ Correct") : QStringLiteral("✗ Needs Review"));
-        verdict->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(f.passed ? "#059669" : "#DC2626"));
+        verdict->setWordWrap(false);
+        verdict->setStyleSheet(QStringLiteral("color: %1;").arg(verdictColor.name()));
         top->addWidget(verdict);
         rl->addLayout(top);
         if (!f.remedy.isEmpty()) {
