@@ -16,6 +16,7 @@
 #include "features/student/presentation/referral_dialog.h"
 #include "features/student/presentation/home_tab.h"
 #include "features/student/presentation/prescription_dialog.h"
+#include "features/student/presentation/profile_tab.h"
 #include "features/student/presentation/repertory_lab_tab.h"
 #include "features/student/presentation/student_practice_state.h"
 #include "features/student/presentation/summary_tab.h"
@@ -199,6 +200,7 @@ void StudentPracticeScreen::buildPages() {
     labTab_ = nullptr;
     homeTab_ = nullptr;
     summaryTab_ = nullptr;
+    profileTab_ = nullptr;
     const QColor iconColor = Qt::white;
     const QString labLabel = pr::labTabLabel(pr::streamOf(services_.get<AuthProvider>().user()));
     homeTab_ = new StudentHomeTab(*state_, tabs_);
@@ -215,7 +217,11 @@ void StudentPracticeScreen::buildPages() {
                   ps::caption(QStringLiteral("Games & Quizzes")));
     summaryTab_ = new StudentSummaryTab(*state_, tabs_);
     tabs_->addTab(summaryTab_, MaterialIcons::icon(u"insights", iconColor, 18), QStringLiteral("Summary"));
-    tabs_->addTab(comingTab(QStringLiteral("Profile"), u"person", tabs_), MaterialIcons::icon(u"person", iconColor, 18), QStringLiteral("Profile"));
+    profileTab_ = new StudentProfileTab(*state_, tabs_);
+    connect(profileTab_, &StudentProfileTab::openReferrals, this, [this] { openReferrals(); });
+    connect(profileTab_, &StudentProfileTab::deleteRequested, this, [this] { fireAndForget(deleteAccount()); });
+    connect(profileTab_, &StudentProfileTab::signOutRequested, this, [this] { fireAndForget(signOut()); });
+    tabs_->addTab(profileTab_, MaterialIcons::icon(u"person", iconColor, 18), QStringLiteral("Profile"));
     tabs_->setCurrentIndex(current);
     pagesBuilt_ = true;
 }
@@ -240,6 +246,7 @@ void StudentPracticeScreen::sync() {
     if (labTab_) labTab_->sync();
     if (homeTab_) homeTab_->sync();
     if (summaryTab_) summaryTab_->sync();
+    if (profileTab_) profileTab_->sync();
 }
 
 void StudentPracticeScreen::openReferrals() { StudentReferralDialog::open(this, *state_); }
@@ -304,6 +311,25 @@ QCoro::Task<void> StudentPracticeScreen::signOut() {
     state_->close();
     co_await attempt(services.get<AuthProvider>().logout());
     // The router shows the sign-in once the session has ended; nothing pushed stays above it.
+    if (self) {
+        if (Navigator* nav = Navigator::of(self)) nav->popToRoot();
+    }
+}
+
+QCoro::Task<void> StudentPracticeScreen::deleteAccount() {
+    QPointer<StudentPracticeScreen> self(this);
+    const int answer = co_await showAlert(
+        this, QStringLiteral("Delete Student Account?"),
+        QStringLiteral("Are you sure you want to delete your student account? All clinical history and streaks will be removed.\n\nYou will be able to "
+                       "register a new Doctor or Patient account at any time."),
+        {{QStringLiteral("Cancel")}, {QStringLiteral("Delete Permanently"), true}});
+    if (answer != 1 || !self) co_return;
+    const bool deleted = co_await state_->deleteStudentAccount();
+    if (!deleted || !self) co_return;
+    ServiceRegistry& services = services_;
+    state_->clearPersistedRubricsTray();
+    state_->close();
+    co_await attempt(services.get<AuthProvider>().logout());
     if (self) {
         if (Navigator* nav = Navigator::of(self)) nav->popToRoot();
     }

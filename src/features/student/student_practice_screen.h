@@ -7,6 +7,7 @@ class AiPatientTab;
 class RepertoryLabTab;
 class StudentHomeTab;
 class StudentSummaryTab;
+class StudentProfileTab;
 class QLabel;
 class QStackedWidget;
 class QTabWidget;
@@ -31,6 +32,8 @@ public:
     // then Home, then leaving).
     QCoro::Task<void> back();
     QCoro::Task<void> signOut();
+    // Asks, deletes the account and signs out.
+    QCoro::Task<void> deleteAccount();
 
     static constexpr int kTabCount = 7;
 
@@ -51,6 +54,7 @@ private:
     RepertoryLabTab* labTab_ = nullptr;
     StudentHomeTab* homeTab_ = nullptr;
     StudentSummaryTab* summaryTab_ = nullptr;
+    StudentProfileTab* profileTab_ = nullptr;
     bool pagesBuilt_ = false;
     bool wasLoading_ = true;
 };

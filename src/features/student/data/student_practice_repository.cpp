@@ -47,6 +47,15 @@ QCoro::Task<Json> StudentPracticeRepository::guidance(QString caseId) {
                                          "case guidance");
 }
 
+QCoro::Task<Json> StudentPracticeRepository::convertToDoctor(Json body) {
+    co_return ReplyChecks::requireObject(co_await api_.post(QStringLiteral("/student/practice/convert-to-doctor"), std::move(body)),
+                                         "conversion request");
+}
+
+QCoro::Task<Json> StudentPracticeRepository::deleteAccount() {
+    co_return ReplyChecks::requireObject(co_await api_.post(QStringLiteral("/student/practice/delete-account")), "account deletion");
+}
+
 QCoro::Task<Json> StudentPracticeRepository::submit(Json body) {
     co_return co_await api_.post(QStringLiteral("/student/practice/submit"), std::move(body));
 }

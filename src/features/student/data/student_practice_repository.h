@@ -34,6 +34,10 @@ public:
     // The graded prescription, as received.
     QCoro::Task<Json> submit(Json body);
 
+    // The request to become a doctor, and the account's deletion; both answer with a `message`.
+    QCoro::Task<Json> convertToDoctor(Json body);
+    QCoro::Task<Json> deleteAccount();
+
     // The repertory lab. `author` is the author query's id (none: no parameter).
     QCoro::Task<std::vector<RepertoryAuthor>> repertoryAuthors();
     // The chapter names; a FormatError for a list holding anything but texts.

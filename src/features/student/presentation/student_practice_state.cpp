@@ -241,3 +241,38 @@ void StudentPracticeState::startNextCase() {
     setInConsultation(true);
     fireAndForget(load(false));
 }
+
+int StudentPracticeState::casesCompleted() const { return dailyCase_ ? pr::casesCompleted(*dailyCase_) : 0; }
+
+QCoro::Task<void> StudentPracticeState::convertAccount() {
+    QPointer<StudentPracticeState> self(this);
+    loading_ = true;
+    notifyListeners();
+    const Json body = {{"registration_number", json::toStd(regNumber.trimmed())},
+                       {"registration_council", json::toStd(regCouncil.trimmed())},
+                       {"registration_state", json::toStd(regState.trimmed())},
+                       {"qualification", json::toStd(qualification.trimmed())},
+                       {"medical_college", json::toStd(college.trimmed())}};
+    Outcome<Json> reply = co_await attempt(repository_.convertToDoctor(body));
+    if (!self || closed_) co_return;
+    loading_ = false;
+    notifyListeners();
+    if (reply.value) snack(json::str(*reply.value, "message", QStringLiteral("Conversion request submitted successfully!")));
+    else snack(errorText(reply.error), true);
+}
+
+QCoro::Task<bool> StudentPracticeState::deleteStudentAccount() {
+    QPointer<StudentPracticeState> self(this);
+    loading_ = true;
+    notifyListeners();
+    Outcome<Json> reply = co_await attempt(repository_.deleteAccount());
+    if (!self || closed_) co_return reply.value.has_value();
+    loading_ = false;
+    notifyListeners();
+    if (reply.value) {
+        snack(json::str(*reply.value, "message", QStringLiteral("Account deleted.")));
+        co_return true;
+    }
+    snack(errorText(reply.error), true);
+    co_return false;
+}

@@ -70,6 +70,14 @@ public:
     QString rationale;
     QString potency = QStringLiteral("30C");
 
+    // The conversion form, kept while the screen lives.
+    QString regNumber, regCouncil, regState, qualification = QStringLiteral("BHMS"), college;
+    int casesCompleted() const;
+    // Sends the conversion request behind the progress page.
+    QCoro::Task<void> convertAccount();
+    // Deletes the account; true when the server deleted it (the caller then signs out).
+    QCoro::Task<bool> deleteStudentAccount();
+
     // The rubric tray of the lab, in the order the rubrics were added, with their weights (1 to
     // 3) and the last ranking; the submission sends and empties it.
     const std::vector<Json>& rubricsTray() const { return rubricsTray_; }
