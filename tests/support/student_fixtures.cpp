@@ -89,10 +89,26 @@ Json referralInfo() {
 }
 
 Json summary() {
-    return {{"accuracy", 84.3}, {"cases_solved", 12}, {"trend", 4.2}};
+    return {{"today", {{"correct", 4}, {"wrong", 1}}},
+            {"week", {{"correct", 23}, {"wrong", 6}, {"accuracy", 79.3}}},
+            {"trend", "improving"},
+            {"trend_delta", "+4.2%"},
+            {"daily_chart", Json::array({Json{{"day", "Mon"}, {"score", 62}}, Json{{"day", "Tue"}, {"score", 70}}, Json{{"day", "Wed"}, {"score", 68}},
+                                         Json{{"day", "Thu"}, {"score", 77}}, Json{{"day", "Fri"}, {"score", 74}}, Json{{"day", "Sat"}, {"score", 86}},
+                                         Json{{"day", "Sun"}, {"score", 80}}})},
+            {"subject_skills", Json::array({Json{{"subject", "Materia Medica"}, {"accuracy", 86}, {"correct", 12}, {"total", 14}, {"status", "Mastered"}},
+                                            Json{{"subject", "Repertory"}, {"accuracy", 64}, {"correct", 7}, {"total", 11}},
+                                            Json{{"subject", "Organon & Philosophy"}, {"accuracy", 75}, {"correct", 6}, {"total", 8}}})},
+            {"recent_history", Json::array({Json{{"title", "Burning Gastric Pain at Midnight"}, {"score", 88}, {"remedy", "Arsenicum Album"},
+                                                 {"submission", "Arsenicum Album 200C"}, {"feedback", "Excellent grasp of the anxiety and restlessness."}},
+                                            Json{{"title", "Dry Cough Worse From Motion"}, {"is_correct", false}, {"score", 74},
+                                                 {"remedy", "Bryonia Alba"}, {"submission", "Phosphorus 30C"},
+                                                 {"feedback", "You missed the great thirst for large quantities."}}})}};
 }
 
-Json conversionStatus() { return Json::object(); }
+Json conversionStatus() {
+    return {{"status", "rejected"}, {"cooling_days_remaining", 5}, {"reviewer_comment", "The council registration number could not be verified."}};
+}
 
 Json guidance() {
     return {{"recommended_category", "Physical Generals: Thermals"},

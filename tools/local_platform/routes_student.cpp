@@ -67,6 +67,16 @@ void installStudentRoutes(LocalPlatform& platform) {
     platform.onSignedIn("GET", QStringLiteral("/student/practice/conversion-status"),
                         [](LocalPlatform::Call&) { return FakeReply::json(StudentFixtures::conversionStatus()); });
 
+    platform.onSignedIn("POST", QStringLiteral("/student/practice/convert-to-doctor"), [](LocalPlatform::Call& call) {
+        if (json::str(call.body(), "registration_number").trimmed().isEmpty())
+            return LocalPlatform::error(422, QStringLiteral("A registration number is required."));
+        return FakeReply::json({{"message", "Your conversion request has been submitted for review."}});
+    });
+    platform.onSignedIn("POST", QStringLiteral("/student/practice/delete-account"), [](LocalPlatform::Call&) {
+        // The fixture account stays, so the local platform can be signed into again.
+        return FakeReply::json({{"message", "Account deleted."}});
+    });
+
     platform.onSignedIn("POST", QStringLiteral("/student/practice/chat"), [world](LocalPlatform::Call& call) {
         StudentDesk& desk = world->of(call.account->id());
         Json& c = desk.currentCase;

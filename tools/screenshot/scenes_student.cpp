@@ -223,33 +223,21 @@ VELMORA_SCENE(.name = "student_referrals",
               .build = screen,
               .interact = [](QWidget* w, TestServices&) { if (auto* b = w->findChild<QToolButton*>(QStringLiteral("studentReferrals"))) b->click(); });
 
-namespace {
-
-Json weekSummary() {
-    return {{"today", {{"correct", 4}, {"wrong", 1}}},
-            {"week", {{"correct", 23}, {"wrong", 6}, {"accuracy", 79.3}}},
-            {"trend", "improving"}, {"trend_delta", "+4.2%"},
-            {"daily_chart", Json::array({Json{{"day", "Mon"}, {"score", 62}}, Json{{"day", "Tue"}, {"score", 70}}, Json{{"day", "Wed"}, {"score", 68}},
-                                         Json{{"day", "Thu"}, {"score", 77}}, Json{{"day", "Fri"}, {"score", 74}}, Json{{"day", "Sat"}, {"score", 86}},
-                                         Json{{"day", "Sun"}, {"score", 80}}})},
-            {"subject_skills", Json::array({Json{{"subject", "Materia Medica"}, {"accuracy", 86}, {"correct", 12}, {"total", 14}, {"status", "Mastered"}},
-                                            Json{{"subject", "Repertory"}, {"accuracy", 64}, {"correct", 7}, {"total", 11}}})},
-            {"recent_history", Json::array({Json{{"title", "Throbbing Right-Sided Headache"}, {"score", 82}, {"remedy", "Glonoinum"},
-                                                 {"submission", "Glonoinum 200C"}, {"feedback", "Well taken: the sun headache, worse from jar."}},
-                                            Json{{"title", "Dry Cough Worse From Motion"}, {"is_correct", false}, {"score", 58},
-                                                 {"remedy", "Bryonia Alba"}, {"submission", "Phosphorus 30C"}}})}};
-}
-
-}  // namespace
 
 VELMORA_SCENE(.name = "student_summary",
               .description = "Student practice: the Summary tab with the week's counts and its skills curve",
               .prepare = [](TestServices& env) {
                   student(env, StudentFixtures::caseMidInterview());
-                  env.server.on("GET", QStringLiteral("/student/practice/summary"), FakeReply::json(weekSummary()));
+                  env.server.on("GET", QStringLiteral("/student/practice/summary"), FakeReply::json(StudentFixtures::summary()));
               },
               .build = screen,
               .interact = [](QWidget* w, TestServices&) {
                   practice(w)->state().setSummaryPeriod(QStringLiteral("week"));
                   practice(w)->tabs()->setCurrentIndex(5);
               });
+
+VELMORA_SCENE(.name = "student_profile",
+              .description = "Student practice: the Profile tab with counters, the referral card and a rejected conversion",
+              .prepare = [](TestServices& env) { student(env, StudentFixtures::caseMidInterview()); },
+              .build = screen,
+              .interact = [](QWidget* w, TestServices&) { practice(w)->tabs()->setCurrentIndex(6); });
