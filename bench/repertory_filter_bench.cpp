@@ -13,6 +13,8 @@
 #include "features/repertorization/data/repertory_records.h"
 #include "features/repertorization/presentation/repertorization_provider.h"
 #include "features/repertorization/presentation/rubric_list.h"
+#include "features/student/presentation/repertory_lab_tab.h"
+#include "features/student/presentation/student_practice_state.h"
 #include "support/async_test.h"
 #include "support/test_services.h"
 
@@ -157,6 +159,23 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     const int widgetsAfter = static_cast<int>(QApplication::allWidgets().size());
 
+    // The student lab's road: the same chapter through the student routes, the lab's state, its
+    // model and its list's first frame.
+    env.server.on("GET", "/student/practice/repertory/chapters/HEAD/roots", FakeReply::raw(200, body));
+    StudentPracticeState lab(env.services());
+    LabRubricList labView(new LabRubricModel(lab, LabRubricModel::Source::Browse, &lab));
+    labView.resize(800, 600);
+    labView.show();
+    QApplication::processEvents();
+    std::vector<double> labLoad;
+    for (int round = 0; round < kRounds; ++round) {
+        CpuTimer t;
+        runTask(lab.selectRepChapter(QStringLiteral("HEAD")));
+        QApplication::processEvents();
+        labLoad.push_back(t.elapsedMs());
+    }
+    if (labView.model()->rowCount() != kRubrics) return 1;
+
     std::printf("rubrics: %d, rows after \"%s\": %d (floor %d)\n", kRubrics, qPrintable(word), view.model()->rowCount(), lastCount);
     const double bytesToFrame = median(load) - median(transport);
     const double fastMs = median(fast);
@@ -167,6 +186,7 @@ int main(int argc, char* argv[]) {
                 paintedFirst, kRubrics);
     std::printf("reply bytes to first painted frame              %7.2f ms   (goal < 25 ms; load over loopback %.2f ms less transport %.2f ms)\n",
                 bytesToFrame, median(load), median(transport));
+    std::printf("student lab: reply bytes to first frame     %7.2f ms   (goal < 25 ms)\n", median(labLoad) - median(transport));
     std::printf("filter per keystroke (ours)    median %7.3f ms   max %7.3f ms   (goal < 8 ms)\n", median(ours),
                 *std::max_element(ours.begin(), ours.end()));
     std::printf("filter per keystroke (floor)   median %7.3f ms\n", median(floor));

@@ -183,12 +183,25 @@ private Q_SLOTS:
 
     void signedInHomesOfferSignOut() {
         TestServices env;
+        env.server.on("GET", QStringLiteral("/student/practice/*"), FakeReply::json(Json::object()));
+        env.server.on("GET", QStringLiteral("/student/practice/history"), FakeReply::json(Json::array()));
+        env.server.on("GET", QStringLiteral("/student/practice/repertory/*"), FakeReply::json(Json::array()));
         env.signInAs(userJson(QStringLiteral("student")));
         RouterApp app(env);
         QVERIFY(app.waitFor(QStringLiteral("StudentPracticeScreen")));
-        auto* signOut = app.router->currentScreen()->findChild<QPushButton*>(QStringLiteral("placeholderSignOut"));
+        auto* signOut = app.router->currentScreen()->findChild<QAbstractButton*>(QStringLiteral("studentSignOut"));
         QVERIFY(signOut);
+        QVERIFY(waitUntil([&] { return signOut->isVisible(); }));
         signOut->click();
+        // The student confirms the sign-out first.
+        QAbstractButton* confirm = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (QDialog* d : visibleAlerts(app.window.get()))
+                for (auto* b : d->findChildren<QAbstractButton*>())
+                    if (b->text() == QLatin1String("Sign Out")) confirm = b;
+            return confirm != nullptr;
+        }));
+        confirm->click();
         QVERIFY(app.waitFor(QStringLiteral("LoginScreen")));
         QVERIFY(visibleAlerts(app.window.get()).isEmpty());
     }

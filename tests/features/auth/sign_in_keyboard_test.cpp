@@ -83,7 +83,7 @@ class SignInKeyboardTest : public QObject {
                                  << "resendButton"
                                  << Json{{"id", "s1"}, {"full_name", "Meera Das"}, {"system_role", "student"}}
                                  << "StudentPracticeScreen"
-                                 << "placeholderSignOut";
+                                 << "studentTabBar";
     }
 
 private Q_SLOTS:
@@ -106,6 +106,9 @@ private Q_SLOTS:
         h.env.server.on("GET", QStringLiteral("/clinics/mine"),
                         FakeReply::json(Json::array({{{"id", "c1"}, {"name", "Sunrise Clinic"}, {"address", "12 MG Road"}}})));
         h.env.server.on("GET", QStringLiteral("/online/doctor/me"), FakeReply::json({{"first_time_setup_required", false}}));
+        h.env.server.on("GET", QStringLiteral("/student/practice/*"), FakeReply::json(Json::object()));
+        h.env.server.on("GET", QStringLiteral("/student/practice/history"), FakeReply::json(Json::array()));
+        h.env.server.on("GET", QStringLiteral("/student/practice/repertory/*"), FakeReply::json(Json::array()));
 
         QVERIFY(waitUntil([&] { return h.screenClass() == screen; }));
         QVERIFY(waitForFocus(QStringLiteral("loginIdField")));
