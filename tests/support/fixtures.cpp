@@ -1,5 +1,7 @@
 #include "support/fixtures.h"
 
+#include "support/admin_fixtures.h"
+
 namespace fixtures {
 
 QString password() { return QStringLiteral("Secret#2026"); }
@@ -235,7 +237,9 @@ std::vector<Account> accounts() {
             {QStringLiteral("receptionist"), QStringLiteral("doctor"), receptionist()},
             {QStringLiteral("doctor without a clinic"), QStringLiteral("doctor"), doctorWithoutClinic()},
             {QStringLiteral("patient"), QStringLiteral("patient"), patient()},
-            {QStringLiteral("student"), QStringLiteral("student"), student()}};
+            {QStringLiteral("student"), QStringLiteral("student"), student()},
+            {QStringLiteral("platform administrator"), QStringLiteral("doctor"), AdminFixtures::platformAdmin()},
+            {QStringLiteral("medical store administrator"), QStringLiteral("doctor"), AdminFixtures::storeAdmin()}};
 }
 
 }  // namespace fixtures

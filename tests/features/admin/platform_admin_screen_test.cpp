@@ -530,7 +530,7 @@ private Q_SLOTS:
         QVERIFY(c.waitForMessage(QStringLiteral("Incident state updated to RESOLVED")));
         const auto patches = env.server.requests("PATCH", QStringLiteral("/platform-admin/support/tickets/*"));
         QCOMPARE(patches.size(), 1);
-        QCOMPARE(patches.first().target, QByteArray("/platform-admin/support/tickets/t2/status?status=resolved"));
+        QCOMPARE(patches.first().target, QByteArray("/platform-admin/support/tickets/pt2/status?status=resolved"));
         QCOMPARE(patches.first().body, QByteArray("{}"));
         QCOMPARE(env.server.count("GET", QStringLiteral("/platform-admin/system-stats")), 2);
     }
