@@ -113,8 +113,11 @@ PlatformAdminScreen::PlatformAdminScreen(ServiceRegistry& services, QWidget* par
     tabBar_->setUsesScrollButtons(true);
     tabBar_->setDrawBase(true);
     for (const TabInfo& info : kTabs) {
-        tabBar_->addTab(MaterialIcons::icon(QString::fromLatin1(info.icon), AppTheme::current().colors.primary, 18),
-                        QString::fromLatin1(info.label));
+        // A tab's "&" would mark a mnemonic; the labels are read as written.
+        const QString label = QString::fromLatin1(info.label);
+        const int index = tabBar_->addTab(MaterialIcons::icon(QString::fromLatin1(info.icon), AppTheme::current().colors.primary, 18),
+                                          QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        tabBar_->setAccessibleTabName(index, label);
     }
     column->addWidget(tabBar_);
 

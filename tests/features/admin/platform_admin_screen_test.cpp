@@ -63,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(c.find<QListView>(QStringLiteral("applicationsList"))->model()->rowCount(), 2);
         QCOMPARE(c.screen->tabBar()->count(), 9);
         QCOMPARE(c.screen->tabBar()->tabText(4), QStringLiteral("Medicine Store"));
-        QCOMPARE(c.screen->tabBar()->tabText(8), QStringLiteral("Promotions & Broadcasts"));
+        QCOMPARE(c.screen->tabBar()->accessibleTabName(8), QStringLiteral("Promotions & Broadcasts"));
         QCOMPARE(statText(c, "rubrics"), QStringLiteral("54210"));
     }
 

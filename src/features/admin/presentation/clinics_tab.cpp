@@ -121,7 +121,7 @@ void ClinicDetailsView::fill() {
     model_->clear();
     for (const Json& p : patients) {
         const bool blocked = json::at(p, "account_active").is_boolean() && !json::at(p, "account_active").get<bool>();
-        QStandardItem* patient = item(t(p, "full_name") + QStringLiteral("\n") + t(p, "phone") + QStringLiteral(" • ") + t(p, "email"), true);
+        QStandardItem* patient = item(t(p, "full_name") + QStringLiteral("\n") + t(p, "phone") + QStringLiteral(" • ") + t(p, "email"));
         patient->setIcon(MaterialIcons::icon(blocked ? u"block" : u"person", blocked ? QColor(0xC6, 0x28, 0x28) : QColor(0x00, 0x79, 0x6B)));
         patient->setData(t(p, "id"), kPatientIdRole);
         patient->setData(json::isTrue(p, "account_active"), kActiveRole);

@@ -140,7 +140,7 @@ PromotionsTab::PromotionsTab(ServiceRegistry& services, ApiClient& api, QWidget*
     subject_ = field(column, form, QStringLiteral("Subject / Offer Title"), QStringLiteral("promoSubject"),
                      QStringLiteral("e.g. Exclusive 20% Off on Wellness Consultations & Medicines"));
     subject_->setText(QStringLiteral("Special Wellness Offer from Velmora"));
-    auto* messageCaption = new QLabel(QStringLiteral("Message Body (WhatsApp Text & Email Content)"), form);
+    auto* messageCaption = new QLabel(QStringLiteral("Message Body (WhatsApp Text && Email Content)"), form);
     AppTheme::setStyleProperty(messageCaption, "textStyle", QStringLiteral("labelLarge"));
     column->addWidget(messageCaption);
     message_ = new QPlainTextEdit(form);

@@ -233,7 +233,7 @@ void SupportTab::showDetail() {
     stateRow->addWidget(menu);
     actions << stateBox;
     connect(menu, &QComboBox::activated, this, [this, id, menu](int i) { fireAndForget(setStatus(id, menu->itemData(i).toString())); });
-    QPushButton* post = button(QStringLiteral("Post Support Comment & Email"), "filled", QStringLiteral("send"), page,
+    QPushButton* post = button(QStringLiteral("Post Support Comment && Email"), "filled", QStringLiteral("send"), page,
                                QStringLiteral("postSupportComment"));
     const QString subject = t(ticket, "subject");
     connect(post, &QPushButton::clicked, this, [this, id, incident, subject] { fireAndForget(addComment(id, incident, subject)); });

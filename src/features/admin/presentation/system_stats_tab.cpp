@@ -55,7 +55,7 @@ SystemStatsTab::SystemStatsTab(PlatformAdminState& state, QWidget* parent) : QWi
     for (const AdminRecords::StatCard& stat : AdminRecords::statCards()) {
         auto* cardFrame = new QFrame(grid);
         cardFrame->setObjectName(QStringLiteral("stat_") + QString::fromLatin1(stat.key));
-        cardFrame->setFixedWidth(260);
+        cardFrame->setFixedSize(260, 96);
         cardFrame->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E2E8F0; border-radius: 14px; }")
                                      .arg(cardFrame->objectName()));
         auto* row = new QHBoxLayout(cardFrame);
