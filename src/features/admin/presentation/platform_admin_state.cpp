@@ -8,6 +8,11 @@
 PlatformAdminState::PlatformAdminState(ApiClient& api, QObject* parent)
     : Observable(parent), api_(api), repository_(api) {}
 
+void PlatformAdminState::adoptRows(Source source, std::vector<Json> rows) {
+    rows_[source] = std::move(rows);
+    if (source == Accounts) directoryIndex_ = AdminRecords::directoryIndex(rows_[source]);
+}
+
 QCoro::Task<void> PlatformAdminState::load() {
     QPointer<PlatformAdminState> self(this);
     const quint64 generation = ++generation_;
@@ -28,9 +33,8 @@ QCoro::Task<void> PlatformAdminState::load() {
         Outcome<std::vector<Json>> reply = co_await attempt(list(source));
         if (!self || generation != generation_) co_return;
         if (reply.ok()) {
-            rows_[source] = std::move(*reply.value);
+            adoptRows(source, std::move(*reply.value));
             states_[source].succeeded(ticket);
-            if (source == Accounts) directoryIndex_ = AdminRecords::directoryIndex(rows_[source]);
         } else {
             // A failed source keeps what it showed; before its first success it has nothing to keep.
             states_[source].failed(ticket, errorText(reply.error));

@@ -46,6 +46,9 @@ public:
 
     ApiClient& api() const { return api_; }
 
+    // What a successful load of one source does with its rows (also the benchmark's way in).
+    void adoptRows(Source source, std::vector<Json> rows);
+
 private:
     ApiClient& api_;
     ConsoleRepository repository_;
