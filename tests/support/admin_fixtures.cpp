@@ -192,4 +192,45 @@ Json systemStats() {
             {"students", 1},    {"patients", 3},     {"cases", 1},      {"prescriptions", 3}, {"open_tickets", 1}};
 }
 
+Json products() {
+    return Json::array({
+        {{"id", "m1"}, {"sku", "SBL-ARN-30"}, {"name", "Arnica Montana 30C"}, {"brand", "SBL"}, {"manufacturer", "SBL Pvt Ltd"},
+         {"category", "Single Remedies"}, {"form", "Dilution"}, {"strength", "30C"}, {"pack_size", "30 ml"},
+         {"short_description", "For bruises and muscle soreness"}, {"mrp", 110}, {"sale_price", 99}, {"gst_percent", 12},
+         {"stock_qty", 140}, {"is_featured", true}, {"is_active", true},
+         {"image_url", "https://cdn.velmora.example/products/arnica.jpg"},
+         {"images", Json::array({"https://cdn.velmora.example/products/arnica.jpg", "https://cdn.velmora.example/products/arnica-box.jpg"})},
+         {"rating_average", 4.6}, {"review_count", 38}, {"wishlist_count", 12}},
+        {{"id", "m2"}, {"sku", "DSW-NUX-200"}, {"name", "Nux Vomica 200C"}, {"brand", "Dr. Willmar Schwabe"},
+         {"category", "Single Remedies"}, {"form", "Dilution"}, {"strength", "200C"}, {"mrp", 180}, {"sale_price", 162.5},
+         {"gst_percent", 12}, {"stock_qty", 0}, {"is_featured", false}},
+        {{"id", "m3"}, {"sku", "BJN-ALF-TON"}, {"name", "Alfalfa Tonic"}, {"brand", "Bakson"}, {"category", "Tonics"},
+         {"form", "Syrup"}, {"pack_size", "450 ml"}, {"mrp", 260}, {"sale_price", 234}, {"gst_percent", 18}, {"stock_qty", 25},
+         {"is_active", false}},
+    });
+}
+
+Json orders() {
+    return Json::array({
+        {{"id", "o-7f3a9b21"}, {"order_number", "VLM-10231"}, {"status", "paid"}, {"payment_status", "paid"},
+         {"created_at", "2026-12-18T10:12:00"}, {"patient_name", "Asha Rao"}, {"patient_email", "asha@mail.in"},
+         {"patient_phone", "9876543210"}, {"shipping_address", "12 Lake View, Indiranagar, Bengaluru 560038"},
+         {"total_amount", 361.5}, {"items", Json::array({{{"name", "Arnica Montana 30C"}, {"quantity", 2}}, {{"name", "Nux Vomica 200C"}}})}},
+        {{"id", "o-2c4d6e8f"}, {"order_number", "VLM-10228"}, {"status", "shipped"}, {"payment_status", "paid"},
+         {"created_at", "2026-12-16T18:40:00"}, {"patient_name", "Vikram Joshi"}, {"patient_email", "vikram@mail.in"},
+         {"patient_phone", "9123456780"}, {"shipping_address", "4 Hill Road, Pune 411001"}, {"total_amount", 234},
+         {"items", Json::array({{{"name", "Alfalfa Tonic"}, {"quantity", 1}}})}, {"carrier_name", "Delhivery"},
+         {"tracking_number", "DLV1234567890"}, {"courier_website", "https://www.delhivery.com"}},
+        {{"id", "o-9e8d7c6b"}, {"order_number", "VLM-10219"}, {"status", "delivered"}, {"payment_status", "paid"},
+         {"created_at", "2026-12-10T09:05:00"}, {"patient_name", "Nisha Pillai"}, {"patient_email", "nisha@mail.in"},
+         {"total_amount", 99}, {"items", Json::array({{{"name", "Arnica Montana 30C"}, {"quantity", 1}}})},
+         {"carrier_name", "Local Runner"}, {"tracking_number", "LR-5521"}, {"courier_website", "https://track.localrunner.example"}},
+        {{"id", "o-1a2b3c4d"}, {"order_number", "VLM-10230"}, {"status", "payment_failed"}, {"payment_status", "failed"},
+         {"created_at", "2026-12-18T08:55:00"}, {"patient_name", "Rahul Mehta"}, {"patient_phone", "9000011111"}, {"total_amount", 162.5},
+         {"items", Json::array({{{"name", "Nux Vomica 200C"}, {"quantity", 1}}})}},
+        {{"id", "o-5f5f5f5f"}, {"order_number", "VLM-10232"}, {"status", "pending_payment"}, {"payment_status", "pending"},
+         {"created_at", "2026-12-18T11:30:00"}, {"patient_name", "Meena Das"}, {"total_amount", 99}},
+    });
+}
+
 }  // namespace AdminFixtures

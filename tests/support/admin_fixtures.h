@@ -30,4 +30,9 @@ Json clinicDetails(const QString& clinicId);
 Json tickets();
 Json systemStats();
 
+// The medicine store: products (with photos, featured, inactive) and orders (paid in several
+// states, payment failed, payment pending).
+Json products();
+Json orders();
+
 }  // namespace AdminFixtures
