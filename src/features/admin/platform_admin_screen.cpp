@@ -10,6 +10,7 @@
 #include "features/admin/presentation/admin_widgets.h"
 #include "features/admin/presentation/clinics_tab.h"
 #include "features/admin/presentation/directory_tab.h"
+#include "features/admin/presentation/medicine_store_tab.h"
 #include "features/admin/presentation/platform_admin_state.h"
 #include "features/admin/presentation/promotions_tab.h"
 #include "features/admin/presentation/support_tab.h"
@@ -173,7 +174,12 @@ bool PlatformAdminScreen::isHosted(int index) const {
 
 void PlatformAdminScreen::rebuildHosted(int index) {
     QWidget* old = slots_[index];
-    QWidget* fresh = index == Promotions ? new PromotionsTab(services_, state_->api()) : hostedPlaceholder(kTabs[index]);
+    QWidget* fresh = nullptr;
+    switch (index) {
+        case Promotions: fresh = new PromotionsTab(services_, state_->api()); break;
+        case MedicineStore: fresh = new MedicineStoreTab(services_, services_.get<ApiClient>()); break;
+        default: fresh = hostedPlaceholder(kTabs[index]); break;
+    }
     pages_->insertWidget(index, fresh);
     if (old) {
         pages_->removeWidget(old);

@@ -190,4 +190,84 @@ QString trackingProblem(const QString& tracking) {
     return tracking.trimmed().isEmpty() ? QStringLiteral("Tracking number is required") : QString();
 }
 
+QString productRow(const Json& p) {
+    const auto num = [&](std::string_view key) { return json::has(p, key) ? t(p, key) : QStringLiteral("0"); };
+    return t(p, "sku") + QStringLiteral(" • ₹") + num("sale_price") + QStringLiteral(" • Stock ") + num("stock_qty") +
+           QStringLiteral(" • ♥ ") + num("wishlist_count") + QStringLiteral(" likes • ★ ") + num("rating_average") + QStringLiteral(" (") +
+           num("review_count") + QStringLiteral(" reviews)");
+}
+
+std::optional<Json> shortEditorBody(const QString& sku, const QString& name, const QString& brand, const QString& price,
+                                    const QString& stock, QString* problem) {
+    bool ok = false;
+    const double salePrice = price.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(salePrice) || salePrice < 0) {
+        if (problem) *problem = QStringLiteral("Sale Price (INR) must be a number.");
+        return std::nullopt;
+    }
+    const qint64 qty = stock.trimmed().toLongLong(&ok);
+    if (!ok || qty < 0) {
+        if (problem) *problem = QStringLiteral("Stock Qty must be a whole number.");
+        return std::nullopt;
+    }
+    return Json{{"sku", json::toStd(sku.trimmed())},
+                {"name", json::toStd(name.trimmed())},
+                {"brand", json::toStd(brand.trimmed())},
+                {"sale_price", salePrice},
+                {"stock_qty", qty}};
+}
+
+const std::vector<std::pair<const char*, const char*>>& platformOrderSteps() {
+    static const std::vector<std::pair<const char*, const char*>> steps = {
+        {"Order placed", "paid"}, {"Preparing order", "processing"}, {"Shipped", "shipped"}, {"Delivered", "delivered"}};
+    return steps;
+}
+
+double queueTotal(const Json& p) { return json::number(p, "total_payable", 0.0); }
+bool queuePaid(const Json& p) { return t(p, "payment_status") == QLatin1String("paid"); }
+bool queueShipped(const Json& p) { return t(p, "fulfillment_status") == QLatin1String("shipped"); }
+bool queueNeedsQuote(const Json& p) { return queueTotal(p) <= 0 || t(p, "fulfillment_status") == QLatin1String("pending_quote"); }
+
+QString rupees2(double amount) { return QStringLiteral("₹") + QString::number(amount, 'f', 2); }
+
+QString queueBadge(const Json& p) {
+    if (queueShipped(p)) return QStringLiteral("SHIPPED");
+    if (queuePaid(p)) return QStringLiteral("PAID · READY TO SHIP");
+    if (queueNeedsQuote(p)) return QStringLiteral("NEEDS QUOTE");
+    return QStringLiteral("QUOTE SENT (") + rupees2(queueTotal(p)) + QStringLiteral(")");
+}
+
+QColor queueBadgeColor(const Json& p) {
+    if (queueShipped(p)) return {0x15, 0x65, 0xC0};
+    if (queuePaid(p)) return {0x2E, 0x7D, 0x32};
+    if (queueNeedsQuote(p)) return {0xEF, 0x6C, 0x00};
+    return {0xB4, 0x53, 0x09};
+}
+
+namespace {
+QString medicineName(const Json& m) { return json::has(m, "original_name") ? t(m, "original_name") : t(m, "name"); }
+QString orDefault(const Json& m, std::string_view key, const char* fallback) {
+    return json::has(m, key) ? t(m, key) : QString::fromUtf8(fallback);
+}
+}  // namespace
+
+QString queueMedicineLine(const Json& m) {
+    return medicineName(m) + QStringLiteral(" • Potency: ") + orDefault(m, "potency", "200C") + QStringLiteral(" • Dosage: ") +
+           orDefault(m, "dosage", "As directed") + QStringLiteral(" (") + orDefault(m, "quantity", "1 vial") + QStringLiteral(")");
+}
+
+QString quoteMedicineLine(const Json& m) {
+    return QStringLiteral("• ") + medicineName(m) + QLatin1Char(' ') + t(m, "potency") + QStringLiteral(" - ") + t(m, "dosage");
+}
+
+QString quoteFeeStart(const Json& p, const char* key, const char* fallback) {
+    return json::number(p, key, 0.0) > 0 ? t(p, key) : QString::fromLatin1(fallback);
+}
+
+double feeValue(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
 }  // namespace StoreRecords

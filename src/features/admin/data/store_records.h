@@ -62,4 +62,24 @@ QString startCourier(const Json& order);
 QString websiteProblem(const QString& site);
 QString trackingProblem(const QString& tracking);
 
+// ---- The platform's store tab and home-delivery queue ----
+QString productRow(const Json& product);  // sku • ₹price • Stock … • ♥ … likes • ★ … (… reviews)
+// The short editor's five keys; a price or stock that does not read as a number is refused.
+std::optional<Json> shortEditorBody(const QString& sku, const QString& name, const QString& brand, const QString& price,
+                                    const QString& stock, QString* problem);
+// "Order placed", "Preparing order", "Shipped", "Delivered" and the values they send.
+const std::vector<std::pair<const char*, const char*>>& platformOrderSteps();
+double queueTotal(const Json& prescription);
+bool queuePaid(const Json& prescription);
+bool queueShipped(const Json& prescription);
+bool queueNeedsQuote(const Json& prescription);
+QString queueBadge(const Json& prescription);
+QColor queueBadgeColor(const Json& prescription);
+QString queueMedicineLine(const Json& medicine);  // on the card
+QString quoteMedicineLine(const Json& medicine);  // in the quote dialog
+QString quoteFeeStart(const Json& prescription, const char* key, const char* fallback);
+// A fee's text as a decimal; 0 when it does not read as one.
+double feeValue(const QString& text);
+QString rupees2(double amount);  // "₹" and two decimals
+
 }  // namespace StoreRecords

@@ -39,3 +39,27 @@ QCoro::Task<std::vector<Json>> StoreOrdersRepository::orders() {
 QCoro::Task<void> StoreOrdersRepository::update(QString id, Json body) {
     co_await api_.patch(QStringLiteral("/store/admin/orders/") + ApiPath::segment(id), std::move(body));
 }
+
+QCoro::Task<std::vector<Json>> PlatformStoreRepository::products() {
+    const QByteArray bytes = co_await api_.getJsonBytes(QStringLiteral("/store/medicines"));
+    co_return ReplyChecks::requireListOfMaps(bytes, "The products are not a list.");
+}
+
+QCoro::Task<Json> PlatformStoreRepository::insights() {
+    co_return ReplyChecks::requireObject(co_await api_.get(QStringLiteral("/store/admin/insights")), "The store figures are not an object.");
+}
+
+QCoro::Task<std::vector<Json>> PlatformStoreRepository::prescriptions() {
+    const QByteArray bytes = co_await api_.getJsonBytes(QStringLiteral("/store/prescriptions"));
+    co_return ReplyChecks::requireListOfMaps(bytes, "The prescriptions are not a list.");
+}
+
+QCoro::Task<void> PlatformStoreRepository::requestPayment(QString id, double medicinePrice, double deliveryCharges, QString notes) {
+    co_await api_.post(QStringLiteral("/store/prescriptions/") + ApiPath::segment(id) + QStringLiteral("/request-payment"),
+                       Json{{"medicine_price", medicinePrice}, {"delivery_charges", deliveryCharges}, {"fulfillment_notes", json::toStd(notes)}});
+}
+
+QCoro::Task<void> PlatformStoreRepository::markShipped(QString id, QString carrier, QString tracking) {
+    co_await api_.post(QStringLiteral("/store/prescriptions/") + ApiPath::segment(id) + QStringLiteral("/mark-shipped"),
+                       Json{{"carrier_name", json::toStd(carrier)}, {"tracking_number", json::toStd(tracking)}});
+}

@@ -33,6 +33,21 @@ private:
     ApiClient& api_;
 };
 
+// The platform console's view of the store: the public product list, the figures and the queue of
+// prescriptions the platform prices and ships.
+class PlatformStoreRepository {
+public:
+    explicit PlatformStoreRepository(ApiClient& api) : api_(api) {}
+    QCoro::Task<std::vector<Json>> products();
+    QCoro::Task<Json> insights();
+    QCoro::Task<std::vector<Json>> prescriptions();
+    QCoro::Task<void> requestPayment(QString id, double medicinePrice, double deliveryCharges, QString notes);
+    QCoro::Task<void> markShipped(QString id, QString carrier, QString tracking);
+
+private:
+    ApiClient& api_;
+};
+
 class StoreOrdersRepository {
 public:
     explicit StoreOrdersRepository(ApiClient& api) : api_(api) {}
