@@ -2,6 +2,7 @@
 // delivery of her medicines: a checkout carries a saved address's id or a typed address, opens a
 // payment in the ledger, and the prescription reads paid once that payment is verified.
 
+#include "delivery_world.h"
 #include "local_platform.h"
 #include "payment_ledger.h"
 
@@ -12,11 +13,6 @@
 #include <cmath>
 
 namespace {
-
-struct DeliveryWorld {
-    Json prescriptions = fixtures::patientPrescriptions();
-    QHash<QString, QString> orderOf;  // prescription id → the ledger's order
-};
 
 bool isFixturePatient(const LocalPlatform::Account& account) {
     return account.id() == json::str(fixtures::patient(), "id");
@@ -32,7 +28,7 @@ QByteArray samplePdf(const QString& title) {
 }
 
 void installMedicineDeliveryRoutes(LocalPlatform& platform) {
-    auto world = std::make_shared<DeliveryWorld>();
+    auto world = platform.shared<DeliveryWorld>();
     auto ledger = platform.shared<PaymentLedger>();
 
     platform.onSignedIn("GET", QStringLiteral("/online/patient/prescriptions"), [world, ledger](LocalPlatform::Call& call) {

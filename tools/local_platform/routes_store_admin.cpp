@@ -1,9 +1,13 @@
 // The medicine store's administration: the product catalogue with its photos and the store orders
 // with their status moves and dispatch. Served to medical-store and platform administrators.
 
+#include "delivery_world.h"
 #include "local_platform.h"
+#include "online_consultation_book.h"
+#include "payment_ledger.h"
 #include "store_catalogue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -103,6 +107,128 @@ void installStoreAdminRoutes(LocalPlatform& platform) {
     });
 }
 
+// The platform's home-delivery queue: the fixture patient's prescriptions and those that the
+// clinics' online doctors send for home delivery in this run, with the quote and dispatch of each.
+struct DeliveryQueue {
+    QHash<QString, Json> consultationRows;  // prescription id -> the queue's row for it
+};
+
+void installDeliveryQueueRoutes(LocalPlatform& platform) {
+    auto delivery = platform.shared<DeliveryWorld>();
+    auto ledger = platform.shared<PaymentLedger>();
+    auto clinics = platform.shared<ClinicWorld>();
+    auto queue = std::make_shared<DeliveryQueue>();
+    auto store = platform.shared<StoreCatalogue>();
+    const auto admin = [&platform](const QByteArray& method, const QString& path, LocalPlatform::Route route) {
+        platform.onSignedIn(method, path, [route](LocalPlatform::Call& call) {
+            const QString role = json::str(call.account->user, "system_role");
+            if (role != QLatin1String("platform_admin") && !json::isTrue(call.account->user, "is_superadmin"))
+                return LocalPlatform::error(403, QStringLiteral("Platform administrators only"));
+            return route(call);
+        });
+    };
+    // Every row the queue holds now, the patient's own first.
+    const auto rows = [&platform, delivery, ledger, clinics, queue]() {
+        std::vector<Json*> out;
+        for (Json& rx : delivery->prescriptions) {
+            if (json::str(rx, "medicine_purchase_mode") != QLatin1String("ship")) continue;
+            const QString order = delivery->orderOf.value(json::str(rx, "id"));
+            if (!order.isEmpty() && ledger->isPaid(order)) rx["payment_status"] = "paid";
+            if (!json::has(rx, "patient_name")) rx["patient_name"] = json::at(fixtures::patient(), "full_name");
+            if (!json::has(rx, "patient_phone")) rx["patient_phone"] = json::at(fixtures::patient(), "phone_number");
+            if (!json::has(rx, "patient_email")) rx["patient_email"] = json::at(fixtures::patient(), "email");
+            if (!json::has(rx, "pdf_url")) rx["pdf_url"] = "/online/patient/prescriptions/" + json::toStd(json::str(rx, "id")) + "/pdf";
+            out.push_back(&rx);
+        }
+        for (const Json& clinic : platform.clinics()) {
+            for (OnlineConsultation& c : onlineConsultationsOf(*clinics, json::str(clinic, "id")).consultations) {
+                if (c.prescription.is_null() || json::str(c.prescription, "medicine_purchase_mode") != QLatin1String("ship")) continue;
+                const QString id = json::str(c.prescription, "id");
+                if (!queue->consultationRows.contains(id)) {
+                    Json row = c.prescription;
+                    row["patient_name"] = json::toStd(c.patientName);
+                    row["fulfillment_status"] = "pending_quote";
+                    row["payment_status"] = "pending";
+                    row["medical_system"] = json::at(clinic, "stream");
+                    queue->consultationRows.insert(id, row);
+                }
+                out.push_back(&queue->consultationRows[id]);
+            }
+        }
+        return out;
+    };
+    const auto find = [rows](const QString& id) -> Json* {
+        for (Json* rx : rows())
+            if (json::str(*rx, "id") == id) return rx;
+        return nullptr;
+    };
+
+    admin("GET", QStringLiteral("/store/prescriptions"), [rows](LocalPlatform::Call&) {
+        Json list = Json::array();
+        for (Json* rx : rows()) list.push_back(*rx);
+        return FakeReply::json(list);
+    });
+    admin("POST", QStringLiteral("/store/prescriptions/{id}/request-payment"), [find](LocalPlatform::Call& call) {
+        Json* rx = find(call.param(QStringLiteral("id")));
+        if (!rx) return LocalPlatform::error(404, QStringLiteral("Prescription not found"));
+        if (json::str(*rx, "payment_status") == QLatin1String("paid"))
+            return LocalPlatform::error(409, QStringLiteral("The patient has already paid this prescription"));
+        const Json body = call.body();
+        const double price = json::number(body, "medicine_price");
+        const double courier = json::number(body, "delivery_charges");
+        if (price + courier <= 0) return LocalPlatform::error(422, QStringLiteral("The quote must be above zero"));
+        (*rx)["medicine_price"] = price;
+        (*rx)["delivery_charges"] = courier;
+        (*rx)["total_payable"] = price + courier;
+        (*rx)["fulfillment_notes"] = json::at(body, "fulfillment_notes");
+        (*rx)["fulfillment_status"] = "quoted";
+        return FakeReply::json({{"ok", true}});
+    });
+    admin("POST", QStringLiteral("/store/prescriptions/{id}/mark-shipped"), [find](LocalPlatform::Call& call) {
+        Json* rx = find(call.param(QStringLiteral("id")));
+        if (!rx) return LocalPlatform::error(404, QStringLiteral("Prescription not found"));
+        if (json::str(*rx, "payment_status") != QLatin1String("paid"))
+            return LocalPlatform::error(409, QStringLiteral("The patient has not paid this prescription yet"));
+        const Json body = call.body();
+        (*rx)["carrier_name"] = json::at(body, "carrier_name");
+        (*rx)["tracking_number"] = json::at(body, "tracking_number");
+        (*rx)["fulfillment_status"] = "shipped";
+        return FakeReply::json({{"ok", true}});
+    });
+
+    admin("GET", QStringLiteral("/store/admin/insights"), [store](LocalPlatform::Call&) {
+        double sales = 0;
+        int placed = 0, failed = 0;
+        QHash<QString, int> sold;
+        for (const Json& o : store->orders) {
+            if (json::str(o, "payment_status") == QLatin1String("paid")) {
+                ++placed;
+                sales += json::number(o, "total_amount");
+                for (const Json& item : json::listOfMapsAt(o, "items")) sold[json::str(item, "name")] += static_cast<int>(json::integer(item, "quantity", 1));
+            }
+            if (json::str(o, "payment_status") == QLatin1String("failed") || json::str(o, "status") == QLatin1String("payment_failed")) ++failed;
+        }
+        Json wished = Json::array();
+        for (const Json& p : store->products)
+            if (json::integer(p, "wishlist_count") > 0) wished.push_back({{"name", json::at(p, "name")}, {"wishlist_count", json::at(p, "wishlist_count")}});
+        Json mostSold = Json::array();
+        for (auto it = sold.cbegin(); it != sold.cend(); ++it) mostSold.push_back({{"name", json::toStd(it.key())}, {"quantity_sold", it.value()}});
+        std::sort(mostSold.begin(), mostSold.end(), [](const Json& a, const Json& b) {
+            return json::integer(a, "quantity_sold") > json::integer(b, "quantity_sold");
+        });
+        return FakeReply::json({{"sales_amount", sales}, {"orders_placed", placed}, {"orders_payment_failed", failed},
+                                {"most_wishlisted", wished}, {"most_sold", mostSold}});
+    });
+    // The store's public list, as the patients' store and the platform console read it.
+    platform.onSignedIn("GET", QStringLiteral("/store/medicines"), [store](LocalPlatform::Call&) {
+        Json list = Json::array();
+        for (const Json& p : store->products)
+            if (!(json::at(p, "is_active").is_boolean() && !json::at(p, "is_active").get<bool>())) list.push_back(p);
+        return FakeReply::json(list);
+    });
+}
+
 }  // namespace
 
 VELMORA_PLATFORM_ROUTES("store_admin", installStoreAdminRoutes);
+VELMORA_PLATFORM_ROUTES("delivery_queue", installDeliveryQueueRoutes);

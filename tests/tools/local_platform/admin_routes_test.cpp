@@ -136,6 +136,52 @@ private Q_SLOTS:
                                                  Json{{"channel", "email"}, {"target_audience", "test_recipient"}, {"subject", "S"}, {"message", "M"}}));
         QCOMPARE(json::integer(json::at(*sent.value, "stats"), "email_sent"), 1);
     }
+
+    void theStoreAdministratorKeepsProductsAndOrders() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, QStringLiteral("store@velmora.in"), QStringLiteral("doctor")));
+        QCOMPARE(json::str(env.auth().user(), "system_role"), QStringLiteral("medical_admin"));
+        const auto created = runTask(env.api().post(QStringLiteral("/store/admin/medicines"),
+                                                    Json{{"name", "Belladonna 30C"}, {"sale_price", 95.0}, {"mrp", 100.0}, {"stock_qty", 5}}));
+        QVERIFY(created.ok());
+        const QString id = json::str(*created.value, "id");
+        QVERIFY(runTask(env.api().postMultipartMulti(QStringLiteral("/store/admin/medicines/") + id + QStringLiteral("/images"), {},
+                                                     {MultipartFile{QByteArray("\xFF\xD8\xFFjpg", 6), QStringLiteral("a.jpg"), QStringLiteral("files"), {}}}))
+                    .ok());
+        const auto products = runTask(env.api().get(QStringLiteral("/store/admin/medicines")));
+        QCOMPARE(json::textList(json::at(find(*products.value, "id", id), "images")).size(), 1);
+        QVERIFY(runTask(env.api().patch(QStringLiteral("/store/admin/orders/o-7f3a9b21"),
+                                        Json{{"status", "shipped"}, {"carrier_name", "DTDC"}, {"tracking_number", "D1"},
+                                             {"courier_website", "https://www.dtdc.in"}}))
+                    .ok());
+        // An unpaid order is not moved on.
+        QVERIFY(!runTask(env.api().patch(QStringLiteral("/store/admin/orders/o-5f5f5f5f"), Json{{"status", "processing"}})).ok());
+        const auto orders = runTask(env.api().get(QStringLiteral("/store/admin/orders")));
+        QCOMPARE(json::str(find(*orders.value, "id", QStringLiteral("o-7f3a9b21")), "tracking_number"), QStringLiteral("D1"));
+        // The platform's queue is not the store administrator's.
+        QVERIFY(!runTask(env.api().get(QStringLiteral("/store/prescriptions"))).ok());
+    }
+
+    void aQuoteReachesThePatient() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, QStringLiteral("meera@velmora.in"), QStringLiteral("doctor")));
+        const auto queue = runTask(env.api().get(QStringLiteral("/store/prescriptions")));
+        QVERIFY(queue.ok());
+        QVERIFY(!find(*queue.value, "id", QStringLiteral("rx1")).is_null());
+        QVERIFY(find(*queue.value, "id", QStringLiteral("rx3")).is_null());  // bought offline
+        QVERIFY(!runTask(env.api().post(QStringLiteral("/store/prescriptions/rx1/mark-shipped"), Json{{"carrier_name", "X"}})).ok());
+        QVERIFY(runTask(env.api().post(QStringLiteral("/store/prescriptions/rx1/request-payment"),
+                                       Json{{"medicine_price", 200.0}, {"delivery_charges", 40.0}, {"fulfillment_notes", "Globules"}}))
+                    .ok());
+        const auto insights = runTask(env.api().get(QStringLiteral("/store/admin/insights")));
+        QVERIFY(json::integer(*insights.value, "orders_placed") >= 3);
+        runTask(env.auth().logout());
+        QVERIFY(signInAs(env, json::str(fixtures::patient(), "email"), QStringLiteral("patient")));
+        const auto mine = runTask(env.api().get(QStringLiteral("/online/patient/prescriptions")));
+        QCOMPARE(json::number(find(*mine.value, "id", QStringLiteral("rx1")), "total_payable"), 240.0);
+    }
 };
 
 QTEST_MAIN(AdminRoutesTest)
