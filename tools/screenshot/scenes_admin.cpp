@@ -7,7 +7,7 @@
 
 #include <QListView>
 #include <QTabBar>
-#include <QTimer>
+#include <QTest>
 #include <QTreeView>
 
 namespace {
@@ -43,12 +43,13 @@ VELMORA_SCENE(QStringLiteral("admin-directory"), QStringLiteral("Platform consol
 VELMORA_SCENE(QStringLiteral("admin-clinics"), QStringLiteral("Platform console: a clinic's patients"), consoleServer, console,
               [](QWidget* screen, TestServices& env) {
                   chooseIn(PlatformAdminScreen::Clinics, "clinicsList", 0)(screen, env);
-                  QTimer::singleShot(400, screen, [screen] {
+                  QTest::qWait(400);
+                  [&] {
                       if (auto* tree = screen->findChild<QTreeView*>(QStringLiteral("clinicPatients"))) {
                           tree->setCurrentIndex(tree->model()->index(0, 0));
                           tree->expandRecursively(tree->model()->index(0, 0));
                       }
-                  });
+                  }();
               },
               900);
 VELMORA_SCENE(QStringLiteral("admin-support"), QStringLiteral("Platform console: the support desk with a ticket chosen"), consoleServer,

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QComboBox>
 #include <QTabBar>
-#include <QTimer>
+#include <QTest>
 
 namespace {
 
@@ -67,19 +67,21 @@ VELMORA_SCENE(QStringLiteral("store-orders"), QStringLiteral("Medical-store cons
               storeConsole,
               [](QWidget* screen, TestServices&) {
                   static_cast<MedicalAdminScreen*>(screen)->tabBar()->setCurrentIndex(MedicalAdminScreen::Orders);
-                  QTimer::singleShot(300, screen, [screen] { chooseRow(screen, "ordersList", 1); });
+                  QTest::qWait(300);
+                  chooseRow(screen, "ordersList", 1);
               },
               900);
 VELMORA_SCENE(QStringLiteral("store-dispatch"), QStringLiteral("Medical-store console: the dispatch dialog"), storeServer, storeConsole,
               [](QWidget* screen, TestServices&) {
                   static_cast<MedicalAdminScreen*>(screen)->tabBar()->setCurrentIndex(MedicalAdminScreen::Orders);
-                  QTimer::singleShot(300, screen, [screen] {
+                  QTest::qWait(300);
+                  [&] {
                       chooseRow(screen, "ordersList", 0);
                       if (auto* menu = screen->findChild<QComboBox*>(QStringLiteral("orderStatusMenu"))) {
                           menu->setCurrentIndex(2);
                           Q_EMIT menu->activated(2);
                       }
-                  });
+                  }();
               },
               1000);
 VELMORA_SCENE(QStringLiteral("admin-store"), QStringLiteral("Platform console: the medicine store's figures and products"), queueServer,
@@ -92,9 +94,10 @@ VELMORA_SCENE(QStringLiteral("admin-delivery-queue"), QStringLiteral("Platform c
               [](TestServices& env) -> QWidget* { return new PlatformAdminScreen(env.services()); },
               [](QWidget* screen, TestServices&) {
                   static_cast<PlatformAdminScreen*>(screen)->tabBar()->setCurrentIndex(PlatformAdminScreen::MedicineStore);
-                  QTimer::singleShot(400, screen, [screen] {
+                  QTest::qWait(400);
+                  [&] {
                       if (auto* b = screen->findChild<QPushButton*>(QStringLiteral("queueSegment"))) b->click();
                       chooseRow(screen, "queueList", 0);
-                  });
+                  }();
               },
               1000);
