@@ -197,7 +197,12 @@ void installAdminRoutes(LocalPlatform& platform) {
         return FakeReply::json({{"message", "Letter sent"}});
     });
 
-    admin("GET", QStringLiteral("/platform-admin/doctors"), [world](LocalPlatform::Call&) { return FakeReply::json(world->accounts); });
+    // The store console's registry reads the same list.
+    platform.onSignedIn("GET", QStringLiteral("/platform-admin/doctors"), [world](LocalPlatform::Call& call) {
+        if (!isPlatformAdmin(call.account) && json::str(call.account->user, "system_role") != QLatin1String("medical_admin"))
+            return LocalPlatform::error(403, QStringLiteral("Administrators only"));
+        return FakeReply::json(world->accounts);
+    });
     admin("POST", QStringLiteral("/platform-admin/doctors/{id}/toggle-status"), [world](LocalPlatform::Call& call) {
         Json* row = findIn(world->accounts, "user_id", call.param(QStringLiteral("id")));
         if (!row) return LocalPlatform::error(404, QStringLiteral("Account not found"));

@@ -101,3 +101,15 @@ VELMORA_SCENE(QStringLiteral("admin-delivery-queue"), QStringLiteral("Platform c
                   }();
               },
               1000);
+VELMORA_SCENE(QStringLiteral("store-registry"), QStringLiteral("Medical-store console: the doctor registry"),
+              [](TestServices& env) {
+                  env.server.on("GET", QStringLiteral("/platform-admin/doctors"), FakeReply::json(AdminFixtures::accounts()));
+                  storeServer(env);
+              },
+              storeConsole,
+              [](QWidget* screen, TestServices&) {
+                  static_cast<MedicalAdminScreen*>(screen)->tabBar()->setCurrentIndex(MedicalAdminScreen::Registry);
+                  QTest::qWait(300);
+                  chooseRow(screen, "registryList", 0);
+              },
+              900);

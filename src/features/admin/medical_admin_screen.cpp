@@ -8,6 +8,7 @@
 #include "core/widgets/material_icons.h"
 #include "features/admin/presentation/admin_widgets.h"
 #include "features/admin/presentation/catalogue_tab.h"
+#include "features/admin/presentation/doctor_registry_tab.h"
 #include "features/admin/presentation/orders_tab.h"
 #include "features/auth/presentation/auth_provider.h"
 
@@ -111,6 +112,7 @@ void MedicalAdminScreen::show(int index) {
     switch (index) {
         case Catalogue: page = new CatalogueTab(services_, api); break;
         case Orders: page = new OrdersTab(services_, api); break;
+        case Registry: page = new DoctorRegistryTab(api); break;
         default: page = placeholder(kTabs[index]); break;
     }
     current_ = page;

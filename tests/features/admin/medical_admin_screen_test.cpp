@@ -346,6 +346,44 @@ private Q_SLOTS:
         QCOMPARE(json::str(body, "tracking_number"), QStringLiteral("LR-5522"));
         QCOMPARE(json::str(body, "carrier_name"), QStringLiteral("Courier Partner"));
     }
+
+    void theRegistryListsEveryAccountAndSearchesThreeKeys() {
+        TestServices env;
+        Json accounts = AdminFixtures::accounts();
+        accounts.push_back({{"user_id", "x"}, {"full_name", ""}});
+        accounts.push_back({{"user_id", "y"}});
+        Store s(env, [&] { env.server.on("GET", QStringLiteral("/platform-admin/doctors"), FakeReply::json(accounts)); });
+        s.screen->tabBar()->setCurrentIndex(MedicalAdminScreen::Registry);
+        QVERIFY(s.rows(QStringLiteral("registryList"), 5));
+        s.choose(QStringLiteral("registryList"), 2);  // a student, listed like a doctor
+        QCOMPARE(s.find<QLabel>(QStringLiteral("registryProfession"))->text(), QStringLiteral("Homeopathy • BHMS • Reg: N/A"));
+        QCOMPARE(s.find<QLabel>(QStringLiteral("registryBank"))->text(), QStringLiteral("Bank: Not added"));
+        s.choose(QStringLiteral("registryList"), 0);
+        QCOMPARE(s.find<QLabel>(QStringLiteral("registryBank"))->text(), QStringLiteral("Bank: 50100234567890 (HDFC0001234) - Kavya Menon"));
+        QCOMPARE(s.find<QLabel>(QStringLiteral("registryFee"))->text(), QStringLiteral("Fee: ₹400"));
+        s.choose(QStringLiteral("registryList"), 3);
+        QCOMPARE(s.find<QLabel>(QStringLiteral("registryInitial"))->text(), QStringLiteral("D"));
+        QCOMPARE(s.find<QLabel>(QStringLiteral("registryName"))->text(), QString());
+        s.choose(QStringLiteral("registryList"), 4);
+        QCOMPARE(s.find<QLabel>(QStringLiteral("registryName"))->text(), QStringLiteral("Doctor"));
+        auto* search = s.find<QLineEdit>(QStringLiteral("registrySearch"));
+        search->setText(QStringLiteral("ayurvedam.in"));
+        QCOMPARE(s.list(QStringLiteral("registryList"))->model()->rowCount(), 1);
+        search->setText(QStringLiteral("BAMS"));  // qualifications are not searched here
+        QCOMPARE(s.list(QStringLiteral("registryList"))->model()->rowCount(), 0);
+        QCOMPARE(s.find<QLabel>(QStringLiteral("registryEmpty"))->text(), QStringLiteral("No verified doctors found."));
+    }
+
+    void aFailedRegistryLoadSaysSo() {
+        TestServices env;
+        Store s(env, [&] { env.server.on("GET", QStringLiteral("/platform-admin/doctors"), FakeReply::json({{"detail", "Forbidden"}}, 403)); });
+        s.screen->tabBar()->setCurrentIndex(MedicalAdminScreen::Registry);
+        QVERIFY(waitUntil([&] { return s.find<QLabel>(QStringLiteral("registryFailureText")) &&
+                                       s.find<QLabel>(QStringLiteral("registryFailureText"))->text() == QStringLiteral("Forbidden"); }));
+        env.server.on("GET", QStringLiteral("/platform-admin/doctors"), FakeReply::json(AdminFixtures::accounts()));
+        s.button(QStringLiteral("registryFailureRetry"))->click();
+        QVERIFY(s.rows(QStringLiteral("registryList"), 3));
+    }
 };
 
 QTEST_MAIN(MedicalAdminScreenTest)

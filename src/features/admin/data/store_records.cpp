@@ -270,4 +270,37 @@ double feeValue(const QString& text) {
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
+bool registryMatches(const Json& a, const QString& query) {
+    if (query.isEmpty()) return true;
+    const QString q = query.toLower();
+    for (const char* key : {"full_name", "email", "medical_system"})
+        if (t(a, key).toLower().contains(q)) return true;
+    return false;
+}
+
+QString registryInitial(const Json& a) {
+    const QString name = t(a, "full_name");
+    return name.isEmpty() ? QStringLiteral("D") : name.left(1).toUpper();
+}
+
+QString registryTitle(const Json& a) { return json::has(a, "full_name") ? t(a, "full_name") : QStringLiteral("Doctor"); }
+
+QString registryProfession(const Json& a) {
+    return (json::has(a, "medical_system") ? t(a, "medical_system") : QStringLiteral("Homeopathy")) + QStringLiteral(" • ") +
+           (json::has(a, "qualification") ? t(a, "qualification") : QStringLiteral("Doctor")) + QStringLiteral(" • Reg: ") +
+           (json::has(a, "registration_number") ? t(a, "registration_number") : QStringLiteral("N/A"));
+}
+
+QString registryContact(const Json& a) { return t(a, "email") + QStringLiteral(" • ") + t(a, "phone_number"); }
+
+QString registryBank(const Json& a) {
+    if (t(a, "bank_account_number").isEmpty()) return QStringLiteral("Bank: Not added");
+    return QStringLiteral("Bank: ") + t(a, "bank_account_number") + QStringLiteral(" (") + t(a, "bank_ifsc_code") + QStringLiteral(") - ") +
+           t(a, "bank_account_holder_name");
+}
+
+QString registryFee(const Json& a) {
+    return QStringLiteral("Fee: ₹") + (json::has(a, "consultation_fee") ? t(a, "consultation_fee") : QStringLiteral("0"));
+}
+
 }  // namespace StoreRecords

@@ -82,4 +82,13 @@ QString quoteFeeStart(const Json& prescription, const char* key, const char* fal
 double feeValue(const QString& text);
 QString rupees2(double amount);  // "₹" and two decimals
 
+// ---- The doctor registry ----
+bool registryMatches(const Json& account, const QString& query);  // name, e-mail, system; as typed
+QString registryInitial(const Json& account);
+QString registryTitle(const Json& account);
+QString registryProfession(const Json& account);  // system • qualification • Reg: …
+QString registryContact(const Json& account);
+QString registryBank(const Json& account);
+QString registryFee(const Json& account);
+
 }  // namespace StoreRecords
