@@ -299,6 +299,25 @@ void installAdminRoutes(LocalPlatform& platform) {
         return FakeReply::json(stats);
     });
 
+    // The loyalty rules, one record that both consoles edit.
+    auto rules = std::make_shared<Json>(Json{{"consultation_reward_percent", 5.0}, {"consultation_min_fee_threshold", 750.0},
+                                             {"store_reward_percent", 10.0}, {"store_min_order_threshold", 299.0},
+                                             {"social_story_share_coins", 50}, {"referral_bonus_coins", 50}});
+    const auto rewardsAdmin = [](const LocalPlatform::Account* a) {
+        return isPlatformAdmin(a) || (a && json::str(a->user, "system_role") == QLatin1String("medical_admin"));
+    };
+    platform.onSignedIn("GET", QStringLiteral("/rewards/admin/config"), [rules, rewardsAdmin](LocalPlatform::Call& call) {
+        if (!rewardsAdmin(call.account)) return LocalPlatform::error(403, QStringLiteral("Administrators only"));
+        return FakeReply::json(*rules);
+    });
+    platform.onSignedIn("PUT", QStringLiteral("/rewards/admin/config"), [rules, rewardsAdmin](LocalPlatform::Call& call) {
+        if (!rewardsAdmin(call.account)) return LocalPlatform::error(403, QStringLiteral("Administrators only"));
+        const Json body = call.body();
+        for (auto it = body.begin(); it != body.end(); ++it)
+            if (rules->contains(it.key()) && it.value().is_number()) (*rules)[it.key()] = it.value();
+        return FakeReply::json(*rules);
+    });
+
     admin("POST", QStringLiteral("/platform-admin/promotions/send"), [world](LocalPlatform::Call& call) {
         const Json body = call.body();
         if (json::str(body, "subject").trimmed().isEmpty() || json::str(body, "message").trimmed().isEmpty())

@@ -9,6 +9,7 @@
 #include "features/admin/presentation/admin_widgets.h"
 #include "features/admin/presentation/catalogue_tab.h"
 #include "features/admin/presentation/doctor_registry_tab.h"
+#include "features/admin/presentation/loyalty_rules_editor.h"
 #include "features/admin/presentation/orders_tab.h"
 #include "features/auth/presentation/auth_provider.h"
 
@@ -113,6 +114,13 @@ void MedicalAdminScreen::show(int index) {
         case Catalogue: page = new CatalogueTab(services_, api); break;
         case Orders: page = new OrdersTab(services_, api); break;
         case Registry: page = new DoctorRegistryTab(api); break;
+        case StoreSettings: {
+            // The delivery settings and coupons are not part of this version; the loyalty card is.
+            page = placeholder(kTabs[index]);
+            auto* column = qobject_cast<QVBoxLayout*>(page->layout());
+            column->insertWidget(column->count() - 1, new LoyaltyRulesEditor(api, LoyaltyRulesEditor::Layout::StoreCard, page));
+            break;
+        }
         default: page = placeholder(kTabs[index]); break;
     }
     current_ = page;

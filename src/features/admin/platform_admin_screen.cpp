@@ -10,6 +10,7 @@
 #include "features/admin/presentation/admin_widgets.h"
 #include "features/admin/presentation/clinics_tab.h"
 #include "features/admin/presentation/directory_tab.h"
+#include "features/admin/presentation/loyalty_rules_editor.h"
 #include "features/admin/presentation/medicine_store_tab.h"
 #include "features/admin/presentation/platform_admin_state.h"
 #include "features/admin/presentation/promotions_tab.h"
@@ -178,6 +179,7 @@ void PlatformAdminScreen::rebuildHosted(int index) {
     switch (index) {
         case Promotions: fresh = new PromotionsTab(services_, state_->api()); break;
         case MedicineStore: fresh = new MedicineStoreTab(services_, services_.get<ApiClient>()); break;
+        case Loyalty: fresh = new LoyaltyRulesEditor(state_->api(), LoyaltyRulesEditor::Layout::PlatformTab); break;
         default: fresh = hostedPlaceholder(kTabs[index]); break;
     }
     pages_->insertWidget(index, fresh);

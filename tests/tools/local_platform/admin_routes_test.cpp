@@ -182,6 +182,18 @@ private Q_SLOTS:
         const auto mine = runTask(env.api().get(QStringLiteral("/online/patient/prescriptions")));
         QCOMPARE(json::number(find(*mine.value, "id", QStringLiteral("rx1")), "total_payable"), 240.0);
     }
+
+    void loyaltyRulesSavedInOneConsoleAreReadInTheOther() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, QStringLiteral("meera@velmora.in"), QStringLiteral("doctor")));
+        QVERIFY(runTask(env.api().put(QStringLiteral("/rewards/admin/config"), Json{{"store_reward_percent", 8.0}})).ok());
+        runTask(env.auth().logout());
+        QVERIFY(signInAs(env, QStringLiteral("store@velmora.in"), QStringLiteral("doctor")));
+        const auto rules = runTask(env.api().get(QStringLiteral("/rewards/admin/config")));
+        QCOMPARE(json::number(*rules.value, "store_reward_percent"), 8.0);
+        QCOMPARE(json::integer(*rules.value, "referral_bonus_coins"), 50);
+    }
 };
 
 QTEST_MAIN(AdminRoutesTest)
