@@ -1,5 +1,6 @@
 #include "support/fixtures.h"
 
+#include "support/admin_fixtures.h"
 #include "support/diet_fixtures.h"
 
 namespace fixtures {
@@ -263,7 +264,9 @@ std::vector<Account> accounts() {
             {QStringLiteral("patient without a diet profile"), QStringLiteral("patient"), dietNewcomer()},
             {QStringLiteral("student"), QStringLiteral("student"), student()},
             {QStringLiteral("student of ayurveda"), QStringLiteral("student"), ayurvedaStudent()},
-            {QStringLiteral("student of modern medicine"), QStringLiteral("student"), allopathyStudent()}};
+            {QStringLiteral("student of modern medicine"), QStringLiteral("student"), allopathyStudent()},
+            {QStringLiteral("platform administrator"), QStringLiteral("doctor"), AdminFixtures::platformAdmin()},
+            {QStringLiteral("medical store administrator"), QStringLiteral("doctor"), AdminFixtures::storeAdmin()}};
 }
 
 }  // namespace fixtures

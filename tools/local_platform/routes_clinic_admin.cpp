@@ -3,6 +3,7 @@
 // sales reports with their downloads.
 
 #include "local_platform.h"
+#include "support_desk.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -15,7 +16,6 @@ struct AdminState {
     QHash<QString, Json> profiles;       // clinic id -> profile document
     QHash<QString, QByteArray> logos;    // clinic id -> logo bytes
     QHash<QString, Json> workingHours;   // clinic id -> timings
-    QHash<QString, Json> tickets;        // clinic id -> list, newest first
     int nextStaffNumber = 10;
 };
 
@@ -63,7 +63,8 @@ void installClinicAdminRoutes(LocalPlatform& platform) {
     auto state = std::make_shared<AdminState>();
     state->profiles.insert(QStringLiteral("c1"), fixtures::sunriseProfile());
     state->workingHours.insert(QStringLiteral("c1"), fixtures::sunriseWorkingHours());
-    state->tickets.insert(QStringLiteral("c1"), fixtures::sunriseSupportTickets());
+    auto desk = platform.shared<SupportDesk>();
+    desk->clinicTickets.insert(QStringLiteral("c1"), fixtures::sunriseSupportTickets());
 
     auto profileOf = [&platform, state](const QString& clinicId) -> Json& {
         if (!state->profiles.contains(clinicId)) {
@@ -115,15 +116,17 @@ void installClinicAdminRoutes(LocalPlatform& platform) {
     });
 
     // Support tickets.
-    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/support/tickets"), [state](LocalPlatform::Call& call) {
-        return FakeReply::json(state->tickets.value(call.param(QStringLiteral("clinicId")), Json::array()));
+    platform.onClinic("GET", QStringLiteral("/clinics/{clinicId}/support/tickets"), [desk](LocalPlatform::Call& call) {
+        return FakeReply::json(desk->clinicTickets.value(call.param(QStringLiteral("clinicId")), Json::array()));
     });
-    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/support/tickets"), [state, &platform](LocalPlatform::Call& call) {
+    platform.onClinic("POST", QStringLiteral("/clinics/{clinicId}/support/tickets"), [desk, &platform](LocalPlatform::Call& call) {
         QHash<QByteArray, QString> fields;
         bool screenshot = false;
+        QByteArray screenshotBytes;
         for (const MultipartPart& part : call.request.parts) {
             if (part.isFile) {
                 screenshot = screenshot || (part.name == "screenshot" && !part.data.isEmpty());
+                if (part.name == "screenshot") screenshotBytes = part.data;
             } else {
                 fields.insert(part.name, QString::fromUtf8(part.data));
             }
@@ -131,15 +134,17 @@ void installClinicAdminRoutes(LocalPlatform& platform) {
         if (fields.value("description").trimmed().isEmpty())
             return LocalPlatform::error(422, QStringLiteral("A description is required"));
         const QString clinicId = call.param(QStringLiteral("clinicId"));
-        Json& list = state->tickets[clinicId];
+        Json& list = desk->clinicTickets[clinicId];
         if (!list.is_array()) list = Json::array();
         const QString id = platform.nextId(QStringLiteral("t"));
         list.insert(list.begin(), Json{{"id", json::toStd(id)},
                                        {"subject", json::toStd(fields.value("subject"))},
+                                       {"description", json::toStd(fields.value("description"))},
                                        {"status", "open"},
                                        {"contact_email", json::toStd(fields.value("contact_email"))},
                                        {"created_at", json::toStd(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))},
                                        {"has_screenshot", screenshot}});
+        if (screenshot) desk->attachments.insert(id, screenshotBytes);
         return FakeReply::json({{"id", json::toStd(id)}, {"message", "Support ticket created. Our team will reply by e-mail."}}, 201);
     });
 

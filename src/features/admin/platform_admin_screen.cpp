@@ -1,5 +1,210 @@
 #include "features/admin/platform_admin_screen.h"
 
-PlatformAdminScreen::PlatformAdminScreen(ServiceRegistry& services, QWidget* parent)
-    : PlaceholderScreen(services, PlaceholderOptions{QStringLiteral("Platform Console"), true}, parent) {
+#include "core/api/api_client.h"
+#include "core/app/async.h"
+#include "core/app/service_registry.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/material_icons.h"
+#include "core/widgets/progress_ring.h"
+#include "features/admin/presentation/admin_widgets.h"
+#include "features/admin/presentation/clinics_tab.h"
+#include "features/admin/presentation/directory_tab.h"
+#include "features/admin/presentation/loyalty_rules_editor.h"
+#include "features/admin/presentation/medicine_store_tab.h"
+#include "features/admin/presentation/platform_admin_state.h"
+#include "features/admin/presentation/promotions_tab.h"
+#include "features/admin/presentation/support_tab.h"
+#include "features/admin/presentation/system_stats_tab.h"
+#include "features/admin/presentation/verifications_tab.h"
+#include "features/auth/presentation/auth_provider.h"
+
+#include <QLabel>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TabInfo {
+    const char* label;
+    const char* icon;
+    const char* name;
+};
+
+constexpr TabInfo kTabs[] = {
+    {"Pending Verifications", "pending_actions", "verificationsTab"},
+    {"Doctors Directory", "people", "directoryTab"},
+    {"All Clinics", "local_hospital", "clinicsTab"},
+    {"Support Tickets", "support_agent", "supportTab"},
+    {"Medicine Store", "storefront", "medicineStoreTab"},
+    {"CareCoins & Loyalty", "stars", "loyaltyTab"},
+    {"Repertory & Catalog", "book", "repertoryCatalogTab"},
+    {"System Stats", "analytics", "systemStatsTab"},
+    {"Promotions & Broadcasts", "campaign", "promotionsTab"},
+};
+
+// A tab whose screen is not part of the console yet; it keeps its place and name.
+QWidget* hostedPlaceholder(const TabInfo& info) {
+    auto* page = new QWidget();
+    page->setObjectName(QString::fromLatin1(info.name));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addStretch(1);
+    auto* icon = new QLabel(page);
+    MaterialIcons::setOn(icon, QString::fromLatin1(info.icon), AppTheme::current().colors.primary, 48);
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    QLabel* title = AdminWidgets::heading(QString::fromLatin1(info.label), page, "titleLarge");
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    QLabel* note = AdminWidgets::plain(QStringLiteral("This part of the console is not available in this version yet."), page, {},
+                                       "bodyMedium");
+    note->setAlignment(Qt::AlignCenter);
+    column->addWidget(note);
+    column->addStretch(2);
+    return page;
+}
+
+QToolButton* barButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    b->setIcon(MaterialIcons::icon(icon, AppTheme::current().colors.onSurface, 24));
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+}  // namespace
+
+PlatformAdminScreen::PlatformAdminScreen(ServiceRegistry& services, QWidget* parent) : QWidget(parent), services_(services) {
+    setObjectName(QStringLiteral("PlatformAdminScreen"));
+    state_ = new PlatformAdminState(services.get<ApiClient>(), this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new AppBar(QStringLiteral("Velmora Platform Admin"), this);
+    auto* logo = new QLabel(bar);
+    logo->setObjectName(QStringLiteral("consoleLogo"));
+    const QPixmap image(QStringLiteral(":/assets/velmora_logo.png"));
+    if (!image.isNull()) {
+        logo->setPixmap(image.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else {
+        MaterialIcons::setOn(logo, u"medical_services", QColor(0x00, 0x79, 0x6B), 28);
+    }
+    logo->setAccessibleName(QStringLiteral("Velmora"));
+    bar->setLeading(logo);
+    QFont titleFont = bar->titleLabel()->font();
+    titleFont.setBold(true);
+    bar->titleLabel()->setFont(titleFont);
+    QToolButton* refresh = barButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), QStringLiteral("consoleRefresh"), bar);
+    QToolButton* logout = barButton(QStringLiteral("logout"), QStringLiteral("Logout"), QStringLiteral("consoleLogout"), bar);
+    bar->addAction(refresh);
+    bar->addAction(logout);
+    column->addWidget(bar);
+
+    tabBar_ = new QTabBar(this);
+    tabBar_->setObjectName(QStringLiteral("consoleTabs"));
+    tabBar_->setExpanding(false);
+    tabBar_->setUsesScrollButtons(true);
+    tabBar_->setDrawBase(true);
+    for (const TabInfo& info : kTabs) {
+        // A tab's "&" would mark a mnemonic; the labels are read as written.
+        const QString label = QString::fromLatin1(info.label);
+        const int index = tabBar_->addTab(MaterialIcons::icon(QString::fromLatin1(info.icon), AppTheme::current().colors.primary, 18),
+                                          QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        tabBar_->setAccessibleTabName(index, label);
+    }
+    column->addWidget(tabBar_);
+
+    body_ = new QStackedWidget(this);
+    progress_ = new QWidget(body_);
+    progress_->setObjectName(QStringLiteral("consoleLoading"));
+    auto* progressLayout = new QVBoxLayout(progress_);
+    progressLayout->addWidget(new ProgressRing(40, progress_), 0, Qt::AlignCenter);
+    body_->addWidget(progress_);
+    pages_ = new QStackedWidget(body_);
+    body_->addWidget(pages_);
+    column->addWidget(body_, 1);
+
+    verifications_ = new VerificationsTab(services, *state_);
+    directory_ = new DirectoryTab(services, *state_);
+    clinics_ = new ClinicsTab(services, *state_);
+    support_ = new SupportTab(services, *state_);
+    stats_ = new SystemStatsTab(*state_);
+    slots_[Verifications] = verifications_;
+    slots_[Directory] = directory_;
+    slots_[Clinics] = clinics_;
+    slots_[Support] = support_;
+    slots_[Stats] = stats_;
+    for (int i = 0; i < TabCount; ++i) {
+        if (!slots_[i]) slots_[i] = hostedPlaceholder(kTabs[i]);
+        pages_->addWidget(slots_[i]);
+    }
+
+    connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
+        if (state_->isLoading()) return;
+        if (isHosted(index)) rebuildHosted(index);
+        pages_->setCurrentWidget(slots_[index]);
+        if (QWidget* page = slots_[index]) page->setFocus();
+    });
+    connect(refresh, &QToolButton::clicked, this, [this] { reload(); });
+    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this] { reload(); });
+    connect(logout, &QToolButton::clicked, this, [this] { fireAndForget(services_.get<AuthProvider>().logout()); });
+    connect(state_, &PlatformAdminState::changed, this, [this] { onStateChanged(); });
+
+    onStateChanged();
+    reload();
+}
+
+PlatformAdminScreen::~PlatformAdminScreen() = default;
+
+void PlatformAdminScreen::reload() { fireAndForget(state_->load()); }
+
+bool PlatformAdminScreen::isHosted(int index) const {
+    return index == MedicineStore || index == Loyalty || index == Repertory || index == Promotions;
+}
+
+void PlatformAdminScreen::rebuildHosted(int index) {
+    QWidget* old = slots_[index];
+    QWidget* fresh = nullptr;
+    switch (index) {
+        case Promotions: fresh = new PromotionsTab(services_, state_->api()); break;
+        case MedicineStore: fresh = new MedicineStoreTab(services_, services_.get<ApiClient>()); break;
+        case Loyalty: fresh = new LoyaltyRulesEditor(state_->api(), LoyaltyRulesEditor::Layout::PlatformTab); break;
+        default: fresh = hostedPlaceholder(kTabs[index]); break;
+    }
+    pages_->insertWidget(index, fresh);
+    if (old) {
+        pages_->removeWidget(old);
+        old->deleteLater();
+    }
+    slots_[index] = fresh;
+}
+
+void PlatformAdminScreen::onStateChanged() {
+    if (state_->isLoading()) {
+        // The hosted tabs are out of sight while the console loads and start afresh after it.
+        wasLoading_ = true;
+        body_->setCurrentWidget(progress_);
+        return;
+    }
+    const bool ended = wasLoading_;
+    wasLoading_ = false;
+    verifications_->refresh();
+    directory_->refresh();
+    clinics_->refresh();
+    support_->refresh();
+    stats_->refresh();
+    if (ended && isHosted(tabBar_->currentIndex())) rebuildHosted(tabBar_->currentIndex());
+    pages_->setCurrentWidget(slots_[tabBar_->currentIndex()]);
+    body_->setCurrentWidget(pages_);
 }

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/json/json_util.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+class ApiClient;
+
+// A photo chosen in the product editor.
+struct ProductPhoto {
+    QByteArray bytes;
+    QString name;
+    QString contentType;
+};
+
+// The store's products, as the administrators keep them.
+class CatalogueRepository {
+public:
+    explicit CatalogueRepository(ApiClient& api) : api_(api) {}
+    QCoro::Task<std::vector<Json>> products();
+    // The saved product's id: the known id for an update, the reply's for a new product (empty
+    // when the reply names none).
+    QCoro::Task<QString> save(QString id, Json body);
+    QCoro::Task<void> remove(QString id);
+    QCoro::Task<void> uploadPhotos(QString id, QList<ProductPhoto> photos);
+
+private:
+    ApiClient& api_;
+};
+
+// The platform console's view of the store: the public product list, the figures and the queue of
+// prescriptions the platform prices and ships.
+class PlatformStoreRepository {
+public:
+    explicit PlatformStoreRepository(ApiClient& api) : api_(api) {}
+    QCoro::Task<std::vector<Json>> products();
+    QCoro::Task<Json> insights();
+    QCoro::Task<std::vector<Json>> prescriptions();
+    QCoro::Task<void> requestPayment(QString id, double medicinePrice, double deliveryCharges, QString notes);
+    QCoro::Task<void> markShipped(QString id, QString carrier, QString tracking);
+
+private:
+    ApiClient& api_;
+};
+
+class StoreOrdersRepository {
+public:
+    explicit StoreOrdersRepository(ApiClient& api) : api_(api) {}
+    QCoro::Task<std::vector<Json>> orders();
+    QCoro::Task<void> update(QString id, Json body);
+
+private:
+    ApiClient& api_;
+};

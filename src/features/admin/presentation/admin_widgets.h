@@ -1,0 +1,127 @@
+#pragma once
+
+#include "core/json/json_util.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QString>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QListView;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QStackedWidget;
+class QVBoxLayout;
+struct FailurePage;
+
+// Pieces shared by the tabs of the administration consoles.
+namespace AdminWidgets {
+
+// What one row of a review list shows: a symbol, the title, a grey line and a tag at the right.
+struct CardText {
+    QString title;
+    QString subtitle;
+    QString icon;  // Material Icons name; empty for none
+    QColor iconColor;
+    QString tag;
+    QColor tagColor;
+};
+
+// The rows of a review list: indexes into a list of server maps that the console holds, each
+// described only when it is painted.
+class CardListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using Describe = std::function<CardText(const Json&)>;
+    CardListModel(Describe describe, QObject* parent = nullptr) : QAbstractListModel(parent), describe_(std::move(describe)) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(indexes_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override;
+    // `source` must outlive the rows (it is the console's list); `indexes` select and order them.
+    void setRows(const std::vector<Json>* source, std::vector<int> indexes);
+    void setAll(const std::vector<Json>* source);
+    const Json& json(int row) const;
+    CardText card(int row) const;
+    int sourceRow(int row) const { return indexes_.at(static_cast<std::size_t>(row)); }
+
+private:
+    Describe describe_;
+    const std::vector<Json>* source_ = nullptr;
+    std::vector<int> indexes_;
+};
+
+// Paints a CardListModel row as a card; rows are of one height, so long lists lay out only what
+// is in sight.
+class CardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    static constexpr int kRowHeight = 72;
+};
+
+// A review tab's body: the list (with what stands above it) beside the chosen row's details; side
+// by side on a wide window, one above the other on a narrow one.
+class MasterDetail : public QWidget {
+    Q_OBJECT
+public:
+    MasterDetail(const QString& name, const QString& emptyText, QWidget* parent = nullptr);
+
+    QVBoxLayout* top() const { return top_; }  // controls above the list (search, chips)
+    QListView* list() const { return list_; }
+    QPushButton* retry() const;
+    // Which body shows on the list's side.
+    void showRows();
+    void showEmpty(const QString& text = {});
+    void showFailure(const QString& reason);
+    // Replaces the details; null shows the hint to choose a row.
+    void setDetail(QWidget* detail);
+    QWidget* detail() const { return detail_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QSplitter* splitter_ = nullptr;
+    QVBoxLayout* top_ = nullptr;
+    QStackedWidget* listStack_ = nullptr;
+    QListView* list_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QLabel* failureText_ = nullptr;
+    QPushButton* retry_ = nullptr;
+    QScrollArea* detailScroll_ = nullptr;
+    QWidget* detail_ = nullptr;
+    QLabel* hint_ = nullptr;
+};
+
+// A small coloured tag with a plain text.
+QLabel* tag(const QString& text, const QColor& color, QWidget* parent, const QString& objectName = {});
+// A label of outside text: plain, wrapped, selectable when asked.
+QLabel* plain(const QString& text, QWidget* parent, const QString& objectName = {}, const char* textStyle = "bodyMedium",
+              bool selectable = false);
+QLabel* heading(const QString& text, QWidget* parent, const char* textStyle = "titleLarge");
+// A button of the theme's variant ("filled", "outlined", "text", "tonal" is drawn as "outlined"),
+// with a Material Icons symbol when named.
+QPushButton* button(const QString& text, const char* variant, const QString& icon, QWidget* parent,
+                    const QString& objectName, const QColor& iconColor = {});
+// An icon and a text side by side in grey.
+QWidget* infoChip(const QString& icon, const QString& text, QWidget* parent);
+// A card frame with a vertical layout.
+QWidget* card(QWidget* parent, QVBoxLayout** layout, const QString& objectName = {});
+
+// The console's message bar: red for a failure, the screen's colours otherwise.
+void snack(QWidget* anyWidget, const QString& text, bool error = false);
+
+// A wrapping row of widgets (FlowLayout).
+QWidget* flowRow(QWidget* parent, const QList<QWidget*>& widgets, int spacing = 8);
+
+}  // namespace AdminWidgets

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/json/json_util.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class ApiClient;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+// The CareCoins loyalty rules editor. One component, shown as the platform console's tab and as a
+// card of the store's settings; the two differ only in their texts and sizes.
+class LoyaltyRulesEditor : public QWidget {
+    Q_OBJECT
+public:
+    enum class Layout { PlatformTab, StoreCard };
+    LoyaltyRulesEditor(ApiClient& api, Layout layout, QWidget* parent = nullptr);
+
+    // The body of a save from the six texts; none (with the reason) when one does not read as a
+    // number of its kind.
+    static std::optional<Json> body(const QStringList& texts, QString* problem);
+    // The six texts a reply gives (a missing key keeps its default).
+    static QStringList texts(const Json& reply);
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> save();
+
+    ApiClient& api_;
+    Layout layout_;
+    QStackedWidget* stack_ = nullptr;
+    QLabel* failureText_ = nullptr;
+    QList<QLineEdit*> fields_;
+    QPushButton* save_ = nullptr;
+    QLabel* problem_ = nullptr;
+    bool saving_ = false;
+};

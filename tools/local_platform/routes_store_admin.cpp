@@ -1,0 +1,234 @@
+// The medicine store's administration: the product catalogue with its photos and the store orders
+// with their status moves and dispatch. Served to medical-store and platform administrators.
+
+#include "delivery_world.h"
+#include "local_platform.h"
+#include "online_consultation_book.h"
+#include "payment_ledger.h"
+#include "store_catalogue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+bool isStoreAdmin(const LocalPlatform::Account* account) {
+    if (!account) return false;
+    const QString role = json::str(account->user, "system_role");
+    return role == QLatin1String("medical_admin") || role == QLatin1String("platform_admin") || json::isTrue(account->user, "is_superadmin");
+}
+
+Json* findById(Json& list, const QString& id) {
+    for (Json& row : list)
+        if (json::text(json::at(row, "id")) == id) return &row;
+    return nullptr;
+}
+
+void installStoreAdminRoutes(LocalPlatform& platform) {
+    auto store = platform.shared<StoreCatalogue>();
+    const auto admin = [&platform](const QByteArray& method, const QString& path, LocalPlatform::Route route) {
+        platform.onSignedIn(method, path, [route](LocalPlatform::Call& call) {
+            if (!isStoreAdmin(call.account)) return LocalPlatform::error(403, QStringLiteral("Store administrators only"));
+            return route(call);
+        });
+    };
+    const char* const editorKeys[] = {"sku", "name", "brand", "manufacturer", "category", "form", "strength", "pack_size", "composition",
+                                      "short_description", "description", "uses", "directions", "warnings", "storage_instructions",
+                                      "mrp", "sale_price", "gst_percent", "stock_qty", "is_featured", "is_active"};
+    const auto applyBody = [editorKeys](Json& product, const Json& body) {
+        for (const char* key : editorKeys)
+            if (body.contains(key)) product[key] = body[key];
+        product["in_stock"] = json::integer(product, "stock_qty") > 0;
+        const double mrp = json::number(product, "mrp");
+        product["discount_percent"] = mrp > 0 ? std::round((1.0 - json::number(product, "sale_price") / mrp) * 100.0) : 0.0;
+    };
+
+    admin("GET", QStringLiteral("/store/admin/medicines"), [store](LocalPlatform::Call&) { return FakeReply::json(store->products); });
+    admin("POST", QStringLiteral("/store/admin/medicines"), [&platform, store, applyBody](LocalPlatform::Call& call) {
+        const Json body = call.body();
+        if (json::str(body, "name").trimmed().isEmpty()) return LocalPlatform::error(422, QStringLiteral("A medicine name is required"));
+        Json product = {{"id", json::toStd(platform.nextId(QStringLiteral("m")))}};
+        applyBody(product, body);
+        store->products.push_back(product);
+        return FakeReply::json(product, 201);
+    });
+    admin("PUT", QStringLiteral("/store/admin/medicines/{id}"), [store, applyBody](LocalPlatform::Call& call) {
+        Json* product = findById(store->products, call.param(QStringLiteral("id")));
+        if (!product) return LocalPlatform::error(404, QStringLiteral("Medicine not found"));
+        applyBody(*product, call.body());
+        // The reply carries no id: the client must already know it.
+        return FakeReply::json({{"message", "Medicine updated"}});
+    });
+    admin("DELETE", QStringLiteral("/store/admin/medicines/{id}"), [store](LocalPlatform::Call& call) {
+        Json& list = store->products;
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (json::text(json::at(*it, "id")) == call.param(QStringLiteral("id"))) {
+                list.erase(it);
+                return FakeReply::empty();
+            }
+        }
+        return LocalPlatform::error(404, QStringLiteral("Medicine not found"));
+    });
+    admin("POST", QStringLiteral("/store/admin/medicines/{id}/images"), [store](LocalPlatform::Call& call) {
+        const QString id = call.param(QStringLiteral("id"));
+        Json* product = findById(store->products, id);
+        if (!product) return LocalPlatform::error(404, QStringLiteral("Medicine not found"));
+        int added = 0;
+        for (const MultipartPart& part : call.request.parts) {
+            if (!part.isFile || part.name != "files") continue;
+            store->photos[id].append(part.data);
+            const std::string link = "https://cdn.velmora.example/products/" + json::toStd(id) + "-" +
+                                     std::to_string(store->photos[id].size()) + ".jpg";
+            if (!json::at(*product, "images").is_array()) (*product)["images"] = Json::array();
+            (*product)["images"].push_back(link);
+            if (!json::has(*product, "image_url")) (*product)["image_url"] = link;
+            ++added;
+        }
+        if (added == 0) return LocalPlatform::error(422, QStringLiteral("No photos were sent"));
+        return FakeReply::json({{"added", added}});
+    });
+
+    admin("GET", QStringLiteral("/store/admin/orders"), [store](LocalPlatform::Call&) { return FakeReply::json(store->orders); });
+    admin("PATCH", QStringLiteral("/store/admin/orders/{id}"), [store](LocalPlatform::Call& call) {
+        Json* order = findById(store->orders, call.param(QStringLiteral("id")));
+        if (!order) return LocalPlatform::error(404, QStringLiteral("Order not found"));
+        const Json body = call.body();
+        const QString status = json::str(body, "status");
+        static const QStringList allowed = {QStringLiteral("paid"), QStringLiteral("processing"), QStringLiteral("shipped"),
+                                            QStringLiteral("delivered"), QStringLiteral("cancelled")};
+        if (!allowed.contains(status)) return LocalPlatform::error(422, QStringLiteral("Unknown order status"));
+        if (json::str(*order, "payment_status") != QLatin1String("paid"))
+            return LocalPlatform::error(409, QStringLiteral("Only a paid order can be moved on"));
+        (*order)["status"] = json::toStd(status);
+        for (const char* key : {"carrier_name", "tracking_number", "courier_website"})
+            if (body.contains(key)) (*order)[key] = body[key];
+        return FakeReply::json(*order);
+    });
+}
+
+// The platform's home-delivery queue: the fixture patient's prescriptions and those that the
+// clinics' online doctors send for home delivery in this run, with the quote and dispatch of each.
+struct DeliveryQueue {
+    QHash<QString, Json> consultationRows;  // prescription id -> the queue's row for it
+};
+
+void installDeliveryQueueRoutes(LocalPlatform& platform) {
+    auto delivery = platform.shared<DeliveryWorld>();
+    auto ledger = platform.shared<PaymentLedger>();
+    auto clinics = platform.shared<ClinicWorld>();
+    auto queue = std::make_shared<DeliveryQueue>();
+    auto store = platform.shared<StoreCatalogue>();
+    const auto admin = [&platform](const QByteArray& method, const QString& path, LocalPlatform::Route route) {
+        platform.onSignedIn(method, path, [route](LocalPlatform::Call& call) {
+            const QString role = json::str(call.account->user, "system_role");
+            if (role != QLatin1String("platform_admin") && !json::isTrue(call.account->user, "is_superadmin"))
+                return LocalPlatform::error(403, QStringLiteral("Platform administrators only"));
+            return route(call);
+        });
+    };
+    // Every row the queue holds now, the patient's own first.
+    const auto rows = [&platform, delivery, ledger, clinics, queue]() {
+        std::vector<Json*> out;
+        for (Json& rx : delivery->prescriptions) {
+            if (json::str(rx, "medicine_purchase_mode") != QLatin1String("ship")) continue;
+            const QString order = delivery->orderOf.value(json::str(rx, "id"));
+            if (!order.isEmpty() && ledger->isPaid(order)) rx["payment_status"] = "paid";
+            if (!json::has(rx, "patient_name")) rx["patient_name"] = json::at(fixtures::patient(), "full_name");
+            if (!json::has(rx, "patient_phone")) rx["patient_phone"] = json::at(fixtures::patient(), "phone_number");
+            if (!json::has(rx, "patient_email")) rx["patient_email"] = json::at(fixtures::patient(), "email");
+            if (!json::has(rx, "pdf_url")) rx["pdf_url"] = "/online/patient/prescriptions/" + json::toStd(json::str(rx, "id")) + "/pdf";
+            out.push_back(&rx);
+        }
+        for (const Json& clinic : platform.clinics()) {
+            for (OnlineConsultation& c : onlineConsultationsOf(*clinics, json::str(clinic, "id")).consultations) {
+                if (c.prescription.is_null() || json::str(c.prescription, "medicine_purchase_mode") != QLatin1String("ship")) continue;
+                const QString id = json::str(c.prescription, "id");
+                if (!queue->consultationRows.contains(id)) {
+                    Json row = c.prescription;
+                    row["patient_name"] = json::toStd(c.patientName);
+                    row["fulfillment_status"] = "pending_quote";
+                    row["payment_status"] = "pending";
+                    row["medical_system"] = json::at(clinic, "stream");
+                    queue->consultationRows.insert(id, row);
+                }
+                out.push_back(&queue->consultationRows[id]);
+            }
+        }
+        return out;
+    };
+    const auto find = [rows](const QString& id) -> Json* {
+        for (Json* rx : rows())
+            if (json::str(*rx, "id") == id) return rx;
+        return nullptr;
+    };
+
+    admin("GET", QStringLiteral("/store/prescriptions"), [rows](LocalPlatform::Call&) {
+        Json list = Json::array();
+        for (Json* rx : rows()) list.push_back(*rx);
+        return FakeReply::json(list);
+    });
+    admin("POST", QStringLiteral("/store/prescriptions/{id}/request-payment"), [find](LocalPlatform::Call& call) {
+        Json* rx = find(call.param(QStringLiteral("id")));
+        if (!rx) return LocalPlatform::error(404, QStringLiteral("Prescription not found"));
+        if (json::str(*rx, "payment_status") == QLatin1String("paid"))
+            return LocalPlatform::error(409, QStringLiteral("The patient has already paid this prescription"));
+        const Json body = call.body();
+        const double price = json::number(body, "medicine_price");
+        const double courier = json::number(body, "delivery_charges");
+        if (price + courier <= 0) return LocalPlatform::error(422, QStringLiteral("The quote must be above zero"));
+        (*rx)["medicine_price"] = price;
+        (*rx)["delivery_charges"] = courier;
+        (*rx)["total_payable"] = price + courier;
+        (*rx)["fulfillment_notes"] = json::at(body, "fulfillment_notes");
+        (*rx)["fulfillment_status"] = "quoted";
+        return FakeReply::json({{"ok", true}});
+    });
+    admin("POST", QStringLiteral("/store/prescriptions/{id}/mark-shipped"), [find](LocalPlatform::Call& call) {
+        Json* rx = find(call.param(QStringLiteral("id")));
+        if (!rx) return LocalPlatform::error(404, QStringLiteral("Prescription not found"));
+        if (json::str(*rx, "payment_status") != QLatin1String("paid"))
+            return LocalPlatform::error(409, QStringLiteral("The patient has not paid this prescription yet"));
+        const Json body = call.body();
+        (*rx)["carrier_name"] = json::at(body, "carrier_name");
+        (*rx)["tracking_number"] = json::at(body, "tracking_number");
+        (*rx)["fulfillment_status"] = "shipped";
+        return FakeReply::json({{"ok", true}});
+    });
+
+    admin("GET", QStringLiteral("/store/admin/insights"), [store](LocalPlatform::Call&) {
+        double sales = 0;
+        int placed = 0, failed = 0;
+        QHash<QString, int> sold;
+        for (const Json& o : store->orders) {
+            if (json::str(o, "payment_status") == QLatin1String("paid")) {
+                ++placed;
+                sales += json::number(o, "total_amount");
+                for (const Json& item : json::listOfMapsAt(o, "items")) sold[json::str(item, "name")] += static_cast<int>(json::integer(item, "quantity", 1));
+            }
+            if (json::str(o, "payment_status") == QLatin1String("failed") || json::str(o, "status") == QLatin1String("payment_failed")) ++failed;
+        }
+        Json wished = Json::array();
+        for (const Json& p : store->products)
+            if (json::integer(p, "wishlist_count") > 0) wished.push_back({{"name", json::at(p, "name")}, {"wishlist_count", json::at(p, "wishlist_count")}});
+        Json mostSold = Json::array();
+        for (auto it = sold.cbegin(); it != sold.cend(); ++it) mostSold.push_back({{"name", json::toStd(it.key())}, {"quantity_sold", it.value()}});
+        std::sort(mostSold.begin(), mostSold.end(), [](const Json& a, const Json& b) {
+            return json::integer(a, "quantity_sold") > json::integer(b, "quantity_sold");
+        });
+        return FakeReply::json({{"sales_amount", sales}, {"orders_placed", placed}, {"orders_payment_failed", failed},
+                                {"most_wishlisted", wished}, {"most_sold", mostSold}});
+    });
+    // The store's public list, as the patients' store and the platform console read it.
+    platform.onSignedIn("GET", QStringLiteral("/store/medicines"), [store](LocalPlatform::Call&) {
+        Json list = Json::array();
+        for (const Json& p : store->products)
+            if (!(json::at(p, "is_active").is_boolean() && !json::at(p, "is_active").get<bool>())) list.push_back(p);
+        return FakeReply::json(list);
+    });
+}
+
+}  // namespace
+
+VELMORA_PLATFORM_ROUTES("store_admin", installStoreAdminRoutes);
+VELMORA_PLATFORM_ROUTES("delivery_queue", installDeliveryQueueRoutes);
