@@ -87,16 +87,6 @@ void PortalActivePage::setActive(bool active) {
 }
 
 
-PharmacyPage::PharmacyPage(ServiceRegistry&, const PortalNavigation&, QWidget* parent)
-    : PortalPlaceholderPage(QStringLiteral("Pharmacy"), parent) {}
-
-WishlistTab::WishlistTab(ServiceRegistry&, PharmacyPage*, const PortalNavigation&, QWidget* parent)
-    : PortalActivePage(QStringLiteral("Wishlist"), parent) {}
-
-CartTab::CartTab(ServiceRegistry&, PharmacyPage*, const PortalNavigation&, QWidget* parent)
-    : PortalPlaceholderPage(QStringLiteral("Cart"), parent) {}
-
-
 DietAndNutritionTrackerPage::DietAndNutritionTrackerPage(ServiceRegistry&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Diet & Nutrition Tracker"), parent) {}
 
