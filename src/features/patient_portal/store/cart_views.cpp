@@ -50,7 +50,8 @@ QToolButton* qtyButton(const char* symbol, const QString& name, QWidget* parent)
     b->setToolTip(name);
     b->setAccessibleName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }")
+    b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; padding: 0px; min-width: 0px;"
+                                        " min-height: 0px; }")
                          .arg(AppTheme::cssColor(c.primaryContainer)));
     return b;
 }
@@ -460,6 +461,7 @@ public:
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setFocusPolicy(Qt::NoFocus);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto* host = new QWidget(scroll);
         lines_ = new QVBoxLayout(host);
         lines_->setContentsMargins(0, 0, 0, 0);

@@ -52,7 +52,8 @@ QToolButton* stepButton(const char16_t* symbol, const QString& name, QWidget* pa
     b->setIcon(MaterialIcons::icon(QString::fromUtf16(symbol), c.primary, 16));
     b->setFixedSize(29, 29);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }")
+    b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; padding: 0px; min-width: 0px;"
+                                        " min-height: 0px; }")
                          .arg(AppTheme::cssColor(c.primaryContainer)));
     return b;
 }
@@ -157,6 +158,7 @@ void MedicineDetailPage::build() {
     thumbnailRow_ = new QHBoxLayout(thumbnails_);
     thumbnailRow_->setContentsMargins(0, 0, 0, 0);
     thumbnailRow_->setSpacing(9);
+    thumbnails_->setFixedHeight(80);
     thumbnailRow_->addStretch(1);
     galleryLayout->addWidget(thumbnails_);
     galleryLayout->addStretch(1);
@@ -425,7 +427,8 @@ void MedicineDetailPage::syncThumbnails() {
     const int selected = std::clamp(imageIndex_, 0, std::max(0, int(wanted.size()) - 1));
     for (int i = 0; i < thumbnailRow_->count() - 1; ++i) {
         QWidget* thumb = thumbnailRow_->itemAt(i)->widget();
-        thumb->setStyleSheet(QStringLiteral("QToolButton { background: white; border-radius: 12px; border: %1px solid %2; }")
+        thumb->setStyleSheet(QStringLiteral("QToolButton { background: white; border-radius: 12px; border: %1px solid %2;"
+                                            " padding: 0px; min-width: 0px; min-height: 0px; }")
                                  .arg(i == selected ? 2 : 1)
                                  .arg(AppTheme::cssColor(i == selected ? c.primary : c.outline)));
     }

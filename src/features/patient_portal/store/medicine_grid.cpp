@@ -351,7 +351,8 @@ void MedicineGridView::relayout(int width) {
     if (width <= 0) return;
     columns_ = sr::gridColumns(width);
     const double ratio = kind_ == CardKind::Catalogue ? sr::catalogueCardRatio(width) : sr::kWishlistCardRatio;
-    const int cellWidth = width / columns_;
+    // A few pixels to spare: the list view wraps a row that would end exactly at its edge.
+    const int cellWidth = (width - 4) / columns_;
     const int cardWidth = cellWidth - sr::kGridGap;
     const int cardHeight = int(std::lround(cardWidth / ratio));
     const QSize cell(cellWidth, cardHeight + sr::kGridGap);

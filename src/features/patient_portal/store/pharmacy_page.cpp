@@ -125,7 +125,7 @@ void PharmacyPage::build() {
     wishlist->setObjectName(QStringLiteral("pharmacyWishlist"));
     for (QPushButton* part : {shop, wishlist}) {
         part->setCheckable(true);
-        part->setProperty("variant", "outlined");
+        part->setProperty("variant", "chip");
         part->setMinimumHeight(38);
         part->setCursor(Qt::PointingHandCursor);
     }
@@ -319,10 +319,11 @@ void PharmacyPage::syncChips() {
         QStringList names{QStringLiteral("All")};
         names += shownCategories_;
         for (int i = 0; i < names.size(); ++i) {
-            auto* chip = new QPushButton(names.at(i), host);
+            auto* chip = new QPushButton(QString(names.at(i)).replace(QLatin1Char('&'), QStringLiteral("&&")), host);
             chip->setObjectName(QStringLiteral("pharmacyChip%1").arg(i));
             chip->setCheckable(true);
-            chip->setProperty("variant", "outlined");
+            chip->setProperty("variant", "chip");
+            chip->setAccessibleName(names.at(i));
             chip->setCursor(Qt::PointingHandCursor);
             chips_->addButton(chip, i);
             chipRow_->insertWidget(i, chip);
