@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -230,9 +231,9 @@ void MedicineCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     }
 
     if (kind_ == CardKind::Catalogue) {
-        const qint64 discount = sr::discountPercent(product);
-        if (discount > 0) {
-            const QString label = QString::number(discount) + QStringLiteral("% OFF");
+        const sr::CardFace face = sr::catalogueCard(product, qty);
+        if (!face.badge.isEmpty()) {
+            const QString& label = face.badge;
             const QFont font = pixelFont(base, 11, 800);
             QRect badge = g.badge;
             badge.setWidth(QFontMetrics(font).horizontalAdvance(label) + 14);
@@ -282,18 +283,18 @@ void MedicineCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         if (!pack.isEmpty()) p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, sm.elidedText(pack, Qt::ElideRight, line.width()));
 
         drawPriceRow(*p, g.price, product, base);
-        if (!sr::inStock(product)) {
+        if (face.buy == sr::CardFace::Buy::OutOfStock) {
             p->setFont(pixelFont(base, 13, 700));
             p->setPen(c.error);
             p->drawText(g.add, Qt::AlignCenter, QStringLiteral("Out of stock"));
-        } else if (qty == 0) {
+        } else if (face.buy == sr::CardFace::Buy::AddButton) {
             drawFilledButton(*p, g.add, QStringLiteral("Add to Cart"), "add_shopping_cart", true, base);
         } else {
             drawQtyButton(*p, g.minus, "remove");
             drawQtyButton(*p, g.plus, "add");
             p->setFont(pixelFont(base, 13, 700));
             p->setPen(c.onSurface);
-            p->drawText(g.count, Qt::AlignCenter, QString::number(qty) + QStringLiteral(" in cart"));
+            p->drawText(g.count, Qt::AlignCenter, face.inCart);
         }
     } else {
         const QFont nameFont = pixelFont(base, 14, 700);
@@ -440,6 +441,31 @@ void MedicineGridView::mouseMoveEvent(QMouseEvent* event) {
     int row = -1;
     const CardHit hit = hitAt(event->position().toPoint(), &row);
     viewport()->setCursor(hit == CardHit::None ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+bool MedicineGridView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        int row = -1;
+        const CardHit hit = hitAt(help->pos(), &row);
+        QString tip;
+        if (hit == CardHit::Heart) {
+            tip = kind_ == CardKind::Wishlist ? QStringLiteral("Remove from Wishlist")
+                  : model_->inWishlist(model_->productAt(row)) ? QStringLiteral("Remove from wishlist")
+                                                                 : QStringLiteral("Add to wishlist");
+        } else if (hit == CardHit::Minus) {
+            tip = QStringLiteral("One less");
+        } else if (hit == CardHit::Plus) {
+            tip = QStringLiteral("One more");
+        }
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        }
+        return true;
+    }
+    return QListView::viewportEvent(event);
 }
 
 void MedicineGridView::keyPressEvent(QKeyEvent* event) {

@@ -128,6 +128,16 @@ double catalogueCardRatio(int width) {
     return width < 400 ? 0.5 : width < 600 ? 0.53 : width < 800 ? 0.58 : 0.66;
 }
 
+CardFace catalogueCard(const Json& product, int qty) {
+    CardFace face;
+    face.price = rupees(salePrice(product));
+    if (salePrice(product) < mrp(product)) face.listPrice = rupees(mrp(product));
+    if (discountPercent(product) > 0) face.badge = QString::number(discountPercent(product)) + QStringLiteral("% OFF");
+    face.buy = !inStock(product) ? CardFace::Buy::OutOfStock : qty > 0 ? CardFace::Buy::Stepper : CardFace::Buy::AddButton;
+    if (face.buy == CardFace::Buy::Stepper) face.inCart = QString::number(qty) + QStringLiteral(" in cart");
+    return face;
+}
+
 double savings(const std::vector<Json>& products, const Cart& cart) {
     double total = 0;
     for (const Json& product : products) {

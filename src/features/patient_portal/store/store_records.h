@@ -85,6 +85,18 @@ double catalogueCardRatio(int width);
 inline constexpr double kWishlistCardRatio = 0.64;
 inline constexpr int kGridGap = 12;
 
+// What a catalogue card shows of a product: the price, the struck list price (empty when the sale
+// price is not below it), the discount badge (empty at 0) and the buy control.
+struct CardFace {
+    enum class Buy { AddButton, Stepper, OutOfStock };
+    QString price;
+    QString listPrice;
+    QString badge;
+    Buy buy = Buy::AddButton;
+    QString inCart;   // "2 in cart" with the stepper
+};
+CardFace catalogueCard(const Json& product, int qty);
+
 // The savings of the cart's known lines: max(mrp - sale price, 0) times the quantity.
 double savings(const std::vector<Json>& products, const Cart& cart);
 // "3 items • Review medicines, quantities and delivery before payment."
