@@ -69,6 +69,7 @@ void WishlistTab::build() {
 
     ScrollColumn page = scrollColumn(stack_, 1220, QMargins(20, 18, 20, 24));
     content_ = page.scroll;
+    content_->setObjectName(QStringLiteral("wishlistContent"));
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Wishlist"), page.column);
     TextStyle titleStyle = theme.text.headlineSmall;
