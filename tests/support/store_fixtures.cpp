@@ -113,9 +113,13 @@ Json storeMedicine(const QString& id) {
 }
 
 Json storeCatalogue(const QString& query, const std::optional<QString>& category, const QString& sort) {
+    return storeCatalogue(storeMedicines(), query, category, sort);
+}
+
+Json storeCatalogue(const Json& products, const QString& query, const std::optional<QString>& category, const QString& sort) {
     const QString q = query.trimmed();
     std::vector<Json> rows;
-    for (const Json& m : storeMedicines()) {
+    for (const Json& m : products) {
         if (category && json::str(m, "category") != *category) continue;
         const QString haystack = json::str(m, "name") + ' ' + json::str(m, "brand") + ' ' + json::str(m, "composition");
         if (!q.isEmpty() && !haystack.contains(q, Qt::CaseInsensitive)) continue;

@@ -24,6 +24,8 @@ Json storeMedicine(const QString& id);  // null when there is none
 // The catalogue as the server answers a search: q in the name, brand or composition (any case),
 // the category when given, ordered by the sort key.
 Json storeCatalogue(const QString& query, const std::optional<QString>& category, const QString& sort);
+// The same search over another list of products (the local platform's, whose stock changes).
+Json storeCatalogue(const Json& products, const QString& query, const std::optional<QString>& category, const QString& sort);
 // The ids the fixture patient has saved.
 QStringList storeWishlistIds();
 // The reply of "/store/wishlist" for saved ids.
