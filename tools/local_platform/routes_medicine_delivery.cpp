@@ -2,6 +2,7 @@
 // delivery of her medicines: a checkout carries a saved address's id or a typed address, opens a
 // payment in the ledger, and the prescription reads paid once that payment is verified.
 
+#include "address_book.h"
 #include "local_platform.h"
 #include "payment_ledger.h"
 
@@ -43,8 +44,9 @@ void installMedicineDeliveryRoutes(LocalPlatform& platform) {
         }
         return FakeReply::json(world->prescriptions);
     });
-    platform.onSignedIn("GET", QStringLiteral("/online/patient/addresses"), [](LocalPlatform::Call& call) {
-        return FakeReply::json(isFixturePatient(*call.account) ? fixtures::patientAddresses() : Json::array());
+    // The book is shared with the store's address editor, so a saved address is listed here too.
+    platform.onSignedIn("GET", QStringLiteral("/online/patient/addresses"), [addresses = platform.shared<AddressBook>()](LocalPlatform::Call& call) {
+        return FakeReply::json(addresses->of(call.account->id(), isFixturePatient(*call.account)));
     });
     platform.onSignedIn("GET", QStringLiteral("/online/patient/prescriptions/{prescriptionId}/pdf"), [](LocalPlatform::Call& call) {
         return FakeReply::raw(200, samplePdf(QStringLiteral("Prescription ") + call.param(QStringLiteral("prescriptionId"))),

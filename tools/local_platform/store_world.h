@@ -9,9 +9,14 @@
 #include <QHash>
 #include <QStringList>
 
+#include <vector>
+
 struct StoreWorld {
     Json products = fixtures::storeMedicines();
     QHash<QString, QStringList> wishlists;   // by account id
+    // Orders placed through the checkout, newest last; "payment_order_id" ties each to the ledger.
+    std::vector<Json> orders;
+    int nextOrder = 1;
 
     Json* product(const QString& id) {
         for (Json& p : products)

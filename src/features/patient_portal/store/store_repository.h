@@ -30,6 +30,24 @@ public:
     // GET "/store/medicines/{id}/delivery-estimate?pincode=…": an object.
     QCoro::Task<Json> deliveryEstimate(QString id, QString pincode);
 
+    // The checkout and the address editor.
+    // GET "/online/patient/addresses": a list of address objects (anything else fails).
+    QCoro::Task<std::vector<Json>> addresses();
+    // POST "/online/patient/addresses" for a new address, PUT ".../{id}" for an edited one.
+    QCoro::Task<void> saveAddress(std::optional<QString> id, Json body);
+    // GET ".../map-autocomplete?q=…" (form-encoded): the "suggestions" that are objects.
+    QCoro::Task<std::vector<Json>> mapSuggestions(QString query);
+    // GET ".../map-place/{placeId}": an object.
+    QCoro::Task<Json> mapPlace(QString placeId);
+    // GET "/rewards/wallet": the reply as it came.
+    QCoro::Task<Json> wallet();
+    // GET "/store/vouchers": the reply as it came.
+    QCoro::Task<Json> vouchers();
+    // POST "/store/checkout/quote": an object.
+    QCoro::Task<Json> quote(Json body);
+    // POST "/store/orders": an object.
+    QCoro::Task<Json> placeOrder(Json body);
+
 private:
     ApiClient& api_;
 };
