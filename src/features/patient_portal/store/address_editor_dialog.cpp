@@ -240,6 +240,8 @@ AddressEditorDialog::AddressEditorDialog(ServiceRegistry& services, std::optiona
     for (const FieldSpec& spec : kFields) order << fields_.value(QString::fromLatin1(spec.key));
     order << isDefault_ << save_ << cancel;
     FormKeys::tabOrder(order);
+    // The search leads, although the label choice stands above it: the dialog opens with it focused.
+    search_->setFocus();
     FormKeys::focusOnShow(this, search_);
 }
 

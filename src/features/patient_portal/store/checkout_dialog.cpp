@@ -25,6 +25,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,7 +64,9 @@ QLabel* heading(const QString& text, QWidget* parent) {
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
+            // Out of the tree at once, so nothing finds the old parts before they are deleted.
             w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
         }
         if (QLayout* inner = item->layout()) clearLayout(inner);
@@ -344,16 +347,20 @@ void CheckoutDialog::build() {
         paymentMethod_ = QString::fromLatin1(kMethods[method].key);
     });
     connect(pay_, &QPushButton::clicked, this, [this] { fireAndForget(pay()); });
-    FormKeys::returnRuns(this, apply_, {couponField_});
-    FormKeys::focusOnShow(this);
+    couponField_->installEventFilter(this);
     sync();
 }
 
 void CheckoutDialog::reject() {
-    // The order is on its way: the patient waits for the checkout it opens.
+    // Escape and the window's close act as the close button: not while the order is on its way.
     if (paying_) return;
-    closed_ = true;
     QDialog::reject();
+}
+
+void CheckoutDialog::done(int result) {
+    // However the dialog goes (also closed by its owner), what is still running drops its reply.
+    closed_ = true;
+    QDialog::done(result);
 }
 
 void CheckoutDialog::resizeEvent(QResizeEvent* event) {
@@ -369,6 +376,15 @@ void CheckoutDialog::placeBlocks() {
 }
 
 bool CheckoutDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Return in the voucher field applies the code typed there; with the field empty it pays, as
+    // Return does anywhere in the dialog while Pay is enabled.
+    if (watched == couponField_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !couponField_->text().trimmed().isEmpty()) {
+            if (apply_->isEnabled()) fireAndForget(applyCoupon());
+            return true;
+        }
+    }
     // A click anywhere on an address card chooses it, as its radio mark does.
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (auto* radio = watched->property("cardRadio").value<QRadioButton*>()) {
@@ -431,6 +447,15 @@ QCoro::Task<void> CheckoutDialog::loadInitialData() {
     if (closed_) co_return;
     loading_ = false;
     sync();
+    // The keyboard starts on the chosen address: the arrows choose another, Return pays.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused == close_ || !isAncestorOf(focused)) {
+        if (QAbstractButton* chosen = addressGroup_->checkedButton()) {
+            chosen->setFocus();
+        } else if (auto* add = findChild<QPushButton*>(QStringLiteral("checkoutAddFirstAddress"))) {
+            add->setFocus();
+        }
+    }
     co_await refreshQuote();
 }
 
@@ -565,7 +590,6 @@ QCoro::Task<void> CheckoutDialog::pay() {
         state_.orderPlaced(orderedIds);
         QWidget* over = parentWidget();
         paying_ = false;
-        closed_ = true;
         accept();
         if (over) MessageBar::show(over, QStringLiteral("🎉 Payment successful! Your order is placed and CareCoins rewarded."));
         co_return;
@@ -601,72 +625,79 @@ void CheckoutDialog::sync() {
 }
 
 void CheckoutDialog::syncAddresses() {
-    // Rebuilt only when the list or the choice changed.
-    QString signature = addressId_.value_or(QStringLiteral("\x1e"));
-    for (const Json& a : addresses_) signature += QString::fromUtf8(json::dump(a));
-    if (property("addressSignature").toString() == signature && addressList_->count() == int(addresses_.size())) return;
-    setProperty("addressSignature", signature);
-    QWidget* focused = QApplication::focusWidget();
-    const bool hadFocus = focused && focused->property("addressId").isValid();
-    for (QAbstractButton* b : addressGroup_->buttons()) addressGroup_->removeButton(b);
-    clearLayout(addressList_);
     const AppThemeData& theme = AppTheme::current();
     const AppColors& c = theme.colors;
-    QWidget* host = addressList_->parentWidget();
-    QRadioButton* selectedRadio = nullptr;
-    for (std::size_t i = 0; i < addresses_.size(); ++i) {
-        const Json& address = addresses_[i];
-        const QString id = json::has(address, "id") ? json::text(json::at(address, "id")) : QString();
-        const bool selected = addressId_ && id == *addressId_;
-        auto* card = new QFrame(host);
-        card->setObjectName(QStringLiteral("checkoutAddress_%1").arg(i));
+    // The cards are made again only when the list changed; a new choice restyles them in place.
+    QString signature;
+    for (const Json& a : addresses_) signature += QString::fromUtf8(json::dump(a));
+    if (property("addressSignature").toString() != signature || addressGroup_->buttons().size() != int(addresses_.size())) {
+        setProperty("addressSignature", signature);
+        QWidget* focused = QApplication::focusWidget();
+        const bool hadFocus = focused && focused->property("addressId").isValid();
+        for (QAbstractButton* b : addressGroup_->buttons()) addressGroup_->removeButton(b);
+        clearLayout(addressList_);
+        QWidget* host = addressList_->parentWidget();
+        for (std::size_t i = 0; i < addresses_.size(); ++i) {
+            const Json& address = addresses_[i];
+            const QString id = json::has(address, "id") ? json::text(json::at(address, "id")) : QString();
+            auto* card = new QFrame(host);
+            card->setObjectName(QStringLiteral("checkoutAddress_%1").arg(i));
+            card->setCursor(Qt::PointingHandCursor);
+            auto* row = new QHBoxLayout(card);
+            row->setContentsMargins(12, 10, 12, 10);
+            row->setSpacing(10);
+            auto* radio = new QRadioButton(card);
+            radio->setObjectName(QStringLiteral("checkoutAddressRadio_%1").arg(i));
+            radio->setProperty("addressId", id);
+            const QString labelText = json::has(address, "label") ? json::text(json::at(address, "label")) : QStringLiteral("Address");
+            radio->setAccessibleName(labelText + QStringLiteral(", ") + cr::addressSummary(address));
+            addressGroup_->addButton(radio, int(i));
+            row->addWidget(radio, 0, Qt::AlignTop);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            auto* first = new QHBoxLayout;
+            first->setSpacing(6);
+            auto* symbol = new QLabel(card);
+            MaterialIcons::setOn(symbol, cr::addressSymbol(labelText), c.primary, 18);
+            first->addWidget(symbol);
+            TextStyle bold = theme.text.bodyLarge;
+            bold.weight = 700;
+            first->addWidget(label(labelText, bold, card));
+            if (json::isTrue(address, "is_default")) {
+                QLabel* chip = label(QStringLiteral("Default"), theme.text.labelSmall, card);
+                chip->setWordWrap(false);
+                chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 1px 8px; }")
+                                        .arg(AppTheme::cssColor(c.primaryContainer)));
+                first->addWidget(chip);
+            }
+            first->addStretch(1);
+            texts->addLayout(first);
+            TextStyle muted = theme.text.bodySmall;
+            muted.color = c.onSurfaceVariant;
+            texts->addWidget(label(cr::addressSummary(address), muted, card, QStringLiteral("checkoutAddressText_%1").arg(i)));
+            row->addLayout(texts, 1);
+            card->setProperty("cardRadio", QVariant::fromValue(radio));
+            card->installEventFilter(this);
+            addressList_->addWidget(card);
+        }
+        if (hadFocus && addressGroup_->button(0)) addressGroup_->button(0)->setFocus();
+    }
+    for (QAbstractButton* radio : addressGroup_->buttons()) {
+        const bool selected = addressId_ && radio->property("addressId").toString() == *addressId_;
+        if (radio->isChecked() != selected) {
+            // An exclusive group keeps one checked: let go of it to show none chosen.
+            addressGroup_->setExclusive(false);
+            radio->setChecked(selected);
+            addressGroup_->setExclusive(true);
+        }
+        QWidget* card = radio->parentWidget();
         card->setStyleSheet(QStringLiteral("#%1 { border: %2px solid %3; border-radius: 14px; background: %4; }")
                                 .arg(card->objectName())
                                 .arg(selected ? 2 : 1)
                                 .arg(AppTheme::cssColor(selected ? c.primary : c.outlineVariant),
                                      selected ? AppTheme::cssColor(AppTheme::withOpacity(c.primaryContainer, 0.5)) : QStringLiteral("white")));
-        card->setCursor(Qt::PointingHandCursor);
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(10);
-        auto* radio = new QRadioButton(card);
-        radio->setObjectName(QStringLiteral("checkoutAddressRadio_%1").arg(i));
-        radio->setProperty("addressId", id);
-        const QString labelText = json::has(address, "label") ? json::text(json::at(address, "label")) : QStringLiteral("Address");
-        radio->setAccessibleName(labelText + QStringLiteral(", ") + cr::addressSummary(address));
-        addressGroup_->addButton(radio, int(i));
-        radio->setChecked(selected);
-        if (selected) selectedRadio = radio;
-        row->addWidget(radio, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* first = new QHBoxLayout;
-        first->setSpacing(6);
-        auto* symbol = new QLabel(card);
-        MaterialIcons::setOn(symbol, cr::addressSymbol(labelText), c.primary, 18);
-        first->addWidget(symbol);
-        TextStyle bold = theme.text.bodyLarge;
-        bold.weight = 700;
-        first->addWidget(label(labelText, bold, card));
-        if (json::isTrue(address, "is_default")) {
-            QLabel* chip = label(QStringLiteral("Default"), theme.text.labelSmall, card);
-            chip->setWordWrap(false);
-            chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 1px 8px; }")
-                                    .arg(AppTheme::cssColor(c.primaryContainer)));
-            first->addWidget(chip);
-        }
-        first->addStretch(1);
-        texts->addLayout(first);
-        TextStyle muted = theme.text.bodySmall;
-        muted.color = c.onSurfaceVariant;
-        texts->addWidget(label(cr::addressSummary(address), muted, card, QStringLiteral("checkoutAddressText_%1").arg(i)));
-        row->addLayout(texts, 1);
-        card->setProperty("cardRadio", QVariant::fromValue(radio));
-        card->installEventFilter(this);
-        addressList_->addWidget(card);
     }
     setShown(noAddress_, addresses_.empty());
-    if (hadFocus && selectedRadio) selectedRadio->setFocus();
 }
 
 void CheckoutDialog::syncVoucher() {

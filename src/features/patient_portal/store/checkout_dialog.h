@@ -48,6 +48,8 @@ public:
     QCoro::Task<void> addAddress();
     QCoro::Task<void> pay();
 
+    void done(int result) override;
+
     // The request body for the present state (a voucher check passes its own code and no coins).
     Json requestBody() const;
 

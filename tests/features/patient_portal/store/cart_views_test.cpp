@@ -156,7 +156,10 @@ private Q_SLOTS:
             return heart && heart->toolTip() == QStringLiteral("Remove from wishlist");
         }));
         QCOMPARE(h.find<QLabel>(QStringLiteral("cartSavedChip"))->accessibleName(), QStringLiteral("2 saved"));
-        QCOMPARE(MessageBar::current(h.tab)->text(), QStringLiteral("Saved to wishlist."));
+        QVERIFY(waitUntil([&] {
+            MessageBar* bar = MessageBar::current(h.tab);
+            return bar && bar->text() == QStringLiteral("Saved to wishlist.");
+        }));
     }
 
     void theNameOpensTheProductsWebPage() {
@@ -168,6 +171,7 @@ private Q_SLOTS:
                  h.env.api().baseUrl() + QStringLiteral("/store/medicines/a%20b%2Fc/page"));
         h.env.urls->accept = false;
         h.find<QPushButton>(QStringLiteral("cartName_0"))->click();
+        QVERIFY(MessageBar::current(h.tab));
         QCOMPARE(MessageBar::current(h.tab)->text(), QStringLiteral("Could not open the product details page."));
     }
 
