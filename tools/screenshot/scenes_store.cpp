@@ -89,6 +89,7 @@ private:
 class AddressEditorStage : public DialogStage {
 public:
     explicit AddressEditorStage(TestServices& env) : DialogStage(QSize(740, 780)) {
+        resize(1280, 820);   // the editor sizes its fields by the window it opens over
         place(new AddressEditorDialog(env.services(), std::nullopt, this));
     }
 };

@@ -290,21 +290,37 @@ void CheckoutDialog::build() {
     methods_->setExclusive(true);
     int id = 0;
     for (const MethodSpec& method : kMethods) {
-        auto* tile = new QRadioButton(second);
-        tile->setObjectName(QStringLiteral("checkoutMethod_") + QString::fromLatin1(method.key));
-        tile->setIcon(MaterialIcons::icon(QString::fromUtf16(method.symbol), c.primary, 22));
-        tile->setIconSize(QSize(22, 22));
-        tile->setText(QString::fromUtf8(method.title) + QLatin1Char('\n') + QString::fromUtf8(method.subtitle));
-        tile->setAccessibleName(QString::fromUtf8(method.title));
-        tile->setStyleSheet(QStringLiteral("QRadioButton { border: 1px solid %1; border-radius: 12px; padding: 10px; }"
-                                           " QRadioButton:checked { border: 2px solid %2; background: %3; }")
-                                .arg(AppTheme::cssColor(c.outlineVariant), AppTheme::cssColor(c.primary),
-                                     AppTheme::cssColor(AppTheme::withOpacity(c.primaryContainer, 0.5))));
-        tile->setLayoutDirection(Qt::RightToLeft);
-        methods_->addButton(tile, id++);
+        // A framed row: the symbol in a round badge, the title over the subtitle, the radio mark last.
+        auto* tile = new QFrame(second);
+        tile->setObjectName(QStringLiteral("checkoutTile_") + QString::fromLatin1(method.key));
+        tile->setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(tile);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(12);
+        auto* badge = new QLabel(tile);
+        badge->setObjectName(QStringLiteral("checkoutTileBadge"));
+        badge->setFixedSize(38, 38);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setProperty("symbol", QString::fromUtf16(method.symbol));
+        row->addWidget(badge);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        TextStyle bold = theme.text.bodyMedium;
+        bold.weight = 700;
+        texts->addWidget(label(QString::fromUtf8(method.title), bold, tile));
+        texts->addWidget(label(QString::fromUtf8(method.subtitle), muted, tile));
+        row->addLayout(texts, 1);
+        auto* radio = new QRadioButton(tile);
+        radio->setObjectName(QStringLiteral("checkoutMethod_") + QString::fromLatin1(method.key));
+        radio->setAccessibleName(QString::fromUtf8(method.title));
+        row->addWidget(radio);
+        tile->setProperty("cardRadio", QVariant::fromValue(radio));
+        tile->installEventFilter(this);
+        methods_->addButton(radio, id++);
         secondLayout->addWidget(tile);
     }
     methods_->button(0)->setChecked(true);
+    connect(methods_, &QButtonGroup::idToggled, this, [this](int, bool) { syncMethods(); });
     quotingBar_ = new QProgressBar(second);
     quotingBar_->setObjectName(QStringLiteral("checkoutQuoting"));
     quotingBar_->setRange(0, 0);
@@ -326,6 +342,7 @@ void CheckoutDialog::build() {
     pay_->setMinimumHeight(52);
     pay_->setDefault(true);
     secondLayout->addWidget(pay_);
+    syncMethods();
     QLabel* secure = label(QStringLiteral("Velmora 256-bit encrypted checkout. Instant order confirmation & coin rewards."), muted, second);
     secure->setAlignment(Qt::AlignCenter);
     secondLayout->addWidget(secure);
@@ -368,8 +385,27 @@ void CheckoutDialog::resizeEvent(QResizeEvent* event) {
     placeBlocks();
 }
 
+void CheckoutDialog::syncMethods() {
+    const AppColors& c = AppTheme::current().colors;
+    for (QAbstractButton* radio : methods_->buttons()) {
+        const bool on = radio->isChecked();
+        QWidget* tile = radio->parentWidget();
+        tile->setStyleSheet(QStringLiteral("#%1 { border: %2px solid %3; border-radius: 12px; background: %4; }")
+                                .arg(tile->objectName())
+                                .arg(on ? 2 : 1)
+                                .arg(AppTheme::cssColor(on ? c.primary : c.outlineVariant),
+                                     on ? AppTheme::cssColor(AppTheme::withOpacity(c.primaryContainer, 0.5)) : QStringLiteral("white")));
+        if (auto* badge = tile->findChild<QLabel*>(QStringLiteral("checkoutTileBadge"))) {
+            badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 19px; }")
+                                     .arg(AppTheme::cssColor(on ? c.primary : c.primaryContainer)));
+            MaterialIcons::setOn(badge, badge->property("symbol").toString(), on ? Qt::white : c.primary, 20);
+        }
+    }
+}
+
 void CheckoutDialog::placeBlocks() {
-    sideBySide_ = content_->parentWidget()->width() >= kSideBySideWidth;
+    // The dialog's own width: the scroll area's viewport follows it only after the layout runs.
+    sideBySide_ = width() - 46 >= kSideBySideWidth;
     blocks_->setDirection(sideBySide_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     blocks_->setStretch(0, sideBySide_ ? 6 : 0);
     blocks_->setStretch(1, sideBySide_ ? 5 : 0);
@@ -764,9 +800,13 @@ void CheckoutDialog::syncSummary() {
         } else if (row.bold) {
             right.color = c.primary;
         }
-        line->addWidget(label(row.label, left, summary_), 1);
+        QLabel* caption = label(row.label, left, summary_);
+        line->addWidget(caption, 1);
         QLabel* value = label(cr::money(row.amount, row.negative), right, summary_, name);
         value->setWordWrap(false);
+        // The summary card's frame is styled, so the colours go in as style too.
+        if (tint.isValid()) caption->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(tint)));
+        if (right.color.isValid()) value->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(right.color)));
         line->addWidget(value);
         summaryLayout_->addLayout(line);
     };

@@ -82,6 +82,7 @@ private:
     void syncAddresses();
     void syncVoucher();
     void syncSummary();
+    void syncMethods();
     void placeBlocks();
     QString currentKey() const;
     QString keyOf(const Json& body) const;
