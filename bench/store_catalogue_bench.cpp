@@ -131,6 +131,17 @@ int main(int argc, char* argv[]) {
         perFrame.push_back(ms);
         slowestFrame = std::max(slowestFrame, ms);
     }
+    // The cards alone: the grid's part of the same frame.
+    const QRect shown = grid->visibleRegion().boundingRect();
+    std::vector<double> perGrid;
+    for (int round = 0; round < rounds * 3; ++round) {
+        frame.fill(Qt::white);
+        const double start = threadMs();
+        QPainter painter(&frame);
+        grid->render(&painter, QPoint(), QRegion(shown));
+        painter.end();
+        perGrid.push_back(threadMs() - start);
+    }
     const double load = median(decode) + median(onScreen);
     const double frameMed = median(perFrame);
     std::printf("medicines: %d (%lld bytes), %d rounds, columns %d\n", kMedicines, static_cast<long long>(bytes.size()), rounds,
@@ -140,5 +151,6 @@ int main(int argc, char* argv[]) {
     std::printf("bytes to grid         median %6.2f ms   (goal < %.0f ms)\n", load, kLoadGoalMs);
     std::printf("plain loop (floor)    median %6.2f ms\n", median(floor));
     std::printf("1280x800 frame        median %6.2f ms   slowest %6.2f ms   (goal < %.0f ms)\n", frameMed, slowestFrame, kPaintGoalMs);
+    std::printf("  of it the cards     median %6.2f ms   (%d x %d px of cards)\n", median(perGrid), shown.width(), shown.height());
     return load < kLoadGoalMs && frameMed < kPaintGoalMs ? 0 : 1;
 }

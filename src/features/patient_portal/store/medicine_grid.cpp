@@ -5,6 +5,7 @@
 #include "features/patient_portal/store/product_pictures.h"
 #include "features/patient_portal/store/store_records.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,11 +24,18 @@ constexpr int kPad = 10;
 constexpr int kButtonHeight = 32;
 constexpr int kQty = 29;
 
-QFont pixelFont(const QFont& base, int size, int weight) {
-    QFont font = base;
-    font.setPixelSize(size);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
+// The card fonts, made once per family, size and weight: a frame paints a few dozen cards.
+const QFont& pixelFont(const QFont& base, int size, int weight) {
+    static QHash<QString, QFont> fonts;
+    const QString key = base.family() + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') + QString::number(weight);
+    auto it = fonts.find(key);
+    if (it == fonts.end()) {
+        QFont font = base;
+        font.setPixelSize(size);
+        font.setWeight(static_cast<QFont::Weight>(weight));
+        it = fonts.insert(key, font);
+    }
+    return *it;
 }
 
 void drawFitted(QPainter& p, const QRect& area, const QImage& image) {
@@ -47,7 +55,7 @@ void drawPriceRow(QPainter& p, const QRect& area, const Json& product, const QFo
     if (sr::salePrice(product) < sr::mrp(product)) {
         const int x = area.left() + QFontMetrics(priceFont).horizontalAdvance(price) + 6;
         QFont struck = pixelFont(base, 12, 400);
-        struck.setStrikeOut(true);
+        struck.setStrikeOut(true);   // a copy: the cached font stays plain
         p.setFont(struck);
         p.setPen(c.onSurfaceVariant);
         p.drawText(QRect(x, area.top(), area.right() - x, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
