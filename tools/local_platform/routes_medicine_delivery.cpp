@@ -3,6 +3,7 @@
 // the medicines: a checkout carries a saved address's id or a typed address, opens a payment in
 // the ledger, and the prescription reads paid once that payment is verified.
 
+#include "address_book.h"
 #include "local_platform.h"
 #include "online_world.h"
 #include "payment_ledger.h"
@@ -23,8 +24,9 @@ void installMedicineDeliveryRoutes(LocalPlatform& platform) {
     platform.onSignedIn("GET", QStringLiteral("/online/patient/prescriptions"), [&platform](LocalPlatform::Call& call) {
         return FakeReply::json(OnlineWorldRules::patientPrescriptions(platform, *call.account));
     });
-    platform.onSignedIn("GET", QStringLiteral("/online/patient/addresses"), [](LocalPlatform::Call& call) {
-        return FakeReply::json(isFixturePatient(*call.account) ? fixtures::patientAddresses() : Json::array());
+    // The book is shared with the store's address editor, so a saved address is listed here too.
+    platform.onSignedIn("GET", QStringLiteral("/online/patient/addresses"), [addresses = platform.shared<AddressBook>()](LocalPlatform::Call& call) {
+        return FakeReply::json(addresses->of(call.account->id(), isFixturePatient(*call.account)));
     });
     platform.onSignedIn("GET", QStringLiteral("/online/patient/prescriptions/{prescriptionId}/pdf"), [&platform](LocalPlatform::Call& call) {
         const auto pdf = OnlineWorldRules::prescriptionPdf(platform, *call.account, call.param(QStringLiteral("prescriptionId")));

@@ -155,8 +155,8 @@ void RemoteImageView::paintEvent(QPaintEvent*) {
         if (fallback_) fallback_(p, rect());
         return;
     }
-    // Cover the widget, cut from the middle.
-    const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+    // Cover the widget, cut from the middle, unless the whole picture is asked for.
+    const QSize scaled = image_.size().scaled(size(), fitWhole_ ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
     const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
     p.drawImage(target, image_);
 }

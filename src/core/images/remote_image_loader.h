@@ -65,6 +65,8 @@ public:
     QString source() const { return source_; }
     bool hasImage() const { return !image_.isNull(); }
     void setCornerRadius(qreal radius) { radius_ = radius; update(); }
+    // Shows the whole picture inside the widget instead of covering it (a product photo).
+    void setFitWhole(bool whole) { fitWhole_ = whole; update(); }
 
 Q_SIGNALS:
     void finished(bool loaded);
@@ -81,4 +83,5 @@ private:
     QImage image_;
     quint64 seq_ = 0;
     qreal radius_ = 0;
+    bool fitWhole_ = false;
 };

@@ -22,3 +22,16 @@ bool PreferenceStore::setInteger(const QString& key, int value) {
     settings->sync();
     return settings->status() == QSettings::NoError;
 }
+
+std::optional<QString> PreferenceStore::text(const QString& key) const {
+    const QVariant value = open()->value(key);
+    if (!value.isValid()) return std::nullopt;
+    return value.toString();
+}
+
+bool PreferenceStore::setText(const QString& key, const QString& value) {
+    auto settings = open();
+    settings->setValue(key, value);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}

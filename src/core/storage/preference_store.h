@@ -18,6 +18,9 @@ public:
     std::optional<int> integer(const QString& key) const;
     // True once the store has taken the value.
     bool setInteger(const QString& key, int value);
+    // The stored text, or nothing when the key is absent.
+    std::optional<QString> text(const QString& key) const;
+    bool setText(const QString& key, const QString& value);
 
 private:
     QString iniFile_;

@@ -22,6 +22,10 @@
 #include "features/patient_portal/presentation/prescription_invoice_pages.h"
 #include "features/patient_portal/presentation/profile_page.h"
 #include "features/patient_portal/presentation/referral_page.h"
+#include "features/patient_portal/store/cart_views.h"
+#include "features/patient_portal/store/pharmacy_page.h"
+#include "features/patient_portal/store/store_state.h"
+#include "features/patient_portal/store/wishlist_tab.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -184,8 +188,10 @@ PremiumPatientPortal::PremiumPatientPortal(ServiceRegistry& services, QWidget* p
     navigation_.openCart = opener(Cart);
     navigation_.openAddresses = opener(Addresses);
     navigation_.openHelp = opener(Help);
-    // The store adds the items once it stands; the cart page shows either way.
-    navigation_.orderAgain = [this](std::vector<Json>) { select(Cart); };
+    navigation_.orderAgain = [this](std::vector<Json> items) {
+        if (pharmacy_) fireAndForget(pharmacy_->state().addOrderItemsToCart(std::move(items)));
+        select(Cart);
+    };
     navigation_.cartRev = cartRev_;
     navigation_.ordersRev = ordersRev_;
     navigation_.wishlistRev = wishlistRev_;

@@ -87,15 +87,6 @@ void PortalActivePage::setActive(bool active) {
 }
 
 
-PharmacyPage::PharmacyPage(ServiceRegistry&, const PortalNavigation&, QWidget* parent)
-    : PortalPlaceholderPage(QStringLiteral("Pharmacy"), parent) {}
-
-WishlistTab::WishlistTab(ServiceRegistry&, PharmacyPage*, const PortalNavigation&, QWidget* parent)
-    : PortalActivePage(QStringLiteral("Wishlist"), parent) {}
-
-CartTab::CartTab(ServiceRegistry&, PharmacyPage*, const PortalNavigation&, QWidget* parent)
-    : PortalPlaceholderPage(QStringLiteral("Cart"), parent) {}
-
 
 OrdersPage::OrdersPage(ServiceRegistry&, const PortalNavigation&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Orders"), parent) {}

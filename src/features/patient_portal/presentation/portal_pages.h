@@ -91,25 +91,10 @@ private:
     bool active_ = false;
 };
 
-class PharmacyPage : public PortalPlaceholderPage {
-    Q_OBJECT
-public:
-    PharmacyPage(ServiceRegistry& services, const PortalNavigation& navigation, QWidget* parent);
-    // Units in the cart; the store's state owns the cart.
-    int cartCount() const { return 0; }
-};
-
-class WishlistTab : public PortalActivePage {
-    Q_OBJECT
-public:
-    WishlistTab(ServiceRegistry& services, PharmacyPage* pharmacy, const PortalNavigation& navigation, QWidget* parent);
-};
-
-class CartTab : public PortalPlaceholderPage {
-    Q_OBJECT
-public:
-    CartTab(ServiceRegistry& services, PharmacyPage* pharmacy, const PortalNavigation& navigation, QWidget* parent);
-};
+// PharmacyPage, WishlistTab and CartTab: features/patient_portal/store/.
+class PharmacyPage;
+class WishlistTab;
+class CartTab;
 
 // ConsultationsPage: features/patient_portal/consultations/consultations_page.h.
 
