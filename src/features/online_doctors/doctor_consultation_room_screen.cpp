@@ -10,6 +10,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
+#include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/cases/presentation/narrative_notes_form.h"
 #include "features/online_doctors/homeo_prescription_dialog.h"
@@ -250,6 +251,11 @@ DoctorConsultationRoomScreen::DoctorConsultationRoomScreen(ServiceRegistry& serv
     connect(panel_, &FloatingCallPanel::dragged, this, &DoctorConsultationRoomScreen::dragPanel);
     connect(panel_->expandButton(), &QToolButton::clicked, this, [this] { setWorkspaceShown(false); });
     connect(panel_->prescriptionButton(), &QToolButton::clicked, this, [this] { openPrescriptionDialog(); });
+    // A prescription is sent for its appointment; without an id it would go nowhere.
+    if (json::str(appointment_, "id").trimmed().isEmpty()) {
+        panel_->prescriptionButton()->setEnabled(false);
+        panel_->prescriptionButton()->setToolTip(QString::fromLatin1(kNoAppointmentText));
+    }
     connect(panel_->endButton(), &QToolButton::clicked, this, [this] { fireAndForget(leave()); });
 
     // The room closes only through the leave question.
@@ -446,7 +452,7 @@ QCoro::Task<bool> DoctorConsultationRoomScreen::confirmLeave() {
     const int answer = co_await showAlert(this, QStringLiteral("Leave Consultation?"),
                                           QStringLiteral("Are you sure you want to exit the video call? Tapping Leave will end your "
                                                          "consultation session."),
-                                          {{QStringLiteral("Stay in Call"), false}, {QStringLiteral("Leave Call"), true}});
+                                          {{QStringLiteral("Stay in Call"), true}, {QStringLiteral("Leave Call"), false, true}});
     co_return answer == 1;
 }
 
@@ -463,9 +469,13 @@ QCoro::Task<void> DoctorConsultationRoomScreen::leave() {
 }
 
 void DoctorConsultationRoomScreen::openPrescriptionDialog(std::optional<QString> remedyName) {
-    const QString id = json::str(appointment_, "id");
-    auto* dialog = new HomeoPrescriptionDialog(services_.get<ApiClient>(), services_.get<TimerIntervals>(), clinicId_,
-                                               id.isEmpty() ? std::nullopt : std::optional<QString>(id), std::move(remedyName), this);
+    const QString id = json::str(appointment_, "id").trimmed();
+    if (id.isEmpty()) {
+        MessageBar::showError(this, QString::fromLatin1(kNoAppointmentText));
+        return;
+    }
+    auto* dialog = new HomeoPrescriptionDialog(services_.get<ApiClient>(), services_.get<TimerIntervals>(), clinicId_, id,
+                                               std::move(remedyName), this);
     dialog->setObjectName(QStringLiteral("roomPrescriptionDialog"));
     QPointer<HomeoPrescriptionDialog> guard(dialog);
     // Nobody waits for it: with an appointment id the dialog shares the prescription itself.

@@ -58,6 +58,9 @@ class DoctorConsultationRoomScreen : public QWidget {
 public:
     DoctorConsultationRoomScreen(ServiceRegistry& services, QString clinicId, Json appointment, QString joinLink,
                                  QWidget* parent = nullptr);
+
+    static constexpr const char* kNoAppointmentText =
+        "This consultation has no appointment, so a prescription cannot be sent for it.";
     ~DoctorConsultationRoomScreen() override;
 
     static constexpr QPoint kInitialPanelPosition{16, 80};

@@ -1,5 +1,6 @@
 #include "features/online_doctors/online_medical_doctor_dashboard.h"
 
+#include "core/utils/money.h"
 #include "core/api/api_client.h"
 #include "features/onboarding/doctor_offer_response_screen.h"
 #include "features/online_doctors/presentation/whatsapp_inquiries_dialog.h"
@@ -59,7 +60,7 @@ QString appointmentPath(const Json& appointment, const QString& rest) {
 }
 
 QString rupees(const Json& map, std::string_view key) {
-    return QString::number(std::llround(json::number(map, key, 0.0)));
+    return Money::figure(Money::fromRupees(json::number(map, key, 0.0)));
 }
 
 QLabel* plain(const QString& text, QWidget* parent, bool wrap = true) {
@@ -519,7 +520,12 @@ QWidget* OnlineMedicalDoctorDashboard::appointmentCard(const Json& a, const QStr
         b->setEnabled(enabled);
         connect(b, &QPushButton::clicked, this, [this, b, a, run] {
             b->setEnabled(false);
-            fireAndForget(run(this, a));
+            // The card may outlive the action (a reload that brings the same data keeps it), so
+            // the button comes back whatever the reload brings.
+            fireAndForget([](QPointer<QPushButton> pressed, QCoro::Task<void> action) -> QCoro::Task<void> {
+                co_await attempt(std::move(action));
+                if (pressed) pressed->setEnabled(true);
+            }(b, run(this, a)));
         });
         actions->addWidget(b);
         return b;
@@ -848,7 +854,7 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::markCompleted(Json appointment) 
         redraw(true);
         co_return;
     }
-    auto outcome = co_await attempt(api_.post(appointmentPath(appointment, QStringLiteral("/complete"))));
+    auto outcome = co_await attempt(ApiClient::accepted(api_.post(appointmentPath(appointment, QStringLiteral("/complete")))));
     if (!self) co_return;
     if (!outcome.ok()) {
         snack(errorText(outcome.error), true);

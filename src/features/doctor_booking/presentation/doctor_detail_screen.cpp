@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
+#include "core/api/reply_checks.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/images/remote_image_loader.h"
@@ -12,6 +13,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/secure_checkout_dialog.h"
@@ -119,7 +121,9 @@ void DoctorDetailScreen::build() {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     const QString name = DoctorBookingRules::displayName(doctor_);
-    outer->addWidget(new AppBar(name, this));
+    auto* bar = new AppBar(name, this);
+    bar->addBackButton();
+    outer->addWidget(bar);
     ScrollColumn column = scrollColumn(this, 700, QMargins(16, 16, 16, 24));
     outer->addWidget(column.scroll, 1);
     QWidget* c = column.column;
@@ -161,8 +165,8 @@ void DoctorDetailScreen::build() {
     info->addWidget(nameLabel);
     const QString qualification = json::str(doctor_, "qualification");
     if (!qualification.isEmpty()) info->addWidget(plain(qualification, profile));
-    QString specs = json::str(doctor_, "specializations");
-    if (specs.isEmpty()) specs = json::str(doctor_, "specialization");
+    QString specs = DoctorDirectoryRules::field(doctor_, "specializations");
+    if (specs.isEmpty()) specs = DoctorDirectoryRules::field(doctor_, "specialization");
     if (!specs.isEmpty()) info->addWidget(plain(specs, profile));
     QString stream = json::has(doctor_, "stream") ? json::str(doctor_, "stream") : json::str(doctor_, "medical_system");
     stream = stream.isEmpty() ? QStringLiteral("Doctor") : stream.left(1).toUpper() + stream.mid(1);
@@ -240,6 +244,11 @@ void DoctorDetailScreen::build() {
                           QStringLiteral("noSlots"));
     noSlots->setStyleSheet(QStringLiteral("background: #fff3e0; color: #e65100; border-radius: 10px; padding: 12px;"));
     slotArea_->addWidget(noSlots);
+    const FailurePage slotFailure = failurePage(slotArea_, QStringLiteral("slotsFailed"),
+                                                {QStringLiteral("The slots of this day could not be loaded."), {}, {}, {}});
+    slotFailureText_ = slotFailure.text;
+    connect(slotFailure.retry, &QPushButton::clicked, this, [this] { fireAndForget(loadSlots()); });
+    slotArea_->addWidget(slotFailure.page);
     layout->addWidget(slotArea_);
     slotGroup_ = new QButtonGroup(this);
     slotGroup_->setExclusive(false);
@@ -402,7 +411,8 @@ void DoctorDetailScreen::redraw() {
     days_->button(int(today_.daysTo(selectedDate_)))->setChecked(true);
     nextPill_->setVisible(!loadingSlots_ && nextAvailable_.has_value());
     if (nextAvailable_) nextPill_->setText(QStringLiteral("Next available • ") + DoctorBookingRules::formatTime(*nextAvailable_));
-    slotArea_->setCurrentIndex(loadingSlots_ ? 0 : !slots_.empty() ? 1 : 2);
+    slotArea_->setCurrentIndex(loadingSlots_ ? 0 : !slotError_.isEmpty() ? 3 : !slots_.empty() ? 1 : 2);
+    slotFailureText_->setText(slotError_);
     for (QAbstractButton* chip : slotGroup_->buttons()) {
         const bool booked = chip->property("booked").toBool();
         chip->setEnabled(!booked && !booking_);
@@ -461,12 +471,16 @@ QCoro::Task<void> DoctorDetailScreen::loadSlots() {
     loadingSlots_ = true;
     selectedSlot_.reset();
     redraw();
-    Outcome<Json> reply = co_await attempt(services_.get<ApiClient>().get(DoctorBookingRules::slotsPath(doctor_, day)));
+    // The path is built inside the attempt: a doctor without an id fails the day, not the load.
+    Outcome<Json> reply = co_await attempt([](ApiClient& api, Json doctor, QDate date) -> QCoro::Task<Json> {
+        co_return ReplyChecks::requireObject(co_await api.get(DoctorBookingRules::slotsPath(doctor, date)), "the slot reply");
+    }(services_.get<ApiClient>(), doctor_, day));
     // A reply for a day the patient has left, or overtaken by a later load, is dropped.
     if (!self || seq != slotSeq_ || day != selectedDate_) co_return;
     slots_.clear();
     nextAvailable_.reset();
-    if (reply.ok() && reply.value->is_object()) {
+    slotError_ = reply.ok() ? QString() : errorText(reply.error);
+    if (reply.ok()) {
         const Json& list = json::at(*reply.value, "slots");
         if (list.is_array()) {
             for (const Json& slot : list)
@@ -535,6 +549,15 @@ QCoro::Task<void> DoctorDetailScreen::book() {
     if (!self) co_return;
     booking_ = false;
     redraw();
+    if (outcome.error && AcceptedReplyError::is(outcome.error)) {
+        // The appointment may exist: the slot is read again and must be chosen again, so one
+        // press cannot book it twice.
+        MessageBar::showError(this, QString::fromLatin1(AcceptedReplyError::kText));
+        selectedSlot_.reset();
+        redraw();
+        co_await loadSlots();
+        co_return;
+    }
     if (outcome.error) {
         try {
             std::rethrow_exception(outcome.error);
@@ -557,7 +580,7 @@ QCoro::Task<void> DoctorDetailScreen::runBook() {
     ApiClient& api = services_.get<ApiClient>();
     const Json reply = co_await api.post(QStringLiteral("/online/appointments"), DoctorBookingRules::bookingBody(request));
     if (!self) co_return;
-    if (!reply.is_object()) throw FormatError("the booking reply is not an object");
+    if (!reply.is_object()) throw AcceptedReplyError(QStringLiteral("The booking reply is not an object."));
     switch (DoctorBookingRules::replyKind(reply)) {
     case DoctorBookingRules::ReplyKind::complete:
         break;

@@ -494,8 +494,13 @@ QCoro::Task<void> DoctorDirectoryPage::runOpen(Json doctor, bool reloadOnReturn)
     QPointer<DoctorDirectoryPage> self(this);
     Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;
-    co_await navigator->push(new DoctorDetailScreen(services_, doctor, nullptr), QStringLiteral("doctor"));
-    if (!self || !reloadOnReturn) co_return;
+    const QVariant result = co_await navigator->push(new DoctorDetailScreen(services_, doctor, nullptr), QStringLiteral("doctor"));
+    if (!self) co_return;
+    if (result.toBool() && viewConsultations_) {
+        viewConsultations_();
+        co_return;
+    }
+    if (!reloadOnReturn) co_return;
     co_await load();
 }
 
@@ -516,14 +521,21 @@ QCoro::Task<void> DoctorDirectoryPage::runFetchPhoto(QString address) {
 // ---- a screen of its own ----
 
 QCoro::Task<void> openDoctorDirectory(QWidget* from, ServiceRegistry& services, QString query, QString stream,
-                                      QString searchBy) {
+                                      QString searchBy, std::function<void()> viewConsultations) {
     Navigator* navigator = Navigator::of(from);
     if (!navigator) co_return;
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new AppBar(QStringLiteral("Find Doctors"), page));
-    layout->addWidget(new DoctorDirectoryPage(services, query, stream, searchBy, page), 1);
+    auto* bar = new AppBar(QStringLiteral("Find Doctors"), page);
+    bar->addBackButton();
+    layout->addWidget(bar);
+    auto* directory = new DoctorDirectoryPage(services, query, stream, searchBy, page);
+    directory->setOnViewConsultations([page, viewConsultations = std::move(viewConsultations)] {
+        if (Navigator* navigator = Navigator::of(page)) navigator->popPage(page);
+        if (viewConsultations) viewConsultations();
+    });
+    layout->addWidget(directory, 1);
     co_await navigator->push(page, QStringLiteral("find-doctors"));
 }

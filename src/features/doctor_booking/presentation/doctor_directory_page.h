@@ -82,6 +82,8 @@ public:
     QListView* cardView() const { return view_; }
 
     static int columnsForWidth(int width);
+    // Where "View Consultations" of a booking's confirmation leads.
+    void setOnViewConsultations(std::function<void()> open) { viewConsultations_ = std::move(open); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -108,6 +110,7 @@ private:
     int columns_ = 1;
     QHash<QString, QImage> photos_;
     QSet<QString> requested_;
+    std::function<void()> viewConsultations_;
 
     QLineEdit* search_ = nullptr;
     QComboBox* searchByBox_ = nullptr;
@@ -126,5 +129,7 @@ private:
 
 // Opens the directory as a screen of its own ("Find Doctors" with a back button) with a search
 // text and a stream already chosen.
+// "View Consultations" of a booking's confirmation closes it and runs viewConsultations.
 QCoro::Task<void> openDoctorDirectory(QWidget* from, ServiceRegistry& services, QString query, QString stream,
-                                      QString searchBy = QStringLiteral("All"));
+                                      QString searchBy = QStringLiteral("All"),
+                                      std::function<void()> viewConsultations = {});

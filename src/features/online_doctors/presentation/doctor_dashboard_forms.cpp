@@ -197,7 +197,7 @@ QCoro::Task<void> AvailabilityDialog::save() {
     }
     showError({});
     FormKeys::setActionEnabled(save_, false);
-    auto outcome = co_await attempt(api_.put(kProfilePath, *check.body));
+    auto outcome = co_await attempt(ApiClient::accepted(api_.put(kProfilePath, *check.body)));
     if (!self) co_return;
     FormKeys::setActionEnabled(save_, true);
     if (!outcome.ok()) {
@@ -269,7 +269,7 @@ QCoro::Task<void> PayoutDialog::save() {
     }
     setError(error_, {});
     FormKeys::setActionEnabled(save_, false);
-    auto outcome = co_await attempt(api_.put(kProfilePath, *check.body));
+    auto outcome = co_await attempt(ApiClient::accepted(api_.put(kProfilePath, *check.body)));
     if (!self) co_return;
     FormKeys::setActionEnabled(save_, true);
     if (!outcome.ok()) {
@@ -340,7 +340,7 @@ QCoro::Task<void> ConsultationSettingsDialog::save() {
     }
     setError(error_, {});
     FormKeys::setActionEnabled(save_, false);
-    auto outcome = co_await attempt(api_.put(kProfilePath, *check.body));
+    auto outcome = co_await attempt(ApiClient::accepted(api_.put(kProfilePath, *check.body)));
     if (!self) co_return;
     FormKeys::setActionEnabled(save_, true);
     if (!outcome.ok()) {

@@ -87,7 +87,7 @@ QCoro::Task<int> sendReports(ApiClient& api, QString appointmentId, QList<Picked
         part.bytes = std::move(bytes);
         part.fileName = file.name;
         part.contentType = documentContentType(file.name);
-        co_await api.postMultipart(documentsPath(appointmentId), {}, std::move(part));
+        co_await ApiClient::accepted(api.postMultipart(documentsPath(appointmentId), {}, std::move(part)));
         ++sent;
     }
     co_return sent;

@@ -197,7 +197,7 @@ void PatientConsultationRoomScreen::openInBrowser() {
 
 QCoro::Task<bool> PatientConsultationRoomScreen::confirmLeave() {
     const int answer = co_await showAlert(this, QStringLiteral("Leave Consultation?"), QString::fromLatin1(kLeaveText),
-                                          {{QStringLiteral("Stay in Call"), false}, {QStringLiteral("Leave Call"), true}});
+                                          {{QStringLiteral("Stay in Call"), true}, {QStringLiteral("Leave Call"), false, true}});
     co_return answer == 1;
 }
 

@@ -1,5 +1,6 @@
 #include "features/patient_portal/delivery/consultation_prescription_sheet.h"
 
+#include "core/utils/money.h"
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
@@ -173,18 +174,18 @@ ConsultationPrescriptionSheet::ConsultationPrescriptionSheet(Json appointment, Q
                                     ship));
         if (total > 0) {
             auto* amounts = new QHBoxLayout;
-            auto* parts = plain(QStringLiteral("Medicines ₹") + MedicineDelivery::wholeRupees(json::number(appointment_, "medicine_price")) +
-                                    QStringLiteral(" + Courier ₹") + MedicineDelivery::wholeRupees(json::number(appointment_, "delivery_charges")),
+            auto* parts = plain(QStringLiteral("Medicines ") + Money::textFromRupees(json::number(appointment_, "medicine_price")) +
+                                    QStringLiteral(" + Courier ") + Money::textFromRupees(json::number(appointment_, "delivery_charges")),
                                 ship);
             parts->setObjectName(QStringLiteral("rxShipParts"));
             amounts->addWidget(parts, 1);
-            auto* sum = plain(QStringLiteral("Total: ₹") + MedicineDelivery::wholeRupees(total), ship, true);
+            auto* sum = plain(QStringLiteral("Total: ") + Money::textFromRupees(total), ship, true);
             sum->setObjectName(QStringLiteral("rxShipTotal"));
             amounts->addWidget(sum);
             shipLayout->addLayout(amounts);
         }
         if (state == MedicineDelivery::ShipState::Due) {
-            auto* pay = new QPushButton(QStringLiteral("Pay ₹") + MedicineDelivery::wholeRupees(total) +
+            auto* pay = new QPushButton(QStringLiteral("Pay ") + Money::textFromRupees(total) +
                                             QStringLiteral(" && Enter Shipping Address"),
                                         ship);
             pay->setObjectName(QStringLiteral("rxPayButton"));
@@ -292,7 +293,9 @@ std::vector<ConsultationInvoiceDialog::Row> ConsultationInvoiceDialog::rows(cons
         {QStringLiteral("Date & Time"), when},
         {QStringLiteral("Consultation ID"), id.isEmpty() ? QStringLiteral("—") : QStringLiteral("#") + id.left(8).toUpper()},
         {QString(), QString()},
-        {QStringLiteral("Consultation Fee"), json::has(a, "consultation_fee") ? QStringLiteral("₹") + json::text(json::at(a, "consultation_fee"))
+        {QStringLiteral("Consultation Fee"), json::has(a, "consultation_fee") ? (json::at(a, "consultation_fee").is_number()
+                                                                                    ? Money::textFromRupees(json::number(a, "consultation_fee"))
+                                                                                    : QStringLiteral("₹") + json::text(json::at(a, "consultation_fee")))
                                                                                : QStringLiteral("—"),
          true},
         statusRow,

@@ -1,5 +1,6 @@
 #include "features/patient_portal/delivery/delivery_payment_sheet.h"
 
+#include "core/utils/money.h"
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/service_registry.h"
@@ -68,7 +69,7 @@ DeliveryPaymentSheet::DeliveryPaymentSheet(double total, std::vector<Json> addre
     totalBox->setStyleSheet(QStringLiteral("#deliveryTotalBox { background: #e6f4f1; border-radius: 8px; }"));
     auto* totalRow = new QHBoxLayout(totalBox);
     totalRow->addWidget(plainLabel(QStringLiteral("Payable Total (Medicines + Courier):"), totalBox), 1);
-    auto* amount = plainLabel(QStringLiteral("₹") + MedicineDelivery::wholeRupees(total), totalBox);
+    auto* amount = plainLabel(Money::textFromRupees(total), totalBox);
     amount->setFont(bold);
     totalRow->addWidget(amount);
     layout->addWidget(totalBox);
@@ -131,7 +132,7 @@ DeliveryPaymentSheet::DeliveryPaymentSheet(double total, std::vector<Json> addre
     layout->addWidget(error_);
     layout->addStretch(1);
 
-    proceed_ = new QPushButton(QStringLiteral("Proceed to Pay ₹") + MedicineDelivery::wholeRupees(total), this);
+    proceed_ = new QPushButton(QStringLiteral("Proceed to Pay ") + Money::textFromRupees(total), this);
     proceed_->setObjectName(QStringLiteral("deliveryProceed"));
     proceed_->setDefault(true);
     proceed_->setStyleSheet(QStringLiteral("QPushButton { background: #2e7d32; color: white; padding: 10px; border-radius: 8px; }"

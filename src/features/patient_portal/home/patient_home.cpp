@@ -325,7 +325,9 @@ PatientHome::PatientHome(ServiceRegistry& services, PortalLoaders& loaders, cons
     // The directory, the reports and the room are the ones the portal's own pages use; tests give
     // hooks of their own.
     hooks_.openDirectory = [this](const QString& text, const QString& searchBy, const QString& stream) {
-        fireAndForget(openDoctorDirectory(this, services_, text, stream, searchBy));
+        fireAndForget(openDoctorDirectory(this, services_, text, stream, searchBy, [this] {
+            if (navigation_.openConsultations) navigation_.openConsultations();
+        }));
     };
     hooks_.openReports = [this](const Json& appointment, std::function<void()> changed) {
         fireAndForget(showPatientDocsDialog(services_, json::str(appointment, "id"), this, std::move(changed)));
