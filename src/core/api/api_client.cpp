@@ -461,7 +461,8 @@ QCoro::Task<Json> ApiClient::patch(QString path, Json body) {
 QCoro::Task<void> ApiClient::del(QString path) {
     Outgoing request{"DELETE", path, std::nullopt, true, Retry::BeforeSendingOnly};
     const RawReply reply = co_await send(std::move(request));
-    handleWriteReply(reply);
+    // Nobody reads a delete's reply: any 2xx is success.
+    throwIfFailed(reply);
 }
 
 QCoro::Task<QByteArray> ApiClient::getBytes(QString path) {

@@ -66,7 +66,7 @@ public:
     QCoro::Task<Json> post(QString path, std::optional<Json> body = std::nullopt, bool auth = true);
     QCoro::Task<Json> put(QString path, Json body);
     QCoro::Task<Json> patch(QString path, Json body);
-    // DELETE; the reply is checked and dropped.
+    // DELETE; any 2xx is success, the body is not read.
     QCoro::Task<void> del(QString path);
     QCoro::Task<QByteArray> getBytes(QString path);
     // GET of a JSON reply whose body the caller decodes itself (a long list, through

@@ -425,6 +425,8 @@ QCoro::Task<bool> InAppCustomCheckoutDialogState::verify(const PaymentOutcome& o
     if (!reply.ok() && AcceptedReplyError::is(reply.error)) co_return co_await checkStatusSilently();
     if (!reply.ok()) co_return false;
     const Json& answer = *reply.value;
+    // No body at all is the server's plain yes.
+    if (answer.is_null()) co_return true;
     if (!answer.is_object()) co_return co_await checkStatusSilently();
     const Json& verified = json::at(answer, "verified");
     const Json& paid = json::at(answer, "paid");

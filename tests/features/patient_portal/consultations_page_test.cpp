@@ -152,8 +152,8 @@ private Q_SLOTS:
                                            << QStringList{base, "Upload reports", "View reports", "Payment pending [badge]"};
         QTest::newRow("history with a prescription to order")
             << consultation("a", {{"payment_status", "paid"}, {"has_prescription", true}, {"medicine_purchase_mode", "ship"},
-                                  {"medicine_total_payable", 350.4}})
-            << false << QStringList{base, "View reports", "Prescription", "Download PDF", "Order Medicines \u20B9350"};
+                                  {"medicine_total_payable", 350.5}})
+            << false << QStringList{base, "View reports", "Prescription", "Download PDF", "Order Medicines \u20B9350.50"};
         QTest::newRow("shipped") << consultation("a", {{"payment_status", "paid"}, {"prescription_pdf", "/x.pdf"}, {"medicine_purchase_mode", "ship"},
                                                        {"medicine_payment_status", "paid"}, {"tracking_number", "TRK9"}})
                                  << false << QStringList{base, "View reports", "Prescription", "Download PDF", "Shipped (TRK9) [badge]"};
@@ -167,6 +167,13 @@ private Q_SLOTS:
         QFETCH(bool, upcoming);
         QFETCH(QStringList, items);
         QCOMPARE(texts(pc::cardItems(record, upcoming)), items);
+    }
+
+    void orderMedicinesIsOffWhileItsCheckoutRuns() {
+        const Json record = consultation("a", {{"payment_status", "paid"}, {"medicine_purchase_mode", "ship"},
+                                               {"prescription_id", "rx1"}, {"medicine_total_payable", 350.5}});
+        QCOMPARE(texts(pc::cardItems(record, false, true)).last(), QStringLiteral("Order Medicines \u20B9350.50 [off]"));
+        QCOMPARE(texts(pc::cardItems(record, false, false)).last(), QStringLiteral("Order Medicines \u20B9350.50"));
     }
 
     void clickingJoinOnACardJoinsThatConsultation() {
