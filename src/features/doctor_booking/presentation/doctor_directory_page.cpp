@@ -9,8 +9,10 @@
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
+#include "core/widgets/progress_ring.h"
 #include "features/doctor_booking/data/doctor_booking_rules.h"
 #include "features/doctor_booking/data/doctor_directory_rules.h"
 #include "features/doctor_booking/presentation/doctor_detail_screen.h"
@@ -257,11 +259,14 @@ DoctorDirectoryPage::DoctorDirectoryPage(ServiceRegistry& services, const QStrin
     setStyleSheet(QStringLiteral("QPushButton[variant=\"outlined\"]:checked { background: %1; color: white; border-color: %1; }")
                       .arg(AppTheme::current().colors.primary.name()));
     build(initialQuery);
+    // Asked for as soon as the page exists (the portal makes it when it opens), so the list is
+    // usually there by the time the patient turns to it.
+    started_ = true;
+    fireAndForget(load());
 }
 
 void DoctorDirectoryPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The portal makes every page at once; the list is asked for when the page first shows.
     if (started_) return;
     started_ = true;
     fireAndForget(load());
@@ -381,13 +386,18 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
 
     progress_ = new QWidget(body_);
     auto* progressLayout = new QVBoxLayout(progress_);
-    progressLayout->setAlignment(Qt::AlignTop);
-    auto* bar = new QProgressBar(progress_);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(4);
-    progressLayout->addWidget(bar);
+    progressLayout->setAlignment(Qt::AlignCenter);
+    auto* ring = new ProgressRing(40, progress_);
+    ring->setObjectName(QStringLiteral("doctorsProgress"));
+    progressLayout->addWidget(ring, 0, Qt::AlignCenter);
     body_->addWidget(progress_);
+
+    const FailurePage failed = failurePage(body_, QStringLiteral("doctorsFailure"),
+                                           {QStringLiteral("Doctors could not be loaded."), {}, {}, {}});
+    failure_ = failed.page;
+    failureText_ = failed.text;
+    connect(failed.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
+    body_->addWidget(failure_);
     outer->addWidget(body_, 1);
 
     query_ = initialQuery.trimmed();
@@ -432,8 +442,14 @@ void DoctorDirectoryPage::refilter() {
     const int count = int(rows.size());
     model_->setDoctors(&doctors_, std::move(rows));
     count_->setText(QStringLiteral("✔ ") + DoctorDirectoryRules::countText(count));
-    if (loading_ && doctors_.empty()) {
+    if (loading_) {
         body_->setCurrentWidget(progress_);
+        return;
+    }
+    // A failure is never shown as an empty directory.
+    if (!loadError_.isEmpty() && doctors_.empty()) {
+        failureText_->setText(loadError_);
+        body_->setCurrentWidget(failure_);
         return;
     }
     if (count > 0) {
@@ -459,10 +475,11 @@ QCoro::Task<void> DoctorDirectoryPage::load() {
         if (bytes.error) std::rethrow_exception(bytes.error);
         doctors_ = ReplyChecks::requireListOfMaps(*bytes.value, "the doctor list");
         searchTexts_ = DoctorDirectoryRules::searchTexts(doctors_);
+        loadError_.clear();
     } catch (const std::exception& error) {
-        doctors_.clear();
-        searchTexts_.clear();
-        MessageBar::showError(this, QStringLiteral("Could not load doctors: ") + errorText(error));
+        // A failed reload keeps the doctors on show; a first load shows its failure in place.
+        loadError_ = errorText(error);
+        if (!doctors_.empty()) MessageBar::showError(this, QStringLiteral("Could not load doctors: ") + loadError_);
     }
     loading_ = false;
     refilter();

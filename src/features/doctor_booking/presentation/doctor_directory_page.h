@@ -125,6 +125,9 @@ private:
     QLabel* emptyLine_ = nullptr;
     QPushButton* showAll_ = nullptr;
     QWidget* progress_ = nullptr;
+    QWidget* failure_ = nullptr;
+    QLabel* failureText_ = nullptr;
+    QString loadError_;  // why the latest load failed; empty after a good one
 };
 
 // Opens the directory as a screen of its own ("Find Doctors" with a back button) with a search
