@@ -212,6 +212,46 @@ private Q_SLOTS:
         dialog->reject();
     }
 
+    void withoutAnAppointmentIdNoPrescriptionIsOffered_data() {
+        QTest::addColumn<Json>("id");
+        QTest::newRow("no id") << Json();
+        QTest::newRow("an empty id") << Json("");
+        QTest::newRow("blanks") << Json("  ");
+    }
+    void withoutAnAppointmentIdNoPrescriptionIsOffered() {
+        QFETCH(Json, id);
+        Room r;
+        Json a = appointment();
+        if (id.is_null()) a.erase("id");
+        else a["id"] = id;
+        r.env.server.on("POST", QStringLiteral("/online/appointments/*"), FakeReply::json({{"case_id", "k1"}}));
+        auto* room = r.open(a);
+        room->setWorkspaceShown(true);
+        QVERIFY(!room->panel()->prescriptionButton()->isEnabled());
+        QTest::mouseClick(room->panel()->prescriptionButton(), Qt::LeftButton);
+        QVERIFY(!room->findChild<HomeoPrescriptionDialog*>());
+    }
+
+    void theLeaveQuestionKeepsTheCallOnReturn() {
+        Room r;
+        r.env.server.on("POST", kStart, FakeReply::json({{"case_id", "k1"}}));
+        auto* room = r.open();
+        QTRY_VERIFY(room->caseId());
+        room->findChild<QToolButton*>(QStringLiteral("endConsultation"))->click();
+        QAbstractButton* leave = nullptr;
+        QTRY_VERIFY((leave = dialogButton(QStringLiteral("Leave Call"))));
+        auto* stay = qobject_cast<QPushButton*>(dialogButton(QStringLiteral("Stay in Call")));
+        QVERIFY(stay && stay->isDefault());
+        QVERIFY(!qobject_cast<QPushButton*>(leave)->isDefault());
+        QVERIFY(leave->property("destructive").toBool());
+        QDialog* question = openDialogNamed(QStringLiteral("alertDialog"));
+        QVERIFY(question);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(question));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : question, Qt::Key_Return);
+        QTRY_VERIFY(!openDialogNamed(QStringLiteral("alertDialog")));
+        QCOMPARE(r.current<DoctorConsultationRoomScreen>(), room);
+    }
+
     void leavingAsksFirst() {
         Room r;
         r.env.server.on("POST", kStart, FakeReply::json({{"case_id", "k1"}}));

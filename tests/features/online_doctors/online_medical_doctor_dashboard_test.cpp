@@ -233,6 +233,57 @@ private Q_SLOTS:
         QTRY_COMPARE(d.env.server.count("GET", kHistory), 2);  // reloaded either way
     }
 
+    void aCardsButtonComesBackAfterAReloadOfTheSameData() {
+        Dashboard d;
+        Json p = profile();
+        p["medical_system"] = "homeopathy";
+        d.serve(p, Json::array({entry("a1", true, true)}));
+        d.env.server.on("POST", QStringLiteral("/online/appointments/a1/case/start"), FakeReply::json(Json{{"case_id", "k1"}}));
+        d.env.server.on("POST", QStringLiteral("/online/appointments/a1/join"), FakeReply::json({{"join_url", "https://meet.example/r1"}}));
+        auto* s = d.open();
+        QTRY_VERIFY(s->hasLoaded());
+        auto* caseTaking = s->findChild<QPushButton*>(QStringLiteral("caseTaking"));
+        caseTaking->click();
+        QVERIFY(!caseTaking->isEnabled());
+        QTRY_COMPARE(d.env.server.count("GET", kHistory), 2);
+        // The reload brought the same cards, so they were kept: the button is the same one.
+        QTRY_VERIFY(caseTaking->isEnabled());
+        QCOMPARE(s->findChild<QPushButton*>(QStringLiteral("caseTaking")), caseTaking);
+
+        auto* join = s->findChild<QPushButton*>(QStringLiteral("join"));
+        join->click();
+        DoctorConsultationRoomScreen* room = nullptr;
+        QTRY_VERIFY((room = d.current<DoctorConsultationRoomScreen>()));
+        d.nav().popPage(room);
+        QTRY_COMPARE(d.env.server.count("GET", kHistory), 3);
+        QTRY_VERIFY(join->isEnabled());
+        join->click();
+        QTRY_COMPARE(d.env.server.count("POST", QStringLiteral("/online/appointments/a1/join")), 2);
+    }
+
+    void aSaveAnsweredWithoutJsonIsSaved() {
+        Dashboard d;
+        d.serve(profile());
+        d.env.server.on("PUT", kProfile, FakeReply::raw(200, "<html>saved</html>", "text/html"));
+        auto* s = d.open();
+        QTRY_VERIFY(s->hasLoaded());
+        s->tabs()->setCurrentIndex(4);
+        QWidget* bank = s->findChild<QWidget*>(QStringLiteral("bankCard"));
+        QTRY_VERIFY(bank->isVisible());
+        QTest::mouseClick(bank, Qt::LeftButton);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialogNamed(QStringLiteral("PayoutDialog"))));
+        auto* payout = static_cast<PayoutDialog*>(dialog);
+        payout->account->setText("123456");
+        payout->confirm->setText("123456");
+        payout->holder->setText("Asha Rao");
+        payout->ifsc->setText("sbin0001");
+        payout->saveButton()->click();
+        QTRY_COMPARE(d.messageText(), QStringLiteral("Bank details saved successfully."));
+        QVERIFY(!openDialogNamed(QStringLiteral("PayoutDialog")));
+        QCOMPARE(d.env.server.count("PUT", kProfile), 1);
+    }
+
     void completingAsksThenReloads() {
         Dashboard d;
         Json a = entry("a1", true, true);
