@@ -167,7 +167,9 @@ QCoro::Task<void> DoctorOfferResponseScreen::loadOffer() {
 void DoctorOfferResponseScreen::showView() {
     switch (view_) {
     case View::loading:
-        bar_->hide();
+        // The bar stays while the offer loads: over another page it holds the way back.
+        bar_->show();
+        bar_->setTitle(QString());
         stack_->setCurrentWidget(loadingView_);
         break;
     case View::error:
