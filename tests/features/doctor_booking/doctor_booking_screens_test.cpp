@@ -168,6 +168,8 @@ private Q_SLOTS:
                  QByteArray("/online/doctors/d1/slots?date=2026-12-26"));
         QCOMPARE(child<QLabel>(d.screen, "nextAvailable")->text(), QString("Next available • 9:30 AM"));
         QVERIFY(!child<QPushButton>(d.screen, "slot_13:05")->isEnabled());
+        QCOMPARE(child<QPushButton>(d.screen, "slot_13:05")->accessibleName(), QString("1:05 PM, booked"));
+        QCOMPARE(child<QPushButton>(d.screen, "slot_09:30")->accessibleName(), QString("9:30 AM"));
         QVERIFY(!child<QLabel>(d.screen, "allBooked")->isVisibleTo(d.screen));
         d.screen->findChild<QButtonGroup*>()->button(6)->click();
         QVERIFY(waitUntil([&] { return d.h.env.server.count("GET", "/online/doctors/d1/slots*") == 2; }));

@@ -392,6 +392,7 @@ void DoctorDetailScreen::rebuildSlots() {
         auto* chip = new QPushButton((booked ? QStringLiteral("⊘ ") : QString()) + DoctorBookingRules::formatTime(time),
                                      slotChips_);
         chip->setObjectName(QStringLiteral("slot_") + time);
+        chip->setAccessibleName(DoctorBookingRules::formatTime(time) + (booked ? QStringLiteral(", booked") : QString()));
         chip->setCheckable(true);
         chip->setEnabled(!booked && !booking_);
         chip->setProperty("booked", booked);

@@ -1,5 +1,6 @@
 #include "features/patient_portal/delivery/delivery_payment_sheet.h"
 
+#include "core/widgets/form_keys.h"
 #include "core/utils/money.h"
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
@@ -123,6 +124,12 @@ DeliveryPaymentSheet::DeliveryPaymentSheet(double total, std::vector<Json> addre
     street_->setAccessibleName(QStringLiteral("Full Street Address"));
     pincode_->setAccessibleName(QStringLiteral("6-digit Pincode"));
     for (QLineEdit* field : {name_, phone_, pincode_}) connect(field, &QLineEdit::returnPressed, this, &DeliveryPaymentSheet::proceed);
+    // The message leaves as soon as it no longer holds.
+    const auto recheck = [this] {
+        if (error_->isVisible() && choice().complete()) error_->hide();
+    };
+    for (QLineEdit* field : {name_, phone_, pincode_}) connect(field, &QLineEdit::textChanged, this, recheck);
+    connect(street_, &QPlainTextEdit::textChanged, this, recheck);
     layout->addWidget(form_);
 
     error_ = plainLabel(QString(), body);
@@ -167,6 +174,8 @@ void DeliveryPaymentSheet::proceed() {
     if (chosen.addressId.isEmpty() && !chosen.complete()) {
         error_->setText(QStringLiteral("Please complete all address fields."));
         error_->show();
+        // Brought into view with the first field to fill, so the press is seen to have done something.
+        FormKeys::revealError(error_, firstFocus());
         return;
     }
     BottomSheet::close(this, true);
