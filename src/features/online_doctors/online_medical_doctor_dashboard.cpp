@@ -14,6 +14,7 @@
 #include "core/platform/platform_services.h"
 #include "core/platform/protected_file_opener.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
@@ -175,6 +176,13 @@ OnlineMedicalDoctorDashboard::OnlineMedicalDoctorDashboard(ServiceRegistry& serv
     pl->addWidget(ring, 0, Qt::AlignCenter);
     pl->addStretch();
     body_->addWidget(progressPage_);
+
+    const FailurePage failed = failurePage(body_, QStringLiteral("dashboardFailure"),
+                                           {QStringLiteral("Your doctor portal could not be loaded."), {}, {}, {}});
+    failurePage_ = failed.page;
+    failureText_ = failed.text;
+    connect(failed.retry, &QPushButton::clicked, this, [this] { fireAndForget(load(false)); });
+    body_->addWidget(failurePage_);
 
     content_ = new QWidget(body_);
     auto* cl = new QVBoxLayout(content_);
@@ -350,8 +358,12 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::load(bool silent) {
             today_ = std::move(outcome.value->today);
             history_ = std::move(outcome.value->history);
             loaded_ = true;
+            loadError_.clear();
             promptSetup = !silent && json::isTrue(profile_, "first_time_setup_required");
         }
+    } else if (!loaded_) {
+        // Nothing of the doctor's own is known yet: the failure shows in place of defaults.
+        loadError_ = errorText(outcome.error);
     } else if (!silent) {
         snack(QStringLiteral("Could not load doctor portal: ") + errorText(outcome.error), true);
     }
@@ -376,6 +388,11 @@ bool OnlineMedicalDoctorDashboard::requireLoaded() {
 void OnlineMedicalDoctorDashboard::redraw(bool force) {
     if (loading_ && !loaded_) {
         body_->setCurrentWidget(progressPage_);
+        return;
+    }
+    if (!loaded_ && !loadError_.isEmpty()) {
+        failureText_->setText(loadError_);
+        body_->setCurrentWidget(failurePage_);
         return;
     }
     const bool contentWasHidden = body_->currentWidget() != content_;

@@ -85,24 +85,28 @@ private Q_SLOTS:
         QCOMPARE(tabs, QStringList({"Today", "Availability", "History", "Profile", "Settings"}));
     }
 
-    void aFailedFirstLoadLeavesUsableEmptyTabsUntilRefresh() {
+    void aFailedFirstLoadShowsTheFailureNotDefaults() {
         Dashboard d;
         d.serve(profile());
-        d.env.server.enqueue("GET", kMe, FakeReply::json({{"detail", "Portal is down"}}, 503));
+        d.env.server.enqueue("GET", kMe, FakeReply::json({{"detail", "Doctor profile not found"}}, 404));
         auto* s = d.open();
+        QWidget* failure = nullptr;
+        QTRY_VERIFY((failure = s->findChild<QWidget*>(QStringLiteral("dashboardFailure"))) && failure->isVisible());
+        QCOMPARE(labelText(s, QStringLiteral("dashboardFailureText")), QStringLiteral("Doctor profile not found"));
+        QVERIFY(!s->hasLoaded());
+        // Nothing of a doctor is shown as if it were theirs, and no form can write defaults.
+        QVERIFY(!s->tabs()->isVisible());
+        QVERIFY(!s->findChild<QLabel*>(QStringLiteral("greeting")) || !s->findChild<QLabel*>(QStringLiteral("greeting"))->isVisible());
+        s->findChild<QPushButton*>(QStringLiteral("dashboardFailureRetry"))->click();
+        QTRY_VERIFY(s->hasLoaded());
+        QTRY_VERIFY(s->tabs()->isVisible());
+        QCOMPARE(labelText(s, QStringLiteral("greeting")), QStringLiteral("Good to see you, Dr. Asha Rao"));
+        // A later failure keeps what is shown and says so.
+        d.env.server.enqueue("GET", kMe, FakeReply::json({{"detail", "Portal is down"}}, 503));
+        s->findChild<QToolButton*>(QStringLiteral("refresh"))->click();
         QTRY_COMPARE(d.messageText(), QStringLiteral("Could not load doctor portal: Portal is down"));
         QVERIFY(s->tabs()->isVisible());
-        QVERIFY(!s->hasLoaded());
-        QCOMPARE(labelText(s, QStringLiteral("greeting")), QStringLiteral("Good to see you, Dr. Doctor"));
-        // The forms would write defaults over the stored profile: they wait for a load.
-        s->findChild<QPushButton*>(QStringLiteral("editAvailability"))->click();
-        QTRY_COMPARE(d.messageText(), QString::fromLatin1(OnlineMedicalDoctorDashboard::kNotLoadedText));
-        QVERIFY(!openDialogNamed(QStringLiteral("AvailabilityDialog")));
-        s->findChild<QToolButton*>(QStringLiteral("settings"))->click();
-        QVERIFY(!openDialogNamed(QStringLiteral("ConsultationSettingsDialog")));
-        s->findChild<QToolButton*>(QStringLiteral("refresh"))->click();
-        QTRY_VERIFY(s->hasLoaded());
-        QCOMPARE(labelText(s, QStringLiteral("greeting")), QStringLiteral("Good to see you, Dr. Asha Rao"));
+        QVERIFY(!failure->isVisible());
     }
 
     void pollsQuietlyAndAFailedPollChangesNothing() {
