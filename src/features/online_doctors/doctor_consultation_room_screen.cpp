@@ -10,6 +10,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
+#include "core/widgets/link_fallback.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/cases/presentation/narrative_notes_form.h"
@@ -321,7 +322,9 @@ QWidget* DoctorConsultationRoomScreen::buildVideoArea(QWidget* parent, bool) {
     auto* l = new QVBoxLayout(area);
     l->addStretch();
     l->addWidget(LineIcons::label(LineIcon::OpenInNew, kTeal, 56, area), 0, Qt::AlignCenter);
-    l->addWidget(plain(QStringLiteral("The video call is open in your browser."), area, Qt::white, 18, true), 0, Qt::AlignCenter);
+    callText_ = plain(QString::fromLatin1(kCallOpenText), area, Qt::white, 18, true);
+    callText_->setObjectName(QStringLiteral("callText"));
+    l->addWidget(callText_, 0, Qt::AlignCenter);
     auto* note = plain(QStringLiteral("Camera and microphone are controlled there.\nKeep this room open for the case notes and the prescription."),
                        area, QColor(0xB0BEC5), 13);
     note->setAlignment(Qt::AlignCenter);
@@ -332,13 +335,24 @@ QWidget* DoctorConsultationRoomScreen::buildVideoArea(QWidget* parent, bool) {
     again->setEnabled(UrlLauncher::isWebLink(QUrl(joinLink_.trimmed(), QUrl::StrictMode)));
     connect(again, &QPushButton::clicked, this, &DoctorConsultationRoomScreen::openMeetingAgain);
     l->addWidget(again, 0, Qt::AlignCenter);
+    callFallback_ = new LinkFallback(services_.find<Clipboard>(), area);
+    callFallback_->setMaximumWidth(520);
+    l->addWidget(callFallback_, 0, Qt::AlignCenter);
     l->addStretch();
     return area;
 }
 
-void DoctorConsultationRoomScreen::initCall() { services_.get<UrlLauncher>().openWebLink(joinLink_); }
+void DoctorConsultationRoomScreen::initCall() { openCall(); }
 
-void DoctorConsultationRoomScreen::openMeetingAgain() { services_.get<UrlLauncher>().openWebLink(joinLink_); }
+void DoctorConsultationRoomScreen::openMeetingAgain() { openCall(); }
+
+void DoctorConsultationRoomScreen::openCall() {
+    const bool opened = services_.get<UrlLauncher>().openWebLink(joinLink_);
+    callText_->setText(QString::fromLatin1(opened ? kCallOpenText : kCallNotOpenedText));
+    // Only a web address is offered for copying; anything else is no meeting link.
+    if (!opened && UrlLauncher::isWebLink(QUrl(joinLink_.trimmed(), QUrl::StrictMode))) callFallback_->showFor(joinLink_);
+    else callFallback_->hide();
+}
 
 QWidget* DoctorConsultationRoomScreen::buildReadyWorkspace() {
     auto* page = new QWidget(workspace_);

@@ -4,12 +4,14 @@
 
 #include "features/online_doctors/doctor_consultation_room_screen.h"
 
+#include "core/widgets/link_fallback.h"
 #include "features/cases/presentation/narrative_notes_form.h"
 #include "features/online_doctors/homeo_prescription_dialog.h"
 #include "features/repertorization/presentation/repertorization_panel.h"
 #include "support/dialog_finders.h"
 #include "support/screen_harness.h"
 
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -74,6 +76,23 @@ private Q_SLOTS:
         again->click();
         QCOMPARE(r.env.urls->opened.size(), 2);
         QVERIFY(!room->findChild<QWidget*>(QStringLiteral("videoArea"))->findChild<ProgressRing*>());
+    }
+
+    void aBrowserThatDoesNotOpenLeavesTheLinkToCopy() {
+        Room r;
+        r.env.urls->refusedSchemes = {QStringLiteral("https")};
+        r.env.server.on("POST", kStart, FakeReply::json({{"case_id", "k1"}}));
+        auto* room = r.open();
+        QTRY_COMPARE(labelText(room, QStringLiteral("callText")), QString::fromLatin1(DoctorConsultationRoomScreen::kCallNotOpenedText));
+        auto* fallback = room->findChild<LinkFallback*>();
+        QVERIFY(fallback && fallback->isVisible());
+        QCOMPARE(fallback->linkField()->text(), QStringLiteral("https://meet.example.org/velmora-oa-1"));
+        fallback->copyButton()->click();
+        QCOMPARE(r.env.clipboard->text(), QStringLiteral("https://meet.example.org/velmora-oa-1"));
+        r.env.urls->refusedSchemes.clear();
+        room->findChild<QPushButton*>(QStringLiteral("openCallAgain"))->click();
+        QCOMPARE(labelText(room, QStringLiteral("callText")), QString::fromLatin1(DoctorConsultationRoomScreen::kCallOpenText));
+        QVERIFY(!fallback->isVisible());
     }
 
     void aLinkThatIsNoWebAddressOpensNothing() {

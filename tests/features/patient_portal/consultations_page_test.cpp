@@ -9,6 +9,7 @@
 #include "features/patient_portal/consultations/consultation_documents.h"
 #include "features/patient_portal/consultations/consultation_records.h"
 #include "features/patient_portal/consultations/consultations_page.h"
+#include "core/widgets/link_fallback.h"
 #include "features/patient_portal/consultations/patient_consultation_room_screen.h"
 #include "support/async_test.h"
 #include "support/dialog_finders.h"
@@ -16,6 +17,7 @@
 #include "support/test_services.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -537,6 +539,29 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return closed; }));
         QCOMPARE(navigator.currentPage(), navigator.root());
         QCOMPARE(env.urls->opened.size(), 2);
+    }
+
+    void aBrowserThatDoesNotOpenLeavesTheLinkToCopy() {
+        TestServices env;
+        env.urls->refusedSchemes = {QStringLiteral("https")};
+        Navigator navigator;
+        navigator.resize(1000, 700);
+        navigator.setRoot(new QLabel(QStringLiteral("root")));
+        navigator.show();
+        fireAndForget(openPatientConsultationRoom(navigator.root(), env.services(), Json(), QString(), QStringLiteral("https://meet.example.org/x")));
+        PatientConsultationRoomScreen* room = nullptr;
+        QVERIFY(waitUntil([&] { return (room = qobject_cast<PatientConsultationRoomScreen*>(navigator.currentPage())) && !room->isConnecting(); }));
+        QVERIFY(room->findChild<QLabel*>(QStringLiteral("roomNotOpened"))->isVisible());
+        auto* fallback = room->findChild<LinkFallback*>();
+        QVERIFY(fallback && fallback->isVisible());
+        QCOMPARE(fallback->linkField()->text(), QStringLiteral("https://meet.example.org/x"));
+        fallback->copyButton()->click();
+        QCOMPARE(env.clipboard->text(), QStringLiteral("https://meet.example.org/x"));
+        // Once the browser takes it, the room says nothing more.
+        env.urls->refusedSchemes.clear();
+        room->findChild<QPushButton*>(QStringLiteral("roomOpenInBrowser"))->click();
+        QVERIFY(!room->findChild<QLabel*>(QStringLiteral("roomNotOpened"))->isVisible());
+        QVERIFY(!fallback->isVisible());
     }
 
     void roomWithALinkThatIsNoAddressOpensNothingAndStillConnects() {
