@@ -338,9 +338,16 @@ PatientHome::PatientHome(ServiceRegistry& services, PortalLoaders& loaders, cons
     connect(loaders_.home, &Observable::changed, this, [this] {
         if (built_) redraw();
     });
+    // The sign-in reply may lack the name that the session's own read or the profile brings later.
+    connect(&services_.get<AuthProvider>(), &Observable::changed, this, &PatientHome::redrawGreeting);
+    connect(loaders_.profile, &Observable::changed, this, &PatientHome::redrawGreeting);
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &PatientHome::refresh);
+}
+
+void PatientHome::redrawGreeting() {
+    if (wellness_) wellness_->setTitle(greetingTitle(greetingName(services_.get<AuthProvider>().user(), loaders_.profile->profile())));
 }
 
 void PatientHome::showEvent(QShowEvent* event) {
@@ -496,11 +503,12 @@ QWidget* PatientHome::buildHeader(QWidget* parent) {
     heroSlot_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(heroSlot_);
 
-    auto* wellness = new WellnessHero(greetingTitle(services_.get<AuthProvider>().userName()),
+    auto* wellness = new WellnessHero(greetingTitle(greetingName(services_.get<AuthProvider>().user(), loaders_.profile->profile())),
                                       QStringLiteral("A little care for yourself, every day. Your appointments and "
                                                      "healthy habits are right here."),
                                       false, band);
     wellness->setObjectName(QStringLiteral("homeGreeting"));
+    wellness_ = wellness;
     column->addWidget(wellness);
 
     auto* actions = new QHBoxLayout();

@@ -139,6 +139,7 @@ private:
                             QWidget* parent);
     void run(PatientHomeCatalogue::HomeTarget target, const PatientHomeCatalogue::ProgramCard* card = nullptr);
     void redrawHero();
+    void redrawGreeting();
     void redrawRecent();
     void redrawSpecialties();
     void silentReload();
@@ -159,6 +160,7 @@ private:
     QBoxLayout* heroSlot_ = nullptr;
     QWidget* hero_ = nullptr;
     QLabel* greeting_ = nullptr;
+    class WellnessHero* wellness_ = nullptr;
     QLineEdit* search_ = nullptr;
     QBoxLayout* recentSlot_ = nullptr;
     QWidget* recent_ = nullptr;

@@ -309,6 +309,14 @@ private Q_SLOTS:
         QCOMPARE(hero->title(), title);
     }
 
+    void theGreetingFollowsTheProfileWhenTheSessionHasNoName() {
+        HomeHarness h(Json::array(), Json{{"id", "u3"}, {"system_role", "patient"}});
+        auto* hero = h.home->findChild<WellnessHero*>(QStringLiteral("homeGreeting"));
+        QCOMPARE(hero->title(), QStringLiteral("Good to see you, there."));
+        QVERIFY(runTask(h.loaders->profile->load()).ok());
+        QCOMPARE(hero->title(), QStringLiteral("Good to see you, Asha."));
+    }
+
     void greetingWordRules_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("word");
