@@ -309,9 +309,8 @@ ConsultationsPage::ConsultationsPage(ServiceRegistry& services, QWidget* parent)
     setObjectName(QStringLiteral("consultationsPage"));
     // The card's prescription, invoice and medicine-delivery actions; a confirmed payment reloads.
     later_.openPrescription = [this](const Json& a) {
-        fireAndForget(ConsultationPrescriptionSheet::show(this, services_, a, [self = QPointer<ConsultationsPage>(this)] {
-            if (self) fireAndForget(self->load(true));
-        }));
+        // A confirmed payment reloads every page that shows it (MedicineCheckout::events).
+        fireAndForget(ConsultationPrescriptionSheet::show(this, services_, a, {}));
     };
     later_.downloadPrescription = [this](const Json& a) { fireAndForget(openConsultationPrescriptionPdf(this, services_, a)); };
     later_.openInvoice = [this](const Json& a) { fireAndForget(ConsultationInvoiceDialog::show(this, services_, a)); };
@@ -323,10 +322,9 @@ ConsultationsPage::ConsultationsPage(ServiceRegistry& services, QWidget* parent)
             if (self) self->repaintCards();
             co_await attempt(std::move(paying));
             if (self) self->repaintCards();
-        }(this, payConsultationMedicines(this, services_, a, [self = QPointer<ConsultationsPage>(this)] {
-            if (self) fireAndForget(self->load(true));
-        })));
+        }(this, payConsultationMedicines(this, services_, a, {})));
     };
+    connect(&MedicineCheckout::events(), &MedicineCheckout::Events::paid, this, [this] { fireAndForget(load(true)); });
     const AppColors& c = AppTheme::current().colors;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -258,7 +258,14 @@ QCoro::Task<Result> run(QPointer<QWidget> context, ServiceRegistry& services, QS
     PaymentSession session = PaymentSession::fromMap(*reply.value, api.baseUrl());
     auto outcome = co_await attempt(runner()(context, services, backLabel, std::move(session)));
     if (outcome.error) co_return Result{Result::Kind::Failed, errorText(outcome.error)};
-    co_return Result{outcome.value->success ? Result::Kind::Paid : Result::Kind::NotPaid, {}};
+    if (!outcome.value->success) co_return Result{Result::Kind::NotPaid, {}};
+    Q_EMIT events().paid(prescriptionId);
+    co_return Result{Result::Kind::Paid, {}};
+}
+
+Events& events() {
+    static Events* shared = new Events;
+    return *shared;
 }
 
 }  // namespace MedicineCheckout

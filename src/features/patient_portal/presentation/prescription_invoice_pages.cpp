@@ -185,7 +185,7 @@ QCoro::Task<void> OnlinePrescriptionsPage::payForPrescription(Json prescription)
         teal.background = QColor(QStringLiteral("#00796b"));
         if (isVisible())
             MessageBar::show(this, QStringLiteral("Payment confirmed! The pharmacy will prepare your medicated globules and ship your order."), teal);
-        co_await list_->load();
+        // The list reloads with every page that shows the prescription (MedicineCheckout::events).
     }
 }
 
