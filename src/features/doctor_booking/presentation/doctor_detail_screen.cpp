@@ -14,6 +14,7 @@
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/failure_page.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/secure_checkout_dialog.h"
@@ -170,18 +171,28 @@ void DoctorDetailScreen::build() {
     if (!specs.isEmpty()) info->addWidget(plain(specs, profile));
     QString stream = json::has(doctor_, "stream") ? json::str(doctor_, "stream") : json::str(doctor_, "medical_system");
     stream = stream.isEmpty() ? QStringLiteral("Doctor") : stream.left(1).toUpper() + stream.mid(1);
-    auto* badges = new QHBoxLayout;
+    // The badges wrap to a second line rather than cutting one short.
+    auto* badgeRow = new QWidget(profile);
+    auto* badges = new FlowLayout(badgeRow, 6, 6);
+    badges->setContentsMargins(0, 0, 0, 0);
     for (const QString& text : {QStringLiteral("✚ ") + stream,
                                 QStringLiteral("💼 %1 yrs experience").arg(json::integer(doctor_, "experience_years")),
                                 QStringLiteral("🌐 ") + DoctorDirectoryRules::field(doctor_, "languages"),
                                 QStringLiteral("₹%1 per session").arg(fee_)}) {
-        auto* badge = plain(text, profile);
+        auto* badge = plain(text, badgeRow);
         badge->setWordWrap(false);
+        // A long list of languages is cut with an ellipsis; the whole list is its tooltip.
+        constexpr int kBadgeTextWidth = 320;
+        const QString shown = badge->fontMetrics().elidedText(text, Qt::ElideRight, kBadgeTextWidth);
+        if (shown != text) {
+            badge->setText(shown);
+            badge->setToolTip(text);
+            badge->setAccessibleName(text);
+        }
         badge->setStyleSheet(QStringLiteral("background: rgba(0,105,92,0.10); border-radius: 8px; padding: 4px 8px;"));
         badges->addWidget(badge);
     }
-    badges->addStretch(1);
-    info->addLayout(badges);
+    info->addWidget(badgeRow);
     const bool online = json::isTrue(doctor_, "online_enabled");
     auto* status = plain(online ? QStringLiteral("● Currently Online") : QStringLiteral("● Currently Offline"), profile,
                          QStringLiteral("onlineStatus"));
@@ -413,6 +424,12 @@ void DoctorDetailScreen::redraw() {
     nextPill_->setVisible(!loadingSlots_ && nextAvailable_.has_value());
     if (nextAvailable_) nextPill_->setText(QStringLiteral("Next available • ") + DoctorBookingRules::formatTime(*nextAvailable_));
     slotArea_->setCurrentIndex(loadingSlots_ ? 0 : !slotError_.isEmpty() ? 3 : !slots_.empty() ? 1 : 2);
+    // The area is as tall as the page it shows, not as its tallest page.
+    for (int i = 0; i < slotArea_->count(); ++i) {
+        const bool current = i == slotArea_->currentIndex();
+        slotArea_->widget(i)->setSizePolicy(QSizePolicy::Preferred, current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    slotArea_->updateGeometry();
     slotFailureText_->setText(slotError_);
     for (QAbstractButton* chip : slotGroup_->buttons()) {
         const bool booked = chip->property("booked").toBool();
