@@ -188,8 +188,10 @@ void HomeRow::step(int direction) {
 
 void HomeRow::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
-    // Both the plain and the Shift wheel turn into a sideways move; a sideways wheel stays one.
-    const int amount = delta.x() != 0 ? delta.x() : delta.y();
+    // The plain wheel scrolls the page the row stands in; a sideways wheel or the Shift wheel
+    // moves the row.
+    const bool sideways = delta.x() != 0 || event->modifiers().testFlag(Qt::ShiftModifier);
+    const int amount = !sideways ? 0 : delta.x() != 0 ? delta.x() : delta.y();
     if (amount == 0 || horizontalScrollBar()->maximum() == 0) {
         event->ignore();
         return;

@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -315,6 +318,37 @@ private Q_SLOTS:
         QCOMPARE(hero->title(), QStringLiteral("Good to see you, there."));
         QVERIFY(runTask(h.loaders->profile->load()).ok());
         QCOMPARE(hero->title(), QStringLiteral("Good to see you, Asha."));
+    }
+
+    void thePlainWheelScrollsThePageNotTheRow() {
+        QScrollArea page;
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* row = new HomeRow(120, 8, false, content);
+        for (int i = 0; i < 12; ++i) {
+            auto* card = new QWidget;
+            card->setFixedSize(200, 100);
+            row->addCard(card);
+        }
+        column->addWidget(row);
+        column->addSpacing(1200);
+        page.setWidget(content);
+        page.setWidgetResizable(true);
+        page.resize(420, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(row->horizontalScrollBar()->maximum() > 0);
+        const auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+            const QPointF at(row->viewport()->rect().center());
+            QWheelEvent event(at, row->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(row->viewport(), &event);
+        };
+        // The row leaves the plain wheel to the page; the Shift wheel moves the row.
+        wheel(Qt::NoModifier);
+        QCOMPARE(row->horizontalScrollBar()->value(), 0);
+        wheel(Qt::ShiftModifier);
+        QVERIFY(row->horizontalScrollBar()->value() > 0);
     }
 
     void greetingWordRules_data() {
