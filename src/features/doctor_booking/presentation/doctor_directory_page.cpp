@@ -8,6 +8,7 @@
 #include "core/images/remote_image_loader.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
@@ -100,8 +101,19 @@ const Json& DoctorCardModel::doctorAt(int row) const { return (*doctors_)[size_t
 
 QVariant DoctorCardModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return DoctorNames::cleanDocName(DoctorDirectoryRules::field(doctorAt(index.row()), "name"));
+    const Json& doctor = doctorAt(index.row());
+    if (role == Qt::DisplayRole) return DoctorNames::cleanDocName(DoctorDirectoryRules::field(doctor, "name"));
+    if (role == Qt::AccessibleTextRole) {
+        // Who, what and for how much, as the card reads.
+        QStringList parts{DoctorNames::cleanDocName(DoctorDirectoryRules::field(doctor, "name"))};
+        for (const char* key : {"qualification", "specializations"}) {
+            const QString text = DoctorDirectoryRules::field(doctor, key);
+            if (!text.isEmpty()) parts << text;
+        }
+        parts << Money::text(DoctorBookingRules::feeOf(doctor) * 100) + QStringLiteral(" per session");
+        return parts.join(QStringLiteral(", "));
+    }
+    if (role == Qt::AccessibleDescriptionRole) return QStringLiteral("Actions: View profile & slots");
     return {};
 }
 

@@ -87,6 +87,14 @@ QVariant ConsultationCardModel::data(const QModelIndex& index, int role) const {
         return pc::cleanDocName(json::at(a, "doctor_name")) + QStringLiteral(", ") + pc::when(a) + QStringLiteral(", ") +
                pc::statusLine(a, upcoming_);
     }
+    if (role == Qt::AccessibleDescriptionRole) {
+        // The painted buttons and badges, as Return or the Menu key offers them.
+        QStringList items;
+        for (const CardItem& item : pc::cardItems(a, upcoming_, medicinesBusy(a))) {
+            items << item.text + (item.kind == CardItem::DisabledButton ? QStringLiteral(" (unavailable)") : QString());
+        }
+        return QStringLiteral("Actions: ") + items.join(QStringLiteral(", "));
+    }
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/velmora_3d_theme.h"
 #include "core/theme/wellness_widgets.h"
+#include "core/widgets/accessible_names.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/message_bar.h"
@@ -538,7 +539,8 @@ QWidget* PatientHome::buildHeader(QWidget* parent) {
     search_->setAccessibleName(QStringLiteral("Search doctors"));
     search_->setClearButtonEnabled(true);
     search_->setMinimumHeight(48);
-    search_->addAction(PortalIcons::icon(PortalIcon::Hospital, c.primary, 22), QLineEdit::LeadingPosition);
+    // The icon only says what the field is for: a graphic, not an unnamed button.
+    AccessibleNames::addDecoration(search_, PortalIcons::icon(PortalIcon::Hospital, c.primary, 22), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::returnPressed, this, [this] { openDoctorSearch(search_->text().trimmed()); });
     column->addWidget(search_);
     return band;

@@ -119,6 +119,7 @@ OnlinePrescriptionsPage::OnlinePrescriptionsPage(ServiceRegistry& services, Port
                                      {QStringLiteral("📄"), QStringLiteral("No online prescriptions yet"),
                                       QStringLiteral("Prescriptions sent after your online consultation will appear here.")},
                                      this);
+    panel_->view()->setAccessibleName(QStringLiteral("Online prescriptions"));
     layout->addWidget(panel_);
     connect(panel_->view(), &PortalCardView::action, this, [this](int row, const QString& action) {
         const Json record = panel_->model()->record(row);
@@ -209,6 +210,7 @@ InvoicesPage::InvoicesPage(ServiceRegistry& services, PortalLoaders& loaders, QW
                                      {QStringLiteral("🧾"), QStringLiteral("No invoices yet"),
                                       QStringLiteral("Paid consultation invoices will appear here.")},
                                      this);
+    panel_->view()->setAccessibleName(QStringLiteral("Invoices"));
     layout->addWidget(panel_);
     connect(panel_->view(), &PortalCardView::action, this, [this](int row, const QString&) {
         fireAndForget(open(json::str(panel_->model()->record(row), "pdf_url")));
