@@ -26,6 +26,8 @@
 #include "features/patient_portal/wellness/daily_steps_target_sheet.h"
 #include "features/patient_portal/wellness/health_calculator_sheets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -108,8 +110,30 @@ QString rgba(const QColor& c) {
 
 // --- HomeTap ------------------------------------------------------------------------------------
 
+namespace {
+// A tile pressed as a whole reads as a button and can be pressed by assistive technology.
+class HomeTapAccessible : public QAccessibleWidget {
+public:
+    explicit HomeTapAccessible(QWidget* tap) : QAccessibleWidget(tap, QAccessible::Button) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) static_cast<HomeTap*>(widget())->tap();
+    }
+};
+
+QAccessibleInterface* homeTapAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("HomeTap") && object && object->isWidgetType()) return new HomeTapAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+}  // namespace
+
 HomeTap::HomeTap(const QString& accessibleName, std::function<void()> onTap, QWidget* parent)
     : QFrame(parent), onTap_(std::move(onTap)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(homeTapAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(accessibleName);

@@ -45,7 +45,7 @@ private:
     std::function<void()> onTap_;
 };
 
-// A row that scrolls sideways: by the wheel (with or without Shift), by dragging, and with the
+// A row that scrolls sideways: by a sideways or Shift wheel (the plain wheel scrolls the page), by dragging, and with the
 // arrow keys while it or one of its cards has the focus. A paged row moves one card at a time.
 class HomeRow : public QScrollArea {
     Q_OBJECT

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QScrollArea>
+#include <QAccessible>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -318,6 +319,20 @@ private Q_SLOTS:
         QCOMPARE(hero->title(), QStringLiteral("Good to see you, there."));
         QVERIFY(runTask(h.loaders->profile->load()).ok());
         QCOMPARE(hero->title(), QStringLiteral("Good to see you, Asha."));
+    }
+
+    void aTileReadsAsAButtonAndCanBePressed() {
+        QWidget window;
+        int taps = 0;
+        auto* tile = new HomeTap(QStringLiteral("BMI calculator"), [&] { ++taps; }, &window);
+        window.show();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(tile);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("BMI calculator"));
+        QVERIFY(iface->actionInterface());
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(taps, 1);
     }
 
     void thePlainWheelScrollsThePageNotTheRow() {
