@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -136,6 +137,37 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return messageText(page).startsWith("Could not load doctors: Exception:"); }));
         QCOMPARE(page->doctors().size(), size_t(2));
         QVERIFY(page->cardView()->isVisible());
+    }
+
+    void belowSixHundredFiftyTheSearchStandsAlone_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("649") << 649 << true;
+        QTest::newRow("650") << 650 << false;
+    }
+    void belowSixHundredFiftyTheSearchStandsAlone() {
+        QFETCH(int, width);
+        QFETCH(bool, narrow);
+        ScreenHarness h;
+        h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(doctors()));
+        auto* page = h.push(new DoctorDirectoryPage(h.env.services(), "", "all", "All", nullptr));
+        h.window->resize(width, 800);
+        QVERIFY(waitUntil([&] { return page->width() == width; }));
+        QCOMPARE(page->isNarrow(), narrow);
+        QApplication::processEvents();
+        auto* search = child<QLineEdit>(page, "doctorSearch");
+        auto* searchBy = child<QComboBox>(page, "searchBy");
+        if (narrow) {
+            QVERIFY(searchBy->y() >= search->geometry().bottom());
+            QCOMPARE(search->placeholderText(), QString("Search by doctor, degree, symptom..."));
+        } else {
+            QVERIFY(qAbs(searchBy->geometry().center().y() - search->geometry().center().y()) <= 4);
+            QCOMPARE(search->placeholderText(), QString("Search doctors by name, degree, specialty or symptom"));
+        }
+        // The chips stay one row that scrolls sideways.
+        auto* chips = child<QScrollArea>(page, "streamChips");
+        QVERIFY(chips);
+        QCOMPARE(chips->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
 
     void theListIsAskedForBeforeThePageShows() {

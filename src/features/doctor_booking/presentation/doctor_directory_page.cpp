@@ -21,6 +21,8 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -296,7 +298,9 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
     panel->setProperty("card", true);
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(16, 14, 16, 14);
-    auto* row = new QHBoxLayout;
+    searchGrid_ = new QGridLayout;
+    searchGrid_->setHorizontalSpacing(8);
+    searchGrid_->setVerticalSpacing(8);
     search_ = new QLineEdit(panel);
     search_->setObjectName(QStringLiteral("doctorSearch"));
     search_->setPlaceholderText(QStringLiteral("Search doctors by name, degree, specialty or symptom"));
@@ -316,18 +320,30 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
     refresh_->setToolTip(QStringLiteral("Refresh doctors"));
     refresh_->setAccessibleName(QStringLiteral("Refresh doctors"));
     refresh_->setMinimumSize(40, 40);
-    row->addWidget(search_, 1);
-    row->addWidget(searchByBox_);
-    row->addWidget(refresh_);
-    panelLayout->addLayout(row);
+    placeSearchRow(false);
+    panelLayout->addLayout(searchGrid_);
 
-    auto* chipRow = new QHBoxLayout;
+    // The stream chips stay one row, scrolled sideways where the page is too narrow for them.
+    auto* chipScroll = new QScrollArea(panel);
+    chipScroll->setObjectName(QStringLiteral("streamChips"));
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setFocusPolicy(Qt::NoFocus);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The row keeps its own width (each chip its whole label) and scrolls instead of squeezing.
+    chipScroll->setWidgetResizable(false);
+    auto* chipHolder = new QWidget(chipScroll);
+    chipHolder_ = chipHolder;
+    chipHolder->setAutoFillBackground(false);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    auto* chipRow = new QHBoxLayout(chipHolder);
+    chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
     chips_ = new QButtonGroup(this);
     chips_->setExclusive(true);
     int id = 0;
     for (const auto& choice2 : DoctorDirectoryRules::streamChoices()) {
-        auto* chip = new QPushButton(choice2.label, panel);
+        auto* chip = new QPushButton(choice2.label, chipHolder);
         chip->setObjectName(QStringLiteral("stream_") + choice2.key);
         chip->setCheckable(true);
         chip->setChecked(choice2.key == stream_);
@@ -336,7 +352,9 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
         chipRow->addWidget(chip);
     }
     chipRow->addStretch(1);
-    panelLayout->addLayout(chipRow);
+    chipScroll->setWidget(chipHolder);
+    chipScroll->setFixedHeight(chipHolder->sizeHint().height() + chipScroll->horizontalScrollBar()->sizeHint().height());
+    panelLayout->addWidget(chipScroll);
     count_ = new QLabel(panel);
     count_->setObjectName(QStringLiteral("doctorCount"));
     panelLayout->addWidget(count_);
@@ -497,10 +515,35 @@ QCoro::Task<void> DoctorDirectoryPage::load() {
     refilter();
 }
 
+void DoctorDirectoryPage::placeSearchRow(bool narrow) {
+    if (searchGridPlaced_ && narrow == narrow_) return;
+    searchGridPlaced_ = true;
+    narrow_ = narrow;
+    for (QWidget* w : {static_cast<QWidget*>(search_), static_cast<QWidget*>(searchByBox_), static_cast<QWidget*>(refresh_)})
+        searchGrid_->removeWidget(w);
+    if (narrow) {
+        // The field on its own line; the drop-down fills the next beside the refresh button.
+        searchGrid_->addWidget(search_, 0, 0, 1, 2);
+        searchGrid_->addWidget(searchByBox_, 1, 0);
+        searchGrid_->addWidget(refresh_, 1, 1);
+        searchGrid_->setColumnStretch(0, 1);
+        searchGrid_->setColumnStretch(2, 0);
+        searchByBox_->setMinimumWidth(0);
+    } else {
+        searchGrid_->addWidget(search_, 0, 0);
+        searchGrid_->addWidget(searchByBox_, 0, 1);
+        searchGrid_->addWidget(refresh_, 0, 2);
+        searchGrid_->setColumnStretch(0, 1);
+        searchByBox_->setMinimumWidth(165);
+    }
+}
+
 void DoctorDirectoryPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeSearchRow(width() < kNarrowBelow);
+    chipHolder_->adjustSize();
     updateGrid();
-    search_->setPlaceholderText(width() >= 650 ? QStringLiteral("Search doctors by name, degree, specialty or symptom")
+    search_->setPlaceholderText(width() >= kNarrowBelow ? QStringLiteral("Search doctors by name, degree, specialty or symptom")
                                                : QStringLiteral("Search by doctor, degree, symptom..."));
 }
 

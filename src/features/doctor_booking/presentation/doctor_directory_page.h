@@ -82,6 +82,9 @@ public:
     QListView* cardView() const { return view_; }
 
     static int columnsForWidth(int width);
+    // Below this width the search field stands on a line of its own.
+    static constexpr int kNarrowBelow = 650;
+    bool isNarrow() const { return narrow_; }
     // Where "View Consultations" of a booking's confirmation leads.
     void setOnViewConsultations(std::function<void()> open) { viewConsultations_ = std::move(open); }
 
@@ -92,6 +95,7 @@ protected:
 private:
     void build(const QString& initialQuery);
     void updateGrid();
+    void placeSearchRow(bool narrow);
     void showAll();
     void openDoctor(int row, bool reloadOnReturn);
     QCoro::Task<void> runOpen(Json doctor, bool reloadOnReturn);
@@ -112,6 +116,10 @@ private:
     QSet<QString> requested_;
     std::function<void()> viewConsultations_;
 
+    class QGridLayout* searchGrid_ = nullptr;
+    bool narrow_ = false;
+    bool searchGridPlaced_ = false;
+    QWidget* chipHolder_ = nullptr;
     QLineEdit* search_ = nullptr;
     QComboBox* searchByBox_ = nullptr;
     QToolButton* refresh_ = nullptr;
