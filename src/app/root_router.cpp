@@ -150,6 +150,8 @@ void RootRouter::show(const RouteDecision& decision) {
     if (hasDecision_ && decision == decision_ && screen_) return;
     decision_ = decision;
     hasDecision_ = true;
+    // What the screen being left last said (a sign-in's message) does not follow onto the next.
+    if (screen_) MessageBar::dismissIn(this);
     QWidget* next = makeScreen(decision.choice);
     if (screen_) {
         Navigator::markClosed(screen_);

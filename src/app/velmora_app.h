@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Navigator;
 class QApplication;
@@ -39,7 +40,19 @@ public:
     // Starts the check of the stored session without waiting for it.
     void start();
 
+    // Where the window opens on a screen whose available geometry is `available`: the last
+    // place it had when that still lies on the screen (its size bounded by it), else the default
+    // size bounded by the screen and centred on it.
+    static QRect initialGeometry(const QRect& available, const std::optional<QRect>& remembered);
+    static constexpr QSize kDefaultSize{1280, 820};
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void placeOnScreen();
+    void rememberGeometry() const;
+
     void build(const RootFactory& rootFactory);
 
     std::unique_ptr<ServiceRegistry> owned_;

@@ -4,6 +4,8 @@
 #include "core/widgets/accessible_names.h"
 #include "features/appointments/data/appointment_repository.h"
 #include "features/appointments/presentation/new_appointment_dialog.h"
+#include "features/doctor_booking/presentation/doctor_detail_screen.h"
+#include "features/doctor_booking/presentation/doctor_directory_page.h"
 #include "features/auth/presentation/doctor_login_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/patients/data/patient_repository.h"
@@ -95,6 +97,40 @@ private Q_SLOTS:
         const QStringList missing = unnamedUnder(screen);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
         QCOMPARE(nameOf(screen->findChild<QWidget*>(QStringLiteral("appBarBack"))), QStringLiteral("Back"));
+    }
+
+    // The directory's cards read who, what and for how much, and name the action they offer; the
+    // doctor's page names every control, its booked slots as booked.
+    void theDirectoryAndTheDoctorsPageNameEveryControl() {
+        ScreenHarness h;
+        h.env.server.on("GET", QStringLiteral("/online/doctors"),
+                        FakeReply::json(Json::array({Json{{"id", "d1"}, {"name", "Asha Menon"}, {"qualification", "BHMS"},
+                                                          {"specializations", Json::array({"Dermatology", "Allergy"})},
+                                                          {"consultation_fee", 500}}})));
+        h.env.server.on("GET", QStringLiteral("/online/doctors/d1/slots*"),
+                        FakeReply::json(Json{{"slots", Json::array({Json{{"time", "10:30"}, {"booked", true}}, Json{{"time", "11:00"}}})}}));
+        h.env.server.on("GET", QStringLiteral("/rewards/wallet"), FakeReply::json(Json::object()));
+        auto* page = h.push(new DoctorDirectoryPage(h.env.services(), QString(), QStringLiteral("all"), QStringLiteral("All"), nullptr));
+        QVERIFY(waitUntil([&] { return !page->isLoading() && page->cardView()->isVisible(); }));
+        QStringList missing = unnamedUnder(page);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(page->cardView());
+        QString card, actions;
+        for (int i = 0; i < view->childCount(); ++i) {
+            QAccessibleInterface* item = view->child(i);
+            if (item && item->text(QAccessible::Name).contains(QStringLiteral("Asha"))) {
+                card = item->text(QAccessible::Name);
+                actions = item->text(QAccessible::Description);
+            }
+        }
+        QCOMPARE(card, QStringLiteral("Dr. Asha Menon, BHMS, Dermatology, Allergy, ₹500 per session"));
+        QCOMPARE(actions, QStringLiteral("Actions: View profile & slots"));
+
+        auto* detail = h.push(new DoctorDetailScreen(h.env.services(), page->doctors().front(), nullptr));
+        QVERIFY(waitUntil([&] { return !detail->isLoadingSlots(); }));
+        missing = unnamedUnder(detail);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
+        QCOMPARE(nameOf(detail->findChild<QWidget*>(QStringLiteral("slot_10:30"))), QStringLiteral("10:30 AM, booked"));
     }
 
     void theNewAppointmentDialogNamesEveryControl() {

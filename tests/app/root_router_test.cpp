@@ -12,6 +12,7 @@
 #include "features/onboarding/doctor_offer_response_screen.h"
 #include "features/patients/presentation/patient_provider.h"
 #include "features/repertorization/presentation/repertorization_provider.h"
+#include "support/portal_fixtures.h"
 #include "support/async_test.h"
 #include "support/test_services.h"
 
@@ -352,6 +353,20 @@ private Q_SLOTS:
         // The sign-in screen's own messages still show.
         MessageBar::showError(app.router->currentScreen(), QStringLiteral("Invalid credentials"));
         QCOMPARE(MessageBar::current(app.window.get())->text(), QStringLiteral("Invalid credentials"));
+    }
+
+    void aSignInsMessageDoesNotFollowOntoTheHome() {
+        TestServices env;
+        fixtures::scriptPortal(env.server, env.clock->todayIst());
+        env.startSignedOut();
+        RouterApp app(env);
+        QVERIFY(app.waitFor(QStringLiteral("LoginScreen")));
+        MessageBar::show(app.router->currentScreen(), QStringLiteral("A 6-digit login verification code has been sent to your registered email."));
+        QVERIFY(MessageBar::current(app.window.get()));
+        env.signInAs(userJson(QStringLiteral("patient")));
+        QVERIFY(app.waitFor(QStringLiteral("PremiumPatientPortal")));
+        MessageBar* bar = MessageBar::current(app.window.get());
+        QVERIFY(!bar || !bar->text().contains(QStringLiteral("verification code")));
     }
 
     void plainSignOutResetsStateWithoutADialog() {

@@ -89,6 +89,11 @@ void whatsAppLog(TestServices& env) {
     env.server.on(
         "GET", QStringLiteral("/whatsapp/messages"),
         FakeReply::json(Json::array({
+            // Patients write in their own language and script.
+            Json{{"id", 8}, {"direction", "inbound"}, {"patient_name", "Sunita Verma"}, {"phone", "+919833344455"},
+                 {"intent", "book_consultation"}, {"created_at", "2026-12-18T19:10:00Z"},
+                 {"message_text", "मेरे बेटे को तीन दिन से बुखार है। क्या आज शाम को डॉक्टर से बात हो सकती है?"},
+                 {"reply_text", "माझ्या मुलाला ताप आहे, आज संध्याकाळी डॉक्टर उपलब्ध आहेत का?"}},
             Json{{"id", 7}, {"direction", "inbound"}, {"patient_name", "Ravi Shankar"}, {"phone", "+919800012345"},
                  {"intent", "escalate_to_clinic"}, {"created_at", "2026-12-18T18:42:10Z"},
                  {"message_text", "The rash has spread to my arms since yesterday and it itches at night. Should I keep taking the pills?"},

@@ -413,6 +413,23 @@ Json ApiClient::handleReply(const RawReply& reply) {
     return std::move(*parsed);
 }
 
+Json ApiClient::handleWriteReply(const RawReply& reply) {
+    throwIfFailed(reply);
+    try {
+        return handleReply(reply);
+    } catch (const FormatError& unreadable) {
+        throw AcceptedReplyError(unreadable.message());
+    }
+}
+
+QCoro::Task<void> ApiClient::accepted(QCoro::Task<Json> write) {
+    try {
+        co_await std::move(write);
+    } catch (const AcceptedReplyError&) {
+        // The server took the change; its reply is not needed.
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Verbs
 
@@ -441,25 +458,26 @@ QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, bool a
     if (body) encoded = json::dump(*body);
     Outgoing request{"POST", path, encoded, auth, Retry::BeforeSendingOnly};
     const RawReply reply = co_await send(std::move(request));
-    co_return handleReply(reply);
+    co_return handleWriteReply(reply);
 }
 
 QCoro::Task<Json> ApiClient::put(QString path, Json body) {
     Outgoing request{"PUT", path, json::dump(body), true, Retry::BeforeSendingOnly};
     const RawReply reply = co_await send(std::move(request));
-    co_return handleReply(reply);
+    co_return handleWriteReply(reply);
 }
 
 QCoro::Task<Json> ApiClient::patch(QString path, Json body) {
     Outgoing request{"PATCH", path, json::dump(body), true, Retry::BeforeSendingOnly};
     const RawReply reply = co_await send(std::move(request));
-    co_return handleReply(reply);
+    co_return handleWriteReply(reply);
 }
 
 QCoro::Task<void> ApiClient::del(QString path) {
     Outgoing request{"DELETE", path, std::nullopt, true, Retry::BeforeSendingOnly};
     const RawReply reply = co_await send(std::move(request));
-    handleReply(reply);
+    // Nobody reads a delete's reply: any 2xx is success.
+    throwIfFailed(reply);
 }
 
 QCoro::Task<QByteArray> ApiClient::getBytes(QString path) {
@@ -577,13 +595,13 @@ QCoro::Task<Json> ApiClient::postMultipart(QString path, MultipartFields fields,
         if (self && refreshed) reply = co_await sendUpload(path, fields, files, true);
         if (self && (!refreshed || reply.status == 401)) co_await endSession();
     }
-    co_return handleReply(reply);
+    co_return handleWriteReply(reply);
 }
 
 QCoro::Task<Json> ApiClient::postMultipartMulti(QString path, MultipartFields fields, QList<MultipartFile> files,
                                                 bool auth) {
     const RawReply reply = co_await sendUpload(path, fields, files, auth);
-    co_return handleReply(reply);
+    co_return handleWriteReply(reply);
 }
 
 #include "api_client.moc"

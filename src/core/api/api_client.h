@@ -59,12 +59,14 @@ public:
     // Run when a 401 cannot be cured; safe to run more than once.
     void setOnSessionExpired(std::function<void()> callback) { onSessionExpired_ = std::move(callback); }
 
-    // JSON verbs. A null Json result means the reply had no body.
+    // JSON verbs. A null Json result means the reply had no body. The writes throw an
+    // AcceptedReplyError for a 2xx reply that is not JSON; a caller that never reads the reply
+    // awaits them through accepted().
     QCoro::Task<Json> get(QString path, bool auth = true);
     QCoro::Task<Json> post(QString path, std::optional<Json> body = std::nullopt, bool auth = true);
     QCoro::Task<Json> put(QString path, Json body);
     QCoro::Task<Json> patch(QString path, Json body);
-    // DELETE; the reply is checked and dropped.
+    // DELETE; any 2xx is success, the body is not read.
     QCoro::Task<void> del(QString path);
     QCoro::Task<QByteArray> getBytes(QString path);
     // GET of a JSON reply whose body the caller decodes itself (a long list, through
@@ -107,6 +109,12 @@ public:
     };
     // Turns a reply into decoded JSON or an ApiException.
     static Json handleReply(const RawReply& reply);
+    // The same for the reply of a write: a 2xx body that is not JSON is an AcceptedReplyError,
+    // since the server made the change whatever its body says.
+    static Json handleWriteReply(const RawReply& reply);
+    // Awaits a write whose caller does not read the reply: any 2xx is success, an unreadable body
+    // included. Failures of the exchange itself and refusals still throw.
+    static QCoro::Task<void> accepted(QCoro::Task<Json> write);
     // An ApiException for a reply outside 200..299.
     static void throwIfFailed(const RawReply& reply);
     // A successful reply's body in UTF-8, moved out when it already is; else an ApiException.

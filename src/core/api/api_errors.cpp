@@ -25,6 +25,17 @@ QString errorTextWithoutPrefix(std::exception_ptr e) {
     return t;
 }
 
+bool AcceptedReplyError::is(std::exception_ptr failure) {
+    if (!failure) return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AcceptedReplyError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 namespace {
 
 void collectMessages(const Json& value, QStringList& out) {

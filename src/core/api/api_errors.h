@@ -67,6 +67,18 @@ private:
     QString message_;
 };
 
+// A write the server answered with success whose reply could not be read. The change may well
+// have been made, so the screen must not offer the same write again as if nothing happened.
+class AcceptedReplyError : public FormatError {
+public:
+    explicit AcceptedReplyError(const QString& message) : FormatError(message, QString::fromLatin1(kText)) {}
+
+    static constexpr const char* kText =
+        "The server accepted the change but its reply could not be read. Refresh before trying again.";
+    // Whether the failure is one of these.
+    static bool is(std::exception_ptr failure);
+};
+
 // The HTTP client could not complete the exchange; the text is the client's own error, except
 // for a connection that the server or the network dropped, which reads kConnectionLostText.
 class NetworkError : public AppError {

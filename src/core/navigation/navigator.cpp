@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoroSignal>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -70,6 +71,15 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Navigator::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !QApplication::activeModalWidget() &&
+        goBack()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 Navigator::~Navigator() {

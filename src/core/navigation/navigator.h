@@ -73,6 +73,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape that nothing inside the page took goes back, as Alt+Left does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 Q_SIGNALS:
     void currentPageChanged(QWidget* page);

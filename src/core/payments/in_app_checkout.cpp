@@ -420,13 +420,17 @@ QCoro::Task<bool> InAppCustomCheckoutDialogState::verify(const PaymentOutcome& o
     const std::optional<QString> path = cleanUrl(*session_.verificationUrl);
     if (!path) co_return false;
     const Outcome<Json> reply = co_await attempt(api_.post(*path, InAppCheckout::verificationBody(session_, outcome)));
+    // A verification answered with success but unreadable says nothing either way: only the
+    // server's status can call the payment made.
+    if (!reply.ok() && AcceptedReplyError::is(reply.error)) co_return co_await checkStatusSilently();
     if (!reply.ok()) co_return false;
     const Json& answer = *reply.value;
-    if (answer.is_object()) {
-        const Json& verified = json::at(answer, "verified");
-        const Json& paid = json::at(answer, "paid");
-        if ((verified.is_boolean() && !verified.get<bool>()) || (paid.is_boolean() && !paid.get<bool>())) co_return false;
-    }
+    // No body at all is the server's plain yes.
+    if (answer.is_null()) co_return true;
+    if (!answer.is_object()) co_return co_await checkStatusSilently();
+    const Json& verified = json::at(answer, "verified");
+    const Json& paid = json::at(answer, "paid");
+    if ((verified.is_boolean() && !verified.get<bool>()) || (paid.is_boolean() && !paid.get<bool>())) co_return false;
     co_return true;
 }
 
@@ -463,7 +467,8 @@ QCoro::Task<void> InAppCustomCheckoutDialogState::pollOnce() {
     if (!self) co_return;
     pollInFlight_ = false;
     if (!found || !open_ || paid_) co_return;
-    pollTimer_->stop();
+    // The timer stops only when this finding completes the payment: a gateway verification still
+    // running may yet be refused, and the poll must then go on.
     co_await completePaymentSuccess();
 }
 

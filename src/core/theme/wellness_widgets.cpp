@@ -696,6 +696,12 @@ bool WellnessHero::sceneBesideTextFor(int innerWidth) { return innerWidth > kWid
 
 QString WellnessHero::title() const { return m_titleLabel->text(); }
 
+void WellnessHero::setTitle(const QString& title) {
+    if (m_titleLabel->text() == title) return;
+    m_titleLabel->setText(title);
+    updateGeometry();
+}
+
 QString WellnessHero::subtitle() const { return m_subtitleLabel->text(); }
 
 int WellnessHero::innerWidth() const { return width() - 2 * kPadding; }

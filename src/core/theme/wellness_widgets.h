@@ -116,6 +116,7 @@ public:
     static bool sceneBesideTextFor(int innerWidth);
 
     QString title() const;
+    void setTitle(const QString& title);
     QString subtitle() const;
     bool showsScene() const { return m_scene != nullptr; }
     // For the current width; false when there is no scene.

@@ -161,15 +161,14 @@ private:
 
 namespace DialogFit {
 
-QRect area(const QWidget* widget) {
-    QRect available = g_override;
-    if (available.isNull()) {
-        QScreen* screen = widget ? widget->screen() : nullptr;
-        if (!screen) screen = QGuiApplication::primaryScreen();
-        available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 720);
-    }
-    return available.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+QRect available(const QWidget* widget) {
+    if (!g_override.isNull()) return g_override;
+    QScreen* screen = widget ? widget->screen() : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 720);
 }
+
+QRect area(const QWidget* widget) { return available(widget).adjusted(kMargin, kMargin, -kMargin, -kMargin); }
 
 void apply(QDialog* dialog) {
     if (!dialog || dialog->findChild<QObject*>(QStringLiteral("dialogFit"), Qt::FindDirectChildrenOnly)) return;

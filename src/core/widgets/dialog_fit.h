@@ -16,6 +16,18 @@ inline constexpr int kMargin = 24;
 // The rectangle a dialog over widget may cover: the available geometry of widget's screen (the
 // screen its window is on) less kMargin on every side.
 QRect area(const QWidget* widget);
+// The available geometry of widget's screen (or the primary screen's), the override while set.
+QRect available(const QWidget* widget);
+
+// The frame of a window that asks for `wanted` on a screen whose available geometry is
+// `available`: bounded by it less kMargin on every side, and centred on it. Header-only, so the
+// modules loaded at run time (the payment window) place their windows by the same rule.
+inline QRect placedWithin(const QSize& wanted, const QRect& available) {
+    const QRect room = available.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    QRect placed(QPoint(), wanted.boundedTo(room.size()).expandedTo(QSize(1, 1)));
+    placed.moveCenter(room.center());
+    return placed;
+}
 
 // Keeps dialog inside area() from its first show on, for as long as it lives. Idempotent.
 void apply(QDialog* dialog);

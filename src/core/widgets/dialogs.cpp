@@ -1,5 +1,6 @@
 #include "core/widgets/dialogs.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/dialog_fit.h"
 
 #include <QCoroSignal>
@@ -81,7 +82,15 @@ QCoro::Task<int> showAlert(QWidget* parent, const QString& title, const QString&
         auto* b = new QPushButton(buttons[i].label, dialog);
         b->setProperty("variant", buttons[i].filled ? "filled" : "text");
         // The main action takes the focus and answers Return.
-        if (buttons[i].filled) b->setDefault(true);
+        if (buttons[i].filled && !buttons[i].destructive) b->setDefault(true);
+        if (buttons[i].destructive) {
+            const AppColors& colors = AppTheme::current().colors;
+            b->setProperty("variant", "filled");
+            b->setProperty("destructive", true);
+            b->setAutoDefault(false);
+            b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
+                                 .arg(AppTheme::cssColor(colors.error), AppTheme::cssColor(colors.onError)));
+        }
         QObject::connect(b, &QPushButton::clicked, dialog, [dialog, i] {
             dialog->closingByButton = true;
             dialog->done(i + 1);

@@ -12,6 +12,8 @@ QCoro::Task<int> openDialog(QDialog* dialog);
 struct AlertButton {
     QString label;
     bool filled = false;   // the main action
+    // Red, and never the default: Return must not run an action that cannot be taken back.
+    bool destructive = false;
 };
 
 // A modal alert with a title, a plain-text message and buttons; completes with the index of the

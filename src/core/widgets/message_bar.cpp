@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -79,7 +80,15 @@ MessageBar::MessageBar(QWidget* window, const QString& text, MessageOptions opti
     timer_->start(options.durationMs);
     window->installEventFilter(this);
     // The message answers what the user just did; the control they did it with stays in sight.
-    for (QWidget* control : {window->focusWidget(), QApplication::widgetAt(QCursor::pos())}) {
+    QList<QWidget*> controls{window->focusWidget(), QApplication::widgetAt(QCursor::pos())};
+    // A dialog's main button is the one about to be pressed, wherever the focus is (a field,
+    // after Escape was refused): the bar must not lie over it and take its click.
+    if (qobject_cast<QDialog*>(window)) {
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (button->isDefault()) controls << button;
+        }
+    }
+    for (QWidget* control : controls) {
         if (!qobject_cast<QAbstractButton*>(control) || control->window() != window || !control->isVisible()) continue;
         keepClear_ |= QRect(control->mapTo(window, QPoint(0, 0)), control->size());
     }

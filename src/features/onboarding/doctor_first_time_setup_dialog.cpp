@@ -642,7 +642,7 @@ QCoro::Task<void> DoctorFirstTimeSetupDialog::save() {
     body["bank_account_holder_name"] = holder.toStdString();
     body["bank_ifsc_code"] = ifsc.toStdString();
     body["bank_upi_id"] = upi_->text().trimmed().toStdString();
-    const Outcome<Json> put = co_await attempt(services_.get<ApiClient>().put(kMe, std::move(body)));
+    const auto put = co_await attempt(ApiClient::accepted(services_.get<ApiClient>().put(kMe, std::move(body))));
     if (!self) co_return;
     saving_ = false;
     saveButton_->setBusy(false);

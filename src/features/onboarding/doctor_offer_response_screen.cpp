@@ -84,6 +84,8 @@ DoctorOfferResponseScreen::DoctorOfferResponseScreen(ServiceRegistry& services, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     bar_ = new AppBar(QString(), this);
+    // Shown only when the page was opened over another (the dashboard's banner), not for a link.
+    bar_->addBackButton();
     bar_->setLeading(LineIcons::label(LineIcon::MedicalServices, AppTheme::current().colors.primary, 24, bar_));
     layout->addWidget(bar_);
     stack_ = new QStackedWidget(this);
@@ -165,7 +167,9 @@ QCoro::Task<void> DoctorOfferResponseScreen::loadOffer() {
 void DoctorOfferResponseScreen::showView() {
     switch (view_) {
     case View::loading:
-        bar_->hide();
+        // The bar stays while the offer loads: over another page it holds the way back.
+        bar_->show();
+        bar_->setTitle(QString());
         stack_->setCurrentWidget(loadingView_);
         break;
     case View::error:
@@ -396,11 +400,11 @@ QCoro::Task<void> DoctorOfferResponseScreen::submitDecision(QString action) {
     if (!self || choice != 1) co_return;
     const QString note = note_ ? note_->toPlainText().trimmed() : QString();
     setSubmitting(true);
-    Outcome<Json> sent;
+    Outcome<std::monostate> sent;
     try {
         const QString path = QStringLiteral("/onboarding/doctor-offer/") + ApiPath::segment(token_) + QStringLiteral("/respond");
-        sent = co_await attempt(services_.get<ApiClient>().post(path, Json{{"action", action.toStdString()}, {"note", note.toStdString()}},
-                                                                 /*auth=*/false));
+        sent = co_await attempt(ApiClient::accepted(services_.get<ApiClient>().post(
+            path, Json{{"action", action.toStdString()}, {"note", note.toStdString()}}, /*auth=*/false)));
     } catch (...) {
         sent.error = std::current_exception();
     }

@@ -10,6 +10,8 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/line_icons.h"
+#include "core/widgets/link_fallback.h"
+#include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/cases/presentation/narrative_notes_form.h"
 #include "features/online_doctors/homeo_prescription_dialog.h"
@@ -250,6 +252,11 @@ DoctorConsultationRoomScreen::DoctorConsultationRoomScreen(ServiceRegistry& serv
     connect(panel_, &FloatingCallPanel::dragged, this, &DoctorConsultationRoomScreen::dragPanel);
     connect(panel_->expandButton(), &QToolButton::clicked, this, [this] { setWorkspaceShown(false); });
     connect(panel_->prescriptionButton(), &QToolButton::clicked, this, [this] { openPrescriptionDialog(); });
+    // A prescription is sent for its appointment; without an id it would go nowhere.
+    if (json::str(appointment_, "id").trimmed().isEmpty()) {
+        panel_->prescriptionButton()->setEnabled(false);
+        panel_->prescriptionButton()->setToolTip(QString::fromLatin1(kNoAppointmentText));
+    }
     connect(panel_->endButton(), &QToolButton::clicked, this, [this] { fireAndForget(leave()); });
 
     // The room closes only through the leave question.
@@ -315,7 +322,9 @@ QWidget* DoctorConsultationRoomScreen::buildVideoArea(QWidget* parent, bool) {
     auto* l = new QVBoxLayout(area);
     l->addStretch();
     l->addWidget(LineIcons::label(LineIcon::OpenInNew, kTeal, 56, area), 0, Qt::AlignCenter);
-    l->addWidget(plain(QStringLiteral("The video call is open in your browser."), area, Qt::white, 18, true), 0, Qt::AlignCenter);
+    callText_ = plain(QString::fromLatin1(kCallOpenText), area, Qt::white, 18, true);
+    callText_->setObjectName(QStringLiteral("callText"));
+    l->addWidget(callText_, 0, Qt::AlignCenter);
     auto* note = plain(QStringLiteral("Camera and microphone are controlled there.\nKeep this room open for the case notes and the prescription."),
                        area, QColor(0xB0BEC5), 13);
     note->setAlignment(Qt::AlignCenter);
@@ -326,13 +335,24 @@ QWidget* DoctorConsultationRoomScreen::buildVideoArea(QWidget* parent, bool) {
     again->setEnabled(UrlLauncher::isWebLink(QUrl(joinLink_.trimmed(), QUrl::StrictMode)));
     connect(again, &QPushButton::clicked, this, &DoctorConsultationRoomScreen::openMeetingAgain);
     l->addWidget(again, 0, Qt::AlignCenter);
+    callFallback_ = new LinkFallback(services_.find<Clipboard>(), area);
+    callFallback_->setMaximumWidth(520);
+    l->addWidget(callFallback_, 0, Qt::AlignCenter);
     l->addStretch();
     return area;
 }
 
-void DoctorConsultationRoomScreen::initCall() { services_.get<UrlLauncher>().openWebLink(joinLink_); }
+void DoctorConsultationRoomScreen::initCall() { openCall(); }
 
-void DoctorConsultationRoomScreen::openMeetingAgain() { services_.get<UrlLauncher>().openWebLink(joinLink_); }
+void DoctorConsultationRoomScreen::openMeetingAgain() { openCall(); }
+
+void DoctorConsultationRoomScreen::openCall() {
+    const bool opened = services_.get<UrlLauncher>().openWebLink(joinLink_);
+    callText_->setText(QString::fromLatin1(opened ? kCallOpenText : kCallNotOpenedText));
+    // Only a web address is offered for copying; anything else is no meeting link.
+    if (!opened && UrlLauncher::isWebLink(QUrl(joinLink_.trimmed(), QUrl::StrictMode))) callFallback_->showFor(joinLink_);
+    else callFallback_->hide();
+}
 
 QWidget* DoctorConsultationRoomScreen::buildReadyWorkspace() {
     auto* page = new QWidget(workspace_);
@@ -446,7 +466,7 @@ QCoro::Task<bool> DoctorConsultationRoomScreen::confirmLeave() {
     const int answer = co_await showAlert(this, QStringLiteral("Leave Consultation?"),
                                           QStringLiteral("Are you sure you want to exit the video call? Tapping Leave will end your "
                                                          "consultation session."),
-                                          {{QStringLiteral("Stay in Call"), false}, {QStringLiteral("Leave Call"), true}});
+                                          {{QStringLiteral("Stay in Call"), true}, {QStringLiteral("Leave Call"), false, true}});
     co_return answer == 1;
 }
 
@@ -463,9 +483,13 @@ QCoro::Task<void> DoctorConsultationRoomScreen::leave() {
 }
 
 void DoctorConsultationRoomScreen::openPrescriptionDialog(std::optional<QString> remedyName) {
-    const QString id = json::str(appointment_, "id");
-    auto* dialog = new HomeoPrescriptionDialog(services_.get<ApiClient>(), services_.get<TimerIntervals>(), clinicId_,
-                                               id.isEmpty() ? std::nullopt : std::optional<QString>(id), std::move(remedyName), this);
+    const QString id = json::str(appointment_, "id").trimmed();
+    if (id.isEmpty()) {
+        MessageBar::showError(this, QString::fromLatin1(kNoAppointmentText));
+        return;
+    }
+    auto* dialog = new HomeoPrescriptionDialog(services_.get<ApiClient>(), services_.get<TimerIntervals>(), clinicId_, id,
+                                               std::move(remedyName), this);
     dialog->setObjectName(QStringLiteral("roomPrescriptionDialog"));
     QPointer<HomeoPrescriptionDialog> guard(dialog);
     // Nobody waits for it: with an appointment id the dialog shares the prescription itself.

@@ -58,6 +58,11 @@ class DoctorConsultationRoomScreen : public QWidget {
 public:
     DoctorConsultationRoomScreen(ServiceRegistry& services, QString clinicId, Json appointment, QString joinLink,
                                  QWidget* parent = nullptr);
+
+    static constexpr const char* kCallOpenText = "The video call is open in your browser.";
+    static constexpr const char* kCallNotOpenedText = "The video call could not be opened in your browser.";
+    static constexpr const char* kNoAppointmentText =
+        "This consultation has no appointment, so a prescription cannot be sent for it.";
     ~DoctorConsultationRoomScreen() override;
 
     static constexpr QPoint kInitialPanelPosition{16, 80};
@@ -92,6 +97,11 @@ protected:
 
 private:
     void initCall();
+    // Hands the link to the browser and says what happened; a link the browser did not take is
+    // shown with a copy button.
+    void openCall();
+    QLabel* callText_ = nullptr;
+    class LinkFallback* callFallback_ = nullptr;
     void syncMode();
     void syncWorkspace();
     void placePanel();

@@ -299,7 +299,7 @@ QCoro::Task<void> DoctorOnlineConsultationsScreen::markCompleted(Json appointmen
     if (!self || answer != 1) co_return;
     const QString id = json::str(appointment, "id");
     setBusy(id, true);
-    auto outcome = co_await attempt(api_.post(appointmentPath(appointment, QStringLiteral("/complete"))));
+    auto outcome = co_await attempt(ApiClient::accepted(api_.post(appointmentPath(appointment, QStringLiteral("/complete")))));
     if (!self) co_return;
     setBusy(id, false);
     if (!outcome.ok()) {

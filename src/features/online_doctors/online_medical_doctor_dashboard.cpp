@@ -1,5 +1,6 @@
 #include "features/online_doctors/online_medical_doctor_dashboard.h"
 
+#include "core/utils/money.h"
 #include "core/api/api_client.h"
 #include "features/onboarding/doctor_offer_response_screen.h"
 #include "features/online_doctors/presentation/whatsapp_inquiries_dialog.h"
@@ -13,6 +14,7 @@
 #include "core/platform/platform_services.h"
 #include "core/platform/protected_file_opener.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
@@ -59,7 +61,7 @@ QString appointmentPath(const Json& appointment, const QString& rest) {
 }
 
 QString rupees(const Json& map, std::string_view key) {
-    return QString::number(std::llround(json::number(map, key, 0.0)));
+    return Money::figure(Money::fromRupees(json::number(map, key, 0.0)));
 }
 
 QLabel* plain(const QString& text, QWidget* parent, bool wrap = true) {
@@ -174,6 +176,13 @@ OnlineMedicalDoctorDashboard::OnlineMedicalDoctorDashboard(ServiceRegistry& serv
     pl->addWidget(ring, 0, Qt::AlignCenter);
     pl->addStretch();
     body_->addWidget(progressPage_);
+
+    const FailurePage failed = failurePage(body_, QStringLiteral("dashboardFailure"),
+                                           {QStringLiteral("Your doctor portal could not be loaded."), {}, {}, {}});
+    failurePage_ = failed.page;
+    failureText_ = failed.text;
+    connect(failed.retry, &QPushButton::clicked, this, [this] { fireAndForget(load(false)); });
+    body_->addWidget(failurePage_);
 
     content_ = new QWidget(body_);
     auto* cl = new QVBoxLayout(content_);
@@ -349,8 +358,12 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::load(bool silent) {
             today_ = std::move(outcome.value->today);
             history_ = std::move(outcome.value->history);
             loaded_ = true;
+            loadError_.clear();
             promptSetup = !silent && json::isTrue(profile_, "first_time_setup_required");
         }
+    } else if (!loaded_) {
+        // Nothing of the doctor's own is known yet: the failure shows in place of defaults.
+        loadError_ = errorText(outcome.error);
     } else if (!silent) {
         snack(QStringLiteral("Could not load doctor portal: ") + errorText(outcome.error), true);
     }
@@ -375,6 +388,11 @@ bool OnlineMedicalDoctorDashboard::requireLoaded() {
 void OnlineMedicalDoctorDashboard::redraw(bool force) {
     if (loading_ && !loaded_) {
         body_->setCurrentWidget(progressPage_);
+        return;
+    }
+    if (!loaded_ && !loadError_.isEmpty()) {
+        failureText_->setText(loadError_);
+        body_->setCurrentWidget(failurePage_);
         return;
     }
     const bool contentWasHidden = body_->currentWidget() != content_;
@@ -519,7 +537,12 @@ QWidget* OnlineMedicalDoctorDashboard::appointmentCard(const Json& a, const QStr
         b->setEnabled(enabled);
         connect(b, &QPushButton::clicked, this, [this, b, a, run] {
             b->setEnabled(false);
-            fireAndForget(run(this, a));
+            // The card may outlive the action (a reload that brings the same data keeps it), so
+            // the button comes back whatever the reload brings.
+            fireAndForget([](QPointer<QPushButton> pressed, QCoro::Task<void> action) -> QCoro::Task<void> {
+                co_await attempt(std::move(action));
+                if (pressed) pressed->setEnabled(true);
+            }(b, run(this, a)));
         });
         actions->addWidget(b);
         return b;
@@ -848,7 +871,7 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::markCompleted(Json appointment) 
         redraw(true);
         co_return;
     }
-    auto outcome = co_await attempt(api_.post(appointmentPath(appointment, QStringLiteral("/complete"))));
+    auto outcome = co_await attempt(ApiClient::accepted(api_.post(appointmentPath(appointment, QStringLiteral("/complete")))));
     if (!self) co_return;
     if (!outcome.ok()) {
         snack(errorText(outcome.error), true);

@@ -92,6 +92,9 @@ private:
 
     QStackedWidget* body_ = nullptr;  // progress, content
     QWidget* progressPage_ = nullptr;
+    QWidget* failurePage_ = nullptr;
+    QLabel* failureText_ = nullptr;
+    QString loadError_;  // why the first load failed; nothing is shown as the doctor's own until one succeeds
     QWidget* content_ = nullptr;
     AppBar* bar_ = nullptr;
     QWidget* offerBanner_ = nullptr;

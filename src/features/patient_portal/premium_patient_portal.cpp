@@ -348,8 +348,10 @@ void PremiumPatientPortal::buildPages() {
     QWidget* p = stack_;
     auto* pharmacy = new PharmacyPage(s, n, p);
     pharmacy_ = pharmacy;
+    auto* directory = new DoctorDirectoryPage(s, QString(), QStringLiteral("all"), QStringLiteral("All"), p);
+    directory->setOnViewConsultations([this] { navigation_.openConsultations(); });
     pages_ = {new PatientHome(s, l, n, p),
-              new DoctorDirectoryPage(s, QString(), QStringLiteral("all"), QStringLiteral("All"), p),
+              directory,
               pharmacy,
               new WishlistTab(s, pharmacy, n, p),
               new CartTab(s, pharmacy, n, p),

@@ -102,6 +102,8 @@ private Q_SLOTS:
   void successBodyIsDecoded_data();
   void successBodyIsDecoded();
   void nonJsonSuccessIsFormatError();
+  void writeAnsweredWithoutJson_data();
+  void writeAnsweredWithoutJson();
   void replyKeepsKeyOrder();
   void getBytesReturnsBodyOrFails();
 
@@ -516,6 +518,49 @@ void ApiClientTest::nonJsonSuccessIsFormatError() {
   QVERIFY(errorAs<FormatError>(result.error));
   QCOMPARE(errorText(result.error), QStringLiteral("Exception: The server's reply could not be read."));
   QCOMPARE(env->server.count("GET", "/page"), 1);
+}
+
+void ApiClientTest::writeAnsweredWithoutJson_data() {
+  QTest::addColumn<QByteArray>("method");
+  QTest::addColumn<bool>("replyRead");
+  for (const QByteArray& method : {QByteArray("POST"), QByteArray("PUT"), QByteArray("PATCH"), QByteArray("DELETE"),
+                                  QByteArray("UPLOAD")}) {
+    QTest::addRow("%s, reply not read", method.constData()) << method << false;
+    if (method != "DELETE") QTest::addRow("%s, reply read", method.constData()) << method << true;
+  }
+}
+
+void ApiClientTest::writeAnsweredWithoutJson() {
+  QFETCH(QByteArray, method);
+  QFETCH(bool, replyRead);
+  storeTokens(kAccess, kRefresh);
+  const QByteArray wire = method == "UPLOAD" ? QByteArray("POST") : method;
+  env->server.on(wire, "/things/1", FakeReply::raw(200, "<html>Saved</html>", "text/html"));
+  ApiClient& api = env->api();
+  auto write = [&]() -> QCoro::Task<Json> {
+    if (method == "POST") return api.post(QStringLiteral("/things/1"), Json{{"a", 1}});
+    if (method == "PUT") return api.put(QStringLiteral("/things/1"), Json{{"a", 1}});
+    if (method == "PATCH") return api.patch(QStringLiteral("/things/1"), Json{{"a", 1}});
+    if (method == "UPLOAD") return api.postMultipart(QStringLiteral("/things/1"), MultipartFields{{QStringLiteral("a"), QStringLiteral("1")}});
+    return [](ApiClient& client) -> QCoro::Task<Json> {
+      co_await client.del(QStringLiteral("/things/1"));
+      co_return Json();
+    }(api);
+  };
+  if (replyRead) {
+    const auto result = runTask(write());
+    QVERIFY(!result.ok());
+    QVERIFY(AcceptedReplyError::is(result.error));
+    QCOMPARE(errorText(result.error),
+             QStringLiteral("The server accepted the change but its reply could not be read. Refresh before trying again."));
+  } else if (method == "DELETE") {
+    QVERIFY2(runTask(api.del(QStringLiteral("/things/1"))).ok(), "a delete answered 200 failed");
+  } else {
+    const auto result = runTask(ApiClient::accepted(write()));
+    QVERIFY2(result.ok(), qPrintable(errorText(result.error)));
+  }
+  // Never sent twice, whatever the caller made of the reply.
+  QCOMPARE(env->server.count(wire, "/things/1"), 1);
 }
 
 void ApiClientTest::replyKeepsKeyOrder() {

@@ -41,6 +41,7 @@ FakeReply verificationReply(const QString& reply) {
     if (reply == QLatin1String("verified")) return FakeReply::json(Json::object());
     if (reply == QLatin1String("empty")) return FakeReply::empty();
     if (reply == QLatin1String("list")) return FakeReply::json(Json::array());
+    if (reply == QLatin1String("garbled")) return FakeReply::raw(200, "<html>ok</html>", "text/html");
     if (reply == QLatin1String("refused")) return FakeReply::json({{"verified", false}});
     if (reply == QLatin1String("unpaid")) return FakeReply::json({{"paid", false}});
     return FakeReply::json({{"detail", "down"}}, 500);
@@ -119,6 +120,7 @@ private Q_SLOTS:
     void closeAndBackReportWhyTheCheckoutEnded();
     void offHostCallbacksAreNeverRequested();
     void madeUpReferenceWithoutAnOrderIsNotPaid();
+    void pollGoesOnAfterARefusedGatewayVerification();
     void callbackPathsStayOnTheApiHost_data();
     void callbackPathsStayOnTheApiHost();
     void methodAtOpening_data();
@@ -151,7 +153,11 @@ void InAppCheckoutTest::attemptsEndAsTheServerSays_data() {
     // Gateway first.
     QTest::newRow("gateway success, verified") << "gateway" << "success" << "verified" << false << success << 1 << "pay_1" << none << "closed" << kNone << false << 0;
     QTest::newRow("gateway success, empty reply") << "gateway" << "success" << "empty" << false << success << 1 << "pay_1" << none << "closed" << kNone << false << 0;
-    QTest::newRow("gateway success, list reply") << "gateway" << "success" << "list" << false << success << 1 << "pay_1" << none << "closed" << kNone << false << 0;
+    // A reply that says nothing readable leaves it to the status.
+    QTest::newRow("gateway success, list reply, not paid") << "gateway" << "success" << "list" << false << "open" << 1 << "pay_1" << none << "choosing" << notVerified << true << 0;
+    QTest::newRow("gateway success, list reply, paid") << "gateway" << "success" << "list" << true << success << 1 << "pay_1" << none << "closed" << kNone << false << 0;
+    QTest::newRow("gateway success, unreadable reply, not paid") << "gateway" << "success" << "garbled" << false << "open" << 1 << "pay_1" << none << "choosing" << notVerified << true << 0;
+    QTest::newRow("gateway success, unreadable reply, paid") << "gateway" << "success" << "garbled" << true << success << 1 << "pay_1" << none << "closed" << kNone << false << 0;
     QTest::newRow("gateway success, refused") << "gateway" << "success" << "refused" << false << "open" << 1 << "pay_1" << none << "choosing" << notVerified << true << 0;
     QTest::newRow("gateway success, paid false") << "gateway" << "success" << "unpaid" << false << "open" << 1 << "pay_1" << none << "choosing" << notVerified << true << 0;
     QTest::newRow("gateway success, error") << "gateway" << "success" << "error" << false << "open" << 1 << "pay_1" << none << "choosing" << notVerified << true << 0;
@@ -253,6 +259,28 @@ void InAppCheckoutTest::pollFindingThePaymentPaidWhileTheGatewayIsOpenClosesOnce
     QCOMPARE(c.verifications().size(), 1);
     QCOMPARE(c.gateway()->clears, 1);
     QVERIFY(!c.flow->polling());
+}
+
+void InAppCheckoutTest::pollGoesOnAfterARefusedGatewayVerification() {
+    Checkout c(sessionMap(QStringLiteral("gateway"), true));
+    c.status(false);
+    // Refused, and slow enough for the poll to look several times meanwhile.
+    FakeReply refused = FakeReply::json({{"verified", false}});
+    refused.delayMs = 150;
+    c.env.server.on("POST", QStringLiteral("/payments/verify"), refused);
+    fireAndForget(c.flow->pay());
+    QVERIFY(waitUntil([&] { return c.gatewayOpened(); }));
+    sendEvent(*c.gateway(), QStringLiteral("success"));
+    QVERIFY(waitUntil([&] { return c.verifications().size() == 1; }));
+    // The poll finds the order paid while the verification still runs.
+    c.status(true);
+    const int before = c.env.server.count("GET", QStringLiteral("/payments/status"));
+    QVERIFY(waitUntil([&] { return c.env.server.count("GET", QStringLiteral("/payments/status")) > before; }));
+    QVERIFY(c.outcomes.empty());
+    // Once the refusal is in, the poll still runs, and its next finding completes the payment.
+    QVERIFY(waitUntil([&] { return !c.outcomes.empty(); }, 5000));
+    QCOMPARE(outcomeText(c.outcomes), QStringLiteral("success <none> Payment successful."));
+    QCOMPARE(c.outcomes.size(), size_t(1));
 }
 
 void InAppCheckoutTest::gatewaySuccessAndPollTogetherVerifyOnce() {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -142,6 +143,9 @@ void WebCheckoutWindowTest::closingTheWindowCancels() {
         QVERIFY(waitUntil([] { return checkoutWindow() != nullptr; }));
         QCOMPARE(checkoutWindow()->parentWidget(), &opener);
         QCOMPARE(checkoutWindow()->windowModality(), Qt::ApplicationModal);
+        // The offscreen screen is shorter than the gateway's sheet: the window stays on it.
+        const QRect screen = checkoutWindow()->screen()->availableGeometry();
+        QVERIFY2(screen.contains(checkoutWindow()->geometry()), "the payment window runs past the screen");
         checkoutWindow()->close();
     });
     QCOMPARE(outcome, PaymentOutcome::cancelledOutcome());

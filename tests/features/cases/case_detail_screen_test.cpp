@@ -267,10 +267,17 @@ private Q_SLOTS:
         dialog->reject();
     }
 
+    void onlineCaseWithoutAnAppointmentOffersNoPrescription_data() {
+        QTest::addColumn<Json>("appointmentId");
+        QTest::newRow("none") << Json();
+        QTest::newRow("an empty text") << Json("");
+    }
     void onlineCaseWithoutAnAppointmentOffersNoPrescription() {
+        QFETCH(Json, appointmentId);
         ScreenHarness h;
         Json c = ClinicFixtures::caseById("k1");
         c["is_online"] = true;
+        if (!appointmentId.is_null()) c["appointment_id"] = appointmentId;
         CaseDetailScreen* s = open(h, c);
         QVERIFY(!s->findChild<QPushButton*>(QStringLiteral("openPrescription"))->isEnabled());
         QVERIFY(s->findChild<QLabel*>(QStringLiteral("prescriptionUnavailable")));

@@ -1,6 +1,7 @@
 // The directory and the doctor's page against the loopback server: loads, the filter's widgets,
 // the cards, the slots of the chosen day, vouchers and coins, and every road of a booking.
 
+#include "core/api/api_errors.h"
 #include "features/doctor_booking/presentation/doctor_detail_screen.h"
 #include "features/doctor_booking/presentation/doctor_directory_page.h"
 #include "support/dialog_finders.h"
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -118,13 +120,63 @@ private Q_SLOTS:
         h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(Json{{"detail", "Directory offline"}}, 503));
         auto* page = h.push(new DoctorDirectoryPage(h.env.services(), "", "all", "All", nullptr));
         QVERIFY(waitUntil([&] { return !page->isLoading(); }));
-        QCOMPARE(messageText(page), QString("Could not load doctors: Directory offline"));
+        // The failure in place, never the empty directory.
+        QVERIFY(child<QWidget>(page, "doctorsFailure")->isVisible());
+        QCOMPARE(child<QLabel>(page, "doctorsFailureText")->text(), QString("Directory offline"));
+        QVERIFY(!child<QWidget>(page, "doctorsEmpty")->isVisible());
         QVERIFY(page->doctors().empty());
 
+        // Try Again brings the list; a reload that fails then keeps it and says why.
+        h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(doctors()));
+        child<QPushButton>(page, "doctorsFailureRetry")->click();
+        QVERIFY(waitUntil([&] { return !page->isLoading() && page->doctors().size() == 2; }));
+        QVERIFY(page->cardView()->isVisible());
         h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(Json{{"not", "a list"}}));
         fireAndForget(page->load());
-        QVERIFY(waitUntil([&] { return !page->isLoading() && h.env.server.count("GET", "/online/doctors") >= 2; }));
+        QVERIFY(waitUntil([&] { return !page->isLoading() && h.env.server.count("GET", "/online/doctors") >= 3; }));
         QVERIFY(waitUntil([&] { return messageText(page).startsWith("Could not load doctors: Exception:"); }));
+        QCOMPARE(page->doctors().size(), size_t(2));
+        QVERIFY(page->cardView()->isVisible());
+    }
+
+    void belowSixHundredFiftyTheSearchStandsAlone_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("649") << 649 << true;
+        QTest::newRow("650") << 650 << false;
+    }
+    void belowSixHundredFiftyTheSearchStandsAlone() {
+        QFETCH(int, width);
+        QFETCH(bool, narrow);
+        ScreenHarness h;
+        h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(doctors()));
+        auto* page = h.push(new DoctorDirectoryPage(h.env.services(), "", "all", "All", nullptr));
+        h.window->resize(width, 800);
+        QVERIFY(waitUntil([&] { return page->width() == width; }));
+        QCOMPARE(page->isNarrow(), narrow);
+        QApplication::processEvents();
+        auto* search = child<QLineEdit>(page, "doctorSearch");
+        auto* searchBy = child<QComboBox>(page, "searchBy");
+        if (narrow) {
+            QVERIFY(searchBy->y() >= search->geometry().bottom());
+            QCOMPARE(search->placeholderText(), QString("Search by doctor, degree, symptom..."));
+        } else {
+            QVERIFY(qAbs(searchBy->geometry().center().y() - search->geometry().center().y()) <= 4);
+            QCOMPARE(search->placeholderText(), QString("Search doctors by name, degree, specialty or symptom"));
+        }
+        // The chips stay one row that scrolls sideways.
+        auto* chips = child<QScrollArea>(page, "streamChips");
+        QVERIFY(chips);
+        QCOMPARE(chips->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    void theListIsAskedForBeforeThePageShows() {
+        TestServices env;
+        env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(doctors()));
+        DoctorDirectoryPage page(env.services(), "", "all", "All", nullptr);
+        QVERIFY(waitUntil([&] { return !page.isLoading(); }));
+        QCOMPARE(env.server.count("GET", "/online/doctors"), 1);
+        QCOMPARE(page.doctors().size(), size_t(2));
     }
 
     void cardTapReloadsOnReturn() {
@@ -148,6 +200,8 @@ private Q_SLOTS:
                  QByteArray("/online/doctors/d1/slots?date=2026-12-26"));
         QCOMPARE(child<QLabel>(d.screen, "nextAvailable")->text(), QString("Next available • 9:30 AM"));
         QVERIFY(!child<QPushButton>(d.screen, "slot_13:05")->isEnabled());
+        QCOMPARE(child<QPushButton>(d.screen, "slot_13:05")->accessibleName(), QString("1:05 PM, booked"));
+        QCOMPARE(child<QPushButton>(d.screen, "slot_09:30")->accessibleName(), QString("9:30 AM"));
         QVERIFY(!child<QLabel>(d.screen, "allBooked")->isVisibleTo(d.screen));
         d.screen->findChild<QButtonGroup*>()->button(6)->click();
         QVERIFY(waitUntil([&] { return d.h.env.server.count("GET", "/online/doctors/d1/slots*") == 2; }));
@@ -224,6 +278,79 @@ private Q_SLOTS:
         QVERIFY(dialogButton("Stay here"));
         dialogButton("📅 View Consultations")->click();
         QVERIFY(waitUntil([&] { return d.h.nav().currentPage() != d.screen; }));
+    }
+
+    void aBookingAnsweredUnreadablyIsNotOfferedAgain() {
+        Detail d;
+        d.pickSlot();
+        d.h.env.server.on("POST", QStringLiteral("/online/appointments"), FakeReply::raw(200, "<html>Booked</html>", "text/html"));
+        child<QPushButton>(d.screen, "bookButton")->click();
+        QVERIFY(waitUntil([&] { return !d.screen->isBooking() && !messageText(d.screen).isEmpty(); }));
+        QCOMPARE(messageText(d.screen), QString::fromLatin1(AcceptedReplyError::kText));
+        // The day is read again and the slot must be chosen again: one press, one booking.
+        QVERIFY(waitUntil([&] { return d.h.env.server.count("GET", "/online/doctors/d1/slots*") == 2 && !d.screen->isLoadingSlots(); }));
+        QVERIFY(!d.screen->selectedSlot());
+        QVERIFY(!child<QPushButton>(d.screen, "bookButton")->isEnabled());
+        QTest::keyClick(d.screen, Qt::Key_Return);
+        QCOMPARE(d.h.env.server.count("POST", "/online/appointments"), 1);
+        QVERIFY(!openDialogNamed("alertDialog"));
+    }
+
+    void aDoctorWithoutAnIdShowsTheDayFailed() {
+        Json noId = doctor();
+        noId.erase("id");
+        Detail d(noId);
+        QVERIFY(waitUntil([&] { return !d.screen->isLoadingSlots(); }));
+        QVERIFY(child<QWidget>(d.screen, "slotsFailed")->isVisible());
+        QVERIFY(!child<QLabel>(d.screen, "slotsFailedText")->text().isEmpty());
+        QVERIFY(!child<QWidget>(d.screen, "noSlots")->isVisible());
+    }
+
+    void aFailedSlotLoadIsNotAnEmptyDay() {
+        Detail d;
+        d.h.env.server.on("GET", QStringLiteral("/online/doctors/d1/slots*"), FakeReply::json(Json{{"detail", "Slots offline"}}, 503));
+        d.screen->findChild<QButtonGroup*>()->button(1)->click();
+        QVERIFY(waitUntil([&] { return d.h.env.server.count("GET", "/online/doctors/d1/slots*") == 2 && !d.screen->isLoadingSlots(); }));
+        QVERIFY(child<QWidget>(d.screen, "slotsFailed")->isVisible());
+        QCOMPARE(child<QLabel>(d.screen, "slotsFailedText")->text(), QString("Slots offline"));
+        QVERIFY(!child<QWidget>(d.screen, "noSlots")->isVisible());
+        d.h.env.server.on("GET", QStringLiteral("/online/doctors/d1/slots*"), FakeReply::json(slots()));
+        child<QPushButton>(d.screen, "slotsFailedRetry")->click();
+        QVERIFY(waitUntil([&] { return d.h.env.server.count("GET", "/online/doctors/d1/slots*") == 3 && !d.screen->isLoadingSlots(); }));
+        QVERIFY(child<QPushButton>(d.screen, "slot_09:30")->isVisible());
+    }
+
+    void specialitiesListedAsText() {
+        Json listed = doctor();
+        listed["specializations"] = Json::array({"Dermatology", "Allergy"});
+        Detail d(listed);
+        bool found = false;
+        for (QLabel* label : d.screen->findChildren<QLabel*>()) {
+            QVERIFY2(!label->text().contains(QLatin1Char('[')), qPrintable(label->text()));
+            found = found || label->text() == QLatin1String("Dermatology, Allergy");
+        }
+        QVERIFY(found);
+    }
+
+    void viewConsultationsLeadsToTheConsultations() {
+        ScreenHarness h;
+        h.env.clock->current = QDateTime(QDate(2026, 12, 26), QTime(6, 0), Qt::UTC);
+        h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(doctors()));
+        h.env.server.on("GET", QStringLiteral("/online/doctors/d1/slots*"), FakeReply::json(slots()));
+        h.env.server.on("GET", QStringLiteral("/rewards/wallet"), FakeReply::json(Json::object()));
+        h.env.server.on("POST", QStringLiteral("/online/appointments"), FakeReply::json(Json{{"id", "a1"}, {"amount", 0}}));
+        auto* page = h.push(new DoctorDirectoryPage(h.env.services(), "", "all", "All", nullptr));
+        int shown = 0;
+        page->setOnViewConsultations([&] { ++shown; });
+        QVERIFY(waitUntil([&] { return !page->isLoading(); }));
+        Q_EMIT page->cardView()->activated(page->cardView()->model()->index(0, 0));
+        QVERIFY(waitUntil([&] { return h.current<DoctorDetailScreen>() && !h.current<DoctorDetailScreen>()->isLoadingSlots(); }));
+        child<QPushButton>(h.current<DoctorDetailScreen>(), "slot_09:30")->click();
+        child<QPushButton>(h.current<DoctorDetailScreen>(), "bookButton")->click();
+        QVERIFY(waitUntil([] { return dialogButton("📅 View Consultations") != nullptr; }));
+        dialogButton("📅 View Consultations")->click();
+        QVERIFY(waitUntil([&] { return shown == 1; }));
+        QCOMPARE(h.nav().currentPage(), static_cast<QWidget*>(page));
     }
 
     void stayHereKeepsThePage() {

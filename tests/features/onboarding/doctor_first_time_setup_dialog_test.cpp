@@ -164,6 +164,11 @@ private Q_SLOTS:
         MessageBar* bar = MessageBar::current(s.dialog);
         QVERIFY(bar);
         QCOMPARE(bar->text(), QString::fromLatin1(DoctorFirstTimeSetupDialog::kRefusedCloseText));
+        // The message stands clear of the button the doctor is about to press.
+        auto* save = s.dialog->findChild<QPushButton*>(QStringLiteral("setupSave"));
+        QVERIFY(save);
+        const QRect saveAt(save->mapTo(s.dialog, QPoint(0, 0)), save->size());
+        QVERIFY2(!bar->geometry().intersects(saveAt), "the message covers Save & Enter Dashboard");
         MessageBar::dismissIn(s.dialog);
         QVERIFY(!s.dialog->close());
         QVERIFY(s.dialog->isVisible());

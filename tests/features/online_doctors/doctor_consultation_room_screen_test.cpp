@@ -4,12 +4,14 @@
 
 #include "features/online_doctors/doctor_consultation_room_screen.h"
 
+#include "core/widgets/link_fallback.h"
 #include "features/cases/presentation/narrative_notes_form.h"
 #include "features/online_doctors/homeo_prescription_dialog.h"
 #include "features/repertorization/presentation/repertorization_panel.h"
 #include "support/dialog_finders.h"
 #include "support/screen_harness.h"
 
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -74,6 +76,23 @@ private Q_SLOTS:
         again->click();
         QCOMPARE(r.env.urls->opened.size(), 2);
         QVERIFY(!room->findChild<QWidget*>(QStringLiteral("videoArea"))->findChild<ProgressRing*>());
+    }
+
+    void aBrowserThatDoesNotOpenLeavesTheLinkToCopy() {
+        Room r;
+        r.env.urls->refusedSchemes = {QStringLiteral("https")};
+        r.env.server.on("POST", kStart, FakeReply::json({{"case_id", "k1"}}));
+        auto* room = r.open();
+        QTRY_COMPARE(labelText(room, QStringLiteral("callText")), QString::fromLatin1(DoctorConsultationRoomScreen::kCallNotOpenedText));
+        auto* fallback = room->findChild<LinkFallback*>();
+        QVERIFY(fallback && fallback->isVisible());
+        QCOMPARE(fallback->linkField()->text(), QStringLiteral("https://meet.example.org/velmora-oa-1"));
+        fallback->copyButton()->click();
+        QCOMPARE(r.env.clipboard->text(), QStringLiteral("https://meet.example.org/velmora-oa-1"));
+        r.env.urls->refusedSchemes.clear();
+        room->findChild<QPushButton*>(QStringLiteral("openCallAgain"))->click();
+        QCOMPARE(labelText(room, QStringLiteral("callText")), QString::fromLatin1(DoctorConsultationRoomScreen::kCallOpenText));
+        QVERIFY(!fallback->isVisible());
     }
 
     void aLinkThatIsNoWebAddressOpensNothing() {
@@ -210,6 +229,46 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = room->findChild<HomeoPrescriptionDialog*>()) && dialog->isVisible());
         QVERIFY(!dialog->initialRemedyName());
         dialog->reject();
+    }
+
+    void withoutAnAppointmentIdNoPrescriptionIsOffered_data() {
+        QTest::addColumn<Json>("id");
+        QTest::newRow("no id") << Json();
+        QTest::newRow("an empty id") << Json("");
+        QTest::newRow("blanks") << Json("  ");
+    }
+    void withoutAnAppointmentIdNoPrescriptionIsOffered() {
+        QFETCH(Json, id);
+        Room r;
+        Json a = appointment();
+        if (id.is_null()) a.erase("id");
+        else a["id"] = id;
+        r.env.server.on("POST", QStringLiteral("/online/appointments/*"), FakeReply::json({{"case_id", "k1"}}));
+        auto* room = r.open(a);
+        room->setWorkspaceShown(true);
+        QVERIFY(!room->panel()->prescriptionButton()->isEnabled());
+        QTest::mouseClick(room->panel()->prescriptionButton(), Qt::LeftButton);
+        QVERIFY(!room->findChild<HomeoPrescriptionDialog*>());
+    }
+
+    void theLeaveQuestionKeepsTheCallOnReturn() {
+        Room r;
+        r.env.server.on("POST", kStart, FakeReply::json({{"case_id", "k1"}}));
+        auto* room = r.open();
+        QTRY_VERIFY(room->caseId());
+        room->findChild<QToolButton*>(QStringLiteral("endConsultation"))->click();
+        QAbstractButton* leave = nullptr;
+        QTRY_VERIFY((leave = dialogButton(QStringLiteral("Leave Call"))));
+        auto* stay = qobject_cast<QPushButton*>(dialogButton(QStringLiteral("Stay in Call")));
+        QVERIFY(stay && stay->isDefault());
+        QVERIFY(!qobject_cast<QPushButton*>(leave)->isDefault());
+        QVERIFY(leave->property("destructive").toBool());
+        QDialog* question = openDialogNamed(QStringLiteral("alertDialog"));
+        QVERIFY(question);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(question));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : question, Qt::Key_Return);
+        QTRY_VERIFY(!openDialogNamed(QStringLiteral("alertDialog")));
+        QCOMPARE(r.current<DoctorConsultationRoomScreen>(), room);
     }
 
     void leavingAsksFirst() {

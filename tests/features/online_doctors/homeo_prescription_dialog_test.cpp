@@ -333,6 +333,25 @@ private Q_SLOTS:
         delete d;
     }
 
+    void theNarrowDialogFitsItsWindow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("600 wide") << QSize(600, 700);
+        QTest::newRow("1280x720") << QSize(1280, 720);
+    }
+    void theNarrowDialogFitsItsWindow() {
+        QFETCH(QSize, window);
+        ScreenHarness h;
+        h.window->resize(window);
+        QVERIFY(waitUntil([&] { return h.window->size() == window; }));
+        HomeoPrescriptionDialog* d = openPrescription(h);
+        QVERIFY(waitUntil([&] { return d->isVisible(); }));
+        const QRect room = h.window->geometry();
+        QVERIFY2(room.contains(d->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                              .arg(d->x()).arg(d->y()).arg(d->width()).arg(d->height())
+                                                              .arg(room.width()).arg(room.height())));
+        delete d;
+    }
+
     void nameSearch() {
         ScreenHarness h;
         h.env.server.on("GET", kSearch, FakeReply::json(Json::parse(R"([{"id":"r1","name":"Arsenicum Clinic Stock"},{"id":"r2"},{"name":"Arnica Montana"}])")));

@@ -85,24 +85,28 @@ private Q_SLOTS:
         QCOMPARE(tabs, QStringList({"Today", "Availability", "History", "Profile", "Settings"}));
     }
 
-    void aFailedFirstLoadLeavesUsableEmptyTabsUntilRefresh() {
+    void aFailedFirstLoadShowsTheFailureNotDefaults() {
         Dashboard d;
         d.serve(profile());
-        d.env.server.enqueue("GET", kMe, FakeReply::json({{"detail", "Portal is down"}}, 503));
+        d.env.server.enqueue("GET", kMe, FakeReply::json({{"detail", "Doctor profile not found"}}, 404));
         auto* s = d.open();
+        QWidget* failure = nullptr;
+        QTRY_VERIFY((failure = s->findChild<QWidget*>(QStringLiteral("dashboardFailure"))) && failure->isVisible());
+        QCOMPARE(labelText(s, QStringLiteral("dashboardFailureText")), QStringLiteral("Doctor profile not found"));
+        QVERIFY(!s->hasLoaded());
+        // Nothing of a doctor is shown as if it were theirs, and no form can write defaults.
+        QVERIFY(!s->tabs()->isVisible());
+        QVERIFY(!s->findChild<QLabel*>(QStringLiteral("greeting")) || !s->findChild<QLabel*>(QStringLiteral("greeting"))->isVisible());
+        s->findChild<QPushButton*>(QStringLiteral("dashboardFailureRetry"))->click();
+        QTRY_VERIFY(s->hasLoaded());
+        QTRY_VERIFY(s->tabs()->isVisible());
+        QCOMPARE(labelText(s, QStringLiteral("greeting")), QStringLiteral("Good to see you, Dr. Asha Rao"));
+        // A later failure keeps what is shown and says so.
+        d.env.server.enqueue("GET", kMe, FakeReply::json({{"detail", "Portal is down"}}, 503));
+        s->findChild<QToolButton*>(QStringLiteral("refresh"))->click();
         QTRY_COMPARE(d.messageText(), QStringLiteral("Could not load doctor portal: Portal is down"));
         QVERIFY(s->tabs()->isVisible());
-        QVERIFY(!s->hasLoaded());
-        QCOMPARE(labelText(s, QStringLiteral("greeting")), QStringLiteral("Good to see you, Dr. Doctor"));
-        // The forms would write defaults over the stored profile: they wait for a load.
-        s->findChild<QPushButton*>(QStringLiteral("editAvailability"))->click();
-        QTRY_COMPARE(d.messageText(), QString::fromLatin1(OnlineMedicalDoctorDashboard::kNotLoadedText));
-        QVERIFY(!openDialogNamed(QStringLiteral("AvailabilityDialog")));
-        s->findChild<QToolButton*>(QStringLiteral("settings"))->click();
-        QVERIFY(!openDialogNamed(QStringLiteral("ConsultationSettingsDialog")));
-        s->findChild<QToolButton*>(QStringLiteral("refresh"))->click();
-        QTRY_VERIFY(s->hasLoaded());
-        QCOMPARE(labelText(s, QStringLiteral("greeting")), QStringLiteral("Good to see you, Dr. Asha Rao"));
+        QVERIFY(!failure->isVisible());
     }
 
     void pollsQuietlyAndAFailedPollChangesNothing() {
@@ -231,6 +235,57 @@ private Q_SLOTS:
         s->findChild<QPushButton*>(QStringLiteral("caseTaking"))->click();
         QTRY_COMPARE(d.messageText(), message);
         QTRY_COMPARE(d.env.server.count("GET", kHistory), 2);  // reloaded either way
+    }
+
+    void aCardsButtonComesBackAfterAReloadOfTheSameData() {
+        Dashboard d;
+        Json p = profile();
+        p["medical_system"] = "homeopathy";
+        d.serve(p, Json::array({entry("a1", true, true)}));
+        d.env.server.on("POST", QStringLiteral("/online/appointments/a1/case/start"), FakeReply::json(Json{{"case_id", "k1"}}));
+        d.env.server.on("POST", QStringLiteral("/online/appointments/a1/join"), FakeReply::json({{"join_url", "https://meet.example/r1"}}));
+        auto* s = d.open();
+        QTRY_VERIFY(s->hasLoaded());
+        auto* caseTaking = s->findChild<QPushButton*>(QStringLiteral("caseTaking"));
+        caseTaking->click();
+        QVERIFY(!caseTaking->isEnabled());
+        QTRY_COMPARE(d.env.server.count("GET", kHistory), 2);
+        // The reload brought the same cards, so they were kept: the button is the same one.
+        QTRY_VERIFY(caseTaking->isEnabled());
+        QCOMPARE(s->findChild<QPushButton*>(QStringLiteral("caseTaking")), caseTaking);
+
+        auto* join = s->findChild<QPushButton*>(QStringLiteral("join"));
+        join->click();
+        DoctorConsultationRoomScreen* room = nullptr;
+        QTRY_VERIFY((room = d.current<DoctorConsultationRoomScreen>()));
+        d.nav().popPage(room);
+        QTRY_COMPARE(d.env.server.count("GET", kHistory), 3);
+        QTRY_VERIFY(join->isEnabled());
+        join->click();
+        QTRY_COMPARE(d.env.server.count("POST", QStringLiteral("/online/appointments/a1/join")), 2);
+    }
+
+    void aSaveAnsweredWithoutJsonIsSaved() {
+        Dashboard d;
+        d.serve(profile());
+        d.env.server.on("PUT", kProfile, FakeReply::raw(200, "<html>saved</html>", "text/html"));
+        auto* s = d.open();
+        QTRY_VERIFY(s->hasLoaded());
+        s->tabs()->setCurrentIndex(4);
+        QWidget* bank = s->findChild<QWidget*>(QStringLiteral("bankCard"));
+        QTRY_VERIFY(bank->isVisible());
+        QTest::mouseClick(bank, Qt::LeftButton);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialogNamed(QStringLiteral("PayoutDialog"))));
+        auto* payout = static_cast<PayoutDialog*>(dialog);
+        payout->account->setText("123456");
+        payout->confirm->setText("123456");
+        payout->holder->setText("Asha Rao");
+        payout->ifsc->setText("sbin0001");
+        payout->saveButton()->click();
+        QTRY_COMPARE(d.messageText(), QStringLiteral("Bank details saved successfully."));
+        QVERIFY(!openDialogNamed(QStringLiteral("PayoutDialog")));
+        QCOMPARE(d.env.server.count("PUT", kProfile), 1);
     }
 
     void completingAsksThenReloads() {

@@ -9,6 +9,7 @@
 #include "features/patient_portal/consultations/consultation_documents.h"
 #include "features/patient_portal/consultations/consultation_records.h"
 #include "features/patient_portal/consultations/consultations_page.h"
+#include "core/widgets/link_fallback.h"
 #include "features/patient_portal/consultations/patient_consultation_room_screen.h"
 #include "support/async_test.h"
 #include "support/dialog_finders.h"
@@ -16,6 +17,7 @@
 #include "support/test_services.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -152,8 +154,8 @@ private Q_SLOTS:
                                            << QStringList{base, "Upload reports", "View reports", "Payment pending [badge]"};
         QTest::newRow("history with a prescription to order")
             << consultation("a", {{"payment_status", "paid"}, {"has_prescription", true}, {"medicine_purchase_mode", "ship"},
-                                  {"medicine_total_payable", 350.4}})
-            << false << QStringList{base, "View reports", "Prescription", "Download PDF", "Order Medicines \u20B9350"};
+                                  {"medicine_total_payable", 350.5}})
+            << false << QStringList{base, "View reports", "Prescription", "Download PDF", "Order Medicines \u20B9350.50"};
         QTest::newRow("shipped") << consultation("a", {{"payment_status", "paid"}, {"prescription_pdf", "/x.pdf"}, {"medicine_purchase_mode", "ship"},
                                                        {"medicine_payment_status", "paid"}, {"tracking_number", "TRK9"}})
                                  << false << QStringList{base, "View reports", "Prescription", "Download PDF", "Shipped (TRK9) [badge]"};
@@ -167,6 +169,13 @@ private Q_SLOTS:
         QFETCH(bool, upcoming);
         QFETCH(QStringList, items);
         QCOMPARE(texts(pc::cardItems(record, upcoming)), items);
+    }
+
+    void orderMedicinesIsOffWhileItsCheckoutRuns() {
+        const Json record = consultation("a", {{"payment_status", "paid"}, {"medicine_purchase_mode", "ship"},
+                                               {"prescription_id", "rx1"}, {"medicine_total_payable", 350.5}});
+        QCOMPARE(texts(pc::cardItems(record, false, true)).last(), QStringLiteral("Order Medicines \u20B9350.50 [off]"));
+        QCOMPARE(texts(pc::cardItems(record, false, false)).last(), QStringLiteral("Order Medicines \u20B9350.50"));
     }
 
     void clickingJoinOnACardJoinsThatConsultation() {
@@ -531,6 +540,29 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return closed; }));
         QCOMPARE(navigator.currentPage(), navigator.root());
         QCOMPARE(env.urls->opened.size(), 2);
+    }
+
+    void aBrowserThatDoesNotOpenLeavesTheLinkToCopy() {
+        TestServices env;
+        env.urls->refusedSchemes = {QStringLiteral("https")};
+        Navigator navigator;
+        navigator.resize(1000, 700);
+        navigator.setRoot(new QLabel(QStringLiteral("root")));
+        navigator.show();
+        fireAndForget(openPatientConsultationRoom(navigator.root(), env.services(), Json(), QString(), QStringLiteral("https://meet.example.org/x")));
+        PatientConsultationRoomScreen* room = nullptr;
+        QVERIFY(waitUntil([&] { return (room = qobject_cast<PatientConsultationRoomScreen*>(navigator.currentPage())) && !room->isConnecting(); }));
+        QVERIFY(room->findChild<QLabel*>(QStringLiteral("roomNotOpened"))->isVisible());
+        auto* fallback = room->findChild<LinkFallback*>();
+        QVERIFY(fallback && fallback->isVisible());
+        QCOMPARE(fallback->linkField()->text(), QStringLiteral("https://meet.example.org/x"));
+        fallback->copyButton()->click();
+        QCOMPARE(env.clipboard->text(), QStringLiteral("https://meet.example.org/x"));
+        // Once the browser takes it, the room says nothing more.
+        env.urls->refusedSchemes.clear();
+        room->findChild<QPushButton*>(QStringLiteral("roomOpenInBrowser"))->click();
+        QVERIFY(!room->findChild<QLabel*>(QStringLiteral("roomNotOpened"))->isVisible());
+        QVERIFY(!fallback->isVisible());
     }
 
     void roomWithALinkThatIsNoAddressOpensNothingAndStillConnects() {

@@ -2,6 +2,7 @@
 // failed first load that keeps its reason, and the home's rule read through the clock.
 
 #include "features/patient_portal/data/portal_repository.h"
+#include "features/patient_portal/delivery/delivery_payment_sheet.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 #include "support/async_test.h"
 #include "support/portal_fixtures.h"
@@ -126,6 +127,18 @@ private Q_SLOTS:
         QVERIFY(runTask(invoices.load()).ok());
         QCOMPARE(ids(invoices.items()), (QStringList{"inv1", "inv2", "inv3"}));
         QVERIFY(invoices.error().isEmpty());
+    }
+
+    void aPaymentTakenOnAnyPageReloadsWhatShowsIt() {
+        TestServices env;
+        fixtures::scriptPortal(env.server, env.clock->todayIst());
+        PortalLoaders loaders(env.services());
+        const auto count = [&](const QString& path) { return env.server.count("GET", path); };
+        const int billings = count(kBillings);
+        const int appointments = count(kAppointments);
+        Q_EMIT MedicineCheckout::events().paid(QStringLiteral("rx1"));
+        QVERIFY(waitUntil([&] { return count(kBillings) == billings + 1 && count(kAppointments) == appointments + 1; }));
+        QVERIFY(waitUntil([&] { return !loaders.prescriptions->loading() && loaders.prescriptions->loaded(); }));
     }
 
     void aProfileReloadFailureKeepsTheFields() {

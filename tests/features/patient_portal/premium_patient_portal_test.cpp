@@ -101,9 +101,12 @@ private Q_SLOTS:
         }));
         QVERIFY(env.waitForReplies());
         // The consultations are asked for twice: by the home's loader and by the Consultations page,
-        // which loads its own.
-        for (const QString& path : kLoaderPaths)
-            QCOMPARE(env.server.count("GET", path), path == QLatin1String("/online/patient/appointments") ? 2 : 1);
+        // which loads its own; the doctors twice: the home's featured doctors and the directory,
+        // which loads when the portal opens.
+        for (const QString& path : kLoaderPaths) {
+            const bool twice = path == QLatin1String("/online/patient/appointments") || path == QLatin1String("/online/doctors");
+            QCOMPARE(env.server.count("GET", path), twice ? 2 : 1);
+        }
         // The referral page and the referral cards of the profile and of the home each load once.
         QCOMPARE(env.server.count("GET", QStringLiteral("/rewards/referral/info")), 3);
         QCOMPARE(portal->currentIndex(), 0);
@@ -364,7 +367,8 @@ private Q_SLOTS:
         QVERIFY(!h.portal->loaders().home->loadingRecent());
         // Only the two polls repeat.
         QCOMPARE(h.env.server.count("GET", QStringLiteral("/online/patient/profile")), 1);
-        QCOMPARE(h.env.server.count("GET", QStringLiteral("/online/doctors")), 1);
+        // The featured doctors and the directory, once each.
+        QCOMPARE(h.env.server.count("GET", QStringLiteral("/online/doctors")), 2);
     }
 
     void closingThePortalStopsItsPolls() {

@@ -11,11 +11,13 @@
 
 #include "core/payments/desktop_gateway_checkout.h"
 #include "core/payments/gateway_checkout.h"
+#include "core/widgets/dialog_fit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QPointer>
+#include <QScreen>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -115,6 +117,16 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 };
 
+// The gateway's sheet is drawn for 520 by 720; on a smaller screen the window takes what there
+// is, so its buttons never lie below the screen's edge.
+void fitToScreen(QWidget* window, const QWidget* over) {
+    const QScreen* screen = over ? over->screen() : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect placed = DialogFit::placedWithin(QSize(520, 720), screen ? screen->availableGeometry() : QRect(0, 0, 520, 720));
+    window->resize(placed.size());
+    window->move(placed.topLeft());
+}
+
 // A window the gateway's page opened (3-D Secure, a bank's page); it closes with the checkout.
 class PopupView final : public QWebEngineView {
 public:
@@ -125,7 +137,7 @@ public:
         auto* page = new SilentPage(profile, this);
         setPage(page);
         connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
-        resize(520, 720);
+        fitToScreen(this, owner);
     }
 
 protected:
@@ -174,7 +186,7 @@ public:
         }
         setWindowModality(Qt::ApplicationModal);
         setAttribute(Qt::WA_DeleteOnClose);
-        resize(520, 720);
+        fitToScreen(this, parentWidget());
 
         auto* page = new BridgePage(profile_, this);
         setPage(page);

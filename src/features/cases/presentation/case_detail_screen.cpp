@@ -195,7 +195,7 @@ QWidget* CaseDetailScreen::prescriptionTab(QWidget* parent) {
     open->setMinimumHeight(48);
     layout->addWidget(open);
     // An online prescription is written for an appointment; without one it would go nowhere.
-    if (online && !json::has(caseData_, "appointment_id")) {
+    if (online && json::text(json::at(caseData_, "appointment_id")).trimmed().isEmpty()) {
         open->setEnabled(false);
         QLabel* why = RecordWidgets::coloured(
             QStringLiteral("This online case has no appointment, so an online prescription cannot be sent for it."),
@@ -482,7 +482,7 @@ QCoro::Task<void> CaseDetailScreen::reopen() {
 QCoro::Task<void> CaseDetailScreen::openPrescription(std::optional<Json> remedy) {
     QPointer<CaseDetailScreen> self(this);
     if (isOnlineCase(caseData_)) {
-        if (!json::has(caseData_, "appointment_id")) {
+        if (json::text(json::at(caseData_, "appointment_id")).trimmed().isEmpty()) {
             MessageBar::showError(this, QStringLiteral("This online case has no appointment, so an online prescription cannot be sent for it."));
             co_return;
         }

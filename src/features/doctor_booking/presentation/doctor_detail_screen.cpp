@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
+#include "core/api/reply_checks.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/images/remote_image_loader.h"
@@ -12,6 +13,8 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/failure_page.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/secure_checkout_dialog.h"
@@ -119,7 +122,9 @@ void DoctorDetailScreen::build() {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     const QString name = DoctorBookingRules::displayName(doctor_);
-    outer->addWidget(new AppBar(name, this));
+    auto* bar = new AppBar(name, this);
+    bar->addBackButton();
+    outer->addWidget(bar);
     ScrollColumn column = scrollColumn(this, 700, QMargins(16, 16, 16, 24));
     outer->addWidget(column.scroll, 1);
     QWidget* c = column.column;
@@ -161,23 +166,33 @@ void DoctorDetailScreen::build() {
     info->addWidget(nameLabel);
     const QString qualification = json::str(doctor_, "qualification");
     if (!qualification.isEmpty()) info->addWidget(plain(qualification, profile));
-    QString specs = json::str(doctor_, "specializations");
-    if (specs.isEmpty()) specs = json::str(doctor_, "specialization");
+    QString specs = DoctorDirectoryRules::field(doctor_, "specializations");
+    if (specs.isEmpty()) specs = DoctorDirectoryRules::field(doctor_, "specialization");
     if (!specs.isEmpty()) info->addWidget(plain(specs, profile));
     QString stream = json::has(doctor_, "stream") ? json::str(doctor_, "stream") : json::str(doctor_, "medical_system");
     stream = stream.isEmpty() ? QStringLiteral("Doctor") : stream.left(1).toUpper() + stream.mid(1);
-    auto* badges = new QHBoxLayout;
+    // The badges wrap to a second line rather than cutting one short.
+    auto* badgeRow = new QWidget(profile);
+    auto* badges = new FlowLayout(badgeRow, 6, 6);
+    badges->setContentsMargins(0, 0, 0, 0);
     for (const QString& text : {QStringLiteral("✚ ") + stream,
                                 QStringLiteral("💼 %1 yrs experience").arg(json::integer(doctor_, "experience_years")),
                                 QStringLiteral("🌐 ") + DoctorDirectoryRules::field(doctor_, "languages"),
                                 QStringLiteral("₹%1 per session").arg(fee_)}) {
-        auto* badge = plain(text, profile);
+        auto* badge = plain(text, badgeRow);
         badge->setWordWrap(false);
+        // A long list of languages is cut with an ellipsis; the whole list is its tooltip.
+        constexpr int kBadgeTextWidth = 320;
+        const QString shown = badge->fontMetrics().elidedText(text, Qt::ElideRight, kBadgeTextWidth);
+        if (shown != text) {
+            badge->setText(shown);
+            badge->setToolTip(text);
+            badge->setAccessibleName(text);
+        }
         badge->setStyleSheet(QStringLiteral("background: rgba(0,105,92,0.10); border-radius: 8px; padding: 4px 8px;"));
         badges->addWidget(badge);
     }
-    badges->addStretch(1);
-    info->addLayout(badges);
+    info->addWidget(badgeRow);
     const bool online = json::isTrue(doctor_, "online_enabled");
     auto* status = plain(online ? QStringLiteral("● Currently Online") : QStringLiteral("● Currently Offline"), profile,
                          QStringLiteral("onlineStatus"));
@@ -240,6 +255,11 @@ void DoctorDetailScreen::build() {
                           QStringLiteral("noSlots"));
     noSlots->setStyleSheet(QStringLiteral("background: #fff3e0; color: #e65100; border-radius: 10px; padding: 12px;"));
     slotArea_->addWidget(noSlots);
+    const FailurePage slotFailure = failurePage(slotArea_, QStringLiteral("slotsFailed"),
+                                                {QStringLiteral("The slots of this day could not be loaded."), {}, {}, {}});
+    slotFailureText_ = slotFailure.text;
+    connect(slotFailure.retry, &QPushButton::clicked, this, [this] { fireAndForget(loadSlots()); });
+    slotArea_->addWidget(slotFailure.page);
     layout->addWidget(slotArea_);
     slotGroup_ = new QButtonGroup(this);
     slotGroup_->setExclusive(false);
@@ -383,6 +403,7 @@ void DoctorDetailScreen::rebuildSlots() {
         auto* chip = new QPushButton((booked ? QStringLiteral("⊘ ") : QString()) + DoctorBookingRules::formatTime(time),
                                      slotChips_);
         chip->setObjectName(QStringLiteral("slot_") + time);
+        chip->setAccessibleName(DoctorBookingRules::formatTime(time) + (booked ? QStringLiteral(", booked") : QString()));
         chip->setCheckable(true);
         chip->setEnabled(!booked && !booking_);
         chip->setProperty("booked", booked);
@@ -402,7 +423,14 @@ void DoctorDetailScreen::redraw() {
     days_->button(int(today_.daysTo(selectedDate_)))->setChecked(true);
     nextPill_->setVisible(!loadingSlots_ && nextAvailable_.has_value());
     if (nextAvailable_) nextPill_->setText(QStringLiteral("Next available • ") + DoctorBookingRules::formatTime(*nextAvailable_));
-    slotArea_->setCurrentIndex(loadingSlots_ ? 0 : !slots_.empty() ? 1 : 2);
+    slotArea_->setCurrentIndex(loadingSlots_ ? 0 : !slotError_.isEmpty() ? 3 : !slots_.empty() ? 1 : 2);
+    // The area is as tall as the page it shows, not as its tallest page.
+    for (int i = 0; i < slotArea_->count(); ++i) {
+        const bool current = i == slotArea_->currentIndex();
+        slotArea_->widget(i)->setSizePolicy(QSizePolicy::Preferred, current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    slotArea_->updateGeometry();
+    slotFailureText_->setText(slotError_);
     for (QAbstractButton* chip : slotGroup_->buttons()) {
         const bool booked = chip->property("booked").toBool();
         chip->setEnabled(!booked && !booking_);
@@ -461,12 +489,16 @@ QCoro::Task<void> DoctorDetailScreen::loadSlots() {
     loadingSlots_ = true;
     selectedSlot_.reset();
     redraw();
-    Outcome<Json> reply = co_await attempt(services_.get<ApiClient>().get(DoctorBookingRules::slotsPath(doctor_, day)));
+    // The path is built inside the attempt: a doctor without an id fails the day, not the load.
+    Outcome<Json> reply = co_await attempt([](ApiClient& api, Json doctor, QDate date) -> QCoro::Task<Json> {
+        co_return ReplyChecks::requireObject(co_await api.get(DoctorBookingRules::slotsPath(doctor, date)), "the slot reply");
+    }(services_.get<ApiClient>(), doctor_, day));
     // A reply for a day the patient has left, or overtaken by a later load, is dropped.
     if (!self || seq != slotSeq_ || day != selectedDate_) co_return;
     slots_.clear();
     nextAvailable_.reset();
-    if (reply.ok() && reply.value->is_object()) {
+    slotError_ = reply.ok() ? QString() : errorText(reply.error);
+    if (reply.ok()) {
         const Json& list = json::at(*reply.value, "slots");
         if (list.is_array()) {
             for (const Json& slot : list)
@@ -535,6 +567,15 @@ QCoro::Task<void> DoctorDetailScreen::book() {
     if (!self) co_return;
     booking_ = false;
     redraw();
+    if (outcome.error && AcceptedReplyError::is(outcome.error)) {
+        // The appointment may exist: the slot is read again and must be chosen again, so one
+        // press cannot book it twice.
+        MessageBar::showError(this, QString::fromLatin1(AcceptedReplyError::kText));
+        selectedSlot_.reset();
+        redraw();
+        co_await loadSlots();
+        co_return;
+    }
     if (outcome.error) {
         try {
             std::rethrow_exception(outcome.error);
@@ -557,7 +598,7 @@ QCoro::Task<void> DoctorDetailScreen::runBook() {
     ApiClient& api = services_.get<ApiClient>();
     const Json reply = co_await api.post(QStringLiteral("/online/appointments"), DoctorBookingRules::bookingBody(request));
     if (!self) co_return;
-    if (!reply.is_object()) throw FormatError("the booking reply is not an object");
+    if (!reply.is_object()) throw AcceptedReplyError(QStringLiteral("The booking reply is not an object."));
     switch (DoctorBookingRules::replyKind(reply)) {
     case DoctorBookingRules::ReplyKind::complete:
         break;

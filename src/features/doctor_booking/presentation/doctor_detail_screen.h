@@ -75,6 +75,8 @@ private:
     QButtonGroup* days_ = nullptr;
     QLabel* nextPill_ = nullptr;
     QStackedWidget* slotArea_ = nullptr;
+    QLabel* slotFailureText_ = nullptr;
+    QString slotError_;  // why the chosen day's slots could not be read; empty after a good load
     QWidget* slotChips_ = nullptr;
     QGridLayout* slotGrid_ = nullptr;
     QLabel* allBooked_ = nullptr;

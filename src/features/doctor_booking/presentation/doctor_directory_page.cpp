@@ -8,9 +8,12 @@
 #include "core/images/remote_image_loader.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
+#include "core/widgets/progress_ring.h"
 #include "features/doctor_booking/data/doctor_booking_rules.h"
 #include "features/doctor_booking/data/doctor_directory_rules.h"
 #include "features/doctor_booking/presentation/doctor_detail_screen.h"
@@ -18,6 +21,8 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,8 +103,19 @@ const Json& DoctorCardModel::doctorAt(int row) const { return (*doctors_)[size_t
 
 QVariant DoctorCardModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return DoctorNames::cleanDocName(DoctorDirectoryRules::field(doctorAt(index.row()), "name"));
+    const Json& doctor = doctorAt(index.row());
+    if (role == Qt::DisplayRole) return DoctorNames::cleanDocName(DoctorDirectoryRules::field(doctor, "name"));
+    if (role == Qt::AccessibleTextRole) {
+        // Who, what and for how much, as the card reads.
+        QStringList parts{DoctorNames::cleanDocName(DoctorDirectoryRules::field(doctor, "name"))};
+        for (const char* key : {"qualification", "specializations"}) {
+            const QString text = DoctorDirectoryRules::field(doctor, key);
+            if (!text.isEmpty()) parts << text;
+        }
+        parts << Money::text(DoctorBookingRules::feeOf(doctor) * 100) + QStringLiteral(" per session");
+        return parts.join(QStringLiteral(", "));
+    }
+    if (role == Qt::AccessibleDescriptionRole) return QStringLiteral("Actions: View profile & slots");
     return {};
 }
 
@@ -257,11 +273,14 @@ DoctorDirectoryPage::DoctorDirectoryPage(ServiceRegistry& services, const QStrin
     setStyleSheet(QStringLiteral("QPushButton[variant=\"outlined\"]:checked { background: %1; color: white; border-color: %1; }")
                       .arg(AppTheme::current().colors.primary.name()));
     build(initialQuery);
+    // Asked for as soon as the page exists (the portal makes it when it opens), so the list is
+    // usually there by the time the patient turns to it.
+    started_ = true;
+    fireAndForget(load());
 }
 
 void DoctorDirectoryPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The portal makes every page at once; the list is asked for when the page first shows.
     if (started_) return;
     started_ = true;
     fireAndForget(load());
@@ -279,7 +298,9 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
     panel->setProperty("card", true);
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(16, 14, 16, 14);
-    auto* row = new QHBoxLayout;
+    searchGrid_ = new QGridLayout;
+    searchGrid_->setHorizontalSpacing(8);
+    searchGrid_->setVerticalSpacing(8);
     search_ = new QLineEdit(panel);
     search_->setObjectName(QStringLiteral("doctorSearch"));
     search_->setPlaceholderText(QStringLiteral("Search doctors by name, degree, specialty or symptom"));
@@ -299,18 +320,30 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
     refresh_->setToolTip(QStringLiteral("Refresh doctors"));
     refresh_->setAccessibleName(QStringLiteral("Refresh doctors"));
     refresh_->setMinimumSize(40, 40);
-    row->addWidget(search_, 1);
-    row->addWidget(searchByBox_);
-    row->addWidget(refresh_);
-    panelLayout->addLayout(row);
+    placeSearchRow(false);
+    panelLayout->addLayout(searchGrid_);
 
-    auto* chipRow = new QHBoxLayout;
+    // The stream chips stay one row, scrolled sideways where the page is too narrow for them.
+    auto* chipScroll = new QScrollArea(panel);
+    chipScroll->setObjectName(QStringLiteral("streamChips"));
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setFocusPolicy(Qt::NoFocus);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The row keeps its own width (each chip its whole label) and scrolls instead of squeezing.
+    chipScroll->setWidgetResizable(false);
+    auto* chipHolder = new QWidget(chipScroll);
+    chipHolder_ = chipHolder;
+    chipHolder->setAutoFillBackground(false);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    auto* chipRow = new QHBoxLayout(chipHolder);
+    chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
     chips_ = new QButtonGroup(this);
     chips_->setExclusive(true);
     int id = 0;
     for (const auto& choice2 : DoctorDirectoryRules::streamChoices()) {
-        auto* chip = new QPushButton(choice2.label, panel);
+        auto* chip = new QPushButton(choice2.label, chipHolder);
         chip->setObjectName(QStringLiteral("stream_") + choice2.key);
         chip->setCheckable(true);
         chip->setChecked(choice2.key == stream_);
@@ -319,7 +352,9 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
         chipRow->addWidget(chip);
     }
     chipRow->addStretch(1);
-    panelLayout->addLayout(chipRow);
+    chipScroll->setWidget(chipHolder);
+    chipScroll->setFixedHeight(chipHolder->sizeHint().height() + chipScroll->horizontalScrollBar()->sizeHint().height());
+    panelLayout->addWidget(chipScroll);
     count_ = new QLabel(panel);
     count_->setObjectName(QStringLiteral("doctorCount"));
     panelLayout->addWidget(count_);
@@ -381,13 +416,18 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
 
     progress_ = new QWidget(body_);
     auto* progressLayout = new QVBoxLayout(progress_);
-    progressLayout->setAlignment(Qt::AlignTop);
-    auto* bar = new QProgressBar(progress_);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(4);
-    progressLayout->addWidget(bar);
+    progressLayout->setAlignment(Qt::AlignCenter);
+    auto* ring = new ProgressRing(40, progress_);
+    ring->setObjectName(QStringLiteral("doctorsProgress"));
+    progressLayout->addWidget(ring, 0, Qt::AlignCenter);
     body_->addWidget(progress_);
+
+    const FailurePage failed = failurePage(body_, QStringLiteral("doctorsFailure"),
+                                           {QStringLiteral("Doctors could not be loaded."), {}, {}, {}});
+    failure_ = failed.page;
+    failureText_ = failed.text;
+    connect(failed.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
+    body_->addWidget(failure_);
     outer->addWidget(body_, 1);
 
     query_ = initialQuery.trimmed();
@@ -432,8 +472,14 @@ void DoctorDirectoryPage::refilter() {
     const int count = int(rows.size());
     model_->setDoctors(&doctors_, std::move(rows));
     count_->setText(QStringLiteral("✔ ") + DoctorDirectoryRules::countText(count));
-    if (loading_ && doctors_.empty()) {
+    if (loading_) {
         body_->setCurrentWidget(progress_);
+        return;
+    }
+    // A failure is never shown as an empty directory.
+    if (!loadError_.isEmpty() && doctors_.empty()) {
+        failureText_->setText(loadError_);
+        body_->setCurrentWidget(failure_);
         return;
     }
     if (count > 0) {
@@ -459,19 +505,45 @@ QCoro::Task<void> DoctorDirectoryPage::load() {
         if (bytes.error) std::rethrow_exception(bytes.error);
         doctors_ = ReplyChecks::requireListOfMaps(*bytes.value, "the doctor list");
         searchTexts_ = DoctorDirectoryRules::searchTexts(doctors_);
+        loadError_.clear();
     } catch (const std::exception& error) {
-        doctors_.clear();
-        searchTexts_.clear();
-        MessageBar::showError(this, QStringLiteral("Could not load doctors: ") + errorText(error));
+        // A failed reload keeps the doctors on show; a first load shows its failure in place.
+        loadError_ = errorText(error);
+        if (!doctors_.empty()) MessageBar::showError(this, QStringLiteral("Could not load doctors: ") + loadError_);
     }
     loading_ = false;
     refilter();
 }
 
+void DoctorDirectoryPage::placeSearchRow(bool narrow) {
+    if (searchGridPlaced_ && narrow == narrow_) return;
+    searchGridPlaced_ = true;
+    narrow_ = narrow;
+    for (QWidget* w : {static_cast<QWidget*>(search_), static_cast<QWidget*>(searchByBox_), static_cast<QWidget*>(refresh_)})
+        searchGrid_->removeWidget(w);
+    if (narrow) {
+        // The field on its own line; the drop-down fills the next beside the refresh button.
+        searchGrid_->addWidget(search_, 0, 0, 1, 2);
+        searchGrid_->addWidget(searchByBox_, 1, 0);
+        searchGrid_->addWidget(refresh_, 1, 1);
+        searchGrid_->setColumnStretch(0, 1);
+        searchGrid_->setColumnStretch(2, 0);
+        searchByBox_->setMinimumWidth(0);
+    } else {
+        searchGrid_->addWidget(search_, 0, 0);
+        searchGrid_->addWidget(searchByBox_, 0, 1);
+        searchGrid_->addWidget(refresh_, 0, 2);
+        searchGrid_->setColumnStretch(0, 1);
+        searchByBox_->setMinimumWidth(165);
+    }
+}
+
 void DoctorDirectoryPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeSearchRow(width() < kNarrowBelow);
+    chipHolder_->adjustSize();
     updateGrid();
-    search_->setPlaceholderText(width() >= 650 ? QStringLiteral("Search doctors by name, degree, specialty or symptom")
+    search_->setPlaceholderText(width() >= kNarrowBelow ? QStringLiteral("Search doctors by name, degree, specialty or symptom")
                                                : QStringLiteral("Search by doctor, degree, symptom..."));
 }
 
@@ -494,8 +566,13 @@ QCoro::Task<void> DoctorDirectoryPage::runOpen(Json doctor, bool reloadOnReturn)
     QPointer<DoctorDirectoryPage> self(this);
     Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;
-    co_await navigator->push(new DoctorDetailScreen(services_, doctor, nullptr), QStringLiteral("doctor"));
-    if (!self || !reloadOnReturn) co_return;
+    const QVariant result = co_await navigator->push(new DoctorDetailScreen(services_, doctor, nullptr), QStringLiteral("doctor"));
+    if (!self) co_return;
+    if (result.toBool() && viewConsultations_) {
+        viewConsultations_();
+        co_return;
+    }
+    if (!reloadOnReturn) co_return;
     co_await load();
 }
 
@@ -516,14 +593,21 @@ QCoro::Task<void> DoctorDirectoryPage::runFetchPhoto(QString address) {
 // ---- a screen of its own ----
 
 QCoro::Task<void> openDoctorDirectory(QWidget* from, ServiceRegistry& services, QString query, QString stream,
-                                      QString searchBy) {
+                                      QString searchBy, std::function<void()> viewConsultations) {
     Navigator* navigator = Navigator::of(from);
     if (!navigator) co_return;
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new AppBar(QStringLiteral("Find Doctors"), page));
-    layout->addWidget(new DoctorDirectoryPage(services, query, stream, searchBy, page), 1);
+    auto* bar = new AppBar(QStringLiteral("Find Doctors"), page);
+    bar->addBackButton();
+    layout->addWidget(bar);
+    auto* directory = new DoctorDirectoryPage(services, query, stream, searchBy, page);
+    directory->setOnViewConsultations([page, viewConsultations = std::move(viewConsultations)] {
+        if (Navigator* navigator = Navigator::of(page)) navigator->popPage(page);
+        if (viewConsultations) viewConsultations();
+    });
+    layout->addWidget(directory, 1);
     co_await navigator->push(page, QStringLiteral("find-doctors"));
 }

@@ -82,6 +82,11 @@ public:
     QListView* cardView() const { return view_; }
 
     static int columnsForWidth(int width);
+    // Below this width the search field stands on a line of its own.
+    static constexpr int kNarrowBelow = 650;
+    bool isNarrow() const { return narrow_; }
+    // Where "View Consultations" of a booking's confirmation leads.
+    void setOnViewConsultations(std::function<void()> open) { viewConsultations_ = std::move(open); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -90,6 +95,7 @@ protected:
 private:
     void build(const QString& initialQuery);
     void updateGrid();
+    void placeSearchRow(bool narrow);
     void showAll();
     void openDoctor(int row, bool reloadOnReturn);
     QCoro::Task<void> runOpen(Json doctor, bool reloadOnReturn);
@@ -108,7 +114,12 @@ private:
     int columns_ = 1;
     QHash<QString, QImage> photos_;
     QSet<QString> requested_;
+    std::function<void()> viewConsultations_;
 
+    class QGridLayout* searchGrid_ = nullptr;
+    bool narrow_ = false;
+    bool searchGridPlaced_ = false;
+    QWidget* chipHolder_ = nullptr;
     QLineEdit* search_ = nullptr;
     QComboBox* searchByBox_ = nullptr;
     QToolButton* refresh_ = nullptr;
@@ -122,9 +133,14 @@ private:
     QLabel* emptyLine_ = nullptr;
     QPushButton* showAll_ = nullptr;
     QWidget* progress_ = nullptr;
+    QWidget* failure_ = nullptr;
+    QLabel* failureText_ = nullptr;
+    QString loadError_;  // why the latest load failed; empty after a good one
 };
 
 // Opens the directory as a screen of its own ("Find Doctors" with a back button) with a search
 // text and a stream already chosen.
+// "View Consultations" of a booking's confirmation closes it and runs viewConsultations.
 QCoro::Task<void> openDoctorDirectory(QWidget* from, ServiceRegistry& services, QString query, QString stream,
-                                      QString searchBy = QStringLiteral("All"));
+                                      QString searchBy = QStringLiteral("All"),
+                                      std::function<void()> viewConsultations = {});

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -197,7 +198,7 @@ QCoro::Task<void> AvailabilityDialog::save() {
     }
     showError({});
     FormKeys::setActionEnabled(save_, false);
-    auto outcome = co_await attempt(api_.put(kProfilePath, *check.body));
+    auto outcome = co_await attempt(ApiClient::accepted(api_.put(kProfilePath, *check.body)));
     if (!self) co_return;
     FormKeys::setActionEnabled(save_, true);
     if (!outcome.ok()) {
@@ -269,7 +270,7 @@ QCoro::Task<void> PayoutDialog::save() {
     }
     setError(error_, {});
     FormKeys::setActionEnabled(save_, false);
-    auto outcome = co_await attempt(api_.put(kProfilePath, *check.body));
+    auto outcome = co_await attempt(ApiClient::accepted(api_.put(kProfilePath, *check.body)));
     if (!self) co_return;
     FormKeys::setActionEnabled(save_, true);
     if (!outcome.ok()) {
@@ -303,8 +304,12 @@ ConsultationSettingsDialog::ConsultationSettingsDialog(ApiClient& api, const Jso
         t->setPlaceholderText(hint);
         t->setAccessibleName(label);
         t->setTabChangesFocus(true);
-        t->setFixedHeight(t->fontMetrics().lineSpacing() * lines + 16);
         form->addRow(label, t);
+        // Measured with the theme's font and padding in place, so the lines asked for show whole.
+        t->ensurePolished();
+        const QMargins m = t->contentsMargins();
+        t->setFixedHeight(t->fontMetrics().lineSpacing() * lines + int(2 * t->document()->documentMargin()) + 2 * t->frameWidth() +
+                          m.top() + m.bottom() + 4);
         return t;
     };
     specializations = text(QStringLiteral("Specialisations"), json::str(profile, "specializations"), {}, 2, QStringLiteral("specializations"));
@@ -340,7 +345,7 @@ QCoro::Task<void> ConsultationSettingsDialog::save() {
     }
     setError(error_, {});
     FormKeys::setActionEnabled(save_, false);
-    auto outcome = co_await attempt(api_.put(kProfilePath, *check.body));
+    auto outcome = co_await attempt(ApiClient::accepted(api_.put(kProfilePath, *check.body)));
     if (!self) co_return;
     FormKeys::setActionEnabled(save_, true);
     if (!outcome.ok()) {

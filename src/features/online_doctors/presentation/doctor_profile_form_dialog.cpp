@@ -586,10 +586,22 @@ QCoro::Task<void> DoctorProfileFormDialog::save() {
             const Json reply = co_await api.post(ApiPath::clinic(clinicId, QStringLiteral("/doctors")).prepend(QStringLiteral("/online")), body);
             co_return json::text(json::at(reply, "id"));
         }
-        co_await api.put(ApiPath::clinic(clinicId, QStringLiteral("/doctors/") + ApiPath::segment(*form.profileId)).prepend(QStringLiteral("/online")), body);
+        co_await ApiClient::accepted(
+            api.put(ApiPath::clinic(clinicId, QStringLiteral("/doctors/") + ApiPath::segment(*form.profileId)).prepend(QStringLiteral("/online")), body));
         co_return *form.profileId;
     }(api_, clinicId_, form_, checked.body));
     if (!self) co_return;
+    if (!outcome.ok() && creating && AcceptedReplyError::is(outcome.error)) {
+        // The profile exists but its id is unknown: another Create would make a second one, so
+        // the form closes and the list is read again; a photo chosen here is added by editing it.
+        saving_ = false;
+        created_ = everCreated_ = true;
+        QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+        Q_EMIT profileStored();
+        accept();
+        if (photoBytes_ && over) MessageBar::showError(over, QString::fromLatin1(AcceptedReplyError::kText));
+        co_return;
+    }
     if (!outcome.ok()) {
         saving_ = false;
         submit_->setBusy(false);

@@ -317,11 +317,13 @@ void MedicineRowEditor::refreshIndicator() {
 
 void MedicineRowEditor::refreshOptions() {
     const QStringList options = RemedyNames::suggestions(name_->text(), remote_, kMaxOptions);
-    if (options != optionsModel_->stringList()) optionsModel_->setStringList(options);
+    const bool changed = options != optionsModel_->stringList();
+    if (changed) optionsModel_->setStringList(options);
     if (!name_->hasFocus()) return;
     if (options.isEmpty()) {
         completer_->popup()->hide();
-    } else if (!completer_->popup()->isVisible()) {
+    } else if (changed || !completer_->popup()->isVisible()) {
+        // Shown again so that the popup takes the height of the names that just arrived.
         completer_->complete();
     }
 }

@@ -37,6 +37,8 @@ PatientDocumentsDialog::PatientDocumentsDialog(std::vector<Json> documents, Docu
         list_->setObjectName(QStringLiteral("documentsList"));
         list_->setSelectionMode(QAbstractItemView::NoSelection);
         list_->setFocusPolicy(Qt::NoFocus);
+        // The rows are widgets with margins of their own: the theme's item padding would cut them.
+        list_->setStyleSheet(QStringLiteral("QListView::item { padding: 0px; }"));
         for (size_t i = 0; i < documents_.size(); ++i) {
             const Json& doc = documents_[i];
             const QString name = fileName(doc);
@@ -70,7 +72,16 @@ PatientDocumentsDialog::PatientDocumentsDialog(std::vector<Json> documents, Docu
             button(LineIcon::Eye, QStringLiteral("View document"), view);
             button(LineIcon::Download, QStringLiteral("Download file"), download);
             auto* item = new QListWidgetItem(list_);
-            item->setSizeHint(row->sizeHint());
+            // Measured once the style has sized the buttons, and with room for a name of two
+            // lines: a hint taken earlier cut the names and squeezed the buttons to slivers.
+            row->ensurePolished();
+            const int lines = label->fontMetrics().lineSpacing() * 2 + 2;
+            int height = qMax(row->sizeHint().height(), lines + h->contentsMargins().top() + h->contentsMargins().bottom());
+            for (QToolButton* b : row->findChildren<QToolButton*>()) {
+                b->ensurePolished();
+                height = qMax(height, b->sizeHint().height() + h->contentsMargins().top() + h->contentsMargins().bottom());
+            }
+            item->setSizeHint(QSize(row->sizeHint().width(), height));
             list_->setItemWidget(item, row);
         }
         layout->addWidget(list_, 1);

@@ -563,7 +563,7 @@ QCoro::Task<void> WhatsAppInquiriesDialog::sendReply() {
     refreshReplyBar();
     Json body{{"phone", phone.toStdString()}, {"message", text.toStdString()}, {"patient_name", name.toStdString()}};
     body["patient_id"] = patientId ? Json(patientId->toStdString()) : Json(nullptr);
-    const Outcome<Json> sent = co_await attempt(api_.post(QStringLiteral("/whatsapp/reply"), std::move(body)));
+    const auto sent = co_await attempt(ApiClient::accepted(api_.post(QStringLiteral("/whatsapp/reply"), std::move(body))));
     if (!self) co_return;
     if (sent.ok()) {
         reply_->clear();

@@ -87,7 +87,7 @@ QCoro::Task<int> sendReports(ApiClient& api, QString appointmentId, QList<Picked
         part.bytes = std::move(bytes);
         part.fileName = file.name;
         part.contentType = documentContentType(file.name);
-        co_await api.postMultipart(documentsPath(appointmentId), {}, std::move(part));
+        co_await ApiClient::accepted(api.postMultipart(documentsPath(appointmentId), {}, std::move(part)));
         ++sent;
     }
     co_return sent;
@@ -151,6 +151,8 @@ ConsultationDocumentsDialog::ConsultationDocumentsDialog(ServiceRegistry& servic
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setMaximumHeight(kMaxListHeight);
+    // The rows are widgets with margins of their own: the theme's item padding would cut them.
+    list_->setStyleSheet(QStringLiteral("QListView::item { padding: 0px; }"));
     body_->addWidget(list_);
     layout->addWidget(body_, 1);
 
@@ -220,7 +222,13 @@ void ConsultationDocumentsDialog::rebuildList() {
         connect(button(LineIcon::Close, kRed, QStringLiteral("Remove document"), "removeDocument"), &QToolButton::clicked, this,
                 [this, d] { fireAndForget(removeDoc(d)); });
         auto* item = new QListWidgetItem(list_);
-        item->setSizeHint(row->sizeHint());
+        // Measured once the style has sized the two lines and the buttons; a hint taken before
+        // made the name and "Shared with Doctor" overlap.
+        row->ensurePolished();
+        const QMargins m = h->contentsMargins();
+        int height = label->sizeHint().height() + shared->sizeHint().height() + m.top() + m.bottom();
+        for (QToolButton* b : row->findChildren<QToolButton*>()) height = qMax(height, b->sizeHint().height() + m.top() + m.bottom());
+        item->setSizeHint(QSize(row->sizeHint().width(), qMax(height, row->sizeHint().height())));
         list_->setItemWidget(item, row);
     }
     list_->setMinimumHeight(qMin(kMaxListHeight, int(documents_.size()) * 58 + 4));

@@ -1,5 +1,6 @@
 #include "features/patient_portal/consultations/consultation_records.h"
 
+#include "core/utils/money.h"
 #include "features/online_doctors/data/doctor_names.h"
 
 #include "features/patient_portal/data/portal_records.h"
@@ -61,12 +62,12 @@ QString medicineText(const Json& a, bool* isButton) {
     }
     if (total > 0) {
         if (isButton) *isButton = true;
-        return QStringLiteral("Order Medicines \u20B9") + QString::number(qint64(total));
+        return QStringLiteral("Order Medicines ") + Money::textFromRupees(total);
     }
     return {};
 }
 
-QList<CardItem> cardItems(const Json& a, bool upcomingTab) {
+QList<CardItem> cardItems(const Json& a, bool upcomingTab, bool medicinesBusy) {
     QList<CardItem> items;
     items.append({CardItem::Button, Action::Details, QStringLiteral("Doctor Details & Invoice")});
     if (upcomingTab) items.append({CardItem::Button, Action::UploadReports, QStringLiteral("Upload reports")});
@@ -78,7 +79,8 @@ QList<CardItem> cardItems(const Json& a, bool upcomingTab) {
     bool medicineButton = false;
     const QString medicine = medicineText(a, &medicineButton);
     if (!medicine.isEmpty()) {
-        items.append({medicineButton ? CardItem::Button : CardItem::Badge, Action::OrderMedicines, medicine});
+        const CardItem::Kind kind = !medicineButton ? CardItem::Badge : medicinesBusy ? CardItem::DisabledButton : CardItem::Button;
+        items.append({kind, Action::OrderMedicines, medicine});
     }
     if (upcomingTab) {
         if (isPaidExactly(a) && json::isTrue(a, "can_join")) items.append({CardItem::Button, Action::Join, QStringLiteral("Join now")});
@@ -123,8 +125,10 @@ Details details(const Json& a) {
                  : time.isEmpty()                 ? date
                  : date.isEmpty()                 ? time
                                                   : date + QStringLiteral(" at ") + time;
-    const QString fee = json::str(a, "consultation_fee").trimmed();
-    d.fee = fee.isEmpty() ? QString::fromUtf8(kMissing) : QStringLiteral("\u20B9") + fee;
+    const Json& fee = json::at(a, "consultation_fee");
+    d.fee = fee.is_number() ? Money::textFromRupees(fee.get<double>())
+            : json::text(fee).trimmed().isEmpty() ? QString::fromUtf8(kMissing)
+                                                  : QStringLiteral("\u20B9") + json::text(fee).trimmed();
     d.payment = paymentWords(a);
     return d;
 }

@@ -47,7 +47,8 @@ struct CardItem {
 };
 
 // The card's row of actions and badges, in their order.
-QList<CardItem> cardItems(const Json& appointment, bool upcomingTab);
+// medicinesBusy: the prescription's medicine checkout is running, so its button is disabled.
+QList<CardItem> cardItems(const Json& appointment, bool upcomingTab, bool medicinesBusy = false);
 bool hasPrescription(const Json& appointment);
 // The medicine item's text, or empty for none.
 QString medicineText(const Json& appointment, bool* isButton);

@@ -1,6 +1,7 @@
 #include "features/patient_portal/consultations/consultations_page.h"
 
 #include "features/patient_portal/delivery/consultation_prescription_sheet.h"
+#include "features/patient_portal/delivery/delivery_payment_sheet.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
@@ -42,6 +43,11 @@ using pc::CardItem;
 
 namespace {
 
+bool medicinesBusy(const Json& appointment) {
+    const QString id = json::str(appointment, "prescription_id");
+    return !id.isEmpty() && MedicineCheckout::isRunning(id);
+}
+
 const QColor kTeal(0x00897B);
 const QColor kError(0xC62828);
 const QColor kErrorBg(0xFDECEA);
@@ -80,6 +86,14 @@ QVariant ConsultationCardModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         return pc::cleanDocName(json::at(a, "doctor_name")) + QStringLiteral(", ") + pc::when(a) + QStringLiteral(", ") +
                pc::statusLine(a, upcoming_);
+    }
+    if (role == Qt::AccessibleDescriptionRole) {
+        // The painted buttons and badges, as Return or the Menu key offers them.
+        QStringList items;
+        for (const CardItem& item : pc::cardItems(a, upcoming_, medicinesBusy(a))) {
+            items << item.text + (item.kind == CardItem::DisabledButton ? QStringLiteral(" (unavailable)") : QString());
+        }
+        return QStringLiteral("Actions: ") + items.join(QStringLiteral(", "));
     }
     return {};
 }
@@ -128,7 +142,7 @@ ConsultationCardDelegate::Layout ConsultationCardDelegate::layout(const QRect& r
     y = qMax(y + statusHeight, l.avatar.bottom()) + 12;
 
     int x = left;
-    for (const CardItem& item : pc::cardItems(a, upcoming)) {
+    for (const CardItem& item : pc::cardItems(a, upcoming, medicinesBusy(a))) {
         const int w = qMin(right - left, button.horizontalAdvance(item.text) + 26);
         if (x > left && x + w > right) {
             x = left;
@@ -280,7 +294,7 @@ void ConsultationCardList::keyPressEvent(QKeyEvent* event) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const int row = index.row();
-    for (const CardItem& item : pc::cardItems(model->record(row), model->isUpcomingTab())) {
+    for (const CardItem& item : pc::cardItems(model->record(row), model->isUpcomingTab(), medicinesBusy(model->record(row)))) {
         if (item.kind != CardItem::Button) continue;
         const Action action = item.action;
         menu->addAction(item.text, this, [this, row, action] { Q_EMIT actionTriggered(row, action); });
@@ -303,18 +317,22 @@ ConsultationsPage::ConsultationsPage(ServiceRegistry& services, QWidget* parent)
     setObjectName(QStringLiteral("consultationsPage"));
     // The card's prescription, invoice and medicine-delivery actions; a confirmed payment reloads.
     later_.openPrescription = [this](const Json& a) {
-        fireAndForget(ConsultationPrescriptionSheet::show(this, services_, a, [self = QPointer<ConsultationsPage>(this)] {
-            if (self) fireAndForget(self->load(true));
-        }));
+        // A confirmed payment reloads every page that shows it (MedicineCheckout::events).
+        fireAndForget(ConsultationPrescriptionSheet::show(this, services_, a, {}));
     };
     later_.downloadPrescription = [this](const Json& a) { fireAndForget(openConsultationPrescriptionPdf(this, services_, a)); };
     later_.openInvoice = [this](const Json& a) { fireAndForget(ConsultationInvoiceDialog::show(this, services_, a)); };
     later_.downloadInvoice = [this](const Json& a) { fireAndForget(openConsultationInvoicePdf(this, services_, a)); };
     later_.orderMedicines = [this](const Json& a) {
-        fireAndForget(payConsultationMedicines(this, services_, a, [self = QPointer<ConsultationsPage>(this)] {
-            if (self) fireAndForget(self->load(true));
-        }));
+        // The card draws its button disabled while the checkout runs (the checkout's own record
+        // says so); it is drawn again when the run starts and when it ends.
+        fireAndForget([](QPointer<ConsultationsPage> self, QCoro::Task<void> paying) -> QCoro::Task<void> {
+            if (self) self->repaintCards();
+            co_await attempt(std::move(paying));
+            if (self) self->repaintCards();
+        }(this, payConsultationMedicines(this, services_, a, {})));
     };
+    connect(&MedicineCheckout::events(), &MedicineCheckout::Events::paid, this, [this] { fireAndForget(load(true)); });
     const AppColors& c = AppTheme::current().colors;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -487,6 +505,12 @@ QCoro::Task<void> ConsultationsPage::load(bool silent) {
     }
     loading_ = visibleLoads_ > 0;
     sync();
+}
+
+void ConsultationsPage::repaintCards() {
+    for (ConsultationCardList* list : {upcomingList_, historyList_}) {
+        if (list) list->viewport()->update();
+    }
 }
 
 void ConsultationsPage::trigger(const Json& a, bool upcomingTab, Action action) {

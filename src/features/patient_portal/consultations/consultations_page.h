@@ -119,6 +119,8 @@ public:
     QCoro::Task<void> showDetails(Json appointment);
     void trigger(const Json& appointment, bool upcomingTab, patient_consultations::Action action);
     void setLaterActions(ConsultationLaterActions actions) { later_ = std::move(actions); }
+    // Draws the cards again (a button's state that lives outside the rows changed).
+    void repaintCards();
 
     bool isLoading() const { return loading_; }
     const std::vector<Json>& upcoming() const { return upcomingModel_->rows(); }

@@ -6,6 +6,7 @@
 #include "core/platform/platform_services.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/line_icons.h"
+#include "core/widgets/link_fallback.h"
 #include "core/widgets/progress_ring.h"
 #include "features/patient_portal/consultations/consultation_records.h"
 #include "features/patient_portal/presentation/portal_icons.h"
@@ -88,6 +89,11 @@ PatientConsultationRoomScreen::PatientConsultationRoomScreen(UrlLauncher& urls, 
     again->setDefault(true);
     connect(again, &QPushButton::clicked, this, &PatientConsultationRoomScreen::openInBrowser);
     bodyLayout->addWidget(again, 0, Qt::AlignHCenter);
+    notOpened_ = plain(QString::fromLatin1(kNotOpenedText), body, QColor(0xFFCC80), 14, true);
+    notOpened_->setObjectName(QStringLiteral("roomNotOpened"));
+    notOpened_->hide();
+    bodyLayout->addWidget(notOpened_, 0, Qt::AlignHCenter);
+    body_ = body;
     // The connecting cover stands in front of the body until the link has been handed over.
     stack_ = new QStackedWidget(this);
     stack_->addWidget(body);
@@ -190,14 +196,25 @@ void PatientConsultationRoomScreen::initCall() {
     stack_->setCurrentIndex(0);
 }
 
+void PatientConsultationRoomScreen::setClipboard(Clipboard* clipboard) {
+    if (fallback_) return;
+    fallback_ = new LinkFallback(clipboard, body_);
+    fallback_->setMaximumWidth(520);
+    static_cast<QVBoxLayout*>(body_->layout())->addWidget(fallback_, 0, Qt::AlignHCenter);
+}
+
 void PatientConsultationRoomScreen::openInBrowser() {
-    // Only a web address is handed over; anything else opens nothing and says nothing.
-    urls_.openWebLink(meetingLink_);
+    // Only a web address is handed over, and only a web address is offered for copying.
+    const bool opened = urls_.openWebLink(meetingLink_);
+    notOpened_->setVisible(!opened);
+    if (!fallback_) setClipboard(nullptr);
+    if (!opened && UrlLauncher::isWebLink(QUrl(meetingLink_.trimmed(), QUrl::StrictMode))) fallback_->showFor(meetingLink_);
+    else fallback_->hide();
 }
 
 QCoro::Task<bool> PatientConsultationRoomScreen::confirmLeave() {
     const int answer = co_await showAlert(this, QStringLiteral("Leave Consultation?"), QString::fromLatin1(kLeaveText),
-                                          {{QStringLiteral("Stay in Call"), false}, {QStringLiteral("Leave Call"), true}});
+                                          {{QStringLiteral("Stay in Call"), true}, {QStringLiteral("Leave Call"), false, true}});
     co_return answer == 1;
 }
 
@@ -218,7 +235,8 @@ QCoro::Task<void> openPatientConsultationRoom(QWidget* from, ServiceRegistry& se
                                               QString meetingLink) {
     Navigator* navigator = Navigator::of(from);
     if (!navigator) co_return;
-    co_await navigator->push(new PatientConsultationRoomScreen(services.get<UrlLauncher>(), std::move(appointment),
-                                                               std::move(doctorName), std::move(meetingLink)),
-                             QStringLiteral("patient-consultation-room"));
+    auto* room = new PatientConsultationRoomScreen(services.get<UrlLauncher>(), std::move(appointment), std::move(doctorName),
+                                                   std::move(meetingLink));
+    room->setClipboard(services.find<Clipboard>());
+    co_await navigator->push(room, QStringLiteral("patient-consultation-room"));
 }

@@ -12,6 +12,8 @@ class QStackedWidget;
 class QToolButton;
 class ServiceRegistry;
 class UrlLauncher;
+class Clipboard;
+class LinkFallback;
 
 // The patient's screen while an online consultation runs. The meeting itself runs in the external
 // browser, which owns the camera and microphone: the room opens the link there once it is shown,
@@ -30,8 +32,12 @@ public:
     QString title() const;
     QString meetingLink() const { return meetingLink_; }
 
-    // Opens the meeting in the browser; a link that is no web address opens nothing.
+    // Opens the meeting in the browser; a link that is no web address opens nothing. A web link
+    // the browser did not take is shown with a copy button (through clipboard when one is set).
     void openInBrowser();
+    void setClipboard(Clipboard* clipboard);
+
+    static constexpr const char* kNotOpenedText = "The meeting could not be opened in your browser.";
     // Asks "Leave Consultation?"; true only for "Leave Call".
     QCoro::Task<bool> confirmLeave();
     // The back arrow, "End Call", Esc and Alt+Left: asks, and closes the room on "Leave Call".
@@ -58,6 +64,9 @@ private:
     bool started_ = false;
     bool leaving_ = false;
     QStackedWidget* stack_ = nullptr;
+    QWidget* body_ = nullptr;
+    QLabel* notOpened_ = nullptr;
+    LinkFallback* fallback_ = nullptr;
     QWidget* connectingLayer_ = nullptr;
 };
 

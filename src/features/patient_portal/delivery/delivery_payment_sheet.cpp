@@ -1,5 +1,7 @@
 #include "features/patient_portal/delivery/delivery_payment_sheet.h"
 
+#include "core/widgets/form_keys.h"
+#include "core/utils/money.h"
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/service_registry.h"
@@ -68,7 +70,7 @@ DeliveryPaymentSheet::DeliveryPaymentSheet(double total, std::vector<Json> addre
     totalBox->setStyleSheet(QStringLiteral("#deliveryTotalBox { background: #e6f4f1; border-radius: 8px; }"));
     auto* totalRow = new QHBoxLayout(totalBox);
     totalRow->addWidget(plainLabel(QStringLiteral("Payable Total (Medicines + Courier):"), totalBox), 1);
-    auto* amount = plainLabel(QStringLiteral("₹") + MedicineDelivery::wholeRupees(total), totalBox);
+    auto* amount = plainLabel(Money::textFromRupees(total), totalBox);
     amount->setFont(bold);
     totalRow->addWidget(amount);
     layout->addWidget(totalBox);
@@ -122,6 +124,12 @@ DeliveryPaymentSheet::DeliveryPaymentSheet(double total, std::vector<Json> addre
     street_->setAccessibleName(QStringLiteral("Full Street Address"));
     pincode_->setAccessibleName(QStringLiteral("6-digit Pincode"));
     for (QLineEdit* field : {name_, phone_, pincode_}) connect(field, &QLineEdit::returnPressed, this, &DeliveryPaymentSheet::proceed);
+    // The message leaves as soon as it no longer holds.
+    const auto recheck = [this] {
+        if (error_->isVisible() && choice().complete()) error_->hide();
+    };
+    for (QLineEdit* field : {name_, phone_, pincode_}) connect(field, &QLineEdit::textChanged, this, recheck);
+    connect(street_, &QPlainTextEdit::textChanged, this, recheck);
     layout->addWidget(form_);
 
     error_ = plainLabel(QString(), body);
@@ -131,7 +139,7 @@ DeliveryPaymentSheet::DeliveryPaymentSheet(double total, std::vector<Json> addre
     layout->addWidget(error_);
     layout->addStretch(1);
 
-    proceed_ = new QPushButton(QStringLiteral("Proceed to Pay ₹") + MedicineDelivery::wholeRupees(total), this);
+    proceed_ = new QPushButton(QStringLiteral("Proceed to Pay ") + Money::textFromRupees(total), this);
     proceed_->setObjectName(QStringLiteral("deliveryProceed"));
     proceed_->setDefault(true);
     proceed_->setStyleSheet(QStringLiteral("QPushButton { background: #2e7d32; color: white; padding: 10px; border-radius: 8px; }"
@@ -166,6 +174,8 @@ void DeliveryPaymentSheet::proceed() {
     if (chosen.addressId.isEmpty() && !chosen.complete()) {
         error_->setText(QStringLiteral("Please complete all address fields."));
         error_->show();
+        // Brought into view with the first field to fill, so the press is seen to have done something.
+        FormKeys::revealError(error_, firstFocus());
         return;
     }
     BottomSheet::close(this, true);
@@ -248,7 +258,14 @@ QCoro::Task<Result> run(QPointer<QWidget> context, ServiceRegistry& services, QS
     PaymentSession session = PaymentSession::fromMap(*reply.value, api.baseUrl());
     auto outcome = co_await attempt(runner()(context, services, backLabel, std::move(session)));
     if (outcome.error) co_return Result{Result::Kind::Failed, errorText(outcome.error)};
-    co_return Result{outcome.value->success ? Result::Kind::Paid : Result::Kind::NotPaid, {}};
+    if (!outcome.value->success) co_return Result{Result::Kind::NotPaid, {}};
+    Q_EMIT events().paid(prescriptionId);
+    co_return Result{Result::Kind::Paid, {}};
+}
+
+Events& events() {
+    static Events* shared = new Events;
+    return *shared;
 }
 
 }  // namespace MedicineCheckout

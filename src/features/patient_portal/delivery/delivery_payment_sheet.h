@@ -71,6 +71,15 @@ struct Result {
 };
 
 bool isRunning(const QString& prescriptionId);
+
+// Tells every page that shows a prescription when the server confirmed its payment, whichever
+// page took it, so none goes on offering to pay for it.
+class Events : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void paid(const QString& prescriptionId);
+};
+Events& events();
 QCoro::Task<Result> run(QPointer<QWidget> context, ServiceRegistry& services, QString prescriptionId, double total,
                         QString backLabel);
 

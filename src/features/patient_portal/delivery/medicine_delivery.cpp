@@ -26,10 +26,6 @@ QString medicineName(const Json& line, const QString& mode, int position) {
     return ship ? QStringLiteral("VL-MED-%1").arg(position) : QStringLiteral("Medicine");
 }
 
-QString wholeRupees(double amount) {
-    return QString::number(static_cast<qint64>(std::floor(amount + 0.5)));
-}
-
 void scaleFont(QFont& font, double factor) {
     if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * factor);
     else if (font.pixelSize() > 0) font.setPixelSize(static_cast<int>(font.pixelSize() * factor + 0.5));

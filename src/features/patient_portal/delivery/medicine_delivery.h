@@ -20,8 +20,6 @@ QString purchaseMode(const Json& record);
 // The name a line of a prescription shows: code names when the platform ships the medicines,
 // the real names otherwise; position is the line's number from 1.
 QString medicineName(const Json& line, const QString& mode, int position);
-// "1,234": whole rupees, halves upward.
-QString wholeRupees(double amount);
 // Grows a font whether it is sized in points or in pixels.
 void scaleFont(QFont& font, double factor);
 // "—" for a missing or empty value.

@@ -138,6 +138,14 @@ QVariant PortalCardModel::data(const QModelIndex& index, int role) const {
         if (c.panel) parts << c.panel->lines;
         return parts.join(QStringLiteral(". "));
     }
+    if (role == Qt::AccessibleDescriptionRole) {
+        // The painted buttons, as the card's menu (the Menu key) offers them.
+        QStringList actions;
+        for (const auto* buttons : {&c.topButtons, &c.wideButtons}) {
+            for (const PortalCard::Button& b : *buttons) actions << b.text + (b.enabled ? QString() : QStringLiteral(" (unavailable)"));
+        }
+        return actions.isEmpty() ? QVariant() : QVariant(QStringLiteral("Actions: ") + actions.join(QStringLiteral(", ")));
+    }
     return {};
 }
 

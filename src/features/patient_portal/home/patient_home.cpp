@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/velmora_3d_theme.h"
 #include "core/theme/wellness_widgets.h"
+#include "core/widgets/accessible_names.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/message_bar.h"
@@ -25,6 +26,8 @@
 #include "features/patient_portal/wellness/daily_steps_target_sheet.h"
 #include "features/patient_portal/wellness/health_calculator_sheets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -107,8 +110,30 @@ QString rgba(const QColor& c) {
 
 // --- HomeTap ------------------------------------------------------------------------------------
 
+namespace {
+// A tile pressed as a whole reads as a button and can be pressed by assistive technology.
+class HomeTapAccessible : public QAccessibleWidget {
+public:
+    explicit HomeTapAccessible(QWidget* tap) : QAccessibleWidget(tap, QAccessible::Button) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) static_cast<HomeTap*>(widget())->tap();
+    }
+};
+
+QAccessibleInterface* homeTapAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("HomeTap") && object && object->isWidgetType()) return new HomeTapAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+}  // namespace
+
 HomeTap::HomeTap(const QString& accessibleName, std::function<void()> onTap, QWidget* parent)
     : QFrame(parent), onTap_(std::move(onTap)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(homeTapAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(accessibleName);
@@ -188,8 +213,10 @@ void HomeRow::step(int direction) {
 
 void HomeRow::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
-    // Both the plain and the Shift wheel turn into a sideways move; a sideways wheel stays one.
-    const int amount = delta.x() != 0 ? delta.x() : delta.y();
+    // The plain wheel scrolls the page the row stands in; a sideways wheel or the Shift wheel
+    // moves the row.
+    const bool sideways = delta.x() != 0 || event->modifiers().testFlag(Qt::ShiftModifier);
+    const int amount = !sideways ? 0 : delta.x() != 0 ? delta.x() : delta.y();
     if (amount == 0 || horizontalScrollBar()->maximum() == 0) {
         event->ignore();
         return;
@@ -325,7 +352,9 @@ PatientHome::PatientHome(ServiceRegistry& services, PortalLoaders& loaders, cons
     // The directory, the reports and the room are the ones the portal's own pages use; tests give
     // hooks of their own.
     hooks_.openDirectory = [this](const QString& text, const QString& searchBy, const QString& stream) {
-        fireAndForget(openDoctorDirectory(this, services_, text, stream, searchBy));
+        fireAndForget(openDoctorDirectory(this, services_, text, stream, searchBy, [this] {
+            if (navigation_.openConsultations) navigation_.openConsultations();
+        }));
     };
     hooks_.openReports = [this](const Json& appointment, std::function<void()> changed) {
         fireAndForget(showPatientDocsDialog(services_, json::str(appointment, "id"), this, std::move(changed)));
@@ -336,9 +365,16 @@ PatientHome::PatientHome(ServiceRegistry& services, PortalLoaders& loaders, cons
     connect(loaders_.home, &Observable::changed, this, [this] {
         if (built_) redraw();
     });
+    // The sign-in reply may lack the name that the session's own read or the profile brings later.
+    connect(&services_.get<AuthProvider>(), &Observable::changed, this, &PatientHome::redrawGreeting);
+    connect(loaders_.profile, &Observable::changed, this, &PatientHome::redrawGreeting);
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &PatientHome::refresh);
+}
+
+void PatientHome::redrawGreeting() {
+    if (wellness_) wellness_->setTitle(greetingTitle(greetingName(services_.get<AuthProvider>().user(), loaders_.profile->profile())));
 }
 
 void PatientHome::showEvent(QShowEvent* event) {
@@ -494,11 +530,12 @@ QWidget* PatientHome::buildHeader(QWidget* parent) {
     heroSlot_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(heroSlot_);
 
-    auto* wellness = new WellnessHero(greetingTitle(services_.get<AuthProvider>().userName()),
+    auto* wellness = new WellnessHero(greetingTitle(greetingName(services_.get<AuthProvider>().user(), loaders_.profile->profile())),
                                       QStringLiteral("A little care for yourself, every day. Your appointments and "
                                                      "healthy habits are right here."),
                                       false, band);
     wellness->setObjectName(QStringLiteral("homeGreeting"));
+    wellness_ = wellness;
     column->addWidget(wellness);
 
     auto* actions = new QHBoxLayout();
@@ -526,7 +563,8 @@ QWidget* PatientHome::buildHeader(QWidget* parent) {
     search_->setAccessibleName(QStringLiteral("Search doctors"));
     search_->setClearButtonEnabled(true);
     search_->setMinimumHeight(48);
-    search_->addAction(PortalIcons::icon(PortalIcon::Hospital, c.primary, 22), QLineEdit::LeadingPosition);
+    // The icon only says what the field is for: a graphic, not an unnamed button.
+    AccessibleNames::addDecoration(search_, PortalIcons::icon(PortalIcon::Hospital, c.primary, 22), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::returnPressed, this, [this] { openDoctorSearch(search_->text().trimmed()); });
     column->addWidget(search_);
     return band;

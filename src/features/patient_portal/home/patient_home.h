@@ -45,7 +45,7 @@ private:
     std::function<void()> onTap_;
 };
 
-// A row that scrolls sideways: by the wheel (with or without Shift), by dragging, and with the
+// A row that scrolls sideways: by a sideways or Shift wheel (the plain wheel scrolls the page), by dragging, and with the
 // arrow keys while it or one of its cards has the focus. A paged row moves one card at a time.
 class HomeRow : public QScrollArea {
     Q_OBJECT
@@ -139,6 +139,7 @@ private:
                             QWidget* parent);
     void run(PatientHomeCatalogue::HomeTarget target, const PatientHomeCatalogue::ProgramCard* card = nullptr);
     void redrawHero();
+    void redrawGreeting();
     void redrawRecent();
     void redrawSpecialties();
     void silentReload();
@@ -159,6 +160,7 @@ private:
     QBoxLayout* heroSlot_ = nullptr;
     QWidget* hero_ = nullptr;
     QLabel* greeting_ = nullptr;
+    class WellnessHero* wellness_ = nullptr;
     QLineEdit* search_ = nullptr;
     QBoxLayout* recentSlot_ = nullptr;
     QWidget* recent_ = nullptr;

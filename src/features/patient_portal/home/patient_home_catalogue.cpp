@@ -1,5 +1,6 @@
 #include "features/patient_portal/home/patient_home_catalogue.h"
 
+#include "features/auth/presentation/auth_provider.h"
 #include "features/patient_portal/data/portal_records.h"
 
 #include <QRegularExpression>
@@ -199,6 +200,12 @@ QString greetingWord(const QString& userName) {
     }
     if (name.isEmpty() || name == QLatin1String("Patient")) return QStringLiteral("there");
     return name.split(QLatin1Char(' ')).first();
+}
+
+QString greetingName(const Json& sessionUser, const Json& profile) {
+    const QString fromSession = AuthProvider::displayNameOf(sessionUser);
+    if (greetingWord(fromSession) != QLatin1String("there")) return fromSession;
+    return profile.is_object() ? AuthProvider::displayNameOf(profile) : fromSession;
 }
 
 QString greetingTitle(const QString& userName) {

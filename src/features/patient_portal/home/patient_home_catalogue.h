@@ -112,6 +112,8 @@ int serviceColumns(int width);
 // dots, underscores and digits, capitalised; then the first word.
 QString greetingWord(const QString& userName);
 QString greetingTitle(const QString& userName);
+// The name the greeting uses: the session's, else (a sign-in reply without one) the profile's.
+QString greetingName(const Json& sessionUser, const Json& profile);
 
 // "Dr. " and the name, with a leading title "dr" of the name's own dropped; "Doctor" when empty.
 QString cleanDocName(const Json& value);

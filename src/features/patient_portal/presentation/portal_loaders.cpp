@@ -5,6 +5,7 @@
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
+#include "features/patient_portal/delivery/delivery_payment_sheet.h"
 #include "features/patient_portal/data/coin_wallet.h"
 
 #include <QPointer>
@@ -183,6 +184,12 @@ PortalLoaders::PortalLoaders(ServiceRegistry& services, QObject* parent)
     profileReferralCard = new ReferralInfoState(repo, this);
     prescriptions = new PortalListState([&repo] { return repo.prescriptions(); }, this);
     invoices = new PortalListState([&repo] { return repo.billings(); }, this);
+    // A delivery paid on any page changes the prescription, its invoice and the consultation.
+    connect(&MedicineCheckout::events(), &MedicineCheckout::Events::paid, this, [this] {
+        fireAndForget(prescriptions->load());
+        fireAndForget(invoices->load());
+        fireAndForget(home->loadRecent(true));
+    });
 }
 
 // The states go before the repository they use.

@@ -1,5 +1,6 @@
 #include "features/patient_portal/presentation/prescription_invoice_pages.h"
 
+#include "core/utils/money.h"
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-QString twoDecimals(double amount) { return QString::number(amount, 'f', 2); }
 
 QLabel* centred(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -119,6 +119,7 @@ OnlinePrescriptionsPage::OnlinePrescriptionsPage(ServiceRegistry& services, Port
                                      {QStringLiteral("📄"), QStringLiteral("No online prescriptions yet"),
                                       QStringLiteral("Prescriptions sent after your online consultation will appear here.")},
                                      this);
+    panel_->view()->setAccessibleName(QStringLiteral("Online prescriptions"));
     layout->addWidget(panel_);
     connect(panel_->view(), &PortalCardView::action, this, [this](int row, const QString& action) {
         const Json record = panel_->model()->record(row);
@@ -146,7 +147,7 @@ PortalCard OnlinePrescriptionsPage::card(const Json& rx) {
     c.chips << (paid ? QStringLiteral("Medicines Paid · Preparing") : QStringLiteral("Velmora Delivery"));
     if (paid) {
         PortalCard::Panel panel{QColor(QStringLiteral("#e8f5e9")),
-                                {QStringLiteral("✔ Payment Received (₹") + twoDecimals(total) + QLatin1Char(')'),
+                                {QStringLiteral("✔ Payment Received (") + Money::textFromRupees(total) + QLatin1Char(')'),
                                  QStringLiteral("Dispensary is preparing your customized medicated globules for shipment.")}};
         const QString carrier = json::str(rx, "carrier_name");
         if (!carrier.isEmpty()) {
@@ -157,9 +158,9 @@ PortalCard OnlinePrescriptionsPage::card(const Json& rx) {
         c.panel = panel;
     } else if (total > 0) {
         c.panel = PortalCard::Panel{QColor(QStringLiteral("#e0f2f1")),
-                                    {QStringLiteral("Medicine Dispensing & Delivery    ₹") + twoDecimals(total),
+                                    {QStringLiteral("Medicine Dispensing & Delivery    ") + Money::textFromRupees(total),
                                      QStringLiteral("Prepared with medicated sucrose globules in sealed vials. Strict prepaid only (no COD).")}};
-        c.wideButtons.push_back({QStringLiteral("pay"), QStringLiteral("💳 Pay Now · ₹") + twoDecimals(total),
+        c.wideButtons.push_back({QStringLiteral("pay"), QStringLiteral("💳 Pay Now · ") + Money::textFromRupees(total),
                                  !MedicineCheckout::isRunning(json::str(rx, "id"))});
     } else {
         c.panel = PortalCard::Panel{QColor(QStringLiteral("#fff8e1")),
@@ -185,7 +186,7 @@ QCoro::Task<void> OnlinePrescriptionsPage::payForPrescription(Json prescription)
         teal.background = QColor(QStringLiteral("#00796b"));
         if (isVisible())
             MessageBar::show(this, QStringLiteral("Payment confirmed! The pharmacy will prepare your medicated globules and ship your order."), teal);
-        co_await list_->load();
+        // The list reloads with every page that shows the prescription (MedicineCheckout::events).
     }
 }
 
@@ -209,6 +210,7 @@ InvoicesPage::InvoicesPage(ServiceRegistry& services, PortalLoaders& loaders, QW
                                      {QStringLiteral("🧾"), QStringLiteral("No invoices yet"),
                                       QStringLiteral("Paid consultation invoices will appear here.")},
                                      this);
+    panel_->view()->setAccessibleName(QStringLiteral("Invoices"));
     layout->addWidget(panel_);
     connect(panel_->view(), &PortalCardView::action, this, [this](int row, const QString&) {
         fireAndForget(open(json::str(panel_->model()->record(row), "pdf_url")));
@@ -224,7 +226,7 @@ PortalCard InvoicesPage::card(const Json& invoice) {
     c.title = QStringLiteral("🧾 Consultation invoice • ") + json::str(invoice, "date");
     c.lines << MedicineDelivery::doctorName(json::at(invoice, "doctor_name"));
     c.lines << QStringLiteral("Payment: ") + json::str(invoice, "payment_status").toUpper();
-    c.amount = QStringLiteral("₹") + MedicineDelivery::wholeRupees(json::number(invoice, "amount"));
+    c.amount = Money::textFromRupees(json::number(invoice, "amount"));
     if (!json::str(invoice, "pdf_url").isEmpty()) c.topButtons.push_back({QStringLiteral("open"), QStringLiteral("Open PDF")});
     return c;
 }

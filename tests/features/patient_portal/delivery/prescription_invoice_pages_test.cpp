@@ -70,9 +70,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("wide");
         QTest::newRow("ship, quoted") << QByteArray(R"({"id":"p","medicine_purchase_mode":"ship","total_payable":640})")
                                       << QStringList{"Velmora Delivery"}
-                                      << QStringList{"Medicine Dispensing & Delivery    ₹640.00",
+                                      << QStringList{"Medicine Dispensing & Delivery    ₹640",
                                                      "Prepared with medicated sucrose globules in sealed vials. Strict prepaid only (no COD)."}
-                                      << QStringList{"💳 Pay Now · ₹640.00"};
+                                      << QStringList{"💳 Pay Now · ₹640"};
         QTest::newRow("ship, not quoted") << QByteArray(R"({"id":"p","medicine_purchase_mode":"ship","total_payable":0})")
                                           << QStringList{"Velmora Delivery"}
                                           << QStringList{"⏳ Pharmacy is reviewing prescription to calculate globule dispensing & delivery fee..."}
@@ -80,7 +80,7 @@ private Q_SLOTS:
         QTest::newRow("ship, paid, in transit")
             << QByteArray(R"({"id":"p","medicine_purchase_mode":"ship","payment_status":"paid","total_payable":520,"carrier_name":"BlueDart"})")
             << QStringList{"Medicines Paid · Preparing"}
-            << QStringList{"✔ Payment Received (₹520.00)", "Dispensary is preparing your customized medicated globules for shipment.",
+            << QStringList{"✔ Payment Received (₹520)", "Dispensary is preparing your customized medicated globules for shipment.",
                            "🚚 Shipped via BlueDart · Tracking: In transit"}
             << QStringList{};
         QTest::newRow("offline") << QByteArray(R"({"id":"p","medicine_purchase_mode":"offline"})")
@@ -111,7 +111,7 @@ private Q_SLOTS:
                                                         {"amount", 499.5}, {"pdf_url", "/inv.pdf"}});
         QCOMPARE(card.title, QStringLiteral("🧾 Consultation invoice • 2026-11-28"));
         QCOMPARE(card.lines, (QStringList{"Dr. Kabir Sen", "Payment: PAID"}));
-        QCOMPARE(card.amount, QStringLiteral("₹500"));
+        QCOMPARE(card.amount, QStringLiteral("₹499.50"));
         QCOMPARE(buttons(card.topButtons), QStringList{"Open PDF"});
         QVERIFY(InvoicesPage::card(Json{{"amount", 350}}).topButtons.empty());
     }

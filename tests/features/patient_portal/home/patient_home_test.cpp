@@ -15,6 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QScrollArea>
+#include <QAccessible>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -307,6 +311,59 @@ private Q_SLOTS:
         auto* hero = h.home->findChild<WellnessHero*>(QStringLiteral("homeGreeting"));
         QVERIFY(hero);
         QCOMPARE(hero->title(), title);
+    }
+
+    void theGreetingFollowsTheProfileWhenTheSessionHasNoName() {
+        HomeHarness h(Json::array(), Json{{"id", "u3"}, {"system_role", "patient"}});
+        auto* hero = h.home->findChild<WellnessHero*>(QStringLiteral("homeGreeting"));
+        QCOMPARE(hero->title(), QStringLiteral("Good to see you, there."));
+        QVERIFY(runTask(h.loaders->profile->load()).ok());
+        QCOMPARE(hero->title(), QStringLiteral("Good to see you, Asha."));
+    }
+
+    void aTileReadsAsAButtonAndCanBePressed() {
+        QWidget window;
+        int taps = 0;
+        auto* tile = new HomeTap(QStringLiteral("BMI calculator"), [&] { ++taps; }, &window);
+        window.show();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(tile);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("BMI calculator"));
+        QVERIFY(iface->actionInterface());
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(taps, 1);
+    }
+
+    void thePlainWheelScrollsThePageNotTheRow() {
+        QScrollArea page;
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* row = new HomeRow(120, 8, false, content);
+        for (int i = 0; i < 12; ++i) {
+            auto* card = new QWidget;
+            card->setFixedSize(200, 100);
+            row->addCard(card);
+        }
+        column->addWidget(row);
+        column->addSpacing(1200);
+        page.setWidget(content);
+        page.setWidgetResizable(true);
+        page.resize(420, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(row->horizontalScrollBar()->maximum() > 0);
+        const auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+            const QPointF at(row->viewport()->rect().center());
+            QWheelEvent event(at, row->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(row->viewport(), &event);
+        };
+        // The row leaves the plain wheel to the page; the Shift wheel moves the row.
+        wheel(Qt::NoModifier);
+        QCOMPARE(row->horizontalScrollBar()->value(), 0);
+        wheel(Qt::ShiftModifier);
+        QVERIFY(row->horizontalScrollBar()->value() > 0);
     }
 
     void greetingWordRules_data() {
