@@ -3,7 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/image_crop_view.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/svg_render.h"
 
@@ -57,7 +57,7 @@ ImageCropperDialog::ImageCropperDialog(const QByteArray& imageBytes, const QStri
     header->addWidget(titleLabel, 1);
     closeButton_ = new QToolButton(this);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
-    closeButton_->setIcon(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant, 20));
+    closeButton_->setIcon(MaterialIcons::icon(u"close", c.onSurfaceVariant, 20));
     closeButton_->setToolTip(tr("Close"));
     closeButton_->setAutoRaise(true);
     connect(closeButton_, &QToolButton::clicked, this, &ImageCropperDialog::reject);

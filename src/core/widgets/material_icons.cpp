@@ -156,4 +156,14 @@ void setOn(QLabel* label, QStringView name, const QColor& color, int size) {
     label->setAccessibleDescription(name.toString());
 }
 
+QLabel* label(QStringView name, const QColor& color, int size, QWidget* parent) {
+    auto* result = new QLabel(parent);
+    setOn(result, name, color, size);
+    result->setFixedSize(size, size);
+    // No style sheet of its own: one sheet per icon would be parsed and matched for every icon
+    // of a screen.
+    result->setAttribute(Qt::WA_TranslucentBackground);
+    return result;
+}
+
 }  // namespace MaterialIcons

@@ -3,7 +3,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/svg_render.h"
 
 #include <QAction>
@@ -227,7 +227,7 @@ SearchableSelectionDialog::SearchableSelectionDialog(QWidget* parent, const QStr
     header->addWidget(titleLabel, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("selectionCloseButton"));
-    close->setIcon(LineIcons::icon(LineIcon::Close, kMuted, 18));
+    close->setIcon(MaterialIcons::icon(u"close", kMuted, 18));
     close->setIconSize(QSize(18, 18));
     close->setFixedSize(32, 32);
     close->setToolTip(QStringLiteral("Close"));
@@ -240,7 +240,7 @@ SearchableSelectionDialog::SearchableSelectionDialog(QWidget* parent, const QStr
     search_->setObjectName(QStringLiteral("selectionSearchField"));
     search_->setPlaceholderText(QStringLiteral("Type to search..."));
     AccessibleNames::addDecoration(search_, searchIcon(kMuted, 18));
-    QAction* clear = search_->addAction(LineIcons::icon(LineIcon::Close, kMuted, 16), QLineEdit::TrailingPosition);
+    QAction* clear = search_->addAction(MaterialIcons::icon(u"close", kMuted, 16), QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("selectionClearAction"));
     clear->setToolTip(QStringLiteral("Clear"));
     clear->setVisible(false);

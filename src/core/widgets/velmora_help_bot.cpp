@@ -10,7 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/svg_render.h"
 
@@ -457,7 +457,7 @@ VelmoraHelpBotModal::VelmoraHelpBotModal(ServiceRegistry& services, BotRole role
         closeButton = new QToolButton(this);
         closeButton->setObjectName(QStringLiteral("closeButton"));
         closeButton->setAutoRaise(true);
-        closeButton->setIcon(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant, 22));
+        closeButton->setIcon(MaterialIcons::icon(u"close", c.onSurfaceVariant, 22));
         closeButton->setIconSize(QSize(22, 22));
         closeButton->setToolTip(tr("Close"));
         connect(closeButton, &QToolButton::clicked, this, [this] { BottomSheet::close(this); });
@@ -648,7 +648,7 @@ void VelmoraHelpBotModal::refresh() {
     const AppColors& c = colors();
     if (tickets) {
         viewToggle_->setToolTip(tr("Back to Chat"));
-        viewToggle_->setIcon(LineIcons::icon(LineIcon::Chat, c.primary, 22));
+        viewToggle_->setIcon(MaterialIcons::icon(u"chat", c.primary, 22));
     } else {
         viewToggle_->setToolTip(QStringLiteral("View My Tickets (%1)").arg(ticketModel_->rowCount()));
         viewToggle_->setIcon(SvgRender::icon(SvgRender::outlineSvg(kReceiptShapes, c.primary), 22));

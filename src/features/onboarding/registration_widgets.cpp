@@ -136,7 +136,7 @@ SectionCard sectionCard(QWidget* parent, const QString& objectName, const QStrin
     head->addWidget(iconLabel, 0, Qt::AlignTop);
     out.title = label(title, out.card, objectName + QStringLiteral("Title"), 17, 800, QColor(0xFF0F172A));
     head->addWidget(out.title, 1);
-    out.completed = LineIcons::label(LineIcon::CheckCircle, QColor(0xFF16A34A), 24, out.card);
+    out.completed = MaterialIcons::label(u"check_circle", QColor(0xFF16A34A), 24, out.card);
     out.completed->setObjectName(objectName + QStringLiteral("Completed"));
     out.completed->hide();
     head->addWidget(out.completed, 0, Qt::AlignTop);
@@ -225,7 +225,7 @@ void PickField::keyPressEvent(QKeyEvent* event) {
 PickInput pickField(QWidget* parent, const QString& objectName, const QString& caption, const QIcon& icon, const QString& hint) {
     PickInput out;
     out.edit = new PickField(parent);
-    AccessibleNames::addDecoration(out.edit, LineIcons::icon(LineIcon::ArrowForward, QColor(0xFF94A3B8), 16), QLineEdit::TrailingPosition);
+    AccessibleNames::addDecoration(out.edit, MaterialIcons::icon(u"arrow_forward", QColor(0xFF94A3B8), 16), QLineEdit::TrailingPosition);
     const LabelledInput l = iconEdit(parent, out.edit, objectName, caption, icon, hint);
     out.block = l.block;
     out.error = l.error;

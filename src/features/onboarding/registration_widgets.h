@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/onboarding/registration_lists.h"
 
 #include <QColor>

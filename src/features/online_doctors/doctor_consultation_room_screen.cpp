@@ -9,7 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "features/cases/presentation/narrative_notes_form.h"
 #include "features/online_doctors/homeo_prescription_dialog.h"
@@ -36,10 +36,10 @@ const QColor kTeal(0x00897B);
 const QColor kGreen(0x2ECC71);
 const QColor kRed(0xE53935);
 
-QToolButton* iconButton(QWidget* parent, LineIcon icon, const QColor& color, const QString& tip, const QString& name, int size = 20) {
+QToolButton* iconButton(QWidget* parent, QStringView icon, const QColor& color, const QString& tip, const QString& name, int size = 20) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setIcon(LineIcons::icon(icon, color, size));
+    b->setIcon(MaterialIcons::icon(icon, color, size));
     b->setIconSize(QSize(size, size));
     b->setToolTip(tip);
     b->setAccessibleName(tip);
@@ -112,7 +112,7 @@ FloatingCallPanel::FloatingCallPanel(const QString& patientName, QWidget* parent
     name->setMinimumWidth(10);
     name->setText(name->fontMetrics().elidedText(patientName, Qt::ElideRight, kWidth - 80));
     top->addWidget(name, 1);
-    expand_ = iconButton(dragBar_, LineIcon::OpenInNew, Qt::white, QStringLiteral("Expand to Fullscreen"), QStringLiteral("panelExpand"), 18);
+    expand_ = iconButton(dragBar_, u"open_in_new", Qt::white, QStringLiteral("Expand to Fullscreen"), QStringLiteral("panelExpand"), 18);
     top->addWidget(expand_);
     dragBar_->installEventFilter(this);
     layout->addWidget(dragBar_);
@@ -130,18 +130,18 @@ FloatingCallPanel::FloatingCallPanel(const QString& patientName, QWidget* parent
     auto* bottom = new QHBoxLayout(bottomBar);
     bottom->setContentsMargins(6, 2, 6, 2);
     // The call's microphone and camera belong to the browser: a switch here would mute nothing.
-    microphone_ = iconButton(bottomBar, LineIcon::Sms, Qt::white, QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled),
+    microphone_ = iconButton(bottomBar, u"sms", Qt::white, QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled),
                              QStringLiteral("panelMicrophone"));
     microphone_->setIcon(deviceIcon(false));
     microphone_->setAccessibleName(QStringLiteral("Microphone: ") + QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled));
     microphone_->setEnabled(false);
-    camera_ = iconButton(bottomBar, LineIcon::Eye, Qt::white, QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled),
+    camera_ = iconButton(bottomBar, u"visibility", Qt::white, QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled),
                          QStringLiteral("panelCamera"));
     camera_->setIcon(deviceIcon(true));
     camera_->setAccessibleName(QStringLiteral("Camera: ") + QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled));
     camera_->setEnabled(false);
-    prescription_ = iconButton(bottomBar, LineIcon::Edit, kGreen, QStringLiteral("Write Prescription"), QStringLiteral("panelPrescription"));
-    end_ = iconButton(bottomBar, LineIcon::Phone, kRed, QStringLiteral("End Consultation"), QStringLiteral("panelEnd"));
+    prescription_ = iconButton(bottomBar, u"edit", kGreen, QStringLiteral("Write Prescription"), QStringLiteral("panelPrescription"));
+    end_ = iconButton(bottomBar, u"phone", kRed, QStringLiteral("End Consultation"), QStringLiteral("panelEnd"));
     for (QToolButton* b : {microphone_, camera_, prescription_, end_}) {
         bottom->addStretch();
         bottom->addWidget(b);
@@ -233,7 +233,7 @@ DoctorConsultationRoomScreen::DoctorConsultationRoomScreen(ServiceRegistry& serv
     preparingPage_->setObjectName(QStringLiteral("casePreparing"));
     auto* pl = new QVBoxLayout(preparingPage_);
     pl->addStretch();
-    pl->addWidget(LineIcons::label(LineIcon::Checklist, kTeal, 48, preparingPage_), 0, Qt::AlignCenter);
+    pl->addWidget(MaterialIcons::label(u"checklist", kTeal, 48, preparingPage_), 0, Qt::AlignCenter);
     pl->addWidget(plain(QString::fromLatin1(kPreparingText), preparingPage_, AppTheme::current().colors.onSurface, 15), 0, Qt::AlignCenter);
     auto* retry = new QPushButton(QStringLiteral("Retry Starting Case"), preparingPage_);
     retry->setObjectName(QStringLiteral("retryCaseStart"));
@@ -281,7 +281,7 @@ QWidget* DoctorConsultationRoomScreen::buildHeader() {
     header->setPalette(hp);
     auto* h = new QHBoxLayout(header);
     h->setContentsMargins(8, 4, 12, 4);
-    QToolButton* back = iconButton(header, LineIcon::ArrowBack, Qt::white, QStringLiteral("Back"), QStringLiteral("roomBack"));
+    QToolButton* back = iconButton(header, u"arrow_back", Qt::white, QStringLiteral("Back"), QStringLiteral("roomBack"));
     connect(back, &QToolButton::clicked, this, [this] { fireAndForget(leave()); });
     h->addWidget(back);
     auto* titles = new QVBoxLayout;
@@ -293,7 +293,7 @@ QWidget* DoctorConsultationRoomScreen::buildHeader() {
     titles->addWidget(plain(QStringLiteral("Live Secure Consultation • Recording & Encrypted"), header, kGreen, 11));
     h->addLayout(titles, 1);
 
-    modeIcon_ = iconButton(header, LineIcon::OpenInNew, Qt::white, QString(), QStringLiteral("modeIcon"));
+    modeIcon_ = iconButton(header, u"open_in_new", Qt::white, QString(), QStringLiteral("modeIcon"));
     connect(modeIcon_, &QToolButton::clicked, this, [this] { setWorkspaceShown(!workspaceShown_); });
     h->addWidget(modeIcon_);
     modeButton_ = new QPushButton(header);
@@ -301,7 +301,7 @@ QWidget* DoctorConsultationRoomScreen::buildHeader() {
     modeButton_->setProperty("variant", QStringLiteral("filled"));
     connect(modeButton_, &QPushButton::clicked, this, [this] { setWorkspaceShown(!workspaceShown_); });
     h->addWidget(modeButton_);
-    QToolButton* end = iconButton(header, LineIcon::Phone, kRed, QStringLiteral("End Consultation"), QStringLiteral("endConsultation"), 22);
+    QToolButton* end = iconButton(header, u"phone", kRed, QStringLiteral("End Consultation"), QStringLiteral("endConsultation"), 22);
     connect(end, &QToolButton::clicked, this, [this] { fireAndForget(leave()); });
     h->addWidget(end);
     return header;
@@ -314,7 +314,7 @@ QWidget* DoctorConsultationRoomScreen::buildVideoArea(QWidget* parent, bool) {
     area->setObjectName(QStringLiteral("videoArea"));
     auto* l = new QVBoxLayout(area);
     l->addStretch();
-    l->addWidget(LineIcons::label(LineIcon::OpenInNew, kTeal, 56, area), 0, Qt::AlignCenter);
+    l->addWidget(MaterialIcons::label(u"open_in_new", kTeal, 56, area), 0, Qt::AlignCenter);
     l->addWidget(plain(QStringLiteral("The video call is open in your browser."), area, Qt::white, 18, true), 0, Qt::AlignCenter);
     auto* note = plain(QStringLiteral("Camera and microphone are controlled there.\nKeep this room open for the case notes and the prescription."),
                        area, QColor(0xB0BEC5), 13);
@@ -362,12 +362,12 @@ QWidget* DoctorConsultationRoomScreen::buildReadyWorkspace() {
         return area;
     };
     auto* notes = new NarrativeNotesForm(services_, clinicId_, *caseId_);
-    tabs->addTab(scroll(notes), LineIcons::icon(LineIcon::Checklist, kTeal, 18), QStringLiteral("Case Taking Notes"));
+    tabs->addTab(scroll(notes), MaterialIcons::icon(u"checklist", kTeal, 18), QStringLiteral("Case Taking Notes"));
     QPointer<DoctorConsultationRoomScreen> self(this);
     auto* panel = new RepertorizationPanel(services_, clinicId_, *caseId_, [self](const Json& remedy) {
         if (self) self->openPrescriptionDialog(json::optStr(remedy, "name"));
     });
-    tabs->addTab(scroll(panel), LineIcons::icon(LineIcon::Leaf, kTeal, 18), QStringLiteral("Kent Rubrics && Totality"));
+    tabs->addTab(scroll(panel), MaterialIcons::icon(u"eco", kTeal, 18), QStringLiteral("Kent Rubrics && Totality"));
     l->addWidget(tabs, 1);
     return page;
 }
@@ -390,12 +390,12 @@ void DoctorConsultationRoomScreen::syncMode() {
     const AppColors& c = AppTheme::current().colors;
     Q_UNUSED(c);
     body_->setCurrentWidget(workspaceShown_ ? static_cast<QWidget*>(workspace_) : video_);
-    modeIcon_->setIcon(LineIcons::icon(workspaceShown_ ? LineIcon::OpenInNew : LineIcon::Desktop, Qt::white, 20));
+    modeIcon_->setIcon(MaterialIcons::icon(workspaceShown_ ? u"open_in_new" : u"desktop_windows", Qt::white, 20));
     const QString tip = workspaceShown_ ? QStringLiteral("Expand to Fullscreen") : QStringLiteral("Minimize to Floating Overlay");
     modeIcon_->setToolTip(tip);
     modeIcon_->setAccessibleName(tip);
     modeButton_->setText(workspaceShown_ ? QStringLiteral("Expand Video") : QStringLiteral("Start Case Taking"));
-    modeButton_->setIcon(LineIcons::icon(workspaceShown_ ? LineIcon::OpenInNew : LineIcon::Edit, Qt::white, 18));
+    modeButton_->setIcon(MaterialIcons::icon(workspaceShown_ ? u"open_in_new" : u"edit", Qt::white, 18));
     panel_->setVisible(workspaceShown_);
     if (workspaceShown_) {
         placePanel();

@@ -13,6 +13,7 @@
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/secure_checkout_dialog.h"
 #include "core/widgets/visibility.h"
@@ -324,6 +325,7 @@ void DoctorDetailScreen::build() {
     coinsBox_ = new QFrame(priceCard);
     auto* coinsLayout = new QHBoxLayout(coinsBox_);
     coinsLayout->setContentsMargins(0, 4, 0, 4);
+    coinsLayout->addWidget(MaterialIcons::label(u"monetization_on", QColor(0xFFF59E0B), 24, coinsBox_), 0, Qt::AlignTop);
     auto* coinsText = new QVBoxLayout;
     coinsTitle_ = plain(QString(), coinsBox_, QStringLiteral("coinsTitle"));
     coinsSave_ = plain(QString(), coinsBox_);
@@ -360,6 +362,7 @@ void DoctorDetailScreen::build() {
     bookButton_->setObjectName(QStringLiteral("bookButton"));
     bookButton_->setProperty("variant", "filled");
     bookButton_->setMinimumHeight(50);
+    bookButton_->setIcon(MaterialIcons::icon(u"calendar_today", AppTheme::current().colors.onPrimary, 20));
     connect(bookButton_, &QPushButton::clicked, this, [this] { fireAndForget(book()); });
     bp->addWidget(bookButton_);
     layout->addWidget(bookingPart_);
@@ -414,7 +417,7 @@ void DoctorDetailScreen::redraw() {
     appliedRow_->setVisible(couponCode_.has_value());
     if (couponCode_) appliedLabel_->setText(QStringLiteral("Applied: ") + *couponCode_);
     coinsBox_->setVisible(coins_ > 0);
-    coinsTitle_->setText(QStringLiteral("🪙 Redeem CareCoins (%1 available)").arg(coins_));
+    coinsTitle_->setText(QStringLiteral("Redeem CareCoins (%1 available)").arg(coins_));
     coinsSave_->setText(QStringLiteral("Save up to ₹%1 on this booking").arg(std::min(fee_, coins_)));
     {
         const QSignalBlocker block(coinsSwitch_);
@@ -428,7 +431,7 @@ void DoctorDetailScreen::redraw() {
     const QString note = DoctorBookingRules::earnNote(fee_);
     earnNote_->setVisible(!note.isEmpty());
     earnNote_->setText(note);
-    bookButton_->setText(QStringLiteral("📅 ") + DoctorBookingRules::bookButtonText(price.total));
+    bookButton_->setText(DoctorBookingRules::bookButtonText(price.total));
     bookButton_->setEnabled(!booking_ && selectedSlot_.has_value());
 }
 
@@ -586,12 +589,14 @@ QCoro::Task<void> DoctorDetailScreen::runBook() {
     booking_ = false;
     redraw();
     const int choice = co_await showAlert(
-        this, QStringLiteral("✔ Consultation Confirmed!"),
+        this, QStringLiteral("Consultation Confirmed!"),
         QStringLiteral("Your consultation has been booked successfully.\n\n"
                        "• The appointment is now visible under \"Upcoming / Ongoing\" in your Consultations tab.\n"
                        "• The Join button will be active 5 minutes before your scheduled appointment.\n"
                        "• A WhatsApp confirmation with details has been sent to your registered mobile number."),
-        {AlertButton{QStringLiteral("Stay here"), false}, AlertButton{QStringLiteral("📅 View Consultations"), true}});
+        {AlertButton{QStringLiteral("Stay here"), false},
+         AlertButton{QStringLiteral("View Consultations"), true, QStringLiteral("calendar_today")}},
+        true, nullptr, QStringLiteral("check_circle"));
     if (!self) co_return;
     if (choice == 1) {
         if (Navigator* navigator = Navigator::of(this)) navigator->pop(true);

@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/form_keys.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/doctor_booking/data/doctor_booking_rules.h"
 #include "features/doctor_booking/data/doctor_directory_rules.h"
@@ -320,9 +321,13 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
     }
     chipRow->addStretch(1);
     panelLayout->addLayout(chipRow);
+    auto* countRow = new QHBoxLayout();
+    countRow->setSpacing(6);
+    countRow->addWidget(MaterialIcons::label(u"verified", theme.colors.primary, 18, panel));
     count_ = new QLabel(panel);
     count_->setObjectName(QStringLiteral("doctorCount"));
-    panelLayout->addWidget(count_);
+    countRow->addWidget(count_, 1);
+    panelLayout->addLayout(countRow);
     outer->addWidget(panel);
 
     auto* heading = new QLabel(QStringLiteral("Verified Doctors & Specialists"), this);
@@ -431,7 +436,7 @@ void DoctorDirectoryPage::refilter() {
     std::vector<int> rows = DoctorDirectoryRules::filtered(searchTexts_, stream_, searchBy_, query_);
     const int count = int(rows.size());
     model_->setDoctors(&doctors_, std::move(rows));
-    count_->setText(QStringLiteral("✔ ") + DoctorDirectoryRules::countText(count));
+    count_->setText(DoctorDirectoryRules::countText(count));
     if (loading_ && doctors_.empty()) {
         body_->setCurrentWidget(progress_);
         return;
