@@ -4,7 +4,6 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/material_icons.h"
-#include "core/widgets/svg_render.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -26,8 +25,7 @@ const QColor kMuted(0xFF64748B);
 const QColor kRadio(0xFF94A3B8);
 
 QIcon searchIcon(const QColor& color, int size) {
-    return SvgRender::icon(SvgRender::outlineSvg(R"(<circle cx="10.5" cy="10.5" r="6.5"/><path d="M15.5 15.5l5 5"/>)", color),
-                           size);
+    return MaterialIcons::icon(u"search", color, size);
 }
 
 QColor tint(const QColor& c, qreal opacity) {

@@ -53,10 +53,10 @@ struct ShiftDefault {
 
 const std::array<ShiftDefault, 4>& shiftDefaults() {
     static const std::array<ShiftDefault, 4> defaults{{
-        {"Morning Shift", u"lightbulb", QColor(245, 158, 11), true, "08:00 AM", "01:00 PM"},
-        {"Afternoon Shift", u"offline_bolt", QColor(234, 88, 12), false, "01:00 PM", "05:00 PM"},
-        {"Evening Shift", u"public", QColor(79, 70, 229), true, "05:00 PM", "09:00 PM"},
-        {"Night Shift", u"lock_clock", QColor(30, 58, 138), false, "09:00 PM", "06:00 AM"},
+        {"Morning Shift", u"wb_sunny", QColor(245, 158, 11), true, "08:00 AM", "01:00 PM"},
+        {"Afternoon Shift", u"wb_twilight", QColor(234, 88, 12), false, "01:00 PM", "05:00 PM"},
+        {"Evening Shift", u"nightlight", QColor(79, 70, 229), true, "05:00 PM", "09:00 PM"},
+        {"Night Shift", u"bed", QColor(30, 58, 138), false, "09:00 PM", "06:00 AM"},
     }};
     return defaults;
 }
@@ -213,7 +213,7 @@ DoctorFirstTimeSetupDialog::DoctorFirstTimeSetupDialog(ServiceRegistry& services
     avatar_->setObjectName(QStringLiteral("setupAvatar"));
     auto* badge = new QPushButton(avatar_);
     badge->setObjectName(QStringLiteral("setupCameraBadge"));
-    badge->setIcon(MaterialIcons::icon(u"edit", Qt::white, 14));
+    badge->setIcon(MaterialIcons::icon(u"photo_camera", Qt::white, 14));
     badge->setToolTip(QStringLiteral("Upload & Crop Profile Photo"));
     badge->setAccessibleName(badge->toolTip());
     badge->setFocusPolicy(Qt::NoFocus);  // the text button below is the keyboard's way
@@ -223,7 +223,7 @@ DoctorFirstTimeSetupDialog::DoctorFirstTimeSetupDialog(ServiceRegistry& services
                                         "min-width:24px;max-width:24px;min-height:24px;max-height:24px;}")
                              .arg(theme.primary.name()));
     photoBox->addWidget(avatar_, 0, Qt::AlignHCenter);
-    photoButton_ = new QPushButton(MaterialIcons::icon(u"edit", theme.primary, 18),
+    photoButton_ = new QPushButton(MaterialIcons::icon(u"crop", theme.primary, 18),
                                    QStringLiteral("Upload && Crop Profile Photo"), body);
     photoButton_->setObjectName(QStringLiteral("setupPhotoButton"));
     photoButton_->setProperty("variant", QStringLiteral("text"));

@@ -103,7 +103,7 @@ DoctorOfferResponseScreen::DoctorOfferResponseScreen(ServiceRegistry& services, 
     auto* errorColumn = new CenteredColumn(500, 24, 24, 24, stack_);
     errorView_ = errorColumn;
     errorColumn->column()->addStretch(1);
-    errorColumn->column()->addWidget(MaterialIcons::label(u"warning", QColor(245, 158, 11), 72, errorView_), 0, Qt::AlignHCenter);
+    errorColumn->column()->addWidget(MaterialIcons::label(u"error", QColor(245, 158, 11), 72, errorView_), 0, Qt::AlignHCenter);
     errorLabel_ = plain(QString(), errorView_, QStringLiteral("font-size:16px;"));
     errorLabel_->setObjectName(QStringLiteral("offerError"));
     errorLabel_->setAlignment(Qt::AlignHCenter);
@@ -215,7 +215,7 @@ QWidget* DoctorOfferResponseScreen::buildOffer(const Json& offer) {
                                      : QStringLiteral("background:#fef2f2;border:1px solid #ef4444;border-radius:12px;"));
         auto* row = new QHBoxLayout(banner);
         row->setContentsMargins(16, 12, 16, 12);
-        row->addWidget(MaterialIcons::label(accepted ? u"check_circle" : u"close",
+        row->addWidget(MaterialIcons::label(accepted ? u"check_circle" : u"cancel",
                                         accepted ? QColor(5, 150, 105) : kRed, 28, banner),
                        0, Qt::AlignTop);
         auto* texts = new QVBoxLayout();
@@ -342,7 +342,7 @@ QWidget* DoctorOfferResponseScreen::buildOffer(const Json& offer) {
         accept_ = new ProgressButton(QStringLiteral("ACCEPT APPOINTMENT OFFER"), response);
         accept_->setObjectName(QStringLiteral("offerAccept"));
         accept_->setProperty("variant", QStringLiteral("filled"));
-        accept_->setIdleIcon(MaterialIcons::icon(u"check_circle", Qt::white, 18));
+        accept_->setIdleIcon(MaterialIcons::icon(u"check", Qt::white, 18));
         accept_->setBusyText(QStringLiteral("ACCEPT APPOINTMENT OFFER"));
         decline_ = new QPushButton(MaterialIcons::icon(u"close", kRed, 18), QStringLiteral("DECLINE / REJECT"), response);
         decline_->setObjectName(QStringLiteral("offerDecline"));

@@ -63,22 +63,8 @@ QLabel* plain(const QString& text, QWidget* parent, const QColor& color, int px,
 
 // The panel's microphone and camera, drawn in the muted grey of controls that act elsewhere.
 QIcon deviceIcon(bool camera) {
-    QPixmap pixmap(QSize(40, 40));
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x90A4AE), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    if (camera) {
-        p.drawRoundedRect(QRectF(2, 6, 11, 8), 2, 2);
-        p.drawPolygon(QPolygonF({QPointF(13, 9), QPointF(18, 6.5), QPointF(18, 13.5), QPointF(13, 11)}));
-    } else {
-        p.drawRoundedRect(QRectF(7.5, 2, 5, 10), 2.5, 2.5);
-        p.drawArc(QRectF(5, 5, 10, 10), 200 * 16, 140 * 16);
-        p.drawLine(QPointF(10, 15), QPointF(10, 18));
-    }
-    p.end();
+    // The same grey when disabled: the style would otherwise fade it a second time.
+    const QPixmap pixmap = MaterialIcons::pixmap(camera ? u"videocam" : u"mic", QColor(0x90A4AE), 20, 2.0);
     QIcon icon;
     icon.addPixmap(pixmap, QIcon::Normal);
     icon.addPixmap(pixmap, QIcon::Disabled);
@@ -107,12 +93,12 @@ FloatingCallPanel::FloatingCallPanel(const QString& patientName, QWidget* parent
     dragBar_->setPalette(bar);
     auto* top = new QHBoxLayout(dragBar_);
     top->setContentsMargins(8, 4, 4, 4);
-    top->addWidget(plain(QStringLiteral("⠿"), dragBar_, Qt::white, 14));
+    top->addWidget(MaterialIcons::label(u"drag_indicator", Qt::white, 18, dragBar_));
     auto* name = plain(patientName, dragBar_, Qt::white, 13, true);
     name->setMinimumWidth(10);
     name->setText(name->fontMetrics().elidedText(patientName, Qt::ElideRight, kWidth - 80));
     top->addWidget(name, 1);
-    expand_ = iconButton(dragBar_, u"open_in_new", Qt::white, QStringLiteral("Expand to Fullscreen"), QStringLiteral("panelExpand"), 18);
+    expand_ = iconButton(dragBar_, u"fullscreen", Qt::white, QStringLiteral("Expand to Fullscreen"), QStringLiteral("panelExpand"), 18);
     top->addWidget(expand_);
     dragBar_->installEventFilter(this);
     layout->addWidget(dragBar_);
@@ -130,18 +116,18 @@ FloatingCallPanel::FloatingCallPanel(const QString& patientName, QWidget* parent
     auto* bottom = new QHBoxLayout(bottomBar);
     bottom->setContentsMargins(6, 2, 6, 2);
     // The call's microphone and camera belong to the browser: a switch here would mute nothing.
-    microphone_ = iconButton(bottomBar, u"sms", Qt::white, QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled),
+    microphone_ = iconButton(bottomBar, u"mic", Qt::white, QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled),
                              QStringLiteral("panelMicrophone"));
     microphone_->setIcon(deviceIcon(false));
     microphone_->setAccessibleName(QStringLiteral("Microphone: ") + QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled));
     microphone_->setEnabled(false);
-    camera_ = iconButton(bottomBar, u"visibility", Qt::white, QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled),
+    camera_ = iconButton(bottomBar, u"videocam", Qt::white, QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled),
                          QStringLiteral("panelCamera"));
     camera_->setIcon(deviceIcon(true));
     camera_->setAccessibleName(QStringLiteral("Camera: ") + QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled));
     camera_->setEnabled(false);
-    prescription_ = iconButton(bottomBar, u"edit", kGreen, QStringLiteral("Write Prescription"), QStringLiteral("panelPrescription"));
-    end_ = iconButton(bottomBar, u"phone", kRed, QStringLiteral("End Consultation"), QStringLiteral("panelEnd"));
+    prescription_ = iconButton(bottomBar, u"edit_note", kGreen, QStringLiteral("Write Prescription"), QStringLiteral("panelPrescription"));
+    end_ = iconButton(bottomBar, u"call_end", kRed, QStringLiteral("End Consultation"), QStringLiteral("panelEnd"));
     for (QToolButton* b : {microphone_, camera_, prescription_, end_}) {
         bottom->addStretch();
         bottom->addWidget(b);
@@ -233,7 +219,7 @@ DoctorConsultationRoomScreen::DoctorConsultationRoomScreen(ServiceRegistry& serv
     preparingPage_->setObjectName(QStringLiteral("casePreparing"));
     auto* pl = new QVBoxLayout(preparingPage_);
     pl->addStretch();
-    pl->addWidget(MaterialIcons::label(u"checklist", kTeal, 48, preparingPage_), 0, Qt::AlignCenter);
+    pl->addWidget(MaterialIcons::label(u"notes", kTeal, 48, preparingPage_), 0, Qt::AlignCenter);
     pl->addWidget(plain(QString::fromLatin1(kPreparingText), preparingPage_, AppTheme::current().colors.onSurface, 15), 0, Qt::AlignCenter);
     auto* retry = new QPushButton(QStringLiteral("Retry Starting Case"), preparingPage_);
     retry->setObjectName(QStringLiteral("retryCaseStart"));
@@ -301,7 +287,7 @@ QWidget* DoctorConsultationRoomScreen::buildHeader() {
     modeButton_->setProperty("variant", QStringLiteral("filled"));
     connect(modeButton_, &QPushButton::clicked, this, [this] { setWorkspaceShown(!workspaceShown_); });
     h->addWidget(modeButton_);
-    QToolButton* end = iconButton(header, u"phone", kRed, QStringLiteral("End Consultation"), QStringLiteral("endConsultation"), 22);
+    QToolButton* end = iconButton(header, u"call_end", kRed, QStringLiteral("End Consultation"), QStringLiteral("endConsultation"), 22);
     connect(end, &QToolButton::clicked, this, [this] { fireAndForget(leave()); });
     h->addWidget(end);
     return header;
@@ -314,7 +300,7 @@ QWidget* DoctorConsultationRoomScreen::buildVideoArea(QWidget* parent, bool) {
     area->setObjectName(QStringLiteral("videoArea"));
     auto* l = new QVBoxLayout(area);
     l->addStretch();
-    l->addWidget(MaterialIcons::label(u"open_in_new", kTeal, 56, area), 0, Qt::AlignCenter);
+    l->addWidget(MaterialIcons::label(u"videocam", kTeal, 56, area), 0, Qt::AlignCenter);
     l->addWidget(plain(QStringLiteral("The video call is open in your browser."), area, Qt::white, 18, true), 0, Qt::AlignCenter);
     auto* note = plain(QStringLiteral("Camera and microphone are controlled there.\nKeep this room open for the case notes and the prescription."),
                        area, QColor(0xB0BEC5), 13);
@@ -367,7 +353,7 @@ QWidget* DoctorConsultationRoomScreen::buildReadyWorkspace() {
     auto* panel = new RepertorizationPanel(services_, clinicId_, *caseId_, [self](const Json& remedy) {
         if (self) self->openPrescriptionDialog(json::optStr(remedy, "name"));
     });
-    tabs->addTab(scroll(panel), MaterialIcons::icon(u"eco", kTeal, 18), QStringLiteral("Kent Rubrics && Totality"));
+    tabs->addTab(scroll(panel), MaterialIcons::icon(u"account_tree", kTeal, 18), QStringLiteral("Kent Rubrics && Totality"));
     l->addWidget(tabs, 1);
     return page;
 }
@@ -390,12 +376,12 @@ void DoctorConsultationRoomScreen::syncMode() {
     const AppColors& c = AppTheme::current().colors;
     Q_UNUSED(c);
     body_->setCurrentWidget(workspaceShown_ ? static_cast<QWidget*>(workspace_) : video_);
-    modeIcon_->setIcon(MaterialIcons::icon(workspaceShown_ ? u"open_in_new" : u"desktop_windows", Qt::white, 20));
+    modeIcon_->setIcon(MaterialIcons::icon(workspaceShown_ ? u"fullscreen" : u"picture_in_picture", Qt::white, 20));
     const QString tip = workspaceShown_ ? QStringLiteral("Expand to Fullscreen") : QStringLiteral("Minimize to Floating Overlay");
     modeIcon_->setToolTip(tip);
     modeIcon_->setAccessibleName(tip);
     modeButton_->setText(workspaceShown_ ? QStringLiteral("Expand Video") : QStringLiteral("Start Case Taking"));
-    modeButton_->setIcon(MaterialIcons::icon(workspaceShown_ ? u"open_in_new" : u"edit", Qt::white, 18));
+    modeButton_->setIcon(MaterialIcons::icon(workspaceShown_ ? u"fullscreen" : u"edit_note", Qt::white, 18));
     panel_->setVisible(workspaceShown_);
     if (workspaceShown_) {
         placePanel();

@@ -200,11 +200,11 @@ OnlineMedicalDoctorDashboard::OnlineMedicalDoctorDashboard(ServiceRegistry& serv
     };
     connect(barButton(u"medical_information", c.primary, QStringLiteral("Unified Patient Records"), QStringLiteral("patientRecords")),
             &QToolButton::clicked, this, [this] { openPatientRecords(); });
-    connect(barButton(u"chat", QColor(0x25, 0xD3, 0x66), QStringLiteral("WhatsApp Inquiries & Replies"), QStringLiteral("whatsApp")),
+    connect(barButton(u"forum", QColor(0x25, 0xD3, 0x66), QStringLiteral("WhatsApp Inquiries & Replies"), QStringLiteral("whatsApp")),
             &QToolButton::clicked, this, [this] { openWhatsAppInquiries(); });
     connect(barButton(u"smart_toy", c.primary, QStringLiteral("Need help?"), QStringLiteral("help")), &QToolButton::clicked, this,
             [this] { openSupport(); });
-    connect(barButton(u"edit", c.primary, QStringLiteral("Settings"), QStringLiteral("settings")), &QToolButton::clicked, this,
+    connect(barButton(u"settings", c.primary, QStringLiteral("Settings"), QStringLiteral("settings")), &QToolButton::clicked, this,
             [this] { fireAndForget(editSettings()); });
     QToolButton* refresh = barButton(u"refresh", c.primary, QStringLiteral("Refresh"), QStringLiteral("refresh"));
     refresh->setToolTip(QStringLiteral("Refresh (F5)"));
@@ -272,10 +272,10 @@ OnlineMedicalDoctorDashboard::OnlineMedicalDoctorDashboard(ServiceRegistry& serv
     connect(historyPdf_, &QPushButton::clicked, this, [this] { fireAndForget(openHistoryPdf(historyView_->currentIndex().row())); });
 
     tabs_->addTab(todayArea_, MaterialIcons::icon(u"calendar_today", c.primary), QStringLiteral("Today"));
-    tabs_->addTab(availabilityArea_, MaterialIcons::icon(u"lock_clock", c.primary), QStringLiteral("Availability"));
-    tabs_->addTab(historyPages_, MaterialIcons::icon(u"menu_book", c.primary), QStringLiteral("History"));
+    tabs_->addTab(availabilityArea_, MaterialIcons::icon(u"schedule", c.primary), QStringLiteral("Availability"));
+    tabs_->addTab(historyPages_, MaterialIcons::icon(u"history", c.primary), QStringLiteral("History"));
     tabs_->addTab(profileArea_, MaterialIcons::icon(u"person", c.primary), QStringLiteral("Profile"));
-    tabs_->addTab(settingsArea_, MaterialIcons::icon(u"edit", c.primary), QStringLiteral("Settings"));
+    tabs_->addTab(settingsArea_, MaterialIcons::icon(u"settings", c.primary), QStringLiteral("Settings"));
     cl->addWidget(tabs_, 1);
     body_->addWidget(content_);
 
@@ -563,7 +563,7 @@ void OnlineMedicalDoctorDashboard::buildAvailability() {
     QWidget* root = l->parentWidget();
     QFrame* header = card(root, QStringLiteral("availabilityHeader"));
     auto* hl = new QHBoxLayout(header);
-    hl->addWidget(MaterialIcons::label(u"lock_clock", c.primary, 28, header), 0, Qt::AlignTop);
+    hl->addWidget(MaterialIcons::label(u"schedule", c.primary, 28, header), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     auto* title = plain(QStringLiteral("Your appointment windows"), header);
     AppTheme::applyTextStyle(title, AppTheme::current().text.titleMedium);
@@ -608,7 +608,7 @@ void OnlineMedicalDoctorDashboard::fillHistory() {
                              QStringLiteral(" • ") + json::str(h, "time") + QLatin1Char('\n') +
                              json::str(h, "prescription", QStringLiteral("No prescription text stored."))
                                  .section(QLatin1Char('\n'), 0, 3);
-        auto* item = new QStandardItem(MaterialIcons::icon(u"menu_book", AppTheme::current().colors.primary), text);
+        auto* item = new QStandardItem(MaterialIcons::icon(u"history", AppTheme::current().colors.primary), text);
         item->setData(json::str(h, "prescription_pdf"), kPdfRole);
         item->setToolTip(json::str(h, "prescription_pdf").isEmpty() ? QString() : QStringLiteral("Prescription PDF available"));
         historyModel_->appendRow(item);
@@ -648,7 +648,7 @@ void OnlineMedicalDoctorDashboard::buildProfile() {
     avatarBox->addWidget(avatar);
     auto* camera = new QToolButton(id);
     camera->setObjectName(QStringLiteral("cameraBadge"));
-    camera->setIcon(MaterialIcons::icon(u"edit", c.primary, 16));
+    camera->setIcon(MaterialIcons::icon(u"photo_camera", c.primary, 16));
     camera->setToolTip(QStringLiteral("Change photo"));
     camera->setAccessibleName(QStringLiteral("Change photo"));
     connect(camera, &QToolButton::clicked, this, [this] { fireAndForget(uploadProfilePhoto()); });
@@ -662,7 +662,7 @@ void OnlineMedicalDoctorDashboard::buildProfile() {
     who->addWidget(plain(dd::stream(profile_).toUpper(), id));
     const bool isVerified = dd::verified(profile_);
     auto* ver = new QHBoxLayout();
-    ver->addWidget(MaterialIcons::label(isVerified ? u"verified" : u"lock_clock",
+    ver->addWidget(MaterialIcons::label(isVerified ? u"verified" : u"pending",
                                     isVerified ? QColor(0x1B, 0x7F, 0x3B) : c.onSurfaceVariant, 16, id));
     auto* verText = plain(isVerified ? QStringLiteral("Verified professional") : QStringLiteral("Verification pending"), id, false);
     verText->setObjectName(QStringLiteral("verifiedText"));
@@ -722,7 +722,7 @@ void OnlineMedicalDoctorDashboard::buildSettings() {
         std::function<void()> tap;
     };
     const QList<Entry> entries{
-        {u"badge", QStringLiteral("Bank & Payout Details"),
+        {u"account_balance", QStringLiteral("Bank & Payout Details"),
          summary.isEmpty() ? QStringLiteral("Add your bank account & UPI ID to receive consultation fee payouts.") : summary,
          QStringLiteral("bankCard"), [this] { fireAndForget(editBankDetails()); }},
         {u"person", QStringLiteral("Doctor Profile Photo"),
@@ -731,10 +731,10 @@ void OnlineMedicalDoctorDashboard::buildSettings() {
         {u"medical_services", QStringLiteral("Profile & online booking settings"),
          QStringLiteral("Set consultation fee, searchable diseases, specialisations, languages and whether you accept online bookings."),
          QStringLiteral("settingsCard"), [this] { fireAndForget(editSettings()); }},
-        {u"lock_clock", QStringLiteral("Availability"),
+        {u"schedule", QStringLiteral("Availability"),
          QStringLiteral("Choose up to four daily appointment windows with 30-minute bookable slots."), QStringLiteral("availabilityCard"),
          [this] { fireAndForget(editAvailability()); }},
-        {u"chat", QStringLiteral("WhatsApp Inquiries & Patient Replies"),
+        {u"forum", QStringLiteral("WhatsApp Inquiries & Patient Replies"),
          QStringLiteral("View patient messages, follow-up replies, booking requests and send doctor replies."),
          QStringLiteral("whatsAppCard"), [this] { openWhatsAppInquiries(); }},
         {u"smart_toy", QStringLiteral("Need help?"),

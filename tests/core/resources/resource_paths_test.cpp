@@ -3,6 +3,8 @@
 #include "core/widgets/material_icons.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QMap>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -43,6 +45,24 @@ QStringList resourcePathsInSources() {
     return sorted;
 }
 
+// Every symbol name the sources write as a u"…" literal in a file that draws with the icon set,
+// with the files that write it.
+QMap<QString, QStringList> symbolNamesInSources() {
+    static const QRegularExpression literal(QStringLiteral("\\bu\"([^\"]*)\""));
+    QMap<QString, QStringList> found;
+    QDirIterator it(QStringLiteral(VELMORA_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        if (!text.contains(QLatin1String("MaterialIcons::")) && !text.contains(QLatin1String("material_icons.h"))) continue;
+        auto matches = literal.globalMatch(text);
+        while (matches.hasNext()) found[matches.next().captured(1)] << QFileInfo(file.fileName()).fileName();
+    }
+    return found;
+}
+
 // Registers every resource file the library bundles, as the screens do on first use.
 void registerResources() {
     AppTheme::initResources();
@@ -72,6 +92,17 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path + QStringLiteral(" is not in the built resources")));
         QVERIFY(file.size() > 0);
+    }
+
+    // An unknown name draws nothing, so a typo would leave a hole where a symbol belongs.
+    void everySymbolNamedInTheSourcesIsInTheSet() {
+        const QMap<QString, QStringList> names = symbolNamesInSources();
+        QVERIFY2(names.contains(QStringLiteral("local_fire_department")), "the scan found none of the known names");
+        QStringList unknown;
+        for (auto it = names.cbegin(); it != names.cend(); ++it) {
+            if (!MaterialIcons::has(it.key())) unknown << it.key() + QStringLiteral(" (") + it.value().join(u',') + u')';
+        }
+        QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(u' ')));
     }
 
     void theLogoIsDrawnSharpAtTheSizeAndRatioAsked_data() {

@@ -123,7 +123,7 @@ void AvailabilityDialog::addRow(const QString& start, const QString& end) {
     row.start = new QLineEdit(start, row.box);
     row.end = new QLineEdit(end, row.box);
     for (QLineEdit* f : {row.start, row.end}) {
-        f->addAction(MaterialIcons::icon(u"lock_clock", icon, 16), QLineEdit::LeadingPosition);
+        f->addAction(MaterialIcons::icon(u"schedule", icon, 16), QLineEdit::LeadingPosition);
         f->setInputMethodHints(Qt::ImhTime);
     }
     auto* startLabel = new QLabel(row.box);
@@ -214,7 +214,7 @@ PayoutDialog::PayoutDialog(ApiClient& api, const Json& profile, QWidget* parent)
     resize(520, 560);
     auto* outer = new QVBoxLayout(this);
     auto* head = new QHBoxLayout();
-    head->addWidget(MaterialIcons::label(u"badge", AppTheme::current().colors.primary, 24, this));
+    head->addWidget(MaterialIcons::label(u"account_balance", AppTheme::current().colors.primary, 24, this));
     auto* title = new QLabel(QStringLiteral("Bank & Payout Details"), this);
     AppTheme::applyTextStyle(title, AppTheme::current().text.titleLarge);
     head->addWidget(title, 1);

@@ -90,7 +90,7 @@ RemedyPickerDialog::RemedyPickerDialog(const QString& initialQuery, QWidget* par
 
     auto* header = new QHBoxLayout();
     header->setSpacing(12);
-    header->addWidget(MaterialIcons::label(u"medical_services", c.primary, 28, this));
+    header->addWidget(MaterialIcons::label(u"healing", c.primary, 28, this));
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Select Homeopathic Remedy"), this);

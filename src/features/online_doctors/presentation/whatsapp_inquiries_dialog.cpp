@@ -464,7 +464,7 @@ WhatsAppInquiriesDialog::WhatsAppInquiriesDialog(ApiClient& api, QWidget* parent
     send_ = new ProgressButton(QStringLiteral("Send WhatsApp"), replyBar);
     send_->setObjectName(QStringLiteral("whatsAppSend"));
     send_->setProperty("variant", QStringLiteral("filled"));
-    send_->setIdleIcon(MaterialIcons::icon(u"arrow_forward", Qt::white, 18));
+    send_->setIdleIcon(MaterialIcons::icon(u"send", Qt::white, 18));
     send_->setToolTip(QStringLiteral("Send WhatsApp (Ctrl+Return)"));
     send->addWidget(reply_, 1);
     send->addWidget(send_, 0, Qt::AlignBottom);
