@@ -528,7 +528,7 @@ QWidget* OnlineMedicalDoctorDashboard::appointmentCard(const Json& a, const QStr
     if (act.join) {
         QPushButton* b = button(QStringLiteral("Join now"), QStringLiteral("join"), act.joinEnabled,
                                 [](OnlineMedicalDoctorDashboard* s, Json e) { return s->join(std::move(e)); });
-        b->setIcon(MaterialIcons::icon(u"desktop_windows", c.onPrimary));
+        b->setIcon(MaterialIcons::icon(u"videocam", c.onPrimary));
         b->setProperty("filled", true);
     }
     if (act.waitNote) {

@@ -168,13 +168,23 @@ void DoctorDetailScreen::build() {
     QString stream = json::has(doctor_, "stream") ? json::str(doctor_, "stream") : json::str(doctor_, "medical_system");
     stream = stream.isEmpty() ? QStringLiteral("Doctor") : stream.left(1).toUpper() + stream.mid(1);
     auto* badges = new QHBoxLayout;
-    for (const QString& text : {QStringLiteral("✚ ") + stream,
-                                QStringLiteral("💼 %1 yrs experience").arg(json::integer(doctor_, "experience_years")),
-                                QStringLiteral("🌐 ") + DoctorDirectoryRules::field(doctor_, "languages"),
-                                QStringLiteral("₹%1 per session").arg(fee_)}) {
-        auto* badge = plain(text, profile);
-        badge->setWordWrap(false);
-        badge->setStyleSheet(QStringLiteral("background: rgba(0,105,92,0.10); border-radius: 8px; padding: 4px 8px;"));
+    const std::pair<QStringView, QString> badgeTexts[] = {
+        {u"medical_services", stream},
+        {u"work", QStringLiteral("%1 yrs experience").arg(json::integer(doctor_, "experience_years"))},
+        {u"language", DoctorDirectoryRules::field(doctor_, "languages")},
+        {u"currency_rupee", QStringLiteral("₹%1 per session").arg(fee_)},
+    };
+    for (const auto& [icon, text] : badgeTexts) {
+        auto* badge = new QFrame(profile);
+        badge->setObjectName(QStringLiteral("doctorBadge"));
+        badge->setStyleSheet(QStringLiteral("QFrame#doctorBadge { background: rgba(0,105,92,0.10); border-radius: 8px; }"));
+        auto* row = new QHBoxLayout(badge);
+        row->setContentsMargins(8, 4, 8, 4);
+        row->setSpacing(4);
+        row->addWidget(MaterialIcons::label(icon, QColor(0xFF00695C), 14, badge));
+        auto* label = plain(text, badge);
+        label->setWordWrap(false);
+        row->addWidget(label);
         badges->addWidget(badge);
     }
     badges->addStretch(1);

@@ -34,6 +34,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -193,16 +194,19 @@ void DoctorCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
                                                             : QStringLiteral("Doctor");
     const QString years = json::has(doctor, "experience_years") ? DoctorDirectoryRules::field(doctor, "experience_years")
                                                                 : QStringLiteral("0");
-    const QStringList badges{QStringLiteral("✚ ") + stream.toUpper(), QStringLiteral("💼 ") + years + QStringLiteral(" yrs"),
+    const QStringList badges{stream.toUpper(), years + QStringLiteral(" yrs"),
                              QStringLiteral("₹%1").arg(DoctorBookingRules::feeOf(doctor))};
+    // Each badge's symbol, drawn before its text.
+    const std::array<QStringView, 3> badgeIcons{u"medical_services", u"work", u"currency_rupee"};
+    constexpr int kBadgeIcon = 14;
     const QString conditions = DoctorDirectoryRules::field(doctor, "conditions").trimmed();
     const QRect button = buttonRect(card);
     const int conditionsHeight = conditions.isEmpty() ? 0 : sm.height() * 2 + 4;
     int bx = card.left() + 14;
     int by = button.top() - 10 - conditionsHeight - 24;
     std::vector<QRect> placed;
-    for (const QString& badge : badges) {
-        const int w = sm.horizontalAdvance(badge) + 16;
+    for (int i = 0; i < badges.size(); ++i) {
+        const int w = sm.horizontalAdvance(badges[i]) + 16 + (badgeIcons[size_t(i)].isEmpty() ? 0 : kBadgeIcon + 4);
         if (bx + w > card.right() - 14 && bx > card.left() + 14) {
             bx = card.left() + 14;
             by += 28;
@@ -218,8 +222,15 @@ void DoctorCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         p->setPen(Qt::NoPen);
         p->setBrush(pill);
         p->drawRoundedRect(r, 12, 12);
+        QRect text = r;
+        if (!badgeIcons[i].isEmpty()) {
+            MaterialIcons::paint(*p, QRectF(r.left() + 8, r.center().y() - kBadgeIcon / 2.0 + 0.5, kBadgeIcon, kBadgeIcon),
+                                 badgeIcons[i], theme.colors.primary);
+            text.setLeft(r.left() + 8 + kBadgeIcon + 4);
+            text.setRight(r.right() - 8);
+        }
         p->setPen(theme.colors.onSurface);
-        p->drawText(r, Qt::AlignCenter, badges[int(i)]);
+        p->drawText(text, Qt::AlignCenter, badges[int(i)]);
     }
     if (!conditions.isEmpty()) {
         p->setPen(theme.colors.onSurfaceVariant);
