@@ -311,24 +311,23 @@ void PatientDetailScreen::showPatient() {
         pills->addWidget(RecordWidgets::pill(icon, text, bg, fg, pillsBox, QString::fromLatin1(name)));
     };
     const QString phone = nonEmpty(patient_, "phone");
-    if (!phone.isEmpty() && showsPhone(auth_, clinicId_)) add("phonePill", u"contact_phone", phone, kNeutralBg, kNeutralFg);
+    if (!phone.isEmpty() && showsPhone(auth_, clinicId_)) add("phonePill", u"phone", phone, kNeutralBg, kNeutralFg);
     if (!nonEmpty(patient_, "height").isEmpty())
         add("heightPill", u"straighten", QStringLiteral("Height: ") + nonEmpty(patient_, "height"), kNeutralBg, kNeutralFg);
     if (!nonEmpty(patient_, "weight").isEmpty())
         add("weightPill", u"monitor_weight", QStringLiteral("Weight: ") + nonEmpty(patient_, "weight"), kNeutralBg, kNeutralFg);
     const QString diabetes = nonEmpty(patient_, "diabetes");
     if (!diabetes.isEmpty() && diabetes != QStringLiteral("No"))
-        add("diabetesPill", u"report_problem", QStringLiteral("Diabetes: ") + diabetes, QColor(0xFFFFEDD5), QColor(0xFFC2410C));
+        add("diabetesPill", u"warning", QStringLiteral("Diabetes: ") + diabetes, QColor(0xFFFFEDD5), QColor(0xFFC2410C));
     const QString pressure = nonEmpty(patient_, "blood_pressure");
     if (!pressure.isEmpty() && pressure != QStringLiteral("Normal"))
         add("bloodPressurePill", u"speed", QStringLiteral("BP: ") + pressure, QColor(0xFFDBEAFE), QColor(0xFF1D4ED8));
     const QString thyroid = nonEmpty(patient_, "thyroid");
     if (!thyroid.isEmpty() && thyroid != QStringLiteral("No"))
-        add("thyroidPill", u"info", QStringLiteral("Thyroid: ") + thyroid, QColor(0xFFF3E8FF), QColor(0xFF7E22CE));
+        add("thyroidPill", u"medical_information", QStringLiteral("Thyroid: ") + thyroid, QColor(0xFFF3E8FF), QColor(0xFF7E22CE));
     const QString address = nonEmpty(patient_, "address");
     if (!address.isEmpty()) {
-        QFrame* pill = RecordWidgets::pill(u"store", address, kNeutralBg, kNeutralFg, pillsBox, QStringLiteral("addressPill"));
-        if (auto* icon = pill->findChildren<QLabel*>().value(0)) icon->setPixmap(MaterialIcons::pixmap(u"location_on", kNeutralFg, 14));
+        QFrame* pill = RecordWidgets::pill(u"location_on", address, kNeutralBg, kNeutralFg, pillsBox, QStringLiteral("addressPill"));
         if (auto* text = pill->findChild<QLabel*>(QStringLiteral("pillText"))) text->setWordWrap(true);
         pills->addWidget(pill);
     }

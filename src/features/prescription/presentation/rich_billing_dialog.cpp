@@ -295,7 +295,7 @@ void RichBillingDialog::buildInvoice(const Json& sheet) {
         QFrame* notesBox = box(body, QStringLiteral("invoiceNotes"), QStringLiteral("#FFF8E1"), QStringLiteral("#FFE082"));
         auto* notesLayout = new QHBoxLayout(notesBox);
         notesLayout->setContentsMargins(12, 10, 12, 10);
-        notesLayout->addWidget(MaterialIcons::label(u"medical_information", QColor(0xFF, 0x8F, 0x00), 18, notesBox), 0, Qt::AlignTop);
+        notesLayout->addWidget(MaterialIcons::label(u"info", QColor(0xFF, 0x8F, 0x00), 18, notesBox), 0, Qt::AlignTop);
         notesLayout->addWidget(text(notes, QStringLiteral("color: #5D4037; font-size: 12px;"), notesBox, QStringLiteral("invoiceNotesText")), 1);
         column->addWidget(notesBox);
     }
