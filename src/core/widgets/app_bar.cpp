@@ -2,7 +2,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,7 +77,7 @@ QToolButton* AppBar::addBackButton() {
     back_->setAccessibleName(QStringLiteral("Back"));
     back_->setProperty(Navigator::kBackControl, true);
     back_->setCursor(Qt::PointingHandCursor);
-    back_->setIcon(LineIcons::icon(LineIcon::ArrowBack, AppTheme::current().colors.onSurface, 22));
+    back_->setIcon(MaterialIcons::icon(u"arrow_back", AppTheme::current().colors.onSurface, 22));
     back_->setIconSize(QSize(22, 22));
     back_->hide();
     layout_->insertWidget(0, back_, 0, Qt::AlignVCenter);

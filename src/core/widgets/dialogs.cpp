@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialog_fit.h"
+#include "core/widgets/material_icons.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
@@ -57,7 +58,7 @@ private:
 }  // namespace
 
 QCoro::Task<int> showAlert(QWidget* parent, const QString& title, const QString& text, QList<AlertButton> buttons,
-                           bool barrierDismissible, QDialog** created) {
+                           bool barrierDismissible, QDialog** created, const QString& titleIcon) {
     auto* dialog = new AlertDialog(parent, barrierDismissible);
     dialog->setObjectName(QStringLiteral("alertDialog"));
     dialog->setWindowTitle(title);
@@ -70,7 +71,17 @@ QCoro::Task<int> showAlert(QWidget* parent, const QString& title, const QString&
     titleLabel->setObjectName(QStringLiteral("dialogTitle"));
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setStyleSheet(QStringLiteral("font-size: 21px; font-weight: 700;"));
-    layout->addWidget(titleLabel);
+    if (titleIcon.isEmpty()) {
+        layout->addWidget(titleLabel);
+    } else {
+        auto* titleRow = new QHBoxLayout();
+        titleRow->setSpacing(10);
+        auto* symbol = MaterialIcons::label(titleIcon, AppTheme::current().colors.primary, 26, dialog);
+        symbol->setObjectName(QStringLiteral("dialogTitleIcon"));
+        titleRow->addWidget(symbol);
+        titleRow->addWidget(titleLabel, 1);
+        layout->addLayout(titleRow);
+    }
     auto* textLabel = new QLabel(text, dialog);
     textLabel->setObjectName(QStringLiteral("dialogText"));
     textLabel->setTextFormat(Qt::PlainText);
@@ -81,6 +92,10 @@ QCoro::Task<int> showAlert(QWidget* parent, const QString& title, const QString&
     for (int i = 0; i < buttons.size(); ++i) {
         auto* b = new QPushButton(buttons[i].label, dialog);
         b->setProperty("variant", buttons[i].filled ? "filled" : "text");
+        if (!buttons[i].icon.isEmpty()) {
+            const AppColors& colors = AppTheme::current().colors;
+            b->setIcon(MaterialIcons::icon(buttons[i].icon, buttons[i].filled ? colors.onPrimary : colors.primary, 18));
+        }
         // The main action takes the focus and answers Return.
         if (buttons[i].filled && !buttons[i].destructive) b->setDefault(true);
         if (buttons[i].destructive) {

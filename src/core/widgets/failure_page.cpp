@@ -1,7 +1,7 @@
 #include "core/widgets/failure_page.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -28,7 +28,7 @@ FailurePage failurePage(QWidget* parent, const QString& objectName, const Failur
     auto* layout = new QVBoxLayout(out.page);
     layout->setSpacing(12);
     layout->addStretch(1);
-    layout->addWidget(LineIcons::label(LineIcon::Error, c.error, 48, out.page), 0, Qt::AlignHCenter);
+    layout->addWidget(MaterialIcons::label(u"error", c.error, 48, out.page), 0, Qt::AlignHCenter);
     if (!options.heading.isEmpty()) {
         QLabel* heading = centredPlainText(options.heading, QStringLiteral("titleMedium"), out.page);
         heading->setStyleSheet(QStringLiteral("font-weight: 700;"));
@@ -37,7 +37,7 @@ FailurePage failurePage(QWidget* parent, const QString& objectName, const Failur
     out.text = centredPlainText({}, QStringLiteral("bodyLarge"), out.page);
     out.text->setObjectName(options.textName.isEmpty() ? objectName + QStringLiteral("Text") : options.textName);
     layout->addWidget(out.text);
-    out.retry = new QPushButton(LineIcons::icon(LineIcon::Refresh, c.onPrimary, 18), options.retryText.isEmpty() ? QStringLiteral("Try Again") : options.retryText, out.page);
+    out.retry = new QPushButton(MaterialIcons::icon(u"refresh", c.onPrimary, 18), options.retryText.isEmpty() ? QStringLiteral("Try Again") : options.retryText, out.page);
     out.retry->setObjectName(options.retryName.isEmpty() ? objectName + QStringLiteral("Retry") : options.retryName);
     out.retry->setProperty("variant", QStringLiteral("filled"));
     out.retry->setCursor(Qt::PointingHandCursor);

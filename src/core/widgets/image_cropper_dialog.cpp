@@ -3,9 +3,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/image_crop_view.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/progress_button.h"
-#include "core/widgets/svg_render.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -18,16 +17,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-
-const char* kCropShapes = R"(<path d="M6 2v14a2 2 0 0 0 2 2h14"/><path d="M2 6h14a2 2 0 0 1 2 2v14"/>)";
-const char* kCheckShapes = R"(<path d="M5 12.5l4.5 4.5L19 7.5"/>)";
-const char* kZoomOutShapes = R"(<circle cx="10.5" cy="10.5" r="6.5"/><path d="M15.5 15.5L21 21"/><path d="M7.5 10.5h6"/>)";
-const char* kZoomInShapes =
-    R"(<circle cx="10.5" cy="10.5" r="6.5"/><path d="M15.5 15.5L21 21"/><path d="M7.5 10.5h6M10.5 7.5v6"/>)";
-
-}  // namespace
 
 ImageCropperDialog::ImageCropperDialog(const QByteArray& imageBytes, const QString& title, QWidget* parent,
                                        const Labels& labels)
@@ -47,7 +36,7 @@ ImageCropperDialog::ImageCropperDialog(const QByteArray& imageBytes, const QStri
     auto* header = new QHBoxLayout();
     header->setSpacing(10);
     auto* icon = new QLabel(this);
-    icon->setPixmap(SvgRender::pixmap(SvgRender::outlineSvg(kCropShapes, c.primary), 22, devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(u"crop", c.primary, 22, devicePixelRatioF()));
     header->addWidget(icon);
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("cropperTitle"));
@@ -57,7 +46,7 @@ ImageCropperDialog::ImageCropperDialog(const QByteArray& imageBytes, const QStri
     header->addWidget(titleLabel, 1);
     closeButton_ = new QToolButton(this);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
-    closeButton_->setIcon(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant, 20));
+    closeButton_->setIcon(MaterialIcons::icon(u"close", c.onSurfaceVariant, 20));
     closeButton_->setToolTip(tr("Close"));
     closeButton_->setAutoRaise(true);
     connect(closeButton_, &QToolButton::clicked, this, &ImageCropperDialog::reject);
@@ -87,7 +76,7 @@ ImageCropperDialog::ImageCropperDialog(const QByteArray& imageBytes, const QStri
     auto* zoomRow = new QHBoxLayout();
     zoomRow->setSpacing(8);
     auto* zoomOut = new QLabel(this);
-    zoomOut->setPixmap(SvgRender::pixmap(SvgRender::outlineSvg(kZoomOutShapes, c.onSurfaceVariant), 18, devicePixelRatioF()));
+    zoomOut->setPixmap(MaterialIcons::pixmap(u"zoom_out", c.onSurfaceVariant, 18, devicePixelRatioF()));
     zoomRow->addWidget(zoomOut);
     zoomSlider_ = new QSlider(Qt::Horizontal, this);
     zoomSlider_->setObjectName(QStringLiteral("zoomSlider"));
@@ -97,7 +86,7 @@ ImageCropperDialog::ImageCropperDialog(const QByteArray& imageBytes, const QStri
     zoomSlider_->setEnabled(view_->hasImage());
     zoomRow->addWidget(zoomSlider_, 1);
     auto* zoomIn = new QLabel(this);
-    zoomIn->setPixmap(SvgRender::pixmap(SvgRender::outlineSvg(kZoomInShapes, c.onSurfaceVariant), 18, devicePixelRatioF()));
+    zoomIn->setPixmap(MaterialIcons::pixmap(u"zoom_in", c.onSurfaceVariant, 18, devicePixelRatioF()));
     zoomRow->addWidget(zoomIn);
     layout->addLayout(zoomRow);
     connect(zoomSlider_, &QSlider::valueChanged, view_, [this](int v) { view_->setZoom(v / 100.0); });
@@ -127,7 +116,7 @@ ImageCropperDialog::ImageCropperDialog(const QByteArray& imageBytes, const QStri
     setButton_->setObjectName(QStringLiteral("setPhotoButton"));
     setButton_->setProperty("variant", "filled");
     setButton_->setIdleIcon(
-        SvgRender::icon(SvgRender::outlineSvg(labels_.cropIcon ? kCropShapes : kCheckShapes, c.onPrimary), 18));
+        MaterialIcons::icon(labels_.cropIcon ? u"crop" : u"check", c.onPrimary, 18));
     setButton_->setBusyText(labels_.busy);
     setButton_->setDefault(true);
     connect(setButton_, &QPushButton::clicked, this, &ImageCropperDialog::startCrop);

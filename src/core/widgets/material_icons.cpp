@@ -1,5 +1,9 @@
 #include "core/widgets/material_icons.h"
 
+#include "core/theme/render_disk_cache.h"
+
+#include <QCache>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -121,31 +125,51 @@ void paint(QPainter& painter, const QRectF& rect, QStringView name, const QColor
 }
 
 QPixmap pixmap(QStringView name, const QColor& color, int size, qreal devicePixelRatio) {
-    if (!has(name)) {
-        warnUnknown(name);
-        return {};
-    }
     qreal ratio = devicePixelRatio;
     if (ratio <= 0) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         ratio = screen ? screen->devicePixelRatio() : 1.0;
     }
     const int side = qMax(1, size);
-    QPixmap result(QSize(side, side) * ratio);
+    // Screens draw the same few symbols again and again, and a start after the first reads the
+    // symbols of its first frame back from the disk, so the font is loaded only when a symbol is
+    // drawn for the first time. Cost is in kilobytes.
+    static QCache<QString, QPixmap> cache(2048);
+    static const bool clearedAtExit = [] {
+        qAddPostRoutine([] { cache.clear(); });  // pixmaps must go before the application does
+        return true;
+    }();
+    Q_UNUSED(clearedAtExit);
+    const QString key = QStringLiteral("icon/%1@%2/%3/").arg(side).arg(ratio).arg(color.rgba(), 8, 16, QLatin1Char('0')) +
+                        name.toString();
+    if (const QPixmap* hit = cache.object(key)) return *hit;
+    QImage image;
+    if (std::optional<QImage> kept = RenderDiskCache::load(key)) {
+        image = *kept;
+    } else {
+        if (!has(name)) {
+            warnUnknown(name);
+            return {};
+        }
+        image = QImage(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(painter, QRectF(0, 0, side, side), name, color);
+        painter.end();
+        RenderDiskCache::store(key, image);
+    }
+    QPixmap result = QPixmap::fromImage(image);
     result.setDevicePixelRatio(ratio);
-    result.fill(Qt::transparent);
-    QPainter painter(&result);
-    paint(painter, QRectF(0, 0, side, side), name, color);
+    cache.insert(key, new QPixmap(result), std::max<qsizetype>(1, result.width() * result.height() * 4 / 1024));
     return result;
 }
 
 QIcon icon(QStringView name, const QColor& color, int size) {
     QIcon result;
-    if (!has(name)) {
-        warnUnknown(name);
-        return result;
-    }
-    result.addPixmap(pixmap(name, color, size, 1.0));
+    const QPixmap single = pixmap(name, color, size, 1.0);
+    if (single.isNull()) return result;
+    result.addPixmap(single);
     result.addPixmap(pixmap(name, color, size, 2.0));
     return result;
 }
@@ -154,6 +178,16 @@ void setOn(QLabel* label, QStringView name, const QColor& color, int size) {
     if (!label) return;
     label->setPixmap(pixmap(name, color, size));
     label->setAccessibleDescription(name.toString());
+}
+
+QLabel* label(QStringView name, const QColor& color, int size, QWidget* parent) {
+    auto* result = new QLabel(parent);
+    setOn(result, name, color, size);
+    result->setFixedSize(size, size);
+    // No style sheet of its own: one sheet per icon would be parsed and matched for every icon
+    // of a screen.
+    result->setAttribute(Qt::WA_TranslucentBackground);
+    return result;
 }
 
 }  // namespace MaterialIcons

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPainter;
+class QWidget;
 
 // The application's one icon set: the Material Icons font, bundled into the resources at build
 // time from Debian's package, drawn by the symbol's name as the package lists it
@@ -40,5 +41,8 @@ void paint(QPainter& painter, const QRectF& rect, QStringView name, const QColor
 // Shows the symbol in a label as a pixmap at `size`, with the symbol's name as the accessible
 // description (the label's accessible name is the caller's).
 void setOn(QLabel* label, QStringView name, const QColor& color, int size);
+
+// A new label that shows only the symbol, sized to it.
+QLabel* label(QStringView name, const QColor& color, int size, QWidget* parent = nullptr);
 
 }  // namespace MaterialIcons

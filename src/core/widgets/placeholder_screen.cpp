@@ -6,7 +6,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/auth/presentation/auth_provider.h"
 
 #include <QLabel>
@@ -45,7 +45,7 @@ PlaceholderScreen::PlaceholderScreen(ServiceRegistry& services, PlaceholderOptio
     auto* badge = new QLabel(card);
     badge->setFixedSize(64, 64);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(LineIcons::pixmap(LineIcon::MedicalServices, c.primary, 30, devicePixelRatioF()));
+    badge->setPixmap(MaterialIcons::pixmap(u"medical_services", c.primary, 30, devicePixelRatioF()));
     badge->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 32px;")
                              .arg(AppTheme::cssColor(c.primaryContainer)));
     cardLayout->addWidget(badge, 0, Qt::AlignHCenter);

@@ -3,8 +3,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/line_icons.h"
-#include "core/widgets/svg_render.h"
+#include "core/widgets/material_icons.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -26,8 +25,7 @@ const QColor kMuted(0xFF64748B);
 const QColor kRadio(0xFF94A3B8);
 
 QIcon searchIcon(const QColor& color, int size) {
-    return SvgRender::icon(SvgRender::outlineSvg(R"(<circle cx="10.5" cy="10.5" r="6.5"/><path d="M15.5 15.5l5 5"/>)", color),
-                           size);
+    return MaterialIcons::icon(u"search", color, size);
 }
 
 QColor tint(const QColor& c, qreal opacity) {
@@ -227,7 +225,7 @@ SearchableSelectionDialog::SearchableSelectionDialog(QWidget* parent, const QStr
     header->addWidget(titleLabel, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("selectionCloseButton"));
-    close->setIcon(LineIcons::icon(LineIcon::Close, kMuted, 18));
+    close->setIcon(MaterialIcons::icon(u"close", kMuted, 18));
     close->setIconSize(QSize(18, 18));
     close->setFixedSize(32, 32);
     close->setToolTip(QStringLiteral("Close"));
@@ -240,7 +238,7 @@ SearchableSelectionDialog::SearchableSelectionDialog(QWidget* parent, const QStr
     search_->setObjectName(QStringLiteral("selectionSearchField"));
     search_->setPlaceholderText(QStringLiteral("Type to search..."));
     AccessibleNames::addDecoration(search_, searchIcon(kMuted, 18));
-    QAction* clear = search_->addAction(LineIcons::icon(LineIcon::Close, kMuted, 16), QLineEdit::TrailingPosition);
+    QAction* clear = search_->addAction(MaterialIcons::icon(u"close", kMuted, 16), QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("selectionClearAction"));
     clear->setToolTip(QStringLiteral("Clear"));
     clear->setVisible(false);

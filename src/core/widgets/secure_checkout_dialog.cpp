@@ -5,7 +5,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/progress_button.h"
 
 #include <QApplication>
@@ -378,7 +378,7 @@ QWidget* InAppCustomCheckoutDialog::header() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(20, 14, 14, 14);
     row->setSpacing(12);
-    row->addWidget(LineIcons::label(LineIcon::Shield, kTeal, 30, bar), 0, Qt::AlignTop);
+    row->addWidget(MaterialIcons::label(u"shield", kTeal, 30, bar), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     auto* titleRow = new QHBoxLayout();
@@ -399,7 +399,7 @@ QWidget* InAppCustomCheckoutDialog::header() {
     row->addLayout(texts, 1);
     closeButton_ = new QToolButton(bar);
     closeButton_->setObjectName(QStringLiteral("checkoutCloseButton"));
-    closeButton_->setIcon(LineIcons::icon(LineIcon::Close, kInk, 20));
+    closeButton_->setIcon(MaterialIcons::icon(u"close", kInk, 20));
     closeButton_->setToolTip(QStringLiteral("Close checkout"));
     closeButton_->setAccessibleName(QStringLiteral("Close checkout"));
     closeButton_->setAutoRaise(true);
@@ -438,7 +438,7 @@ QWidget* InAppCustomCheckoutDialog::orderSummaryCard() {
     if (s.deliveryAddress && !s.deliveryAddress->isEmpty()) {
         auto* row = new QHBoxLayout();
         row->setSpacing(6);
-        row->addWidget(LineIcons::label(LineIcon::Pin, kMuted, 16, card), 0, Qt::AlignTop);
+        row->addWidget(MaterialIcons::label(u"location_on", kMuted, 16, card), 0, Qt::AlignTop);
         row->addWidget(plain(QStringLiteral("Deliver to: ") + *s.deliveryAddress, card, QStringLiteral("summaryAddress"),
                              QStringLiteral("muted")),
                        1);
@@ -449,15 +449,15 @@ QWidget* InAppCustomCheckoutDialog::orderSummaryCard() {
     auto* trustLayout = new QVBoxLayout(trust);
     trustLayout->setContentsMargins(12, 10, 12, 10);
     trustLayout->setSpacing(6);
-    const auto trustLine = [&](LineIcon icon, const QString& text) {
+    const auto trustLine = [&](QStringView icon, const QString& text) {
         auto* row = new QHBoxLayout();
         row->setSpacing(8);
-        row->addWidget(LineIcons::label(icon, kTeal, 16, trust));
+        row->addWidget(MaterialIcons::label(icon, kTeal, 16, trust));
         row->addWidget(plain(text, trust, QString(), QStringLiteral("rowLabel")), 1);
         trustLayout->addLayout(row);
     };
-    trustLine(LineIcon::Verified, QStringLiteral("100% Genuine & Certified Medicines"));
-    trustLine(LineIcon::Lock, QStringLiteral("Velmora VidaRud 256-Bit Protection"));
+    trustLine(u"verified", QStringLiteral("100% Genuine & Certified Medicines"));
+    trustLine(u"lock", QStringLiteral("Velmora VidaRud 256-Bit Protection"));
     layout->addWidget(trust);
     return card;
 }
@@ -483,7 +483,7 @@ QWidget* InAppCustomCheckoutDialog::paymentAccordion() {
     auto* messageRow = new QHBoxLayout(messageBox_);
     messageRow->setContentsMargins(12, 10, 12, 10);
     messageRow->setSpacing(8);
-    messageRow->addWidget(LineIcons::label(LineIcon::Error, kRed, 18, messageBox_), 0, Qt::AlignTop);
+    messageRow->addWidget(MaterialIcons::label(u"error", kRed, 18, messageBox_), 0, Qt::AlignTop);
     messageText_ = plain(QString(), messageBox_, QStringLiteral("checkoutMessageText"));
     messageText_->setAccessibleName(QStringLiteral("Payment message"));
     messageRow->addWidget(messageText_, 1);
@@ -493,14 +493,14 @@ QWidget* InAppCustomCheckoutDialog::paymentAccordion() {
     payButton_ = new ProgressButton(payButtonLabel(false, false, amount), box);
     payButton_->setObjectName(QStringLiteral("checkoutPayButton"));
     payButton_->setProperty("variant", QStringLiteral("filled"));
-    payButton_->setIdleIcon(LineIcons::icon(LineIcon::Lock, Qt::white, 18));
+    payButton_->setIdleIcon(MaterialIcons::icon(u"lock", Qt::white, 18));
     payButton_->setMinimumHeight(46);
     payButton_->setAutoDefault(false);
     connect(payButton_, &QPushButton::clicked, this, &InAppCustomCheckoutDialog::payNow);
     layout->addWidget(payButton_);
 
     if (s.paymentLink && !s.paymentLink->isEmpty()) {
-        hostedLinkButton_ = new QPushButton(LineIcons::icon(LineIcon::OpenInNew, kTeal, 18),
+        hostedLinkButton_ = new QPushButton(MaterialIcons::icon(u"open_in_new", kTeal, 18),
                                             QStringLiteral("Pay via Hosted Razorpay / UPI Link"), box);
         hostedLinkButton_->setObjectName(QStringLiteral("checkoutHostedLinkButton"));
         hostedLinkButton_->setProperty("variant", QStringLiteral("outlined"));
@@ -541,12 +541,12 @@ QWidget* InAppCustomCheckoutDialog::paymentOptionCard(const OptionCard& option, 
         top->addWidget(badge, 0, Qt::AlignVCenter);
     }
     top->addStretch(1);
-    static const QHash<QString, LineIcon> icons{{QStringLiteral("upi"), LineIcon::OfflineBolt},
-                                                {QStringLiteral("card"), LineIcon::IdCard},
-                                                {QStringLiteral("netbanking"), LineIcon::City},
-                                                {QStringLiteral("wallet"), LineIcon::Gift},
-                                                {QStringLiteral("cod"), LineIcon::MedicalServices}};
-    top->addWidget(LineIcons::label(icons.value(option.code, LineIcon::Lock), kTeal, 20, card));
+    static const QHash<QString, QStringView> icons{{QStringLiteral("upi"), u"offline_bolt"},
+                                                {QStringLiteral("card"), u"badge"},
+                                                {QStringLiteral("netbanking"), u"location_city"},
+                                                {QStringLiteral("wallet"), u"card_giftcard"},
+                                                {QStringLiteral("cod"), u"medical_services"}};
+    top->addWidget(MaterialIcons::label(icons.value(option.code, u"lock"), kTeal, 20, card));
     layout->addLayout(top);
     auto* subtitle = plain(option.subtitle, card, QStringLiteral("optionSubtitle"), QStringLiteral("muted"));
     subtitle->setContentsMargins(26, 0, 0, 0);
@@ -611,7 +611,7 @@ QWidget* InAppCustomCheckoutDialog::upiForm(QWidget* parent) {
     layout->setSpacing(8);
     auto* top = new QHBoxLayout();
     top->setSpacing(10);
-    top->addWidget(LineIcons::label(LineIcon::Checklist, kTeal, 28, form), 0, Qt::AlignTop);
+    top->addWidget(MaterialIcons::label(u"checklist", kTeal, 28, form), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     texts->addWidget(plain(QStringLiteral("Scan UPI QR Code & Pay"), form, QStringLiteral("upiTitle"), QStringLiteral("rowValue")));
@@ -627,7 +627,7 @@ QWidget* InAppCustomCheckoutDialog::upiForm(QWidget* parent) {
     layout->addWidget(chips);
     auto* note = new QHBoxLayout();
     note->setSpacing(6);
-    note->addWidget(LineIcons::label(LineIcon::Shield, kGreen, 16, form), 0, Qt::AlignTop);
+    note->addWidget(MaterialIcons::label(u"shield", kGreen, 16, form), 0, Qt::AlignTop);
     note->addWidget(plain(s.isRazorpay() ? QStringLiteral("Opens instant Razorpay VidaRud modal with live UPI QR & apps.")
                                          : QStringLiteral("Opens secure instant UPI payment with scannable QR code."),
                           form, QStringLiteral("upiNote"), QStringLiteral("muted")),
@@ -676,7 +676,7 @@ QWidget* InAppCustomCheckoutDialog::netbankingForm(QWidget* parent) {
     auto* tiles = new QWidget(form);
     auto* flow = new FlowLayout(tiles, 8, 8);
     for (const Choice& bank : popularBanks()) {
-        auto* tile = new QPushButton(LineIcons::icon(LineIcon::City, kTeal, 16), bank.shortName, tiles);
+        auto* tile = new QPushButton(MaterialIcons::icon(u"location_city", kTeal, 16), bank.shortName, tiles);
         tile->setObjectName(QStringLiteral("bankTile_") + bank.code);
         tile->setProperty("bankTile", true);
         tile->setToolTip(bank.name);
@@ -694,7 +694,7 @@ QWidget* InAppCustomCheckoutDialog::netbankingForm(QWidget* parent) {
     otherBanks_->setObjectName(QStringLiteral("otherBanksCombo"));
     otherBanks_->setAccessibleName(QStringLiteral("All Other Banks"));
     caption->setBuddy(otherBanks_);
-    for (const Choice& bank : allBanks()) otherBanks_->addItem(LineIcons::icon(LineIcon::City, kMuted, 16), bank.name, bank.code);
+    for (const Choice& bank : allBanks()) otherBanks_->addItem(MaterialIcons::icon(u"location_city", kMuted, 16), bank.name, bank.code);
     connect(otherBanks_, &QComboBox::activated, this, [this](int index) { state_->setBankCode(otherBanks_->itemData(index).toString()); });
     layout->addWidget(otherBanks_);
     return form;
@@ -711,7 +711,7 @@ QWidget* InAppCustomCheckoutDialog::walletsForm(QWidget* parent) {
     walletChoice_->setObjectName(QStringLiteral("walletCombo"));
     walletChoice_->setAccessibleName(QStringLiteral("Select Digital Wallet"));
     caption->setBuddy(walletChoice_);
-    for (const Choice& wallet : wallets()) walletChoice_->addItem(LineIcons::icon(LineIcon::Gift, kMuted, 16), wallet.name, wallet.code);
+    for (const Choice& wallet : wallets()) walletChoice_->addItem(MaterialIcons::icon(u"card_giftcard", kMuted, 16), wallet.name, wallet.code);
     connect(walletChoice_, &QComboBox::activated, this,
             [this](int index) { state_->setWalletCode(walletChoice_->itemData(index).toString()); });
     layout->addWidget(walletChoice_);
@@ -736,7 +736,7 @@ QWidget* InAppCustomCheckoutDialog::failedPaymentBanner(QWidget* parent) {
     layout->setSpacing(8);
     auto* top = new QHBoxLayout();
     top->setSpacing(10);
-    top->addWidget(LineIcons::label(LineIcon::Close, kRed, 22, banner), 0, Qt::AlignTop);
+    top->addWidget(MaterialIcons::label(u"close", kRed, 22, banner), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     texts->addWidget(plain(QString::fromUtf8(kBannerTitle), banner, QStringLiteral("checkoutBannerTitle")));
@@ -745,12 +745,12 @@ QWidget* InAppCustomCheckoutDialog::failedPaymentBanner(QWidget* parent) {
     layout->addLayout(top);
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(10);
-    auto* retry = new QPushButton(LineIcons::icon(LineIcon::Refresh, Qt::white, 16), QStringLiteral("Retry Payment"), banner);
+    auto* retry = new QPushButton(MaterialIcons::icon(u"refresh", Qt::white, 16), QStringLiteral("Retry Payment"), banner);
     retry->setObjectName(QStringLiteral("checkoutRetryButton"));
     retry->setProperty("variant", QStringLiteral("filled"));
     retry->setAutoDefault(false);
     connect(retry, &QPushButton::clicked, this, [this] { state_->retryPayment(); });
-    auto* back = new QPushButton(LineIcons::icon(LineIcon::ArrowBack, kRed, 16), state_->backLabel(), banner);
+    auto* back = new QPushButton(MaterialIcons::icon(u"arrow_back", kRed, 16), state_->backLabel(), banner);
     back->setObjectName(QStringLiteral("checkoutBackButton"));
     back->setProperty("variant", QStringLiteral("outlined"));
     back->setAutoDefault(false);
@@ -773,7 +773,7 @@ QWidget* InAppCustomCheckoutDialog::success() {
     circle->setFixedSize(112, 112);
     circle->setAlignment(Qt::AlignCenter);
     circle->setStyleSheet(QStringLiteral("background: #E8F5E9; border-radius: 56px;"));
-    circle->setPixmap(LineIcons::pixmap(LineIcon::CheckCircle, kGreen, 64, devicePixelRatioF()));
+    circle->setPixmap(MaterialIcons::pixmap(u"check_circle", kGreen, 64, devicePixelRatioF()));
     layout->addWidget(circle, 0, Qt::AlignHCenter);
     auto* title = plain(QStringLiteral("Payment Successful!"), view, QStringLiteral("checkoutSuccessTitle"));
     title->setAlignment(Qt::AlignHCenter);

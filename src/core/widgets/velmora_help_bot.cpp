@@ -10,7 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/svg_render.h"
 
@@ -40,15 +40,6 @@
 #include <cmath>
 
 namespace {
-
-const char* kSupportAgentShapes =
-    R"(<path d="M4.5 13v-1.5a7.5 7.5 0 0 1 15 0V13"/><rect x="3" y="12.5" width="4" height="6" rx="1.5"/><rect x="17" y="12.5" width="4" height="6" rx="1.5"/><path d="M19 18.5c0 1.8-1.8 2.5-4.5 2.5H12"/>)";
-const char* kReceiptShapes =
-    R"(<path d="M5.5 3h13v18l-2.2-1.5-2.1 1.5-2.2-1.5-2.2 1.5-2.1-1.5-2.2 1.5z"/><path d="M9 8h6M9 12h6M9 16h3.5"/>)";
-const char* kSendShapes = R"(<path d="M3.5 11.5L20.5 4l-7.5 17-2.4-7.1z"/><path d="M10.6 13.9L20.5 4"/>)";
-const char* kInboxShapes =
-    R"(<path d="M3.5 13.5l2.8-8.5h11.4l2.8 8.5V19a1.5 1.5 0 0 1-1.5 1.5h-14A1.5 1.5 0 0 1 3.5 19z"/><path d="M3.5 13.5h5l1.2 2.5h4.6l1.2-2.5h5"/>)";
-const char* kPlusShapes = R"(<path d="M12 5v14M5 12h14"/>)";
 
 constexpr int kRowPadH = 16;
 constexpr int kRowPadV = 6;
@@ -216,7 +207,7 @@ void HelpBotChatDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         QRectF textRect = r.adjusted(kChipPadH, 0, -kChipPadH, 0);
         if (chips[i] == HelpBotRules::kViewTicketsChip) {
             const QPixmap icon =
-                SvgRender::pixmap(SvgRender::outlineSvg(kReceiptShapes, c.primary), kChipIcon, p->device()->devicePixelRatioF());
+                MaterialIcons::pixmap(u"receipt_long", c.primary, kChipIcon, p->device()->devicePixelRatioF());
             p->drawPixmap(QPointF(textRect.left(), r.center().y() - kChipIcon / 2.0), icon);
             textRect.setLeft(textRect.left() + kChipIcon + 6);
         }
@@ -403,7 +394,7 @@ VelmoraHelpBotModal::VelmoraHelpBotModal(ServiceRegistry& services, BotRole role
     header->setContentsMargins(16, 4, 8, 10);
     header->setSpacing(12);
     auto* avatar = new QLabel(this);
-    const QPixmap agent = SvgRender::pixmap(SvgRender::outlineSvg(kSupportAgentShapes, c.onPrimary), 22, devicePixelRatioF());
+    const QPixmap agent = MaterialIcons::pixmap(u"support_agent", c.onPrimary, 22, devicePixelRatioF());
     avatar->setPixmap(SvgRender::painted(42, devicePixelRatioF(), [&](QPainter& p, int px) {
         p.setPen(Qt::NoPen);
         p.setBrush(c.primary);
@@ -457,7 +448,7 @@ VelmoraHelpBotModal::VelmoraHelpBotModal(ServiceRegistry& services, BotRole role
         closeButton = new QToolButton(this);
         closeButton->setObjectName(QStringLiteral("closeButton"));
         closeButton->setAutoRaise(true);
-        closeButton->setIcon(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant, 22));
+        closeButton->setIcon(MaterialIcons::icon(u"close", c.onSurfaceVariant, 22));
         closeButton->setIconSize(QSize(22, 22));
         closeButton->setToolTip(tr("Close"));
         connect(closeButton, &QToolButton::clicked, this, [this] { BottomSheet::close(this); });
@@ -517,7 +508,7 @@ VelmoraHelpBotModal::VelmoraHelpBotModal(ServiceRegistry& services, BotRole role
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch(1);
     auto* inbox = new QLabel(empty);
-    inbox->setPixmap(SvgRender::pixmap(SvgRender::outlineSvg(kInboxShapes, c.onSurfaceVariant), 56, devicePixelRatioF()));
+    inbox->setPixmap(MaterialIcons::pixmap(u"inbox", c.onSurfaceVariant, 56, devicePixelRatioF()));
     emptyLayout->addWidget(inbox, 0, Qt::AlignHCenter);
     auto* none = new QLabel(tr("No active tickets found."), empty);
     none->setObjectName(QStringLiteral("noTicketsLabel"));
@@ -528,7 +519,7 @@ VelmoraHelpBotModal::VelmoraHelpBotModal(ServiceRegistry& services, BotRole role
     auto* raise = new QPushButton(tr("Raise an Incident Ticket"), empty);
     raise->setObjectName(QStringLiteral("raiseTicketButton"));
     raise->setProperty("variant", "filled");
-    raise->setIcon(SvgRender::icon(SvgRender::outlineSvg(kPlusShapes, c.onPrimary), 18));
+    raise->setIcon(MaterialIcons::icon(u"add", c.onPrimary, 18));
     connect(raise, &QPushButton::clicked, this, [this] {
         setTicketsView(false);
         conversation_.startTicketFlow(HelpBotRules::kSupportRequestArea);
@@ -563,7 +554,7 @@ VelmoraHelpBotModal::VelmoraHelpBotModal(ServiceRegistry& services, BotRole role
     bar->addWidget(input_, 1);
     sendButton_ = new QToolButton(inputBar_);
     sendButton_->setObjectName(QStringLiteral("sendButton"));
-    sendButton_->setIcon(SvgRender::icon(SvgRender::outlineSvg(kSendShapes, c.onPrimary), 20));
+    sendButton_->setIcon(MaterialIcons::icon(u"send", c.onPrimary, 20));
     sendButton_->setIconSize(QSize(20, 20));
     sendButton_->setFixedSize(44, 44);
     sendButton_->setToolTip(tr("Send"));
@@ -648,10 +639,10 @@ void VelmoraHelpBotModal::refresh() {
     const AppColors& c = colors();
     if (tickets) {
         viewToggle_->setToolTip(tr("Back to Chat"));
-        viewToggle_->setIcon(LineIcons::icon(LineIcon::Chat, c.primary, 22));
+        viewToggle_->setIcon(MaterialIcons::icon(u"chat", c.primary, 22));
     } else {
         viewToggle_->setToolTip(QStringLiteral("View My Tickets (%1)").arg(ticketModel_->rowCount()));
-        viewToggle_->setIcon(SvgRender::icon(SvgRender::outlineSvg(kReceiptShapes, c.primary), 22));
+        viewToggle_->setIcon(MaterialIcons::icon(u"receipt_long", c.primary, 22));
     }
     ticketPages_->setCurrentIndex(ticketModel_->rowCount() == 0 ? 0 : 1);
 }

@@ -11,7 +11,7 @@
 #include "core/utils/doctor_shifts.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/image_cropper_dialog.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/uppercase_validator.h"
@@ -44,7 +44,7 @@ const QString kPhoto = QStringLiteral("/online/doctor/me/photo");
 
 struct ShiftDefault {
     const char* name;
-    LineIcon icon;
+    QStringView icon;
     QColor colour;
     bool on;
     const char* from;
@@ -53,10 +53,10 @@ struct ShiftDefault {
 
 const std::array<ShiftDefault, 4>& shiftDefaults() {
     static const std::array<ShiftDefault, 4> defaults{{
-        {"Morning Shift", LineIcon::Bulb, QColor(245, 158, 11), true, "08:00 AM", "01:00 PM"},
-        {"Afternoon Shift", LineIcon::OfflineBolt, QColor(234, 88, 12), false, "01:00 PM", "05:00 PM"},
-        {"Evening Shift", LineIcon::Globe, QColor(79, 70, 229), true, "05:00 PM", "09:00 PM"},
-        {"Night Shift", LineIcon::ClockLock, QColor(30, 58, 138), false, "09:00 PM", "06:00 AM"},
+        {"Morning Shift", u"wb_sunny", QColor(245, 158, 11), true, "08:00 AM", "01:00 PM"},
+        {"Afternoon Shift", u"wb_twilight", QColor(234, 88, 12), false, "01:00 PM", "05:00 PM"},
+        {"Evening Shift", u"nightlight", QColor(79, 70, 229), true, "05:00 PM", "09:00 PM"},
+        {"Night Shift", u"bed", QColor(30, 58, 138), false, "09:00 PM", "06:00 AM"},
     }};
     return defaults;
 }
@@ -106,7 +106,7 @@ public:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(226, 232, 240));
         p.drawEllipse(r);
-        const QPixmap person = LineIcons::pixmap(LineIcon::Person, QColor(100, 116, 139), r.width() / 2);
+        const QPixmap person = MaterialIcons::pixmap(u"person", QColor(100, 116, 139), r.width() / 2);
         p.drawPixmap(r.center() - QPoint(r.width() / 4, r.height() / 4), person);
     }
 
@@ -178,7 +178,7 @@ DoctorFirstTimeSetupDialog::DoctorFirstTimeSetupDialog(ServiceRegistry& services
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(24, 20, 24, 12);
     headerRow->setSpacing(12);
-    headerRow->addWidget(LineIcons::label(LineIcon::Shield, theme.primary, 32, header), 0, Qt::AlignTop);
+    headerRow->addWidget(MaterialIcons::label(u"shield", theme.primary, 32, header), 0, Qt::AlignTop);
     auto* headerText = new QVBoxLayout();
     auto* title = new QLabel(QStringLiteral("Complete Doctor Profile Setup"), header);
     title->setProperty("textStyle", QStringLiteral("titleLarge"));
@@ -213,7 +213,7 @@ DoctorFirstTimeSetupDialog::DoctorFirstTimeSetupDialog(ServiceRegistry& services
     avatar_->setObjectName(QStringLiteral("setupAvatar"));
     auto* badge = new QPushButton(avatar_);
     badge->setObjectName(QStringLiteral("setupCameraBadge"));
-    badge->setIcon(LineIcons::icon(LineIcon::Edit, Qt::white, 14));
+    badge->setIcon(MaterialIcons::icon(u"photo_camera", Qt::white, 14));
     badge->setToolTip(QStringLiteral("Upload & Crop Profile Photo"));
     badge->setAccessibleName(badge->toolTip());
     badge->setFocusPolicy(Qt::NoFocus);  // the text button below is the keyboard's way
@@ -223,7 +223,7 @@ DoctorFirstTimeSetupDialog::DoctorFirstTimeSetupDialog(ServiceRegistry& services
                                         "min-width:24px;max-width:24px;min-height:24px;max-height:24px;}")
                              .arg(theme.primary.name()));
     photoBox->addWidget(avatar_, 0, Qt::AlignHCenter);
-    photoButton_ = new QPushButton(LineIcons::icon(LineIcon::Edit, theme.primary, 18),
+    photoButton_ = new QPushButton(MaterialIcons::icon(u"crop", theme.primary, 18),
                                    QStringLiteral("Upload && Crop Profile Photo"), body);
     photoButton_->setObjectName(QStringLiteral("setupPhotoButton"));
     photoButton_->setProperty("variant", QStringLiteral("text"));
@@ -430,7 +430,7 @@ void DoctorFirstTimeSetupDialog::refreshShifts() {
         Shift& s = shifts_[i];
         const bool on = s.enabled->isChecked();
         const QColor colour = on ? shiftDefaults()[i].colour : QColor(148, 163, 184);
-        s.icon->setPixmap(LineIcons::pixmap(shiftDefaults()[i].icon, colour, 22, devicePixelRatioF()));
+        s.icon->setPixmap(MaterialIcons::pixmap(shiftDefaults()[i].icon, colour, 22, devicePixelRatioF()));
         s.title->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(on ? QStringLiteral("#0f172a") : QStringLiteral("#94a3b8")));
         s.times->setVisible(on);
     }

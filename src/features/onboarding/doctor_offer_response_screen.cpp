@@ -12,7 +12,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/progress_ring.h"
@@ -86,7 +86,7 @@ DoctorOfferResponseScreen::DoctorOfferResponseScreen(ServiceRegistry& services, 
     bar_ = new AppBar(QString(), this);
     // Shown only when the page was opened over another (the dashboard's banner), not for a link.
     bar_->addBackButton();
-    bar_->setLeading(LineIcons::label(LineIcon::MedicalServices, AppTheme::current().colors.primary, 24, bar_));
+    bar_->setLeading(MaterialIcons::label(u"medical_services", AppTheme::current().colors.primary, 24, bar_));
     layout->addWidget(bar_);
     stack_ = new QStackedWidget(this);
     layout->addWidget(stack_, 1);
@@ -105,7 +105,7 @@ DoctorOfferResponseScreen::DoctorOfferResponseScreen(ServiceRegistry& services, 
     auto* errorColumn = new CenteredColumn(500, 24, 24, 24, stack_);
     errorView_ = errorColumn;
     errorColumn->column()->addStretch(1);
-    errorColumn->column()->addWidget(LineIcons::label(LineIcon::Warning, QColor(245, 158, 11), 72, errorView_), 0, Qt::AlignHCenter);
+    errorColumn->column()->addWidget(MaterialIcons::label(u"error", QColor(245, 158, 11), 72, errorView_), 0, Qt::AlignHCenter);
     errorLabel_ = plain(QString(), errorView_, QStringLiteral("font-size:16px;"));
     errorLabel_->setObjectName(QStringLiteral("offerError"));
     errorLabel_->setAlignment(Qt::AlignHCenter);
@@ -219,7 +219,7 @@ QWidget* DoctorOfferResponseScreen::buildOffer(const Json& offer) {
                                      : QStringLiteral("background:#fef2f2;border:1px solid #ef4444;border-radius:12px;"));
         auto* row = new QHBoxLayout(banner);
         row->setContentsMargins(16, 12, 16, 12);
-        row->addWidget(LineIcons::label(accepted ? LineIcon::CheckCircle : LineIcon::Close,
+        row->addWidget(MaterialIcons::label(accepted ? u"check_circle" : u"cancel",
                                         accepted ? QColor(5, 150, 105) : kRed, 28, banner),
                        0, Qt::AlignTop);
         auto* texts = new QVBoxLayout();
@@ -246,7 +246,7 @@ QWidget* DoctorOfferResponseScreen::buildOffer(const Json& offer) {
     cardColumn->setContentsMargins(20, 16, 20, 16);
     cardColumn->setSpacing(8);
     auto* who = new QHBoxLayout();
-    who->addWidget(LineIcons::label(LineIcon::Shield, AppTheme::current().colors.primary, 36, offerCard), 0, Qt::AlignTop);
+    who->addWidget(MaterialIcons::label(u"shield", AppTheme::current().colors.primary, 36, offerCard), 0, Qt::AlignTop);
     auto* whoText = new QVBoxLayout();
     whoText->addWidget(plain(QStringLiteral("Dr. ") + name, offerCard, QStringLiteral("font-weight:700;font-size:18px;")));
     whoText->addWidget(plain(stream + QStringLiteral(" Practitioner • Verified Credentials"), offerCard, QStringLiteral("color:#475569;")));
@@ -285,26 +285,26 @@ QWidget* DoctorOfferResponseScreen::buildOffer(const Json& offer) {
     heading(QStringLiteral("Rules & Conditions of Engagement"));
     const QString percent = json::has(offer, "platform_fee_percent") ? json::text(json::at(offer, "platform_fee_percent"))
                                                                      : QStringLiteral("10");
-    const std::tuple<LineIcon, QString, QString> terms[] = {
-        {LineIcon::Person, QStringLiteral("Clinical Autonomy"),
+    const std::tuple<QStringView, QString, QString> terms[] = {
+        {u"person", QStringLiteral("Clinical Autonomy"),
          QStringLiteral("You maintain complete independence in clinical evaluations, remedy selection, dosage, and case management.")},
-        {LineIcon::Gift, QStringLiteral("Consultation Fees & Platform Charge"),
+        {u"card_giftcard", QStringLiteral("Consultation Fees & Platform Charge"),
          QStringLiteral("You set your own 30-minute teleconsultation fee. Velmora applies a ") + percent +
              QStringLiteral("% platform service fee on completed appointments.")},
-        {LineIcon::Shield, QStringLiteral("Cancellation Guarantee"),
+        {u"shield", QStringLiteral("Cancellation Guarantee"),
          QStringLiteral("If an appointment is cancelled by a patient within the policy window, 50% of the consultation fee is "
                         "credited to you.")},
-        {LineIcon::ClockLock, QStringLiteral("Punctuality & Reliability"),
+        {u"lock_clock", QStringLiteral("Punctuality & Reliability"),
          QStringLiteral("Punctual attendance in the telemedicine portal is required. Consistent unexcused absence exceeding 2 "
                         "times/month may trigger engagement review.")},
-        {LineIcon::Checklist, QStringLiteral("Electronic Health Records"),
+        {u"checklist", QStringLiteral("Electronic Health Records"),
          QStringLiteral("All case taking notes, repertorizations, and prescriptions must be recorded securely in Velmora "
                         "compliance standards.")},
     };
     int termIndex = 0;
     for (const auto& [icon, termTitle, text] : terms) {
         auto* row = new QHBoxLayout();
-        row->addWidget(LineIcons::label(icon, AppTheme::current().colors.primary, 20, offerCard), 0, Qt::AlignTop);
+        row->addWidget(MaterialIcons::label(icon, AppTheme::current().colors.primary, 20, offerCard), 0, Qt::AlignTop);
         // Rich text only for the bold title; both parts are our own texts but the percentage
         // comes from the server, so everything is escaped.
         auto* label = new QLabel(QStringLiteral("<b>%1: </b>%2").arg(termTitle.toHtmlEscaped(), text.toHtmlEscaped()), offerCard);
@@ -346,9 +346,9 @@ QWidget* DoctorOfferResponseScreen::buildOffer(const Json& offer) {
         accept_ = new ProgressButton(QStringLiteral("ACCEPT APPOINTMENT OFFER"), response);
         accept_->setObjectName(QStringLiteral("offerAccept"));
         accept_->setProperty("variant", QStringLiteral("filled"));
-        accept_->setIdleIcon(LineIcons::icon(LineIcon::CheckCircle, Qt::white, 18));
+        accept_->setIdleIcon(MaterialIcons::icon(u"check", Qt::white, 18));
         accept_->setBusyText(QStringLiteral("ACCEPT APPOINTMENT OFFER"));
-        decline_ = new QPushButton(LineIcons::icon(LineIcon::Close, kRed, 18), QStringLiteral("DECLINE / REJECT"), response);
+        decline_ = new QPushButton(MaterialIcons::icon(u"close", kRed, 18), QStringLiteral("DECLINE / REJECT"), response);
         decline_->setObjectName(QStringLiteral("offerDecline"));
         decline_->setProperty("variant", QStringLiteral("outlined"));
         decline_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;}").arg(kRed.name()));
@@ -361,7 +361,7 @@ QWidget* DoctorOfferResponseScreen::buildOffer(const Json& offer) {
         column->addWidget(response);
         setSubmitting(submitting_);
     } else {
-        auto* proceed = new QPushButton(LineIcons::icon(LineIcon::Login, Qt::white, 18), QStringLiteral("Proceed to Velmora Login"), content);
+        auto* proceed = new QPushButton(MaterialIcons::icon(u"login", Qt::white, 18), QStringLiteral("Proceed to Velmora Login"), content);
         proceed->setObjectName(QStringLiteral("offerProceed"));
         proceed->setProperty("variant", QStringLiteral("filled"));
         connect(proceed, &QPushButton::clicked, this, &DoctorOfferResponseScreen::leaveToRoot);

@@ -4,7 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/flow_layout.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/searchable_selection_dialog.h"
 #include "features/auth/presentation/indian_states.h"
@@ -59,7 +59,7 @@ DoctorRegistrationDetails::Pick DoctorRegistrationDetails::addPick(QWidget* pare
     Pick p;
     p.pick = pickField(parent, name, caption, glyph(Glyph::Work, kTeal, 20), hint);
     layout->addWidget(p.pick.block);
-    p.manual = textField(parent, manualName, manualCaption, LineIcons::icon(LineIcon::Edit, kTeal, 20), manualHint);
+    p.manual = textField(parent, manualName, manualCaption, MaterialIcons::icon(u"edit", kTeal, 20), manualHint);
     layout->addWidget(p.manual.block);
     PickField* pickEdit = p.pick.edit;
     QLineEdit* manualEdit = p.manual.edit;
@@ -76,7 +76,7 @@ DoctorRegistrationDetails::Pick DoctorRegistrationDetails::addPick(QWidget* pare
 QWidget* DoctorRegistrationDetails::buildCredentials(QWidget* parent, FormChecks& checks) {
     SectionCard card = sectionCard(parent, QStringLiteral("credentialsCard"), QStringLiteral("Step 2: Professional Credentials & Registrations"),
                                    QStringLiteral("Select your medical stream, degree, university, registration council, and state."),
-                                   LineIcons::icon(LineIcon::School, kTeal, 24), kTeal);
+                                   MaterialIcons::icon(u"school", kTeal, 24), kTeal);
     QWidget* body = card.card;
     QLayout* col = card.body;
 
@@ -119,7 +119,7 @@ QWidget* DoctorRegistrationDetails::buildCredentials(QWidget* parent, FormChecks
                      QStringLiteral("Enter registration state / jurisdiction"), QStringLiteral("Please enter state/region manually"));
 
     TextField experience = textField(body, QStringLiteral("experienceField"), QStringLiteral("Clinical Experience (Years)"),
-                                     LineIcons::icon(LineIcon::Calendar, kTeal, 20), QStringLiteral("Enter years of clinical experience"));
+                                     MaterialIcons::icon(u"calendar_today", kTeal, 20), QStringLiteral("Enter years of clinical experience"));
     experience_ = experience.edit;
     experience_->setValidator(new DigitsOnlyValidator(2, experience_));
     experience_->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -189,7 +189,7 @@ QWidget* DoctorRegistrationDetails::buildPracticeSetup(QWidget* parent, FormChec
     ccol->setContentsMargins(0, 0, 0, 0);
     ccol->setSpacing(12);
     TextField name = textField(clinicFields_, QStringLiteral("clinicNameField"), QStringLiteral("Clinic / Hospital Name *"),
-                               LineIcons::icon(LineIcon::City, kTeal, 20), QStringLiteral("Enter registered clinic name"));
+                               MaterialIcons::icon(u"location_city", kTeal, 20), QStringLiteral("Enter registered clinic name"));
     clinicName_ = name.edit;
     ccol->addWidget(name.block);
     clinicAddress_ = new QPlainTextEdit(clinicFields_);
@@ -222,7 +222,7 @@ QWidget* DoctorRegistrationDetails::buildPracticeSetup(QWidget* parent, FormChec
     auto* orow = new QHBoxLayout(onlinePanel_);
     orow->setContentsMargins(12, 10, 12, 10);
     orow->setSpacing(10);
-    orow->addWidget(LineIcons::label(LineIcon::Globe, kTeal, 22, onlinePanel_), 0, Qt::AlignTop);
+    orow->addWidget(MaterialIcons::label(u"public", kTeal, 22, onlinePanel_), 0, Qt::AlignTop);
     auto* otexts = new QVBoxLayout();
     otexts->setSpacing(2);
     otexts->addWidget(label(QStringLiteral("Online Consultation Only Practice"), onlinePanel_, QStringLiteral("onlineOnlyTitle"), 14, 700, kTeal));

@@ -2,7 +2,6 @@
 #include "core/widgets/accessible_names.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/svg_render.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -19,30 +18,21 @@ namespace RegistrationUi {
 
 namespace {
 
-const char* glyphShapes(Glyph g) {
+// The Material Icons name of each symbol.
+QStringView glyphName(Glyph g) {
     switch (g) {
-    case Glyph::Upload:
-        return R"(<path d="M12 15.5V4"/><path d="M7 9l5-5 5 5"/><path d="M5 20h14"/>)";
-    case Glyph::Camera:
-        return R"(<path d="M4 8h3l1.5-2.5h7L17 8h3v11.5H4z"/><circle cx="12" cy="13.5" r="3.5"/>)";
-    case Glyph::AddPhoto:
-        return R"(<path d="M14 5.5H5.5a2 2 0 0 0-2 2v11a2 2 0 0 0 2 2h11a2 2 0 0 0 2-2V11"/><path d="M3.5 16l4-4 5 5"/><path d="M13 14.5l2-2 3.5 3.5"/><path d="M19 2.5v6M16 5.5h6"/>)";
-    case Glyph::Delete:
-        return R"(<path d="M4.5 6.5h15"/><path d="M9.5 6.5V4h5v2.5"/><path d="M6.5 6.5l1 13.5h9l1-13.5"/><path d="M10 10.5v6M14 10.5v6"/>)";
-    case Glyph::Storefront:
-        return R"(<path d="M3.5 9.5L5 4h14l1.5 5.5z"/><path d="M5 9.5V20h14V9.5"/><path d="M10 20v-5h4v5"/>)";
-    case Glyph::Send:
-        return R"(<path d="M3.5 11.5L20.5 4l-7.5 17-2.5-7z"/><path d="M10.5 14l10-10"/>)";
-    case Glyph::Check:
-        return R"(<path d="M5 12.5l4.5 4.5L19 7.5"/>)";
-    case Glyph::Work:
-        return R"(<rect x="3.5" y="7" width="17" height="12.5" rx="2"/><path d="M9 7V4.5h6V7"/><path d="M3.5 12.5h17"/>)";
-    case Glyph::Info:
-        return R"(<circle cx="12" cy="12" r="9"/><path d="M12 11v5.5"/><circle class="F" cx="12" cy="7.8" r="1.2"/>)";
-    case Glyph::Number:
-        return R"(<path d="M9.5 4l-2 16M16.5 4l-2 16M4.5 9h16M3.5 15h16"/>)";
+    case Glyph::Upload: return u"upload";
+    case Glyph::Camera: return u"photo_camera";
+    case Glyph::AddPhoto: return u"add_photo_alternate";
+    case Glyph::Delete: return u"delete";
+    case Glyph::Storefront: return u"storefront";
+    case Glyph::Send: return u"send";
+    case Glyph::Check: return u"check";
+    case Glyph::Work: return u"work";
+    case Glyph::Info: return u"info";
+    case Glyph::Number: return u"tag";
     }
-    return "";
+    return {};
 }
 
 // The open list of a choice box draws each row's long text; the closed box shows the display
@@ -66,11 +56,11 @@ protected:
 
 }  // namespace
 
-QIcon glyph(Glyph g, const QColor& color, int size) { return SvgRender::icon(SvgRender::outlineSvg(glyphShapes(g), color), size); }
+QIcon glyph(Glyph g, const QColor& color, int size) { return MaterialIcons::icon(glyphName(g), color, size); }
 
 QLabel* glyphLabel(Glyph g, const QColor& color, int size, QWidget* parent) {
     auto* l = new QLabel(parent);
-    l->setPixmap(glyph(g, color, size).pixmap(size, size));
+    l->setPixmap(MaterialIcons::pixmap(glyphName(g), color, size, parent ? parent->devicePixelRatioF() : 0));
     l->setFixedSize(size, size);
     l->setStyleSheet(QStringLiteral("background: transparent;"));
     return l;
@@ -136,7 +126,7 @@ SectionCard sectionCard(QWidget* parent, const QString& objectName, const QStrin
     head->addWidget(iconLabel, 0, Qt::AlignTop);
     out.title = label(title, out.card, objectName + QStringLiteral("Title"), 17, 800, QColor(0xFF0F172A));
     head->addWidget(out.title, 1);
-    out.completed = LineIcons::label(LineIcon::CheckCircle, QColor(0xFF16A34A), 24, out.card);
+    out.completed = MaterialIcons::label(u"check_circle", QColor(0xFF16A34A), 24, out.card);
     out.completed->setObjectName(objectName + QStringLiteral("Completed"));
     out.completed->hide();
     head->addWidget(out.completed, 0, Qt::AlignTop);
@@ -225,7 +215,7 @@ void PickField::keyPressEvent(QKeyEvent* event) {
 PickInput pickField(QWidget* parent, const QString& objectName, const QString& caption, const QIcon& icon, const QString& hint) {
     PickInput out;
     out.edit = new PickField(parent);
-    AccessibleNames::addDecoration(out.edit, LineIcons::icon(LineIcon::ArrowForward, QColor(0xFF94A3B8), 16), QLineEdit::TrailingPosition);
+    AccessibleNames::addDecoration(out.edit, MaterialIcons::icon(u"arrow_forward", QColor(0xFF94A3B8), 16), QLineEdit::TrailingPosition);
     const LabelledInput l = iconEdit(parent, out.edit, objectName, caption, icon, hint);
     out.block = l.block;
     out.error = l.error;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/onboarding/registration_lists.h"
 
 #include <QColor>
@@ -21,7 +21,7 @@ class QVBoxLayout;
 // that run when the application is submitted.
 namespace RegistrationUi {
 
-// Icons the shared outline set lacks.
+// The wizards' symbols, drawn from the Material Icons set.
 enum class Glyph { Upload, Camera, AddPhoto, Delete, Storefront, Send, Check, Work, Info, Number };
 QIcon glyph(Glyph glyph, const QColor& color, int size = 20);
 QLabel* glyphLabel(Glyph glyph, const QColor& color, int size, QWidget* parent);

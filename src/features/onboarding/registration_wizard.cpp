@@ -11,9 +11,10 @@
 #include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/progress_button.h"
@@ -205,15 +206,15 @@ QWidget* RegistrationWizard::buildBanner(QWidget* parent) {
     tileLayout->setContentsMargins(0, 0, 0, 0);
     QLabel* picture = nullptr;
     if (config_.bannerLogo) {
-        const QPixmap logo(QStringLiteral(":/assets/velmora_logo.png"));
+        const QPixmap logo = AppLogo::pixmap(44, tile->devicePixelRatioF());
         if (!logo.isNull()) {
             picture = new QLabel(tile);
-            picture->setPixmap(logo.scaled(44, 44, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            picture->setPixmap(logo);
         } else {
-            picture = LineIcons::label(LineIcon::MedicalServices, a, 34, tile);
+            picture = MaterialIcons::label(u"medical_services", a, 34, tile);
         }
     } else {
-        picture = LineIcons::label(LineIcon::School, Qt::white, 32, tile);
+        picture = MaterialIcons::label(u"school", Qt::white, 32, tile);
     }
     picture->setObjectName(QStringLiteral("bannerPicture"));
     picture->setAlignment(Qt::AlignCenter);
@@ -236,7 +237,7 @@ QWidget* RegistrationWizard::buildLockedPanel(QWidget* parent) {
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(24, 26, 24, 26);
     col->setSpacing(8);
-    col->addWidget(LineIcons::label(LineIcon::ClockLock, QColor(0xFF94A3B8), 40, box), 0, Qt::AlignHCenter);
+    col->addWidget(MaterialIcons::label(u"lock_clock", QColor(0xFF94A3B8), 40, box), 0, Qt::AlignHCenter);
     auto* title = label(config_.lockedTitle, box, QStringLiteral("lockedTitle"), 16, 800, QColor(0xFF334155));
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
@@ -252,11 +253,11 @@ QWidget* RegistrationWizard::buildLockedPanel(QWidget* parent) {
 QWidget* RegistrationWizard::buildStep1(QWidget* parent) {
     const QColor a = config_.accent;
     SectionCard card = sectionCard(parent, QStringLiteral("step1Card"), config_.step1Title, config_.step1Subtitle,
-                                   LineIcons::icon(LineIcon::Person, a, 24), a);
+                                   MaterialIcons::icon(u"person", a, 24), a);
     step1Completed_ = card.completed;
     QWidget* body = card.card;
 
-    TextField name = textField(body, QStringLiteral("fullNameField"), config_.fullNameCaption, LineIcons::icon(LineIcon::IdCard, a, 20),
+    TextField name = textField(body, QStringLiteral("fullNameField"), config_.fullNameCaption, MaterialIcons::icon(u"badge", a, 20),
                                config_.fullNameHint);
     fullName_ = name.edit;
     checks_->add(fullName_, name.error, [this] {
@@ -265,7 +266,7 @@ QWidget* RegistrationWizard::buildStep1(QWidget* parent) {
     card.body->addWidget(name.block);
 
     TextField phone = textField(body, QStringLiteral("phoneField"), QStringLiteral("10-Digit Mobile Number *"),
-                                LineIcons::icon(LineIcon::Phone, a, 20), QString());
+                                MaterialIcons::icon(u"phone", a, 20), QString());
     phone_ = phone.edit;
     phone_->setValidator(new DigitsOnlyValidator(10, phone_));
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -274,11 +275,11 @@ QWidget* RegistrationWizard::buildStep1(QWidget* parent) {
     });
     card.body->addWidget(phone.block);
 
-    TextField email = textField(body, QStringLiteral("emailField"), QStringLiteral("Email Address *"), LineIcons::icon(LineIcon::Mail, a, 20),
+    TextField email = textField(body, QStringLiteral("emailField"), QStringLiteral("Email Address *"), MaterialIcons::icon(u"mail", a, 20),
                                 config_.emailHint);
     email_ = email.edit;
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    emailVerifiedMark_ = AccessibleNames::addDecoration(email_, LineIcons::icon(LineIcon::CheckCircle, kGreen, 20), QLineEdit::TrailingPosition);
+    emailVerifiedMark_ = AccessibleNames::addDecoration(email_, MaterialIcons::icon(u"check_circle", kGreen, 20), QLineEdit::TrailingPosition);
     emailVerifiedMark_->setObjectName(QStringLiteral("emailVerifiedMark"));
     checks_->add(email_, email.error, [this] {
         return email_->text().contains(QLatin1Char('@')) ? QString() : QStringLiteral("Valid email address required");
@@ -286,7 +287,7 @@ QWidget* RegistrationWizard::buildStep1(QWidget* parent) {
     card.body->addWidget(email.block);
 
     TextField password = textField(body, QStringLiteral("passwordField"), QStringLiteral("Create Password (min 8 chars) *"),
-                                   LineIcons::icon(LineIcon::Lock, a, 20), QString());
+                                   MaterialIcons::icon(u"lock", a, 20), QString());
     password_ = password.edit;
     password_->setEchoMode(QLineEdit::Password);
     SignInUi::addVisibilityToggle(password_, QStringLiteral("passwordVisibility"), kMuted);
@@ -297,7 +298,7 @@ QWidget* RegistrationWizard::buildStep1(QWidget* parent) {
 
     if (config_.referralField) {
         TextField referral = textField(body, QStringLiteral("referralField"), QStringLiteral("Referral Code (optional)"),
-                                       LineIcons::icon(LineIcon::Gift, a, 20), QStringLiteral("e.g. STU123456"));
+                                       MaterialIcons::icon(u"card_giftcard", a, 20), QStringLiteral("e.g. STU123456"));
         referral_ = referral.edit;
         referral_->setValidator(new UppercaseValidator(referral_));
         card.body->addWidget(referral.block);
@@ -312,7 +313,7 @@ QWidget* RegistrationWizard::buildStep1(QWidget* parent) {
     auto* vRow = new QHBoxLayout(verifiedBanner_);
     vRow->setContentsMargins(12, 10, 12, 10);
     vRow->setSpacing(10);
-    vRow->addWidget(LineIcons::label(LineIcon::Verified, kGreen, 22, verifiedBanner_), 0, Qt::AlignTop);
+    vRow->addWidget(MaterialIcons::label(u"verified", kGreen, 22, verifiedBanner_), 0, Qt::AlignTop);
     verifiedText_ = label(QString(), verifiedBanner_, QStringLiteral("verifiedText"), 13, 600, QColor(0xFF166534));
     vRow->addWidget(verifiedText_, 1);
     card.body->addWidget(verifiedBanner_);
@@ -352,21 +353,21 @@ QWidget* RegistrationWizard::buildCodesPanel(QWidget* parent) {
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(8);
 
-    const auto heading = [panel, col](QLabel*& icon, QLabel*& text, QLabel*& mark, LineIcon glyphIcon, const QColor& color,
+    const auto heading = [panel, col](QLabel*& icon, QLabel*& text, QLabel*& mark, QStringView glyphIcon, const QColor& color,
                                       const QString& name) {
         auto* row = new QHBoxLayout();
         row->setSpacing(8);
-        icon = LineIcons::label(glyphIcon, color, 20, panel);
+        icon = MaterialIcons::label(glyphIcon, color, 20, panel);
         row->addWidget(icon, 0, Qt::AlignTop);
         text = label(QString(), panel, name, 14, 700, color);
         row->addWidget(text, 1);
-        mark = LineIcons::label(LineIcon::CheckCircle, kGreen, 20, panel);
+        mark = MaterialIcons::label(u"check_circle", kGreen, 20, panel);
         mark->setObjectName(name + QStringLiteral("Mark"));
         row->addWidget(mark, 0, Qt::AlignTop);
         col->addLayout(row);
     };
     QLabel* emailIcon = nullptr;
-    heading(emailIcon, emailHeading_, emailHeadingMark_, LineIcon::Mail, a, QStringLiteral("emailCodeHeading"));
+    heading(emailIcon, emailHeading_, emailHeadingMark_, u"mail", a, QStringLiteral("emailCodeHeading"));
     col->addWidget(label(QStringLiteral("Check your Inbox & Spam folder for the 6-digit email code."), panel,
                          QStringLiteral("emailCodeNote"), 12, 400, kMuted));
     emailCode_ = new OtpCodeField(panel);
@@ -375,7 +376,7 @@ QWidget* RegistrationWizard::buildCodesPanel(QWidget* parent) {
     col->addWidget(emailCode_);
     col->addSpacing(6);
 
-    heading(mobileIcon_, mobileHeading_, mobileHeadingMark_, LineIcon::Chat, a, QStringLiteral("mobileCodeHeading"));
+    heading(mobileIcon_, mobileHeading_, mobileHeadingMark_, u"chat", a, QStringLiteral("mobileCodeHeading"));
     mobileNote_ = label(QString(), panel, QStringLiteral("mobileCodeNote"), 12, 400, kMuted);
     col->addWidget(mobileNote_);
     phoneCode_ = new OtpCodeField(panel);
@@ -387,7 +388,7 @@ QWidget* RegistrationWizard::buildCodesPanel(QWidget* parent) {
     verifyButton_ = new ProgressButton(QStringLiteral("Verify Both Codes"), panel);
     verifyButton_->setObjectName(QStringLiteral("verifyCodesButton"));
     verifyButton_->setProperty("role", "primary");
-    verifyButton_->setIdleIcon(LineIcons::icon(LineIcon::Shield, Qt::white, 18));
+    verifyButton_->setIdleIcon(MaterialIcons::icon(u"shield", Qt::white, 18));
     verifyButton_->setCursor(Qt::PointingHandCursor);
     col->addWidget(verifyButton_);
 
@@ -397,7 +398,7 @@ QWidget* RegistrationWizard::buildCodesPanel(QWidget* parent) {
     smsButton_->setObjectName(QStringLiteral("smsButton"));
     smsButton_->setProperty("role", "text");
     smsButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; } QPushButton:disabled { color: #94A3B8; }").arg(css(kOrange)));
-    smsButton_->setIcon(LineIcons::icon(LineIcon::Sms, kOrange, 16));
+    smsButton_->setIcon(MaterialIcons::icon(u"sms", kOrange, 16));
     smsButton_->setCursor(Qt::PointingHandCursor);
     row->addWidget(smsButton_);
     resendWait_ = label(QString(), panel, QStringLiteral("resendWaitText"), 12, 500, kMuted, false);
@@ -593,7 +594,7 @@ void RegistrationWizard::refresh() {
     mobileHeading_->setText(phoneViaSms_ ? QStringLiteral("2. Mobile (SMS) Code (Sent to +91 %1)").arg(phone)
                                          : QStringLiteral("2. WhatsApp Code (Sent to +91 %1)").arg(phone));
     mobileHeading_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: %1; background: transparent;").arg(css(mobileColor)));
-    mobileIcon_->setPixmap(LineIcons::pixmap(phoneViaSms_ ? LineIcon::Sms : LineIcon::Chat, mobileColor, 20));
+    mobileIcon_->setPixmap(MaterialIcons::pixmap(phoneViaSms_ ? u"sms" : u"chat", mobileColor, 20));
     mobileHeadingMark_->setVisible(phoneVerified);
     mobileNote_->setText(phoneViaSms_ ? QStringLiteral("Enter the 6-digit verification code received via SMS.")
                                       : QStringLiteral("Enter the 6-digit verification code received on WhatsApp."));
@@ -610,7 +611,7 @@ void RegistrationWizard::refresh() {
                                     : (phoneViaSms_ ? QStringLiteral("Resend (SMS)") : QStringLiteral("Resend OTP")));
     const bool resendOn = left == 0 && !loading_ && !verifying_;
     resendButton_->setEnabled(resendOn);
-    resendButton_->setIcon(LineIcons::icon(LineIcon::Refresh, resendOn ? config_.accent : QColor(0xFF94A3B8), 16));
+    resendButton_->setIcon(MaterialIcons::icon(u"refresh", resendOn ? config_.accent : QColor(0xFF94A3B8), 16));
 
     lockedPanel_->setVisible(!identityVerified_);
     if (laterSteps_) laterSteps_->setVisible(identityVerified_);

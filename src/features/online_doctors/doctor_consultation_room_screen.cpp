@@ -9,8 +9,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
 #include "core/widgets/link_fallback.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/cases/presentation/narrative_notes_form.h"
@@ -38,10 +38,10 @@ const QColor kTeal(0x00897B);
 const QColor kGreen(0x2ECC71);
 const QColor kRed(0xE53935);
 
-QToolButton* iconButton(QWidget* parent, LineIcon icon, const QColor& color, const QString& tip, const QString& name, int size = 20) {
+QToolButton* iconButton(QWidget* parent, QStringView icon, const QColor& color, const QString& tip, const QString& name, int size = 20) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setIcon(LineIcons::icon(icon, color, size));
+    b->setIcon(MaterialIcons::icon(icon, color, size));
     b->setIconSize(QSize(size, size));
     b->setToolTip(tip);
     b->setAccessibleName(tip);
@@ -65,22 +65,8 @@ QLabel* plain(const QString& text, QWidget* parent, const QColor& color, int px,
 
 // The panel's microphone and camera, drawn in the muted grey of controls that act elsewhere.
 QIcon deviceIcon(bool camera) {
-    QPixmap pixmap(QSize(40, 40));
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x90A4AE), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    if (camera) {
-        p.drawRoundedRect(QRectF(2, 6, 11, 8), 2, 2);
-        p.drawPolygon(QPolygonF({QPointF(13, 9), QPointF(18, 6.5), QPointF(18, 13.5), QPointF(13, 11)}));
-    } else {
-        p.drawRoundedRect(QRectF(7.5, 2, 5, 10), 2.5, 2.5);
-        p.drawArc(QRectF(5, 5, 10, 10), 200 * 16, 140 * 16);
-        p.drawLine(QPointF(10, 15), QPointF(10, 18));
-    }
-    p.end();
+    // The same grey when disabled: the style would otherwise fade it a second time.
+    const QPixmap pixmap = MaterialIcons::pixmap(camera ? u"videocam" : u"mic", QColor(0x90A4AE), 20, 2.0);
     QIcon icon;
     icon.addPixmap(pixmap, QIcon::Normal);
     icon.addPixmap(pixmap, QIcon::Disabled);
@@ -109,12 +95,12 @@ FloatingCallPanel::FloatingCallPanel(const QString& patientName, QWidget* parent
     dragBar_->setPalette(bar);
     auto* top = new QHBoxLayout(dragBar_);
     top->setContentsMargins(8, 4, 4, 4);
-    top->addWidget(plain(QStringLiteral("⠿"), dragBar_, Qt::white, 14));
+    top->addWidget(MaterialIcons::label(u"drag_indicator", Qt::white, 18, dragBar_));
     auto* name = plain(patientName, dragBar_, Qt::white, 13, true);
     name->setMinimumWidth(10);
     name->setText(name->fontMetrics().elidedText(patientName, Qt::ElideRight, kWidth - 80));
     top->addWidget(name, 1);
-    expand_ = iconButton(dragBar_, LineIcon::OpenInNew, Qt::white, QStringLiteral("Expand to Fullscreen"), QStringLiteral("panelExpand"), 18);
+    expand_ = iconButton(dragBar_, u"fullscreen", Qt::white, QStringLiteral("Expand to Fullscreen"), QStringLiteral("panelExpand"), 18);
     top->addWidget(expand_);
     dragBar_->installEventFilter(this);
     layout->addWidget(dragBar_);
@@ -132,18 +118,18 @@ FloatingCallPanel::FloatingCallPanel(const QString& patientName, QWidget* parent
     auto* bottom = new QHBoxLayout(bottomBar);
     bottom->setContentsMargins(6, 2, 6, 2);
     // The call's microphone and camera belong to the browser: a switch here would mute nothing.
-    microphone_ = iconButton(bottomBar, LineIcon::Sms, Qt::white, QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled),
+    microphone_ = iconButton(bottomBar, u"mic", Qt::white, QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled),
                              QStringLiteral("panelMicrophone"));
     microphone_->setIcon(deviceIcon(false));
     microphone_->setAccessibleName(QStringLiteral("Microphone: ") + QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled));
     microphone_->setEnabled(false);
-    camera_ = iconButton(bottomBar, LineIcon::Eye, Qt::white, QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled),
+    camera_ = iconButton(bottomBar, u"videocam", Qt::white, QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled),
                          QStringLiteral("panelCamera"));
     camera_->setIcon(deviceIcon(true));
     camera_->setAccessibleName(QStringLiteral("Camera: ") + QString::fromLatin1(DoctorConsultationRoomScreen::kBrowserControlled));
     camera_->setEnabled(false);
-    prescription_ = iconButton(bottomBar, LineIcon::Edit, kGreen, QStringLiteral("Write Prescription"), QStringLiteral("panelPrescription"));
-    end_ = iconButton(bottomBar, LineIcon::Phone, kRed, QStringLiteral("End Consultation"), QStringLiteral("panelEnd"));
+    prescription_ = iconButton(bottomBar, u"edit_note", kGreen, QStringLiteral("Write Prescription"), QStringLiteral("panelPrescription"));
+    end_ = iconButton(bottomBar, u"call_end", kRed, QStringLiteral("End Consultation"), QStringLiteral("panelEnd"));
     for (QToolButton* b : {microphone_, camera_, prescription_, end_}) {
         bottom->addStretch();
         bottom->addWidget(b);
@@ -235,7 +221,7 @@ DoctorConsultationRoomScreen::DoctorConsultationRoomScreen(ServiceRegistry& serv
     preparingPage_->setObjectName(QStringLiteral("casePreparing"));
     auto* pl = new QVBoxLayout(preparingPage_);
     pl->addStretch();
-    pl->addWidget(LineIcons::label(LineIcon::Checklist, kTeal, 48, preparingPage_), 0, Qt::AlignCenter);
+    pl->addWidget(MaterialIcons::label(u"notes", kTeal, 48, preparingPage_), 0, Qt::AlignCenter);
     pl->addWidget(plain(QString::fromLatin1(kPreparingText), preparingPage_, AppTheme::current().colors.onSurface, 15), 0, Qt::AlignCenter);
     auto* retry = new QPushButton(QStringLiteral("Retry Starting Case"), preparingPage_);
     retry->setObjectName(QStringLiteral("retryCaseStart"));
@@ -288,7 +274,7 @@ QWidget* DoctorConsultationRoomScreen::buildHeader() {
     header->setPalette(hp);
     auto* h = new QHBoxLayout(header);
     h->setContentsMargins(8, 4, 12, 4);
-    QToolButton* back = iconButton(header, LineIcon::ArrowBack, Qt::white, QStringLiteral("Back"), QStringLiteral("roomBack"));
+    QToolButton* back = iconButton(header, u"arrow_back", Qt::white, QStringLiteral("Back"), QStringLiteral("roomBack"));
     connect(back, &QToolButton::clicked, this, [this] { fireAndForget(leave()); });
     h->addWidget(back);
     auto* titles = new QVBoxLayout;
@@ -300,7 +286,7 @@ QWidget* DoctorConsultationRoomScreen::buildHeader() {
     titles->addWidget(plain(QStringLiteral("Live Secure Consultation • Recording & Encrypted"), header, kGreen, 11));
     h->addLayout(titles, 1);
 
-    modeIcon_ = iconButton(header, LineIcon::OpenInNew, Qt::white, QString(), QStringLiteral("modeIcon"));
+    modeIcon_ = iconButton(header, u"open_in_new", Qt::white, QString(), QStringLiteral("modeIcon"));
     connect(modeIcon_, &QToolButton::clicked, this, [this] { setWorkspaceShown(!workspaceShown_); });
     h->addWidget(modeIcon_);
     modeButton_ = new QPushButton(header);
@@ -308,7 +294,7 @@ QWidget* DoctorConsultationRoomScreen::buildHeader() {
     modeButton_->setProperty("variant", QStringLiteral("filled"));
     connect(modeButton_, &QPushButton::clicked, this, [this] { setWorkspaceShown(!workspaceShown_); });
     h->addWidget(modeButton_);
-    QToolButton* end = iconButton(header, LineIcon::Phone, kRed, QStringLiteral("End Consultation"), QStringLiteral("endConsultation"), 22);
+    QToolButton* end = iconButton(header, u"call_end", kRed, QStringLiteral("End Consultation"), QStringLiteral("endConsultation"), 22);
     connect(end, &QToolButton::clicked, this, [this] { fireAndForget(leave()); });
     h->addWidget(end);
     return header;
@@ -321,7 +307,7 @@ QWidget* DoctorConsultationRoomScreen::buildVideoArea(QWidget* parent, bool) {
     area->setObjectName(QStringLiteral("videoArea"));
     auto* l = new QVBoxLayout(area);
     l->addStretch();
-    l->addWidget(LineIcons::label(LineIcon::OpenInNew, kTeal, 56, area), 0, Qt::AlignCenter);
+    l->addWidget(MaterialIcons::label(u"videocam", kTeal, 56, area), 0, Qt::AlignCenter);
     callText_ = plain(QString::fromLatin1(kCallOpenText), area, Qt::white, 18, true);
     callText_->setObjectName(QStringLiteral("callText"));
     l->addWidget(callText_, 0, Qt::AlignCenter);
@@ -382,12 +368,12 @@ QWidget* DoctorConsultationRoomScreen::buildReadyWorkspace() {
         return area;
     };
     auto* notes = new NarrativeNotesForm(services_, clinicId_, *caseId_);
-    tabs->addTab(scroll(notes), LineIcons::icon(LineIcon::Checklist, kTeal, 18), QStringLiteral("Case Taking Notes"));
+    tabs->addTab(scroll(notes), MaterialIcons::icon(u"checklist", kTeal, 18), QStringLiteral("Case Taking Notes"));
     QPointer<DoctorConsultationRoomScreen> self(this);
     auto* panel = new RepertorizationPanel(services_, clinicId_, *caseId_, [self](const Json& remedy) {
         if (self) self->openPrescriptionDialog(json::optStr(remedy, "name"));
     });
-    tabs->addTab(scroll(panel), LineIcons::icon(LineIcon::Leaf, kTeal, 18), QStringLiteral("Kent Rubrics && Totality"));
+    tabs->addTab(scroll(panel), MaterialIcons::icon(u"account_tree", kTeal, 18), QStringLiteral("Kent Rubrics && Totality"));
     l->addWidget(tabs, 1);
     return page;
 }
@@ -410,12 +396,12 @@ void DoctorConsultationRoomScreen::syncMode() {
     const AppColors& c = AppTheme::current().colors;
     Q_UNUSED(c);
     body_->setCurrentWidget(workspaceShown_ ? static_cast<QWidget*>(workspace_) : video_);
-    modeIcon_->setIcon(LineIcons::icon(workspaceShown_ ? LineIcon::OpenInNew : LineIcon::Desktop, Qt::white, 20));
+    modeIcon_->setIcon(MaterialIcons::icon(workspaceShown_ ? u"fullscreen" : u"picture_in_picture", Qt::white, 20));
     const QString tip = workspaceShown_ ? QStringLiteral("Expand to Fullscreen") : QStringLiteral("Minimize to Floating Overlay");
     modeIcon_->setToolTip(tip);
     modeIcon_->setAccessibleName(tip);
     modeButton_->setText(workspaceShown_ ? QStringLiteral("Expand Video") : QStringLiteral("Start Case Taking"));
-    modeButton_->setIcon(LineIcons::icon(workspaceShown_ ? LineIcon::OpenInNew : LineIcon::Edit, Qt::white, 18));
+    modeButton_->setIcon(MaterialIcons::icon(workspaceShown_ ? u"fullscreen" : u"edit_note", Qt::white, 18));
     panel_->setVisible(workspaceShown_);
     if (workspaceShown_) {
         placePanel();

@@ -11,10 +11,11 @@
 #include "core/platform/protected_file_opener.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/cases/presentation/case_detail_screen.h"
@@ -62,13 +63,13 @@ DoctorOnlineConsultationsScreen::DoctorOnlineConsultationsScreen(ServiceRegistry
     logo->setObjectName(QStringLiteral("appLogo"));
     logo->setFixedSize(32, 32);
     logo->setAlignment(Qt::AlignCenter);
-    logo->setPixmap(LineIcons::pixmap(LineIcon::Leaf, c.primary, 22));
+    logo->setPixmap(AppLogo::pixmap(26, devicePixelRatioF()));
     logo->setStyleSheet(QStringLiteral("background: white; border-radius: 8px;"));
     bar_->setLeading(logo);
-    auto barButton = [&](LineIcon icon, const QString& text, const QString& name) {
+    auto barButton = [&](QStringView icon, const QString& text, const QString& name) {
         auto* b = new QToolButton(bar_);
         b->setObjectName(name);
-        b->setIcon(LineIcons::icon(icon, c.primary, 20));
+        b->setIcon(MaterialIcons::icon(icon, c.primary, 20));
         b->setText(text);
         b->setToolTip(text);
         b->setAccessibleName(text);
@@ -77,8 +78,8 @@ DoctorOnlineConsultationsScreen::DoctorOnlineConsultationsScreen(ServiceRegistry
         bar_->addAction(b);
         return b;
     };
-    QToolButton* guide = barButton(LineIcon::Book, QStringLiteral("Doctor Guide (PDF)"), QStringLiteral("doctorGuide"));
-    QToolButton* refresh = barButton(LineIcon::Refresh, QStringLiteral("Refresh"), QStringLiteral("refresh"));
+    QToolButton* guide = barButton(u"menu_book", QStringLiteral("Doctor Guide (PDF)"), QStringLiteral("doctorGuide"));
+    QToolButton* refresh = barButton(u"refresh", QStringLiteral("Refresh"), QStringLiteral("refresh"));
     refresh->setToolTip(QStringLiteral("Refresh (F5)"));
     layout->addWidget(bar_);
 
@@ -135,7 +136,7 @@ QWidget* DoctorOnlineConsultationsScreen::buildTab(bool upcomingTab, OnlineConsu
     empty->setObjectName(upcomingTab ? QStringLiteral("upcomingEmpty") : QStringLiteral("completedEmpty"));
     auto* el = new QVBoxLayout(empty);
     el->addStretch();
-    el->addWidget(LineIcons::label(LineIcon::MedicalServices, c.onSurfaceVariant, 48, empty), 0, Qt::AlignCenter);
+    el->addWidget(MaterialIcons::label(u"medical_services", c.onSurfaceVariant, 48, empty), 0, Qt::AlignCenter);
     auto* heading = new QLabel(upcomingTab ? QStringLiteral("No upcoming consultations") : QStringLiteral("No completed consultations"), empty);
     AppTheme::applyTextStyle(heading, AppTheme::current().text.titleMedium);
     el->addWidget(heading, 0, Qt::AlignCenter);

@@ -13,7 +13,7 @@
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/image_cropper_dialog.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/online_doctors/data/doctor_names.h"
@@ -201,7 +201,7 @@ void DoctorProfileDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     p->setPen(QPen(c.outlineVariant, 1));
     p->setBrush(Qt::NoBrush);
     p->drawEllipse(l.edit.adjusted(1, 1, -1, -1));
-    p->drawPixmap(l.edit.center() - QPoint(9, 9), LineIcons::pixmap(LineIcon::Edit, c.primary, 18));
+    p->drawPixmap(l.edit.center() - QPoint(9, 9), MaterialIcons::pixmap(u"edit", c.primary, 18));
 
     // Name and degree.
     p->setPen(c.onSurface);
@@ -335,7 +335,7 @@ DoctorProfilesScreen::DoctorProfilesScreen(ServiceRegistry& services, QString cl
     bar->addBackButton();
     auto* refresh = new QToolButton(bar);
     refresh->setObjectName(QStringLiteral("refresh"));
-    refresh->setIcon(LineIcons::icon(LineIcon::Refresh, c.primary, 20));
+    refresh->setIcon(MaterialIcons::icon(u"refresh", c.primary, 20));
     refresh->setToolTip(QStringLiteral("Refresh (F5)"));
     refresh->setAccessibleName(QStringLiteral("Refresh"));
     refresh->setAutoRaise(true);
@@ -368,7 +368,7 @@ DoctorProfilesScreen::DoctorProfilesScreen(ServiceRegistry& services, QString cl
     auto* el = new QVBoxLayout(emptyPage_);
     el->addStretch();
     auto* icon = new QLabel(emptyPage_);
-    icon->setPixmap(LineIcons::pixmap(LineIcon::PersonAdd, c.outline, 56));
+    icon->setPixmap(MaterialIcons::pixmap(u"person_add", c.outline, 56));
     el->addWidget(icon, 0, Qt::AlignCenter);
     auto* none = new QLabel(QStringLiteral("No doctor profiles yet"), emptyPage_);
     none->setObjectName(QStringLiteral("profilesEmptyText"));

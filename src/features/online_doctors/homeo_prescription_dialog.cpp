@@ -6,13 +6,11 @@
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/progress_ring.h"
 #include "features/online_doctors/presentation/medicine_row_editor.h"
-#include "features/patients/presentation/record_icons.h"
-#include "features/prescription/presentation/prescription_icons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -95,14 +93,14 @@ HomeoPrescriptionDialog::HomeoPrescriptionDialog(ApiClient& api, const TimerInte
     auto* header = new QHBoxLayout(wideHeader_);
     header->setContentsMargins(20, 14, 12, 10);
     header->setSpacing(10);
-    header->addWidget(LineIcons::label(LineIcon::MedicalServices, kTeal, 28, wideHeader_));
+    header->addWidget(MaterialIcons::label(u"medical_services", kTeal, 28, wideHeader_));
     auto* title = new QLabel(QStringLiteral("Online Consultation Prescription"), wideHeader_);
     title->setObjectName(QStringLiteral("prescriptionDialogTitle"));
     title->setProperty("textStyle", QStringLiteral("titleLarge"));
     header->addWidget(title, 1);
     auto* close = new QToolButton(wideHeader_);
     close->setObjectName(QStringLiteral("prescriptionClose"));
-    close->setIcon(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant, 20));
+    close->setIcon(MaterialIcons::icon(u"close", c.onSurfaceVariant, 20));
     close->setToolTip(QStringLiteral("Close"));
     close->setAccessibleName(QStringLiteral("Close"));
     close->setAutoRaise(true);
@@ -117,7 +115,7 @@ HomeoPrescriptionDialog::HomeoPrescriptionDialog(ApiClient& api, const TimerInte
     bar->setContentsMargins(8, 8, 8, 8);
     auto* barClose = new QToolButton(narrowBar_);
     barClose->setObjectName(QStringLiteral("prescriptionBarClose"));
-    barClose->setIcon(LineIcons::icon(LineIcon::Close, c.onSurface, 22));
+    barClose->setIcon(MaterialIcons::icon(u"close", c.onSurface, 22));
     barClose->setToolTip(QStringLiteral("Close"));
     barClose->setAccessibleName(QStringLiteral("Close"));
     barClose->setAutoRaise(true);
@@ -130,7 +128,7 @@ HomeoPrescriptionDialog::HomeoPrescriptionDialog(ApiClient& api, const TimerInte
     // Prescription", as the wide layout's button does, never "draft".
     barAction_ = new QToolButton(narrowBar_);
     barAction_->setObjectName(QStringLiteral("prescriptionBarShare"));
-    barAction_->setIcon(PrescriptionIcons::icon(PrescriptionIcon::Send, kTeal, 22));
+    barAction_->setIcon(MaterialIcons::icon(u"send", kTeal, 22));
     barAction_->setToolTip(QStringLiteral("Share Prescription"));
     barAction_->setAccessibleName(QStringLiteral("Share Prescription"));
     barAction_->setAutoRaise(true);
@@ -169,7 +167,7 @@ HomeoPrescriptionDialog::HomeoPrescriptionDialog(ApiClient& api, const TimerInte
     primary_->setProperty("variant", QStringLiteral("filled"));
     primary_->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; } QPushButton:disabled { background-color: %2; }")
                                 .arg(AppTheme::cssColor(kTeal), AppTheme::cssColor(AppTheme::withOpacity(kTeal, 0.55))));
-    primary_->setIdleIcon(PrescriptionIcons::icon(PrescriptionIcon::Send, Qt::white, 18));
+    primary_->setIdleIcon(MaterialIcons::icon(u"send", Qt::white, 18));
     primary_->setBusyText(QStringLiteral("Saving..."));
     primary_->setDefault(true);
     connect(primary_, &QPushButton::clicked, this, [this] { fireAndForget(submit()); });
@@ -253,7 +251,7 @@ QWidget* HomeoPrescriptionDialog::buildMedicines(QWidget* parent) {
     addMedicine_ = new QPushButton(QStringLiteral("Add Another Medicine"), medicines_);
     addMedicine_->setObjectName(QStringLiteral("addMedicine"));
     addMedicine_->setProperty("variant", QStringLiteral("outlined"));
-    addMedicine_->setIcon(RecordIcons::icon(RecordIcon::Add, AppTheme::current().colors.primary, 18));
+    addMedicine_->setIcon(MaterialIcons::icon(u"add", AppTheme::current().colors.primary, 18));
     addMedicine_->setAutoDefault(false);
     connect(addMedicine_, &QPushButton::clicked, this, [this] {
         addMedicine();
@@ -489,7 +487,7 @@ void HomeoPrescriptionDialog::setSaving(bool saving) {
     primary_->setBusy(saving);
     barAction_->setEnabled(!saving);
     barAction_->setIcon(saving ? QIcon(ProgressRing::frame(22, kTeal, 0.25, devicePixelRatioF()))
-                               : PrescriptionIcons::icon(PrescriptionIcon::Send, kTeal, 22));
+                               : MaterialIcons::icon(u"send", kTeal, 22));
 }
 
 QCoro::Task<void> HomeoPrescriptionDialog::submit() {

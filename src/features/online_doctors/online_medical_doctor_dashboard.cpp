@@ -2,6 +2,7 @@
 
 #include "core/utils/money.h"
 #include "core/api/api_client.h"
+#include "core/widgets/app_logo.h"
 #include "features/onboarding/doctor_offer_response_screen.h"
 #include "features/online_doctors/presentation/whatsapp_inquiries_dialog.h"
 #include "core/api/api_errors.h"
@@ -19,7 +20,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/image_cropper_dialog.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/velmora_help_bot.h"
@@ -193,28 +194,28 @@ OnlineMedicalDoctorDashboard::OnlineMedicalDoctorDashboard(ServiceRegistry& serv
     logo->setObjectName(QStringLiteral("appLogo"));
     logo->setFixedSize(32, 32);
     logo->setAlignment(Qt::AlignCenter);
-    logo->setPixmap(LineIcons::pixmap(LineIcon::Leaf, c.primary, 22));
+    logo->setPixmap(AppLogo::pixmap(26, devicePixelRatioF()));
     logo->setStyleSheet(QStringLiteral("background: white; border-radius: 8px;"));
     bar_->setLeading(logo);
-    auto barButton = [&](LineIcon icon, const QColor& color, const QString& text, const QString& name) {
+    auto barButton = [&](QStringView icon, const QColor& color, const QString& text, const QString& name) {
         auto* b = new QToolButton(bar_);
         b->setObjectName(name);
-        b->setIcon(LineIcons::icon(icon, color, 20));
+        b->setIcon(MaterialIcons::icon(icon, color, 20));
         b->setToolTip(text);
         b->setAccessibleName(text);
         b->setAutoRaise(true);
         bar_->addAction(b);
         return b;
     };
-    connect(barButton(LineIcon::MedicalInfo, c.primary, QStringLiteral("Unified Patient Records"), QStringLiteral("patientRecords")),
+    connect(barButton(u"medical_information", c.primary, QStringLiteral("Unified Patient Records"), QStringLiteral("patientRecords")),
             &QToolButton::clicked, this, [this] { openPatientRecords(); });
-    connect(barButton(LineIcon::Chat, QColor(0x25, 0xD3, 0x66), QStringLiteral("WhatsApp Inquiries & Replies"), QStringLiteral("whatsApp")),
+    connect(barButton(u"forum", QColor(0x25, 0xD3, 0x66), QStringLiteral("WhatsApp Inquiries & Replies"), QStringLiteral("whatsApp")),
             &QToolButton::clicked, this, [this] { openWhatsAppInquiries(); });
-    connect(barButton(LineIcon::Robot, c.primary, QStringLiteral("Need help?"), QStringLiteral("help")), &QToolButton::clicked, this,
+    connect(barButton(u"smart_toy", c.primary, QStringLiteral("Need help?"), QStringLiteral("help")), &QToolButton::clicked, this,
             [this] { openSupport(); });
-    connect(barButton(LineIcon::Edit, c.primary, QStringLiteral("Settings"), QStringLiteral("settings")), &QToolButton::clicked, this,
+    connect(barButton(u"settings", c.primary, QStringLiteral("Settings"), QStringLiteral("settings")), &QToolButton::clicked, this,
             [this] { fireAndForget(editSettings()); });
-    QToolButton* refresh = barButton(LineIcon::Refresh, c.primary, QStringLiteral("Refresh"), QStringLiteral("refresh"));
+    QToolButton* refresh = barButton(u"refresh", c.primary, QStringLiteral("Refresh"), QStringLiteral("refresh"));
     refresh->setToolTip(QStringLiteral("Refresh (F5)"));
     connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(load(false)); });
     cl->addWidget(bar_);
@@ -222,7 +223,7 @@ OnlineMedicalDoctorDashboard::OnlineMedicalDoctorDashboard(ServiceRegistry& serv
     offerBanner_ = card(content_, QStringLiteral("offerBanner"), QStringLiteral("#FFF4D6"));
     {
         auto* ol = new QHBoxLayout(offerBanner_);
-        ol->addWidget(LineIcons::label(LineIcon::Mail, QColor(0xB2, 0x6A, 0x00), 28, offerBanner_));
+        ol->addWidget(MaterialIcons::label(u"mail", QColor(0xB2, 0x6A, 0x00), 28, offerBanner_));
         auto* texts = new QVBoxLayout();
         auto* title = plain(QStringLiteral("Appointment Letter & Engagement Offer Pending"), offerBanner_);
         AppTheme::applyTextStyle(title, AppTheme::current().text.titleMedium);
@@ -268,7 +269,7 @@ OnlineMedicalDoctorDashboard::OnlineMedicalDoctorDashboard(ServiceRegistry& serv
     historyView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     historyView_->setTextElideMode(Qt::ElideRight);
     hl->addWidget(historyView_, 1);
-    historyPdf_ = new QPushButton(LineIcons::icon(LineIcon::FileDownload, c.primary), QStringLiteral("Open prescription PDF"), historyPage);
+    historyPdf_ = new QPushButton(MaterialIcons::icon(u"file_download", c.primary), QStringLiteral("Open prescription PDF"), historyPage);
     historyPdf_->setObjectName(QStringLiteral("historyPdf"));
     historyPdf_->setEnabled(false);
     hl->addWidget(historyPdf_, 0, Qt::AlignRight);
@@ -279,11 +280,11 @@ OnlineMedicalDoctorDashboard::OnlineMedicalDoctorDashboard(ServiceRegistry& serv
     connect(historyView_, &QListView::activated, this, [this](const QModelIndex& index) { fireAndForget(openHistoryPdf(index.row())); });
     connect(historyPdf_, &QPushButton::clicked, this, [this] { fireAndForget(openHistoryPdf(historyView_->currentIndex().row())); });
 
-    tabs_->addTab(todayArea_, LineIcons::icon(LineIcon::Calendar, c.primary), QStringLiteral("Today"));
-    tabs_->addTab(availabilityArea_, LineIcons::icon(LineIcon::ClockLock, c.primary), QStringLiteral("Availability"));
-    tabs_->addTab(historyPages_, LineIcons::icon(LineIcon::Book, c.primary), QStringLiteral("History"));
-    tabs_->addTab(profileArea_, LineIcons::icon(LineIcon::Person, c.primary), QStringLiteral("Profile"));
-    tabs_->addTab(settingsArea_, LineIcons::icon(LineIcon::Edit, c.primary), QStringLiteral("Settings"));
+    tabs_->addTab(todayArea_, MaterialIcons::icon(u"calendar_today", c.primary), QStringLiteral("Today"));
+    tabs_->addTab(availabilityArea_, MaterialIcons::icon(u"schedule", c.primary), QStringLiteral("Availability"));
+    tabs_->addTab(historyPages_, MaterialIcons::icon(u"history", c.primary), QStringLiteral("History"));
+    tabs_->addTab(profileArea_, MaterialIcons::icon(u"person", c.primary), QStringLiteral("Profile"));
+    tabs_->addTab(settingsArea_, MaterialIcons::icon(u"settings", c.primary), QStringLiteral("Settings"));
     cl->addWidget(tabs_, 1);
     body_->addWidget(content_);
 
@@ -434,27 +435,27 @@ void OnlineMedicalDoctorDashboard::buildToday() {
     const QString streamTitle = stream.left(1).toUpper() + stream.mid(1).toLower();
     hl->addWidget(plain(streamTitle + QStringLiteral(" • Secure online consultations"), hero));
     auto* pills = new QHBoxLayout();
-    auto pill = [&](LineIcon icon, const QString& text, const QString& name) {
+    auto pill = [&](QStringView icon, const QString& text, const QString& name) {
         auto* p = new QFrame(hero);
         p->setObjectName(name);
         p->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: 12px; }").arg(name));
         auto* pl = new QHBoxLayout(p);
         pl->setContentsMargins(8, 4, 10, 4);
-        pl->addWidget(LineIcons::label(icon, c.primary, 16, p));
+        pl->addWidget(MaterialIcons::label(icon, c.primary, 16, p));
         auto* t = plain(text, p, false);
         t->setObjectName(name + QStringLiteral("Text"));
         pl->addWidget(t);
         pills->addWidget(p);
     };
-    pill(LineIcon::CheckCircle, QString::number(dd::paidToday(today_)) + QStringLiteral(" paid today"), QStringLiteral("paidPill"));
-    pill(LineIcon::MedicalServices, QStringLiteral("Fee ₹") + rupees(profile_, "consultation_fee"), QStringLiteral("feePill"));
-    pill(LineIcon::Verified, json::str(profile_, "verification_status", QStringLiteral("pending")).toUpper(), QStringLiteral("statusPill"));
+    pill(u"check_circle", QString::number(dd::paidToday(today_)) + QStringLiteral(" paid today"), QStringLiteral("paidPill"));
+    pill(u"medical_services", QStringLiteral("Fee ₹") + rupees(profile_, "consultation_fee"), QStringLiteral("feePill"));
+    pill(u"verified", json::str(profile_, "verification_status", QStringLiteral("pending")).toUpper(), QStringLiteral("statusPill"));
     pills->addStretch();
     hl->addLayout(pills);
     l->addWidget(hero);
 
     if (json::isTrue(profile_, "first_time_setup_required")) {
-        auto* notice = new QPushButton(LineIcons::icon(LineIcon::Warning, QColor(0xE6, 0x51, 0x00)),
+        auto* notice = new QPushButton(MaterialIcons::icon(u"warning", QColor(0xE6, 0x51, 0x00)),
                                        QStringLiteral("Doctor Profile setup is incomplete. Tap here to set consultation fees and shift "
                                                       "availability."),
                                        root);
@@ -481,7 +482,7 @@ void OnlineMedicalDoctorDashboard::buildToday() {
     if (today_.empty()) {
         QFrame* clear = card(root, QStringLiteral("dayClear"));
         auto* cl = new QVBoxLayout(clear);
-        cl->addWidget(LineIcons::label(LineIcon::Calendar, c.primary, 32, clear), 0, Qt::AlignHCenter);
+        cl->addWidget(MaterialIcons::label(u"calendar_today", c.primary, 32, clear), 0, Qt::AlignHCenter);
         auto* t = plain(QStringLiteral("Your day is clear"), clear);
         t->setAlignment(Qt::AlignCenter);
         AppTheme::applyTextStyle(t, AppTheme::current().text.titleMedium);
@@ -506,7 +507,7 @@ QWidget* OnlineMedicalDoctorDashboard::appointmentCard(const Json& a, const QStr
     QFrame* f = card(parent, QStringLiteral("appointment_") + id);
     auto* l = new QVBoxLayout(f);
     auto* head = new QHBoxLayout();
-    head->addWidget(LineIcons::label(LineIcon::Person, c.primary, 24, f));
+    head->addWidget(MaterialIcons::label(u"person", c.primary, 24, f));
     auto* who = new QVBoxLayout();
     auto* name = plain(json::str(a, "patient_name", QStringLiteral("Patient")), f);
     AppTheme::applyTextStyle(name, AppTheme::current().text.titleMedium);
@@ -550,7 +551,7 @@ QWidget* OnlineMedicalDoctorDashboard::appointmentCard(const Json& a, const QStr
     if (act.join) {
         QPushButton* b = button(QStringLiteral("Join now"), QStringLiteral("join"), act.joinEnabled,
                                 [](OnlineMedicalDoctorDashboard* s, Json e) { return s->join(std::move(e)); });
-        b->setIcon(LineIcons::icon(LineIcon::Desktop, c.onPrimary));
+        b->setIcon(MaterialIcons::icon(u"videocam", c.onPrimary));
         b->setProperty("filled", true);
     }
     if (act.waitNote) {
@@ -585,7 +586,7 @@ void OnlineMedicalDoctorDashboard::buildAvailability() {
     QWidget* root = l->parentWidget();
     QFrame* header = card(root, QStringLiteral("availabilityHeader"));
     auto* hl = new QHBoxLayout(header);
-    hl->addWidget(LineIcons::label(LineIcon::ClockLock, c.primary, 28, header), 0, Qt::AlignTop);
+    hl->addWidget(MaterialIcons::label(u"schedule", c.primary, 28, header), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     auto* title = plain(QStringLiteral("Your appointment windows"), header);
     AppTheme::applyTextStyle(title, AppTheme::current().text.titleMedium);
@@ -630,7 +631,7 @@ void OnlineMedicalDoctorDashboard::fillHistory() {
                              QStringLiteral(" • ") + json::str(h, "time") + QLatin1Char('\n') +
                              json::str(h, "prescription", QStringLiteral("No prescription text stored."))
                                  .section(QLatin1Char('\n'), 0, 3);
-        auto* item = new QStandardItem(LineIcons::icon(LineIcon::Book, AppTheme::current().colors.primary), text);
+        auto* item = new QStandardItem(MaterialIcons::icon(u"history", AppTheme::current().colors.primary), text);
         item->setData(json::str(h, "prescription_pdf"), kPdfRole);
         item->setToolTip(json::str(h, "prescription_pdf").isEmpty() ? QString() : QStringLiteral("Prescription PDF available"));
         historyModel_->appendRow(item);
@@ -670,7 +671,7 @@ void OnlineMedicalDoctorDashboard::buildProfile() {
     avatarBox->addWidget(avatar);
     auto* camera = new QToolButton(id);
     camera->setObjectName(QStringLiteral("cameraBadge"));
-    camera->setIcon(LineIcons::icon(LineIcon::Edit, c.primary, 16));
+    camera->setIcon(MaterialIcons::icon(u"photo_camera", c.primary, 16));
     camera->setToolTip(QStringLiteral("Change photo"));
     camera->setAccessibleName(QStringLiteral("Change photo"));
     connect(camera, &QToolButton::clicked, this, [this] { fireAndForget(uploadProfilePhoto()); });
@@ -684,7 +685,7 @@ void OnlineMedicalDoctorDashboard::buildProfile() {
     who->addWidget(plain(dd::stream(profile_).toUpper(), id));
     const bool isVerified = dd::verified(profile_);
     auto* ver = new QHBoxLayout();
-    ver->addWidget(LineIcons::label(isVerified ? LineIcon::Verified : LineIcon::ClockLock,
+    ver->addWidget(MaterialIcons::label(isVerified ? u"verified" : u"pending",
                                     isVerified ? QColor(0x1B, 0x7F, 0x3B) : c.onSurfaceVariant, 16, id));
     auto* verText = plain(isVerified ? QStringLiteral("Verified professional") : QStringLiteral("Verification pending"), id, false);
     verText->setObjectName(QStringLiteral("verifiedText"));
@@ -703,20 +704,20 @@ void OnlineMedicalDoctorDashboard::buildProfile() {
         const QString part = json::str(profile_, key).trimmed();
         if (!part.isEmpty()) registration << part;
     }
-    const QList<std::tuple<LineIcon, QString, QString>> rows{
-        {LineIcon::School, json::str(profile_, "qualification", QStringLiteral("Not provided")), QStringLiteral("Qualification")},
-        {LineIcon::IdCard, registration.join(QStringLiteral(" • ")), QStringLiteral("Medical registration")},
-        {LineIcon::MedicalServices, QStringLiteral("INR ") + rupees(profile_, "consultation_fee"),
+    const QList<std::tuple<QStringView, QString, QString>> rows{
+        {u"school", json::str(profile_, "qualification", QStringLiteral("Not provided")), QStringLiteral("Qualification")},
+        {u"badge", registration.join(QStringLiteral(" • ")), QStringLiteral("Medical registration")},
+        {u"medical_services", QStringLiteral("INR ") + rupees(profile_, "consultation_fee"),
          QStringLiteral("Consultation fee / 30 minutes")},
-        {LineIcon::MedicalInfo, textOrUnset(profile_, "specializations"), QStringLiteral("Specialisations")},
-        {LineIcon::Checklist, textOrUnset(profile_, "conditions"), QStringLiteral("Diseases / conditions searchable by patients")},
-        {LineIcon::Globe, textOrUnset(profile_, "languages"), QStringLiteral("Languages")},
+        {u"medical_information", textOrUnset(profile_, "specializations"), QStringLiteral("Specialisations")},
+        {u"checklist", textOrUnset(profile_, "conditions"), QStringLiteral("Diseases / conditions searchable by patients")},
+        {u"public", textOrUnset(profile_, "languages"), QStringLiteral("Languages")},
     };
     int n = 0;
     for (const auto& [icon, value, label] : rows) {
         QFrame* row = card(root, QStringLiteral("profileRow%1").arg(n++));
         auto* rl = new QHBoxLayout(row);
-        rl->addWidget(LineIcons::label(icon, c.primary, 22, row));
+        rl->addWidget(MaterialIcons::label(icon, c.primary, 22, row));
         auto* texts = new QVBoxLayout();
         auto* v = plain(value, row);
         v->setObjectName(QStringLiteral("profileRowValue"));
@@ -737,32 +738,32 @@ void OnlineMedicalDoctorDashboard::buildSettings() {
     QWidget* root = l->parentWidget();
     const QString summary = dd::payoutSummary(profile_);
     struct Entry {
-        LineIcon icon;
+        QStringView icon;
         QString title;
         QString text;
         QString name;
         std::function<void()> tap;
     };
     const QList<Entry> entries{
-        {LineIcon::IdCard, QStringLiteral("Bank & Payout Details"),
+        {u"account_balance", QStringLiteral("Bank & Payout Details"),
          summary.isEmpty() ? QStringLiteral("Add your bank account & UPI ID to receive consultation fee payouts.") : summary,
          QStringLiteral("bankCard"), [this] { fireAndForget(editBankDetails()); }},
-        {LineIcon::Person, QStringLiteral("Doctor Profile Photo"),
+        {u"person", QStringLiteral("Doctor Profile Photo"),
          QStringLiteral("Update or crop your professional doctor profile photo shown to patients."), QStringLiteral("photoCard"),
          [this] { fireAndForget(uploadProfilePhoto()); }},
-        {LineIcon::MedicalServices, QStringLiteral("Profile & online booking settings"),
+        {u"medical_services", QStringLiteral("Profile & online booking settings"),
          QStringLiteral("Set consultation fee, searchable diseases, specialisations, languages and whether you accept online bookings."),
          QStringLiteral("settingsCard"), [this] { fireAndForget(editSettings()); }},
-        {LineIcon::ClockLock, QStringLiteral("Availability"),
+        {u"schedule", QStringLiteral("Availability"),
          QStringLiteral("Choose up to four daily appointment windows with 30-minute bookable slots."), QStringLiteral("availabilityCard"),
          [this] { fireAndForget(editAvailability()); }},
-        {LineIcon::Chat, QStringLiteral("WhatsApp Inquiries & Patient Replies"),
+        {u"forum", QStringLiteral("WhatsApp Inquiries & Patient Replies"),
          QStringLiteral("View patient messages, follow-up replies, booking requests and send doctor replies."),
          QStringLiteral("whatsAppCard"), [this] { openWhatsAppInquiries(); }},
-        {LineIcon::Robot, QStringLiteral("Need help?"),
+        {u"smart_toy", QStringLiteral("Need help?"),
          QStringLiteral("Contact the Velmora support team for account or consultation assistance."), QStringLiteral("helpCard"),
          [this] { openSupport(); }},
-        {LineIcon::Shield, QStringLiteral("Privacy & patient information"),
+        {u"shield", QStringLiteral("Privacy & patient information"),
          QStringLiteral("Patient phone number and email are hidden from the doctor portal."), QStringLiteral("privacyCard"), nullptr},
     };
     for (const Entry& e : entries) {
@@ -775,7 +776,7 @@ void OnlineMedicalDoctorDashboard::buildSettings() {
                                   AppTheme::cssColor(c.outlineVariant), AppTheme::cssColor(c.primary)));
         auto* bl = new QHBoxLayout(b);
         bl->setContentsMargins(12, 12, 12, 12);
-        bl->addWidget(LineIcons::label(e.icon, c.primary, 24, b));
+        bl->addWidget(MaterialIcons::label(e.icon, c.primary, 24, b));
         auto* texts = new QVBoxLayout();
         auto* t = plain(e.title, b);
         QFont bold = t->font();
@@ -787,7 +788,7 @@ void OnlineMedicalDoctorDashboard::buildSettings() {
         if (bank) line->setStyleSheet(summary.isEmpty() ? QStringLiteral("color: #C62828;") : QStringLiteral("color: #1B5E20;"));
         texts->addWidget(line);
         bl->addLayout(texts, 1);
-        if (e.tap) bl->addWidget(LineIcons::label(LineIcon::ArrowForward, c.onSurfaceVariant, 18, b));
+        if (e.tap) bl->addWidget(MaterialIcons::label(u"arrow_forward", c.onSurfaceVariant, 18, b));
         l->addWidget(b);
     }
     l->addStretch();

@@ -7,7 +7,7 @@
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "features/patients/data/health_choices.h"
@@ -127,7 +127,7 @@ AddEditFamilyMemberDialog::AddEditFamilyMemberDialog(ApiClient& api, std::option
     outer->setContentsMargins(24, 20, 24, 16);
     outer->setSpacing(12);
     auto* head = new QHBoxLayout();
-    head->addWidget(LineIcons::label(LineIcon::PersonAdd, c.primary, 24, this));
+    head->addWidget(MaterialIcons::label(u"person_add", c.primary, 24, this));
     QLabel* heading = plain(title, QStringLiteral("titleLarge"), this);
     heading->setObjectName(QStringLiteral("familyDialogTitle"));
     head->addWidget(heading, 1);
@@ -156,7 +156,7 @@ AddEditFamilyMemberDialog::AddEditFamilyMemberDialog(ApiClient& api, std::option
 
     name_ = new QLineEdit(content);
     name_->setObjectName(QStringLiteral("familyName"));
-    AccessibleNames::addDecoration(name_, LineIcons::icon(LineIcon::Person, c.onSurfaceVariant, 18));
+    AccessibleNames::addDecoration(name_, MaterialIcons::icon(u"person", c.onSurfaceVariant, 18));
     nameError_ = plain({}, QStringLiteral("bodySmall"), content);
     nameError_->setObjectName(QStringLiteral("familyNameError"));
     nameError_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(c.error)));

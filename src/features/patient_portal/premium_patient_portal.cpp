@@ -5,6 +5,7 @@
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/form_keys.h"
@@ -16,7 +17,7 @@
 #include "features/home/presentation/app_download_portal_screen.h"
 #include "features/patient_portal/consultations/consultations_page.h"
 #include "features/patient_portal/home/patient_home.h"
-#include "features/patient_portal/presentation/portal_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 #include "features/patient_portal/presentation/portal_top_bar.h"
 #include "features/patient_portal/presentation/prescription_invoice_pages.h"
@@ -46,27 +47,23 @@ namespace {
 
 const QColor kDarkTeal(0xFF0F5F5A);
 
-PortalIcon iconOf(int page) {
-    static constexpr std::array<PortalIcon, PremiumPatientPortal::kPageCount> kIcons = {
-        PortalIcon::House,    PortalIcon::MedicalServices, PortalIcon::Pharmacy,     PortalIcon::Heart,
-        PortalIcon::Cart,     PortalIcon::Video,           PortalIcon::Document,     PortalIcon::Restaurant,
-        PortalIcon::GiftCard, PortalIcon::Family,          PortalIcon::Box,          PortalIcon::Receipt,
-        PortalIcon::SupportAgent, PortalIcon::LocationPin, PortalIcon::Person,       PortalIcon::Download};
+QStringView iconOf(int page) {
+    static constexpr std::array<QStringView, PremiumPatientPortal::kPageCount> kIcons = {
+        u"home",    u"medical_services", u"local_pharmacy",     u"favorite",
+        u"shopping_cart",     u"videocam",           u"description",     u"restaurant_menu",
+        u"card_giftcard", u"family_restroom",          u"inventory_2",          u"receipt_long",
+        u"support_agent", u"location_on", u"person",       u"download"};
     return kIcons.at(static_cast<std::size_t>(page));
 }
 
-QPixmap logoPixmap(int size, qreal dpr, const QColor& fallback, PortalIcon fallbackIcon) {
-    const QPixmap image(QStringLiteral(":/assets/velmora_logo.png"));
-    if (!image.isNull()) {
-        QPixmap scaled = image.scaled(qRound(size * dpr), qRound(size * dpr), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(dpr);
-        return scaled;
-    }
-    return PortalIcons::pixmap(fallbackIcon, fallback, size * 3 / 4, dpr);
+QPixmap logoPixmap(int size, qreal dpr, const QColor& fallback, QStringView fallbackIcon) {
+    const QPixmap image = AppLogo::pixmap(size, dpr);
+    if (!image.isNull()) return image;
+    return MaterialIcons::pixmap(fallbackIcon, fallback, size * 3 / 4, dpr);
 }
 
 // One entry of the More sheet: the symbol, the label in bold and a chevron.
-QPushButton* moreEntry(QWidget* parent, PortalIcon icon, const QString& title, const QString& line, const QString& name) {
+QPushButton* moreEntry(QWidget* parent, QStringView icon, const QString& title, const QString& line, const QString& name) {
     const AppColors& c = AppTheme::current().colors;
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
@@ -76,7 +73,7 @@ QPushButton* moreEntry(QWidget* parent, PortalIcon icon, const QString& title, c
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(14);
     auto* symbol = new QLabel(button);
-    symbol->setPixmap(PortalIcons::pixmap(icon, kDarkTeal, 22, button->devicePixelRatioF()));
+    symbol->setPixmap(MaterialIcons::pixmap(icon, kDarkTeal, 22, button->devicePixelRatioF()));
     row->addWidget(symbol);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
@@ -97,7 +94,7 @@ QPushButton* moreEntry(QWidget* parent, PortalIcon icon, const QString& title, c
     }
     row->addLayout(texts, 1);
     auto* chevron = new QLabel(button);
-    chevron->setPixmap(PortalIcons::pixmap(PortalIcon::ChevronRight, c.onSurfaceVariant, 18, button->devicePixelRatioF()));
+    chevron->setPixmap(MaterialIcons::pixmap(u"chevron_right", c.onSurfaceVariant, 18, button->devicePixelRatioF()));
     row->addWidget(chevron);
     for (QLabel* label : button->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
     button->setMinimumHeight(line.isEmpty() ? 52 : 64);
@@ -254,7 +251,7 @@ void PremiumPatientPortal::ensureRail() {
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("#portalBrandTile { background-color: white; border: 1px solid %1; border-radius: 14px; }")
                             .arg(AppTheme::cssColor(c.outlineVariant)));
-    tile->setPixmap(logoPixmap(44, devicePixelRatioF(), c.primary, PortalIcon::Hospital));
+    tile->setPixmap(logoPixmap(44, devicePixelRatioF(), c.primary, u"local_hospital"));
     brand->addWidget(tile);
     auto* name = new QLabel(QStringLiteral("Velmora"), rail_);
     TextStyle nameStyle = AppTheme::current().text.titleLarge;
@@ -277,7 +274,7 @@ void PremiumPatientPortal::ensureRail() {
     railList_->setFont(itemFont);
     // Page 15 (the download page) is reached from elsewhere, never from the rail.
     for (int page = 0; page < kPageCount - 1; ++page) {
-        auto* item = new QListWidgetItem(PortalIcons::icon(iconOf(page), kDarkTeal, 22), labels().at(page), railList_);
+        auto* item = new QListWidgetItem(MaterialIcons::icon(iconOf(page), kDarkTeal, 22), labels().at(page), railList_);
         item->setSizeHint(QSize(0, 48));
     }
     connect(railList_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -288,7 +285,7 @@ void PremiumPatientPortal::ensureRail() {
     listRow->addWidget(railList_);
     layout->addLayout(listRow, 1);
 
-    auto* signOut = new QPushButton(PortalIcons::icon(PortalIcon::Logout, c.onSurface, 20), QStringLiteral("Sign out"), rail_);
+    auto* signOut = new QPushButton(MaterialIcons::icon(u"logout", c.onSurface, 20), QStringLiteral("Sign out"), rail_);
     signOut->setObjectName(QStringLiteral("portalSignOut"));
     signOut->setCursor(Qt::PointingHandCursor);
     auto* signOutRow = new QHBoxLayout();
@@ -315,18 +312,18 @@ void PremiumPatientPortal::ensureBottomBar() {
     bottomGroup_->setExclusive(true);
     const QStringList names = {QStringLiteral("Home"), QStringLiteral("Find Doctor"), QStringLiteral("Consults"),
                                QStringLiteral("Pharmacy"), QStringLiteral("More")};
-    const std::array<PortalIcon, 5> icons = {PortalIcon::House, PortalIcon::MedicalServices, PortalIcon::Video,
-                                             PortalIcon::Pharmacy, PortalIcon::More};
+    const std::array<QStringView, 5> icons = {u"home", u"medical_services", u"videocam",
+                                             u"local_pharmacy", u"more_vert"};
     for (int entry = 0; entry < 5; ++entry) {
         auto* button = new QToolButton(bottomBar_);
         button->setObjectName(QStringLiteral("portalBottom%1").arg(entry));
         button->setText(names.at(entry));
         button->setAccessibleName(names.at(entry));
         // Home shows the logo when the program carries one, else a house like the other symbols.
-        const QPixmap logo(QStringLiteral(":/assets/velmora_logo.png"));
+        const QPixmap logo = AppLogo::pixmap(24, devicePixelRatioF());
         QIcon icon = entry == 0 && !logo.isNull()
-                         ? QIcon(logoPixmap(24, devicePixelRatioF(), c.onSurfaceVariant, PortalIcon::House))
-                         : PortalIcons::icon(icons.at(static_cast<std::size_t>(entry)), c.onSurfaceVariant, 22);
+                         ? QIcon(logoPixmap(24, devicePixelRatioF(), c.onSurfaceVariant, u"home"))
+                         : MaterialIcons::icon(icons.at(static_cast<std::size_t>(entry)), c.onSurfaceVariant, 22);
         button->setIcon(icon);
         button->setIconSize(QSize(22, 22));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -436,7 +433,7 @@ QCoro::Task<void> PremiumPatientPortal::openMoreSheet() {
     outer->addWidget(scroll.scroll);
     QVBoxLayout* list = scroll.layout;
     list->setSpacing(4);
-    auto* banner = moreEntry(scroll.column, PortalIcon::GiftCard, QStringLiteral("Refer & Earn (50 Coins)"),
+    auto* banner = moreEntry(scroll.column, u"card_giftcard", QStringLiteral("Refer & Earn (50 Coins)"),
                              QStringLiteral("Earn ₹50 for every friend who joins Velmora"), QStringLiteral("moreReferral"));
     connect(banner, &QPushButton::clicked, banner, [banner] { BottomSheet::close(banner, static_cast<int>(Referral)); });
     list->addWidget(banner);

@@ -6,12 +6,12 @@ StaffSignInConfig StudentLoginScreen::config() {
     StaffSignInConfig c;
     c.screenName = QStringLiteral("StudentLoginScreen");
     c.portal = QStringLiteral("student");
-    c.logoFallback = LineIcon::School;
+    c.logoFallback = u"school";
     c.title = QStringLiteral("Velmora Student Academy");
     c.subtitle = QStringLiteral("AI Clinical Simulation, Repertory Training & Mock Tests");
-    c.features = {{QStringLiteral("AI Virtual Patient"), LineIcon::Robot},
-                  {QStringLiteral("AIAPGET & UPSC MO"), LineIcon::Checklist},
-                  {QStringLiteral("Classical Repertory Lab"), LineIcon::Book}};
+    c.features = {{QStringLiteral("AI Virtual Patient"), u"smart_toy"},
+                  {QStringLiteral("AIAPGET & UPSC MO"), u"checklist"},
+                  {QStringLiteral("Classical Repertory Lab"), u"menu_book"}};
     c.upperPromptTitle = QStringLiteral("New Student Scholar? Register First");
     c.upperPromptText = QStringLiteral("Enrolled in BHMS / BAMS / MBBS? Register for free daily AI patient cases & mock tests.");
     c.upperButton = QStringLiteral("Register New Student Account");
@@ -19,7 +19,7 @@ StaffSignInConfig StudentLoginScreen::config() {
     c.cardPill = QStringLiteral("STUDENT");
     c.loginIdLabel = QStringLiteral("Student Email, Mobile, or ID");
     c.loginIdHint = QStringLiteral("name@college.edu.in or 9876543210");
-    c.loginIdIcon = LineIcon::Person;
+    c.loginIdIcon = u"person";
     c.passwordHint = QStringLiteral("Enter your password");
     c.verifyButton = QStringLiteral("Verify OTP & Enter Academy");
     c.lowerPromptTitle = QStringLiteral("Enrolled in BHMS / MD / Homoeopathy Internship?");

@@ -1,7 +1,7 @@
 #include "features/student/student_registration_details.h"
 
 #include "core/app/async.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/searchable_selection_dialog.h"
 #include "features/auth/presentation/indian_states.h"
 
@@ -47,7 +47,7 @@ QWidget* captioned(QWidget* parent, const QString& caption, QWidget* input, cons
 QList<QWidget*> StudentRegistrationDetails::buildCards(QWidget* parent, FormChecks& checks) {
     SectionCard card = sectionCard(parent, QStringLiteral("academicCard"), QStringLiteral("Step 2: Medical Stream, Degree & College Details"),
                                    QStringLiteral("Select your medical stream (BHMS, BAMS, or MBBS), degree program, and medical college."),
-                                   LineIcons::icon(LineIcon::School, kBlue, 24), kBlue);
+                                   MaterialIcons::icon(u"school", kBlue, 24), kBlue);
     QWidget* body = card.card;
     QVBoxLayout* col = card.body;
 
@@ -58,20 +58,20 @@ QList<QWidget*> StudentRegistrationDetails::buildCards(QWidget* parent, FormChec
     yearBox_ = choiceBox(body, QStringLiteral("yearField"), RegistrationLists::studentYears(stream_));
     col->addWidget(captioned(body, QStringLiteral("Current Academic Year / Stage *"), yearBox_, QStringLiteral("yearFieldError")));
 
-    college_ = pickField(body, QStringLiteral("collegeField"), collegeCaption(stream_), LineIcons::icon(LineIcon::School, kBlue, 20),
+    college_ = pickField(body, QStringLiteral("collegeField"), collegeCaption(stream_), MaterialIcons::icon(u"school", kBlue, 20),
                          QStringLiteral("Tap to search college (type to filter)..."));
     col->addWidget(college_.block);
     otherCollege_ = textField(body, QStringLiteral("otherCollegeField"), QStringLiteral("Enter Medical College Name Manually *"),
-                              LineIcons::icon(LineIcon::Edit, kBlue, 20), QStringLiteral("Enter college or university full name"));
+                              MaterialIcons::icon(u"edit", kBlue, 20), QStringLiteral("Enter college or university full name"));
     col->addWidget(otherCollege_.block);
     state_ = pickField(body, QStringLiteral("collegeStateField"), QStringLiteral("College State / Region *"),
-                       LineIcons::icon(LineIcon::Map, kBlue, 20), QStringLiteral("Tap to select state..."));
+                       MaterialIcons::icon(u"map", kBlue, 20), QStringLiteral("Tap to select state..."));
     col->addWidget(state_.block);
     otherState_ = textField(body, QStringLiteral("otherCollegeStateField"), QStringLiteral("Enter State / Region Manually *"),
-                            LineIcons::icon(LineIcon::Edit, kBlue, 20), QStringLiteral("Enter college state / region"));
+                            MaterialIcons::icon(u"edit", kBlue, 20), QStringLiteral("Enter college state / region"));
     col->addWidget(otherState_.block);
     TextField roll = textField(body, QStringLiteral("rollNumberField"), QStringLiteral("Student Roll Number / Enrollment ID *"),
-                               LineIcons::icon(LineIcon::IdCard, kBlue, 20), QStringLiteral("Enter roll number or university enrollment ID"));
+                               MaterialIcons::icon(u"badge", kBlue, 20), QStringLiteral("Enter roll number or university enrollment ID"));
     rollNumber_ = roll.edit;
     col->addWidget(roll.block);
 

@@ -17,7 +17,7 @@ struct Host {
     explicit Host(QStringList options, std::optional<QString> value = std::nullopt) {
         window.resize(600, 700);
         auto* layout = new QVBoxLayout(&window);
-        field = new SearchableDropdownField(QStringLiteral("Location"), RecordIcon::Search, std::move(options), value, &window);
+        field = new SearchableDropdownField(QStringLiteral("Location"), u"search", std::move(options), value, &window);
         layout->addWidget(field);
         layout->addStretch(1);
         window.show();

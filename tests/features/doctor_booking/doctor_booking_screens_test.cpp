@@ -252,7 +252,9 @@ private Q_SLOTS:
         QVERIFY(!d.screen->couponCode());
         QCOMPARE(messageText(d.screen), QString("CareCoins applied. Voucher removed (cannot be combined)."));
         QCOMPARE(child<QLabel>(d.screen, "totalPayable")->text(), QString("₹0 (FREE)"));
-        QCOMPARE(child<QPushButton>(d.screen, "bookButton")->text(), QString("📅 Confirm Booking (FREE with Coins)"));
+        QCOMPARE(child<QPushButton>(d.screen, "bookButton")->text(), QString("Confirm Booking (FREE with Coins)"));
+        // The calendar is a symbol beside the text, not a character in it.
+        QVERIFY(!child<QPushButton>(d.screen, "bookButton")->icon().isNull());
         d.screen->applyCoupon("care10");
         QVERIFY(!d.screen->useCoins());
         QCOMPARE(d.screen->couponCode().value_or(""), QString("CARE10"));
@@ -276,7 +278,7 @@ private Q_SLOTS:
                          R"("chief_complaint":"Rash on arms","redeem_coins":800})"));
         QVERIFY(d.h.env.gateways.made.empty());
         QVERIFY(dialogButton("Stay here"));
-        dialogButton("📅 View Consultations")->click();
+        dialogButton("View Consultations")->click();
         QVERIFY(waitUntil([&] { return d.h.nav().currentPage() != d.screen; }));
     }
 

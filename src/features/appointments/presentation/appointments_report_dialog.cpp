@@ -5,7 +5,7 @@
 #include "core/utils/money.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/flow_layout.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "features/appointments/data/appointment_records.h"
 #include "features/appointments/data/appointment_repository.h"
@@ -71,7 +71,7 @@ void fillReport(QDialog* dialog, QVBoxLayout* root, const Json& report) {
     const qint64 total = json::integer(report, "total");
 
     auto* titleRow = new QHBoxLayout();
-    titleRow->addWidget(LineIcons::label(LineIcon::Checklist, QColor(0x3949AB), 24, dialog));
+    titleRow->addWidget(MaterialIcons::label(u"checklist", QColor(0x3949AB), 24, dialog));
     titleRow->addWidget(plain(QStringLiteral("Complete Appointments Report"), dialog, QStringLiteral("reportTitle"),
                               QStringLiteral("font-size: 20px; font-weight: 700;")),
                         1);

@@ -13,7 +13,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/appointments/data/appointment_repository.h"
@@ -124,13 +124,13 @@ AppointmentsScreen::AppointmentsScreen(ServiceRegistry& services, QString clinic
     newAppointment_ = new QPushButton(QStringLiteral("New Appointment"), bar);
     newAppointment_->setObjectName(QStringLiteral("newAppointmentButton"));
     newAppointment_->setProperty("variant", QStringLiteral("filled"));
-    newAppointment_->setIcon(LineIcons::icon(LineIcon::PersonAdd, Qt::white));
+    newAppointment_->setIcon(MaterialIcons::icon(u"person_add", Qt::white));
     newAppointment_->setVisible(canBook());
     bar->addAction(newAppointment_);
     auto* refresh = new QToolButton(bar);
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setIcon(LineIcons::icon(LineIcon::Refresh, c.onSurface));
+    refresh->setIcon(MaterialIcons::icon(u"refresh", c.onSurface));
     bar->addAction(refresh);
     page->addWidget(bar);
     connect(newAppointment_, &QPushButton::clicked, this, [this] { fireAndForget(createAppointment()); });
@@ -191,17 +191,17 @@ AppointmentsScreen::AppointmentsScreen(ServiceRegistry& services, QString clinic
     clearSearch_ = new QToolButton(searchRow_);
     clearSearch_->setObjectName(QStringLiteral("clearSearch"));
     clearSearch_->setToolTip(QStringLiteral("Clear search"));
-    clearSearch_->setIcon(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant));
+    clearSearch_->setIcon(MaterialIcons::icon(u"close", c.onSurfaceVariant));
     sr->addWidget(clearSearch_);
     dateButton_ = new QPushButton(searchRow_);
     dateButton_->setObjectName(QStringLiteral("filterDateButton"));
     dateButton_->setProperty("variant", QStringLiteral("outlined"));
-    dateButton_->setIcon(LineIcons::icon(LineIcon::Calendar, c.primary));
+    dateButton_->setIcon(MaterialIcons::icon(u"calendar_today", c.primary));
     sr->addWidget(dateButton_);
     clearDate_ = new QToolButton(searchRow_);
     clearDate_->setObjectName(QStringLiteral("clearDateFilter"));
     clearDate_->setToolTip(QStringLiteral("Clear Date Filter"));
-    clearDate_->setIcon(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant));
+    clearDate_->setIcon(MaterialIcons::icon(u"close", c.onSurfaceVariant));
     sr->addWidget(clearDate_);
     auto* report = new QPushButton(QStringLiteral("Report"), searchRow_);
     report->setObjectName(QStringLiteral("reportButton"));
@@ -286,7 +286,7 @@ AppointmentsScreen::AppointmentsScreen(ServiceRegistry& services, QString clinic
     empty_->setObjectName(QStringLiteral("appointmentsEmpty"));
     auto* el = new QVBoxLayout(empty_);
     el->addStretch(1);
-    el->addWidget(LineIcons::label(LineIcon::Calendar, c.onSurfaceVariant, 48, empty_), 0, Qt::AlignHCenter);
+    el->addWidget(MaterialIcons::label(u"calendar_today", c.onSurfaceVariant, 48, empty_), 0, Qt::AlignHCenter);
     auto* emptyTitle = new QLabel(QStringLiteral("No appointments in this view"), empty_);
     emptyTitle->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
     el->addWidget(emptyTitle, 0, Qt::AlignHCenter);

@@ -5,7 +5,7 @@
 #include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/appointments/data/appointment_records.h"
 #include "features/appointments/data/appointment_repository.h"
 #include "features/appointments/presentation/slot_board.h"
@@ -133,7 +133,7 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
     selectedBox_->setObjectName(QStringLiteral("selectedPatient"));
     selectedBox_->setStyleSheet(QStringLiteral("#selectedPatient { background: #E0F2F1; border-radius: 12px; }"));
     auto* selLayout = new QHBoxLayout(selectedBox_);
-    selLayout->addWidget(LineIcons::label(LineIcon::CheckCircle, QColor(0x00796B), 22, selectedBox_));
+    selLayout->addWidget(MaterialIcons::label(u"check_circle", QColor(0x00796B), 22, selectedBox_));
     auto* selText = new QVBoxLayout();
     selectedName_ = new QLabel(selectedBox_);
     selectedName_->setObjectName(QStringLiteral("selectedPatientName"));
@@ -148,7 +148,7 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
     auto* change = new QToolButton(selectedBox_);
     change->setObjectName(QStringLiteral("changePatient"));
     change->setToolTip(QStringLiteral("Change Patient"));
-    change->setIcon(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant));
+    change->setIcon(MaterialIcons::icon(u"close", c.onSurfaceVariant));
     selLayout->addWidget(change);
     connect(change, &QToolButton::clicked, this, [this] { selectPatient(std::nullopt); });
     selectedBox_->hide();
@@ -186,7 +186,7 @@ NewAppointmentDialog::NewAppointmentDialog(AppointmentRepository& repo, PatientR
     dateButton_ = new QPushButton(body);
     dateButton_->setObjectName(QStringLiteral("appointmentDateButton"));
     dateButton_->setProperty("variant", QStringLiteral("outlined"));
-    dateButton_->setIcon(LineIcons::icon(LineIcon::Calendar, c.primary));
+    dateButton_->setIcon(MaterialIcons::icon(u"calendar_today", c.primary));
     form->addWidget(dateButton_, 0, Qt::AlignLeft);
     connect(dateButton_, &QPushButton::clicked, this, [this] { fireAndForget(chooseDate()); });
 

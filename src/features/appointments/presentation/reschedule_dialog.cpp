@@ -4,7 +4,6 @@
 #include "core/app/async.h"
 #include "core/platform/platform_services.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
 #include "features/appointments/data/appointment_records.h"
 #include "features/appointments/data/appointment_repository.h"
 #include "features/appointments/presentation/slot_board.h"

@@ -6,7 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/flow_layout.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "features/appointments/data/appointment_repository.h"
 
@@ -191,7 +191,7 @@ AppointmentDialogFrame appointmentDialogFrame(QDialog* dialog, const QString& ti
     frame.form->setSpacing(12);
 
     auto* titleRow = new QHBoxLayout();
-    titleRow->addWidget(LineIcons::label(LineIcon::Calendar, accent, 24, frame.body));
+    titleRow->addWidget(MaterialIcons::label(u"calendar_today", accent, 24, frame.body));
     auto* heading = new QLabel(title, frame.body);
     heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
     titleRow->addWidget(heading, 1);

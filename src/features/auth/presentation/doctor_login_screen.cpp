@@ -6,12 +6,12 @@ StaffSignInConfig DoctorLoginScreen::config() {
     StaffSignInConfig c;
     c.screenName = QStringLiteral("DoctorLoginScreen");
     c.portal = QStringLiteral("doctor");
-    c.logoFallback = LineIcon::MedicalServices;
+    c.logoFallback = u"medical_services";
     c.title = QStringLiteral("Velmora Clinical Practice");
     c.subtitle = QStringLiteral("Doctor, Receptionist & Dispensary Practice Suite");
-    c.features = {{QStringLiteral("Unified Patient Records"), LineIcon::IdCard},
-                  {QStringLiteral("Smart Repertorization"), LineIcon::Book},
-                  {QStringLiteral("Reception & Dispensary"), LineIcon::MedicalServices}};
+    c.features = {{QStringLiteral("Unified Patient Records"), u"badge"},
+                  {QStringLiteral("Smart Repertorization"), u"menu_book"},
+                  {QStringLiteral("Reception & Dispensary"), u"medical_services"}};
     c.upperPromptTitle = QStringLiteral("New Doctor or Clinic? Register First");
     c.upperPromptText = QStringLiteral("Create your clinic account to manage patients, smart repertory, staff, and pharmacy.");
     c.upperButton = QStringLiteral("Register New Practice / Clinic");
@@ -19,7 +19,7 @@ StaffSignInConfig DoctorLoginScreen::config() {
     c.cardPill = QStringLiteral("DOCTOR & STAFF");
     c.loginIdLabel = QStringLiteral("Doctor Email, Staff ID, or Mobile");
     c.loginIdHint = QStringLiteral("Email or 10-digit mobile");
-    c.loginIdIcon = LineIcon::IdCard;
+    c.loginIdIcon = u"badge";
     c.passwordHint = QStringLiteral("Enter your account password");
     c.verifyButton = QStringLiteral("Verify OTP & Enter Practice Suite");
     c.lowerPromptTitle = QStringLiteral("Starting a New Homoeopathic Practice or Hospital?");

@@ -5,7 +5,7 @@
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/app_bar.h"
@@ -69,7 +69,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ServiceRegistry& services, QWidget* p
     QVBoxLayout* col = frame.layout;
     col->setSpacing(16);
 
-    auto* icon = LineIcons::label(LineIcon::LockReset, colors.primary, 56, column);
+    auto* icon = MaterialIcons::label(u"lock_reset", colors.primary, 56, column);
     col->addWidget(icon, 0, Qt::AlignHCenter);
     heading_ = SignInUi::plainLabel(QString(), column, QStringLiteral("resetHeading"), 16, 600, colors.onSurface);
     heading_->setAlignment(Qt::AlignCenter);
@@ -87,7 +87,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ServiceRegistry& services, QWidget* p
     loginIdField_->setObjectName(QStringLiteral("resetLoginIdField"));
     loginIdField_->setPlaceholderText(QStringLiteral("Email"));
     loginIdField_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    SignInUi::addLeadingIcon(loginIdField_, LineIcon::Mail, colors.onSurfaceVariant);
+    SignInUi::addLeadingIcon(loginIdField_, u"mail", colors.onSurfaceVariant);
     one->addWidget(loginIdField_);
     one->addSpacing(8);
     sendButton_ = new ProgressButton(QStringLiteral("Send Code"), stepOne_);
@@ -119,7 +119,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ServiceRegistry& services, QWidget* p
     newPasswordField_->setObjectName(QStringLiteral("newPasswordField"));
     newPasswordField_->setEchoMode(QLineEdit::Password);
     newPasswordField_->setPlaceholderText(QStringLiteral("New password"));
-    SignInUi::addLeadingIcon(newPasswordField_, LineIcon::Lock, colors.onSurfaceVariant);
+    SignInUi::addLeadingIcon(newPasswordField_, u"lock", colors.onSurfaceVariant);
     SignInUi::addVisibilityToggle(newPasswordField_, QStringLiteral("newPasswordVisibility"), colors.onSurfaceVariant);
     two->addWidget(newPasswordField_);
     two->addSpacing(8);
@@ -221,7 +221,7 @@ QCoro::Task<void> ForgotPasswordScreen::showNotRegisteredDialog() {
     QPointer<ForgotPasswordScreen> self(this);
     const bool registerFirst = co_await SignInUi::askChoice(
         this, {.objectName = QStringLiteral("notRegisteredDialog"),
-               .icon = LineIcon::PersonOff,
+               .icon = u"person_off",
                .title = QStringLiteral("Not Registered"),
                .titleName = QStringLiteral("notRegisteredTitle"),
                .message = QStringLiteral("This email or phone number is not registered. Please register first."),

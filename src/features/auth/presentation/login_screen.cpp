@@ -8,6 +8,7 @@
 #include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/wellness_widgets.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/availability_check.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/form_keys.h"
@@ -240,13 +241,13 @@ QWidget* LoginScreen::buildHeader(QWidget* parent) {
     logoBox->setFixedSize(44, 44);
     auto* logoLayout = new QVBoxLayout(logoBox);
     logoLayout->setContentsMargins(0, 0, 0, 0);
-    const QPixmap logo(QStringLiteral(":/assets/velmora_logo.png"));
+    const QPixmap logo = AppLogo::pixmap(34, devicePixelRatioF());
     QLabel* logoImage = nullptr;
     if (!logo.isNull()) {
         logoImage = new QLabel(logoBox);
-        logoImage->setPixmap(logo.scaled(34, 34, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        logoImage->setPixmap(logo);
     } else {
-        logoImage = LineIcons::label(LineIcon::Leaf, colors.primary, 26, logoBox);
+        logoImage = MaterialIcons::label(u"eco", colors.primary, 26, logoBox);
     }
     logoImage->setObjectName(QStringLiteral("brandLogo"));
     logoLayout->addWidget(logoImage, 0, Qt::AlignCenter);
@@ -255,7 +256,7 @@ QWidget* LoginScreen::buildHeader(QWidget* parent) {
                                         QColor(0xFF102A43), false));
     row->addStretch(1);
     auto* website = SignInUi::flatButton(QStringLiteral("Website"), "text", header, QStringLiteral("websiteButton"));
-    website->setIcon(LineIcons::icon(LineIcon::Globe, colors.primary, 18));
+    website->setIcon(MaterialIcons::icon(u"public", colors.primary, 18));
     connect(website, &QPushButton::clicked, this, [this] { urls_.openWebLink(AppConfig::websiteUrl()); });
     row->addWidget(website);
     return header;
@@ -283,10 +284,10 @@ QWidget* LoginScreen::buildCard(QWidget* parent) {
     switchRow->setSpacing(4);
     signInTab_ = new QPushButton(QStringLiteral("Sign In"), switchFrame);
     signInTab_->setObjectName(QStringLiteral("signInTab"));
-    signInTab_->setIcon(LineIcons::icon(LineIcon::Login, colors.primary, 18));
+    signInTab_->setIcon(MaterialIcons::icon(u"login", colors.primary, 18));
     registerTab_ = new QPushButton(QStringLiteral("New Registration"), switchFrame);
     registerTab_->setObjectName(QStringLiteral("registerTab"));
-    registerTab_->setIcon(LineIcons::icon(LineIcon::PersonAdd, colors.primary, 18));
+    registerTab_->setIcon(MaterialIcons::icon(u"person_add", colors.primary, 18));
     modeGroup_ = new QButtonGroup(this);
     modeGroup_->setExclusive(true);
     for (QPushButton* tab : {signInTab_, registerTab_}) {
@@ -314,7 +315,7 @@ QWidget* LoginScreen::buildFooter(QWidget* parent) {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     auto* support = SignInUi::flatButton(QStringLiteral("Contact support"), "text", footer, QStringLiteral("contactSupportButton"));
-    support->setIcon(LineIcons::icon(LineIcon::Mail, colors.primary, 18));
+    support->setIcon(MaterialIcons::icon(u"mail", colors.primary, 18));
     connect(support, &QPushButton::clicked, this, [this] {
         // The support address is configuration, not outside input; a mail link is not a web link.
         urls_.openExternal(QUrl(QStringLiteral("mailto:") + AppConfig::supportEmail()));
@@ -423,7 +424,7 @@ QWidget* LoginScreen::buildLoginForm(QWidget* parent) {
     headingTexts->addWidget(SignInUi::plainLabel(QStringLiteral("Online Consultation & Pharmacy"), form,
                                                  QStringLiteral("loginHeadingLine"), 12, 500, colors.onSurfaceVariant));
     headingRow->addLayout(headingTexts, 1);
-    headingRow->addWidget(SignInUi::pill(QStringLiteral("Email OTP"), LineIcon::ClockLock, colors.primary,
+    headingRow->addWidget(SignInUi::pill(QStringLiteral("Email OTP"), u"lock_clock", colors.primary,
                                          QColor(0xFFE7EFFF), form, QStringLiteral("emailOtpBadge")),
                           0, Qt::AlignTop);
     col->addLayout(headingRow);
@@ -445,7 +446,7 @@ QWidget* LoginScreen::buildLoginForm(QWidget* parent) {
     loginIdField_->setObjectName(QStringLiteral("loginIdField"));
     loginIdField_->setPlaceholderText(QStringLiteral("Enter Mobile Number or Email"));
     loginIdField_->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    SignInUi::addLeadingIcon(loginIdField_, LineIcon::Person, fieldIcon);
+    SignInUi::addLeadingIcon(loginIdField_, u"person", fieldIcon);
     addTextFieldWithError(pw, loginIdField_, QStringLiteral("loginId"), QStringLiteral("Please enter your login identifier"),
                           QStringLiteral("loginIdError"));
     // Return in the login id moves on to the password, as the keyboard's "next" action does.
@@ -467,7 +468,7 @@ QWidget* LoginScreen::buildLoginForm(QWidget* parent) {
     loginPasswordField_->setObjectName(QStringLiteral("loginPasswordField"));
     loginPasswordField_->setPlaceholderText(QStringLiteral("Enter your password"));
     loginPasswordField_->setEchoMode(QLineEdit::Password);
-    SignInUi::addLeadingIcon(loginPasswordField_, LineIcon::Lock, fieldIcon);
+    SignInUi::addLeadingIcon(loginPasswordField_, u"lock", fieldIcon);
     SignInUi::addVisibilityToggle(loginPasswordField_, QStringLiteral("loginPasswordVisibility"), fieldIcon);
     addTextFieldWithError(pw, loginPasswordField_, QStringLiteral("password"), QStringLiteral("Please enter your password"),
                           QStringLiteral("loginPasswordError"));
@@ -500,7 +501,7 @@ void LoginScreen::ensureCodeStep() {
     auto* noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(12, 10, 12, 10);
     noticeRow->setSpacing(10);
-    noticeRow->addWidget(LineIcons::label(LineIcon::Mail, colors.primary, 20, notice), 0, Qt::AlignTop);
+    noticeRow->addWidget(MaterialIcons::label(u"mail", colors.primary, 20, notice), 0, Qt::AlignTop);
     noticeRow->addWidget(SignInUi::plainLabel(QStringLiteral("Verification code has been sent to your registered email address."),
                                               notice, QStringLiteral("codeSentText"), 13, 600, QColor(0xFF173D79)),
                          1);
@@ -511,7 +512,7 @@ void LoginScreen::ensureCodeStep() {
     auto* spamRow = new QHBoxLayout(spam);
     spamRow->setContentsMargins(12, 8, 12, 8);
     spamRow->setSpacing(10);
-    spamRow->addWidget(LineIcons::label(LineIcon::Warning, QColor(0xFFB45309), 18, spam), 0, Qt::AlignTop);
+    spamRow->addWidget(MaterialIcons::label(u"warning", QColor(0xFFB45309), 18, spam), 0, Qt::AlignTop);
     spamRow->addWidget(SignInUi::plainLabel(QStringLiteral("Please check your Spam / Junk folder if you do not see the email in your inbox."),
                                             spam, QStringLiteral("spamNoteText"), 12, 500, QColor(0xFF92400E)),
                        1);
@@ -526,7 +527,7 @@ void LoginScreen::ensureCodeStep() {
                       QStringLiteral("loginOtpError"));
     auto* codeActions = new QHBoxLayout();
     auto* back = SignInUi::flatButton(QStringLiteral("Back to Password"), "link", codeStep_, QStringLiteral("backToPasswordButton"));
-    back->setIcon(LineIcons::icon(LineIcon::ArrowBack, colors.primary, 16));
+    back->setIcon(MaterialIcons::icon(u"arrow_back", colors.primary, 16));
     codeActions->addWidget(back);
     codeActions->addStretch(1);
     resendButton_ = SignInUi::flatButton(QStringLiteral("Resend Code"), "link", codeStep_, QStringLiteral("loginResendButton"));

@@ -10,7 +10,7 @@
 #include "core/widgets/availability_check.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/resend_countdown.h"
@@ -40,7 +40,7 @@ namespace {
 const QColor kFieldIcon(0xFF64748B);
 const QColor kVerifiedGreen(0xFF16A34A);
 
-QLineEdit* textField(QWidget* parent, const QString& objectName, const QString& hint, LineIcon icon) {
+QLineEdit* textField(QWidget* parent, const QString& objectName, const QString& hint, QStringView icon) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
@@ -76,7 +76,7 @@ struct CodeBoxSpec {
     QString titleName;
     QString sentToName;
     QString verifiedName;
-    LineIcon icon;
+    QStringView icon;
     QColor iconColor;
     QString title;
     QColor titleColor;
@@ -98,7 +98,7 @@ CodeBox codeBox(QWidget* parent, const CodeBoxSpec& spec) {
     auto* row = new QHBoxLayout(out.frame);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    out.icon = LineIcons::label(spec.icon, spec.iconColor, 22, out.frame);
+    out.icon = MaterialIcons::label(spec.icon, spec.iconColor, 22, out.frame);
     row->addWidget(out.icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
@@ -107,7 +107,7 @@ CodeBox codeBox(QWidget* parent, const CodeBoxSpec& spec) {
     out.sentTo = SignInUi::plainLabel(QString(), out.frame, spec.sentToName, 12, 400, QColor(0xFF334155));
     texts->addWidget(out.sentTo);
     row->addLayout(texts, 1);
-    out.verified = LineIcons::label(LineIcon::CheckCircle, kVerifiedGreen, 22, out.frame);
+    out.verified = MaterialIcons::label(u"check_circle", kVerifiedGreen, 22, out.frame);
     out.verified->setObjectName(spec.verifiedName);
     row->addWidget(out.verified, 0, Qt::AlignVCenter);
     return out;
@@ -163,7 +163,7 @@ QWidget* LoginScreen::buildRegistrationForm(QWidget* parent) {
                                                QStringLiteral("registrationHeading"), 18, 800, QColor(0xFF102A43)),
                           1);
     col->addLayout(headingRow);
-    col->addWidget(SignInUi::pill(QStringLiteral("Online Consultation & Pharmacy"), LineIcon::MedicalServices, colors.primary,
+    col->addWidget(SignInUi::pill(QStringLiteral("Online Consultation & Pharmacy"), u"medical_services", colors.primary,
                                   QColor(0xFFE7EFFF), form, QStringLiteral("registrationBadge")),
                    0, Qt::AlignLeft);
     col->addWidget(SignInUi::plainLabel(QStringLiteral("Create your account for online doctor consultations and direct medicine "
@@ -187,7 +187,7 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
 
     // Full name.
     col->addWidget(SignInUi::fieldCaption(QStringLiteral("Full Name *"), details));
-    regNameField_ = textField(details, QStringLiteral("regNameField"), QStringLiteral("Enter your full name"), LineIcon::Person);
+    regNameField_ = textField(details, QStringLiteral("regNameField"), QStringLiteral("Enter your full name"), u"person");
     addTextFieldWithError(col, regNameField_, QStringLiteral("name"), QStringLiteral("Name is required"), QStringLiteral("regNameError"));
     gap();
 
@@ -199,7 +199,7 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
                                                  12, 600, colors.primary, false));
     emailCaption->addStretch(1);
     col->addLayout(emailCaption);
-    regEmailField_ = textField(details, QStringLiteral("regEmailField"), QStringLiteral("Enter your email address"), LineIcon::Mail);
+    regEmailField_ = textField(details, QStringLiteral("regEmailField"), QStringLiteral("Enter your email address"), u"mail");
     regEmailField_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     addTextFieldWithError(col, regEmailField_, QStringLiteral("email"), QStringLiteral("Valid email is required for verification"),
                           QStringLiteral("regEmailError"));
@@ -207,7 +207,7 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
 
     // Mobile number.
     col->addWidget(SignInUi::fieldCaption(QStringLiteral("10-Digit Mobile Number *"), details));
-    regPhoneField_ = textField(details, QStringLiteral("regPhoneField"), QStringLiteral("Enter 10-digit mobile number"), LineIcon::Phone);
+    regPhoneField_ = textField(details, QStringLiteral("regPhoneField"), QStringLiteral("Enter 10-digit mobile number"), u"phone");
     regPhoneField_->setValidator(new DigitsOnlyValidator(10, regPhoneField_));
     regPhoneField_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     addTextFieldWithError(col, regPhoneField_, QStringLiteral("phone"), QStringLiteral("Valid 10-digit mobile number required"),
@@ -252,9 +252,9 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
     auto* dobRow = new QHBoxLayout(dobBox_);
     dobRow->setContentsMargins(12, 0, 12, 0);
     dobRow->setSpacing(10);
-    auto* cake = LineIcons::label(LineIcon::Cake, kFieldIcon, 20, dobBox_);
+    auto* cake = MaterialIcons::label(u"cake", kFieldIcon, 20, dobBox_);
     dobText_ = SignInUi::plainLabel(QString(), dobBox_, QStringLiteral("dobText"), 15, 400, {}, false);
-    auto* calendar = LineIcons::label(LineIcon::Calendar, colors.primary, 20, dobBox_);
+    auto* calendar = MaterialIcons::label(u"calendar_today", colors.primary, 20, dobBox_);
     for (QWidget* w : {static_cast<QWidget*>(cake), static_cast<QWidget*>(dobText_), static_cast<QWidget*>(calendar)}) {
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -273,7 +273,7 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
     auto* cityCol = new QVBoxLayout();
     cityCol->setSpacing(6);
     cityCol->addWidget(SignInUi::fieldCaption(QStringLiteral("City *"), details));
-    regCityField_ = textField(details, QStringLiteral("regCityField"), QStringLiteral("Enter city"), LineIcon::City);
+    regCityField_ = textField(details, QStringLiteral("regCityField"), QStringLiteral("Enter city"), u"location_city");
     addTextFieldWithError(cityCol, regCityField_, QStringLiteral("city"), QStringLiteral("City is required"), QStringLiteral("regCityError"));
     cityCol->addStretch(1);
     auto* stateCol = new QVBoxLayout();
@@ -294,7 +294,7 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
     stateList->setTextElideMode(Qt::ElideRight);
     stateList->setObjectName(QStringLiteral("regStateList"));
     regStateField_->setView(stateList);
-    auto* mapIcon = LineIcons::label(LineIcon::Map, kFieldIcon, 20, regStateField_);
+    auto* mapIcon = MaterialIcons::label(u"map", kFieldIcon, 20, regStateField_);
     mapIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     mapIcon->move(12, 14);
     addInputWithError(stateCol, regStateField_, QStringLiteral("state"), QStringLiteral("State is required"), QStringLiteral("regStateError"));
@@ -309,7 +309,7 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
 
     // Pincode.
     col->addWidget(SignInUi::fieldCaption(QStringLiteral("Pincode *"), details));
-    regPincodeField_ = textField(details, QStringLiteral("regPincodeField"), QStringLiteral("Enter 6-digit pincode"), LineIcon::Pin);
+    regPincodeField_ = textField(details, QStringLiteral("regPincodeField"), QStringLiteral("Enter 6-digit pincode"), u"location_on");
     regPincodeField_->setValidator(new DigitsOnlyValidator(6, regPincodeField_));
     regPincodeField_->setInputMethodHints(Qt::ImhDigitsOnly);
     addTextFieldWithError(col, regPincodeField_, QStringLiteral("pincode"), QStringLiteral("6 digits required"),
@@ -319,7 +319,7 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
     // Password.
     col->addWidget(SignInUi::fieldCaption(QStringLiteral("Password (Min. 8 characters) *"), details));
     regPasswordField_ =
-        textField(details, QStringLiteral("regPasswordField"), QStringLiteral("Enter password (min. 8 characters)"), LineIcon::Lock);
+        textField(details, QStringLiteral("regPasswordField"), QStringLiteral("Enter password (min. 8 characters)"), u"lock");
     regPasswordField_->setEchoMode(QLineEdit::Password);
     SignInUi::addVisibilityToggle(regPasswordField_, QStringLiteral("regPasswordVisibility"), kFieldIcon);
     addTextFieldWithError(col, regPasswordField_, QStringLiteral("regPassword"), QStringLiteral("Password must be at least 8 characters"),
@@ -329,7 +329,7 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
     // Referral code.
     col->addWidget(SignInUi::fieldCaption(QStringLiteral("Friend's Referral Code (Optional)"), details));
     regReferralField_ =
-        textField(details, QStringLiteral("regReferralField"), QStringLiteral("e.g. VL123456 (Get 30 Free Coins)"), LineIcon::Gift);
+        textField(details, QStringLiteral("regReferralField"), QStringLiteral("e.g. VL123456 (Get 30 Free Coins)"), u"card_giftcard");
     regReferralField_->setValidator(new UppercaseValidator(regReferralField_));
     regReferralField_->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText);
     col->addWidget(regReferralField_);
@@ -337,7 +337,7 @@ QWidget* LoginScreen::buildRegistrationDetails(QWidget* parent) {
 
     regSubmitButton_ = new ProgressButton(QStringLiteral("Submit"), details);
     regSubmitButton_->setObjectName(QStringLiteral("regSubmitButton"));
-    regSubmitButton_->setIdleIcon(LineIcons::icon(LineIcon::CheckCircle, Qt::white, 18));
+    regSubmitButton_->setIdleIcon(MaterialIcons::icon(u"check_circle", Qt::white, 18));
     col->addWidget(regSubmitButton_);
 
     const auto report = [](std::exception_ptr) { qWarning("The registration step could not be handled."); };
@@ -367,7 +367,7 @@ QWidget* LoginScreen::buildRegistrationCodes(QWidget* parent) {
                                           .titleName = QStringLiteral("emailCodeTitle"),
                                           .sentToName = QStringLiteral("emailSentTo"),
                                           .verifiedName = QStringLiteral("emailVerifiedIcon"),
-                                          .icon = LineIcon::Mail,
+                                          .icon = u"mail",
                                           .iconColor = colors.primary,
                                           .title = QStringLiteral("1. Email Verification Code"),
                                           .titleColor = QColor(0xFF173D79)});
@@ -384,7 +384,7 @@ QWidget* LoginScreen::buildRegistrationCodes(QWidget* parent) {
                                            .titleName = QStringLiteral("mobileCodeTitle"),
                                            .sentToName = QStringLiteral("mobileSentTo"),
                                            .verifiedName = QStringLiteral("phoneVerifiedIcon"),
-                                           .icon = LineIcon::Chat,
+                                           .icon = u"chat",
                                            .iconColor = QColor(0xFF15803D),
                                            .title = QString(),
                                            .titleColor = QColor()});
@@ -403,11 +403,11 @@ QWidget* LoginScreen::buildRegistrationCodes(QWidget* parent) {
     auto* actions = new QHBoxLayout();
     actions->setSpacing(6);
     auto* edit = SignInUi::flatButton(QStringLiteral("Edit Details"), "link", codes, QStringLiteral("editDetailsButton"));
-    edit->setIcon(LineIcons::icon(LineIcon::Edit, colors.primary, 16));
+    edit->setIcon(MaterialIcons::icon(u"edit", colors.primary, 16));
     actions->addWidget(edit);
     actions->addStretch(1);
     sendSmsButton_ = SignInUi::flatButton(QStringLiteral("Send OTP to mobile"), "link", codes, QStringLiteral("sendSmsButton"));
-    sendSmsButton_->setIcon(LineIcons::icon(LineIcon::Sms, colors.primary, 16));
+    sendSmsButton_->setIcon(MaterialIcons::icon(u"sms", colors.primary, 16));
     actions->addWidget(sendSmsButton_);
     regResendButton_ = SignInUi::flatButton(QStringLiteral("Resend OTP"), "link", codes, QStringLiteral("regResendButton"));
     actions->addWidget(regResendButton_);
@@ -416,7 +416,7 @@ QWidget* LoginScreen::buildRegistrationCodes(QWidget* parent) {
 
     verifyCreateButton_ = new ProgressButton(QStringLiteral("Verify & Create Account"), codes);
     verifyCreateButton_->setObjectName(QStringLiteral("verifyCreateButton"));
-    verifyCreateButton_->setIdleIcon(LineIcons::icon(LineIcon::Shield, Qt::white, 18));
+    verifyCreateButton_->setIdleIcon(MaterialIcons::icon(u"shield", Qt::white, 18));
     col->addWidget(verifyCreateButton_);
 
     const auto report = [](std::exception_ptr) { qWarning("The registration step could not be handled."); };
@@ -704,7 +704,7 @@ QCoro::Task<void> LoginScreen::showDuplicateAccountDialog(QString message) {
     QPointer<LoginScreen> self(this);
     const bool goToLogin = co_await SignInUi::askChoice(
         this, {.objectName = QStringLiteral("duplicateAccountDialog"),
-               .icon = LineIcon::Warning,
+               .icon = u"warning",
                .title = QStringLiteral("Account Already Exists"),
                .titleName = QStringLiteral("duplicateTitle"),
                .message = message,
@@ -746,7 +746,7 @@ void LoginScreen::refresh() {
     const int left = countdown_->secondsLeft();
     const auto showResend = [&](QPushButton* button, const QString& text) {
         button->setText(text);
-        button->setIcon(LineIcons::icon(LineIcon::Refresh, left == 0 ? colors.primary : QColor(0xFF94A3B8), 16));
+        button->setIcon(MaterialIcons::icon(u"refresh", left == 0 ? colors.primary : QColor(0xFF94A3B8), 16));
         button->setEnabled(left == 0 && !busy_);
     };
     if (resendButton_) showResend(resendButton_, countdown_->label(QStringLiteral("Resend Code"), QStringLiteral("Resend in ")));
@@ -775,14 +775,14 @@ void LoginScreen::refresh() {
         setShown(phoneVerifiedIcon_, regPhoneVerified_);
         const QColor mobileInk = regUseSms_ ? QColor(0xFFC2410C) : QColor(0xFF15803D);
         AppTheme::setStyleProperty(mobileBox_, "channel", regUseSms_ ? QStringLiteral("sms") : QStringLiteral("whatsapp"));
-        mobileBoxIcon_->setPixmap(LineIcons::pixmap(regUseSms_ ? LineIcon::Sms : LineIcon::Chat, mobileInk, 22));
+        mobileBoxIcon_->setPixmap(MaterialIcons::pixmap(regUseSms_ ? u"sms" : u"chat", mobileInk, 22));
         mobileBoxTitle_->setText(regUseSms_ ? QStringLiteral("2. Mobile (SMS) Verification Code")
                                             : QStringLiteral("2. WhatsApp Verification Code"));
         mobileBoxTitle_->setStyleSheet(
             QStringLiteral("font-size: 14px; font-weight: 700; background: transparent; color: %1;").arg(mobileInk.name()));
         mobileSentTo_->setText((regUseSms_ ? QStringLiteral("Sent via SMS to +91 %1") : QStringLiteral("Sent via WhatsApp to +91 %1"))
                                    .arg(regPhoneField_->text().trimmed()));
-        regPhoneOtpIcon_->setIcon(LineIcons::icon(regUseSms_ ? LineIcon::Sms : LineIcon::Chat, kFieldIcon, 20));
+        regPhoneOtpIcon_->setIcon(MaterialIcons::icon(regUseSms_ ? u"sms" : u"chat", kFieldIcon, 20));
         setShown(sendSmsButton_, !regUseSms_);
         sendSmsButton_->setEnabled(!busy_);
         showResend(regResendButton_, left > 0 ? QStringLiteral("Resend (%1s)").arg(left)

@@ -124,12 +124,12 @@ QPushButton* flatButton(const QString& text, const char* variant, QWidget* paren
     return button;
 }
 
-void addLeadingIcon(QLineEdit* field, LineIcon icon, const QColor& color) {
-    AccessibleNames::addDecoration(field, LineIcons::icon(icon, color, 20));
+void addLeadingIcon(QLineEdit* field, QStringView icon, const QColor& color) {
+    AccessibleNames::addDecoration(field, MaterialIcons::icon(icon, color, 20));
 }
 
 QAction* addVisibilityToggle(QLineEdit* field, const QString& objectName, const QColor& color) {
-    auto* action = field->addAction(LineIcons::icon(LineIcon::Eye, color, 20), QLineEdit::TrailingPosition);
+    auto* action = field->addAction(MaterialIcons::icon(u"visibility", color, 20), QLineEdit::TrailingPosition);
     action->setObjectName(objectName);
     action->setToolTip(QStringLiteral("Show password"));
     QPointer<QLineEdit> guard(field);
@@ -137,13 +137,13 @@ QAction* addVisibilityToggle(QLineEdit* field, const QString& objectName, const 
         if (!guard) return;
         const bool hidden = guard->echoMode() == QLineEdit::Password;
         guard->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-        action->setIcon(LineIcons::icon(hidden ? LineIcon::EyeOff : LineIcon::Eye, color, 20));
+        action->setIcon(MaterialIcons::icon(hidden ? u"visibility_off" : u"visibility", color, 20));
         action->setToolTip(hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
     });
     return action;
 }
 
-QWidget* pill(const QString& text, std::optional<LineIcon> icon, const QColor& foreground, const QColor& background,
+QWidget* pill(const QString& text, std::optional<QStringView> icon, const QColor& foreground, const QColor& background,
               QWidget* parent, const QString& objectName, int pixelSize) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(objectName.isEmpty() ? QStringLiteral("pill") : objectName);
@@ -157,7 +157,7 @@ QWidget* pill(const QString& text, std::optional<LineIcon> icon, const QColor& f
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 0, 12, 0);
     row->setSpacing(6);
-    if (icon) row->addWidget(LineIcons::label(*icon, foreground, pixelSize + 3, frame));
+    if (icon) row->addWidget(MaterialIcons::label(*icon, foreground, pixelSize + 3, frame));
     row->addWidget(plainLabel(text, frame, {}, pixelSize, 700, foreground, false));
     frame->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return frame;
@@ -190,7 +190,7 @@ void ErrorBanner::setMessage(const std::optional<QString>& message) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);
-        auto* icon = LineIcons::label(LineIcon::Error, QColor(0xFFDC2626), 20, this);
+        auto* icon = MaterialIcons::label(u"error", QColor(0xFFDC2626), 20, this);
         row->addWidget(icon, 0, Qt::AlignTop);
         text_ = plainLabel(QString(), this, objectName() + QStringLiteral("Text"), 13, 500, QColor(0xFF991B1B));
         row->addWidget(text_, 1);
@@ -210,7 +210,7 @@ QCoro::Task<bool> askChoice(QWidget* parent, ChoiceDialog choice) {
     layout->setSpacing(14);
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(10);
-    titleRow->addWidget(LineIcons::label(choice.icon, QColor(0xFFDC2626), 26, dialog));
+    titleRow->addWidget(MaterialIcons::label(choice.icon, QColor(0xFFDC2626), 26, dialog));
     titleRow->addWidget(plainLabel(choice.title, dialog, choice.titleName, 20, 700, QColor(0xFF102A43), false), 1);
     layout->addLayout(titleRow);
     layout->addWidget(plainLabel(choice.message, dialog, choice.messageName, 14, 400, QColor(0xFF334155)));

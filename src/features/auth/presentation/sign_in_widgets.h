@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QCoroTask>
 #include <QColor>
@@ -29,13 +29,13 @@ QLabel* fieldCaption(const QString& text, QWidget* parent, const QString& object
 QPushButton* flatButton(const QString& text, const char* variant, QWidget* parent, const QString& objectName);
 
 // Puts an icon at the start of a field.
-void addLeadingIcon(QLineEdit* field, LineIcon icon, const QColor& color);
+void addLeadingIcon(QLineEdit* field, QStringView icon, const QColor& color);
 
 // An eye button at the end of a masked field that shows or hides the text.
 QAction* addVisibilityToggle(QLineEdit* field, const QString& objectName, const QColor& color);
 
 // A rounded pill with an optional icon and a short text.
-QWidget* pill(const QString& text, std::optional<LineIcon> icon, const QColor& foreground, const QColor& background,
+QWidget* pill(const QString& text, std::optional<QStringView> icon, const QColor& foreground, const QColor& background,
               QWidget* parent, const QString& objectName = {}, int pixelSize = 12);
 
 // The white rounded card that holds a form, with a soft shadow.
@@ -68,7 +68,7 @@ struct DialogChoice {
 // closes it as rejected. The names are the widgets' object names.
 struct ChoiceDialog {
     QString objectName;
-    LineIcon icon = LineIcon::Warning;
+    QStringView icon = u"warning";
     QString title;
     QString titleName;
     QString message;

@@ -4,6 +4,7 @@
 #include "core/app/service_registry.h"
 #include "core/config/app_config.h"
 #include "core/platform/platform_services.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
@@ -146,14 +147,14 @@ QWidget* StaffSignInScreen::buildHeader(QWidget* parent) {
     tile->setFixedSize(82, 82);
     auto* tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    const QPixmap logo(QStringLiteral(":/assets/velmora_logo.png"));
+    const QPixmap logo = AppLogo::pixmap(58, devicePixelRatioF());
     QLabel* logoLabel = nullptr;
     if (!logo.isNull()) {
         logoLabel = new QLabel(tile);
-        logoLabel->setPixmap(logo.scaled(58, 58, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        logoLabel->setPixmap(logo);
         logoLabel->setAlignment(Qt::AlignCenter);
     } else {
-        logoLabel = LineIcons::label(config_.logoFallback, config_.focusAccent, 44, tile);
+        logoLabel = MaterialIcons::label(config_.logoFallback, config_.focusAccent, 44, tile);
     }
     logoLabel->setObjectName(QStringLiteral("logoImage"));
     tileLayout->addWidget(logoLabel, 0, Qt::AlignCenter);
@@ -196,7 +197,7 @@ QWidget* StaffSignInScreen::buildPrompt(QWidget* parent, const QString& objectNa
     auto* button = new QPushButton(QString(buttonText).replace(QLatin1Char('&'), QStringLiteral("&&")), box);
     button->setObjectName(buttonName);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(LineIcons::icon(LineIcon::PersonAdd, config_.accent, 18));
+    button->setIcon(MaterialIcons::icon(u"person_add", config_.accent, 18));
     button->setIconSize(QSize(18, 18));
     connect(button, &QPushButton::clicked, this, &StaffSignInScreen::openRegistration);
     col->addWidget(button);
@@ -243,7 +244,7 @@ QWidget* StaffSignInScreen::buildSignInCard(QWidget* parent) {
     passwordField_->setObjectName(QStringLiteral("passwordField"));
     passwordField_->setPlaceholderText(config_.passwordHint);
     passwordField_->setEchoMode(QLineEdit::Password);
-    SignInUi::addLeadingIcon(passwordField_, LineIcon::Lock, kFieldIcon);
+    SignInUi::addLeadingIcon(passwordField_, u"lock", kFieldIcon);
     SignInUi::addVisibilityToggle(passwordField_, QStringLiteral("passwordVisibility"), kFieldIcon);
     creds->addWidget(passwordField_);
     auto* forgot = SignInUi::flatButton(QStringLiteral("Forgot password?"), "text", credentialsStep_, QStringLiteral("forgotPasswordButton"));
@@ -251,7 +252,7 @@ QWidget* StaffSignInScreen::buildSignInCard(QWidget* parent) {
     continueButton_ = new ProgressButton(QStringLiteral("Continue with Email OTP"), credentialsStep_);
     continueButton_->setObjectName(QStringLiteral("continueButton"));
     continueButton_->setBusyText(QStringLiteral("Verifying Credentials..."));
-    continueButton_->setIdleIcon(LineIcons::icon(LineIcon::ArrowForward, Qt::white, 18));
+    continueButton_->setIdleIcon(MaterialIcons::icon(u"arrow_forward", Qt::white, 18));
     continueButton_->setLayoutDirection(Qt::RightToLeft);
     creds->addWidget(continueButton_);
     auto* note = SignInUi::plainLabel(QStringLiteral("Security Note: Enter password first, followed by your 6-digit email OTP."),
@@ -285,7 +286,7 @@ void StaffSignInScreen::ensureCodeStep() {
     auto* noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(12, 10, 12, 10);
     noticeRow->setSpacing(10);
-    noticeRow->addWidget(LineIcons::label(LineIcon::Mail, config_.noticeForeground, 20, notice), 0, Qt::AlignTop);
+    noticeRow->addWidget(MaterialIcons::label(u"mail", config_.noticeForeground, 20, notice), 0, Qt::AlignTop);
     codeNotice_ = SignInUi::plainLabel(QString(), notice, QStringLiteral("codeNotice"), 13, 500, config_.noticeForeground);
     noticeRow->addWidget(codeNotice_, 1);
     code->addWidget(notice);
@@ -300,11 +301,11 @@ void StaffSignInScreen::ensureCodeStep() {
     verifyButton_ = new ProgressButton(config_.verifyButton, codeStep_);
     verifyButton_->setObjectName(QStringLiteral("verifyButton"));
     verifyButton_->setBusyText(QStringLiteral("Verifying OTP..."));
-    verifyButton_->setIdleIcon(LineIcons::icon(LineIcon::Shield, Qt::white, 18));
+    verifyButton_->setIdleIcon(MaterialIcons::icon(u"shield", Qt::white, 18));
     code->addWidget(verifyButton_);
     auto* actions = new QHBoxLayout();
     auto* change = SignInUi::flatButton(QStringLiteral("Change Details"), "text", codeStep_, QStringLiteral("changeDetailsButton"));
-    change->setIcon(LineIcons::icon(LineIcon::ArrowBack, config_.accent, 16));
+    change->setIcon(MaterialIcons::icon(u"arrow_back", config_.accent, 16));
     actions->addWidget(change);
     actions->addStretch(1);
     resendButton_ = SignInUi::flatButton(QStringLiteral("Resend Code"), "text", codeStep_, QStringLiteral("resendButton"));
@@ -338,7 +339,7 @@ QWidget* StaffSignInScreen::buildDownloadStrip(QWidget* parent) {
                                 .arg(css(config_.accent)));
     auto* tileLayout = new QVBoxLayout(iconTile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(LineIcons::label(LineIcon::Download, Qt::white, 22, iconTile), 0, Qt::AlignCenter);
+    tileLayout->addWidget(MaterialIcons::label(u"download", Qt::white, 22, iconTile), 0, Qt::AlignCenter);
     row->addWidget(iconTile);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);

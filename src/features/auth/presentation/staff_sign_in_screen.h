@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QCoroTask>
 #include <QColor>
@@ -29,12 +29,12 @@ class ErrorBanner;
 struct StaffSignInConfig {
     struct Feature {
         QString text;
-        LineIcon icon;
+        QStringView icon;
     };
 
     QString screenName;            // objectName of the screen
     QString portal;                // "doctor" or "student"
-    LineIcon logoFallback;
+    QStringView logoFallback;
     QString title;
     QString subtitle;
     QList<Feature> features;
@@ -45,7 +45,7 @@ struct StaffSignInConfig {
     QString cardPill;
     QString loginIdLabel;
     QString loginIdHint;
-    LineIcon loginIdIcon;
+    QStringView loginIdIcon;
     QString passwordHint;
     QString verifyButton;
     QString lowerPromptTitle;

@@ -13,7 +13,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/cases/presentation/case_provider.h"
 #include "features/cases/presentation/narrative_notes_form.h"
@@ -53,7 +53,7 @@ QPushButton* button(const QString& text, const char* name, const QString& varian
 
 QPushButton* purpleButton(const QString& text, const char* name, QWidget* parent) {
     QPushButton* b = button(text, name, QStringLiteral("filled"), parent);
-    b->setIcon(RecordIcons::icon(RecordIcon::Unlock, Qt::white, 18));
+    b->setIcon(MaterialIcons::icon(u"lock_open", Qt::white, 18));
     b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }").arg(AppTheme::cssColor(kPurple)));
     return b;
 }
@@ -126,7 +126,7 @@ QWidget* CaseDetailScreen::buildDraft() {
     strip->setStyleSheet(QStringLiteral("QFrame#draftStrip { background-color: %1; }").arg(AppTheme::cssColor(kOrangeLight)));
     auto* stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(16, 6, 16, 6);
-    stripRow->addWidget(LineIcons::label(LineIcon::Edit, kOrange, 16, strip));
+    stripRow->addWidget(MaterialIcons::label(u"edit", kOrange, 16, strip));
     stripRow->addWidget(RecordWidgets::coloured(QStringLiteral("Draft • continue building the case"), QStringLiteral("labelLarge"), kOrange, strip), 1);
     layout->addWidget(strip);
     auto* contents = new QStackedWidget(page);
@@ -138,7 +138,7 @@ QWidget* CaseDetailScreen::buildDraft() {
     auto* form = new NarrativeNotesForm(services_, clinicId_, caseId_, taking.column);
     taking.layout->addWidget(form);
     finalizeButton_ = button(QStringLiteral("Finalize Case"), "finalizeCase", QStringLiteral("filled"), taking.column);
-    finalizeButton_->setIcon(RecordIcons::icon(RecordIcon::Check, c.onPrimary, 18));
+    finalizeButton_->setIcon(MaterialIcons::icon(u"check", c.onPrimary, 18));
     finalizeButton_->setMinimumHeight(48);
     taking.layout->addSpacing(8);
     taking.layout->addWidget(finalizeButton_);
@@ -178,7 +178,7 @@ QWidget* CaseDetailScreen::prescriptionTab(QWidget* parent) {
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
     const bool online = isOnlineCase(caseData_);
-    layout->addWidget(RecordIcons::label(online ? RecordIcon::SendToPhone : RecordIcon::Receipt, c.primary, 32, card));
+    layout->addWidget(MaterialIcons::label(online ? u"send_to_mobile" : u"receipt", c.primary, 32, card));
     layout->addWidget(RecordWidgets::text(online ? QStringLiteral("Online Consultation Prescription")
                                                  : QStringLiteral("Prescription & Dispensary Dispatch"),
                                           QStringLiteral("titleMedium"), card, QStringLiteral("prescriptionTitle")));
@@ -234,7 +234,7 @@ QWidget* CaseDetailScreen::buildFinalised() {
     bar->titleLabel()->hide();
     auto* refresh = new QToolButton(bar);
     refresh->setObjectName(QStringLiteral("refreshPrescriptions"));
-    refresh->setIcon(LineIcons::icon(LineIcon::Refresh, c.onSurface, 22));
+    refresh->setIcon(MaterialIcons::icon(u"refresh", c.onSurface, 22));
     refresh->setToolTip(QStringLiteral("Refresh"));
     refresh->setAutoRaise(true);
     bar->addAction(refresh);
@@ -255,7 +255,7 @@ QWidget* CaseDetailScreen::buildFinalised() {
     b->setContentsMargins(18, 16, 18, 16);
     b->setSpacing(8);
     auto* head = new QHBoxLayout();
-    head->addWidget(RecordIcons::label(RecordIcon::Pharmacy, kPurple, 22, banner));
+    head->addWidget(MaterialIcons::label(u"local_pharmacy", kPurple, 22, banner));
     QLabel* bannerTitle = RecordWidgets::coloured(QStringLiteral("Case Forwarded to Medical Staff / Dispensary"), QStringLiteral("titleSmall"),
                                                   kPurple, banner);
     bannerTitle->setWordWrap(true);
@@ -309,7 +309,7 @@ void CaseDetailScreen::showPrescriptions() {
         auto* l = new QHBoxLayout(card);
         l->setContentsMargins(18, 16, 18, 16);
         l->setSpacing(12);
-        l->addWidget(LineIcons::label(LineIcon::CheckCircle, kGreen, 28, card), 0, Qt::AlignTop);
+        l->addWidget(MaterialIcons::label(u"check_circle", kGreen, 28, card), 0, Qt::AlignTop);
         auto* t = new QVBoxLayout();
         t->addWidget(RecordWidgets::text(QStringLiteral("Case completed without medicine."), QStringLiteral("titleSmall"), card,
                                          QStringLiteral("noMedicineTitle")));
@@ -391,14 +391,14 @@ QWidget* CaseDetailScreen::prescriptionCard(const Json& rx, QWidget* parent) {
     }
     if (json::has(rx, "follow_up_days")) {
         auto* f = new QHBoxLayout();
-        f->addWidget(LineIcons::label(LineIcon::Calendar, c.onSurfaceVariant, 16, card));
+        f->addWidget(MaterialIcons::label(u"calendar_today", c.onSurfaceVariant, 16, card));
         f->addWidget(RecordWidgets::text(QStringLiteral("Follow-up visit: after ") + json::str(rx, "follow_up_days") + QStringLiteral(" days"),
                                          QStringLiteral("bodyMedium"), card, QStringLiteral("rxFollowUp")),
                      1);
         l->addLayout(f);
     }
     QPushButton* billing = button(QStringLiteral("View / Print Billing Sheet"), "viewBillingSheet", QStringLiteral("outlined"), card);
-    billing->setIcon(RecordIcons::icon(RecordIcon::Receipt, c.primary, 18));
+    billing->setIcon(MaterialIcons::icon(u"receipt", c.primary, 18));
     const Json copy = rx;
     connect(billing, &QPushButton::clicked, this, [this, copy] { fireAndForget(showBillingSheet(copy)); });
     l->addWidget(billing);

@@ -7,7 +7,7 @@
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/cases/presentation/case_taking_options.h"
 #include "features/cases/presentation/narrative_option_lists.h"
@@ -31,26 +31,26 @@ namespace {
 
 struct FieldSpec {
     const char* label;
-    SearchableDropdownField::Icon icon;
+    QStringView icon;
     const char* key;
     const char* objectName;
 };
 
 const FieldSpec& spec(NarrativeNotesForm::Field f) {
     static const FieldSpec specs[NarrativeNotesForm::FieldCount] = {
-        {"Complaint / diagnosis / concern *", RecordIcon::ProblemReport, "complaint", "fieldComplaint"},
-        {"Location", LineIcon::Pin, "location", "fieldLocation"},
-        {"Sensation", RecordIcon::PointingHand, "sensation", "fieldSensation"},
-        {"Intensity", RecordIcon::Speed, "intensity", "fieldIntensity"},
-        {"Duration", RecordIcon::TimeLapse, "duration", "fieldDuration"},
-        {"Onset", RecordIcon::Play, "onset", "fieldOnset"},
-        {"Triggers / Ailments From", RecordIcon::Bolt, "triggers", "fieldTriggers"},
-        {"Frequency", RecordIcon::Repeat, "frequency", "fieldFrequency"},
-        {"Timing", RecordIcon::Clock, "timing", "fieldTiming"},
-        {"Aggravation (Worse From)", RecordIcon::TrendDown, "aggravation", "fieldAggravation"},
-        {"Amelioration (Better From)", RecordIcon::TrendUp, "amelioration", "fieldAmelioration"},
-        {"Concomitants", RecordIcon::Link, "concomitants", "fieldConcomitants"},
-        {"Associated Symptoms", RecordIcon::AddCircle, "associated_symptoms", "fieldAssociated"},
+        {"Complaint / diagnosis / concern *", u"report_problem", "complaint", "fieldComplaint"},
+        {"Location", u"location_on", "location", "fieldLocation"},
+        {"Sensation", u"touch_app", "sensation", "fieldSensation"},
+        {"Intensity", u"speed", "intensity", "fieldIntensity"},
+        {"Duration", u"timelapse", "duration", "fieldDuration"},
+        {"Onset", u"play_arrow", "onset", "fieldOnset"},
+        {"Triggers / Ailments From", u"bolt", "triggers", "fieldTriggers"},
+        {"Frequency", u"repeat", "frequency", "fieldFrequency"},
+        {"Timing", u"schedule", "timing", "fieldTiming"},
+        {"Aggravation (Worse From)", u"trending_down", "aggravation", "fieldAggravation"},
+        {"Amelioration (Better From)", u"trending_up", "amelioration", "fieldAmelioration"},
+        {"Concomitants", u"link", "concomitants", "fieldConcomitants"},
+        {"Associated Symptoms", u"add_circle", "associated_symptoms", "fieldAssociated"},
     };
     return specs[f];
 }
@@ -121,7 +121,7 @@ NarrativeNotesForm::NarrativeNotesForm(ServiceRegistry& services, const QString&
     // Header.
     auto* head = new QHBoxLayout();
     head->setSpacing(8);
-    head->addWidget(LineIcons::label(LineIcon::Edit, c.primary, 20, formPage_));
+    head->addWidget(MaterialIcons::label(u"edit", c.primary, 20, formPage_));
     QLabel* title = RecordWidgets::text(QStringLiteral("Narrative Notes (Case Taking)"), QStringLiteral("titleMedium"), formPage_);
     title->setWordWrap(true);
     head->addWidget(title, 1);
@@ -505,10 +505,10 @@ void NarrativeNotesForm::refreshPanel() {
         saveButton_->setIcon({});
     } else if (editingId_) {
         saveButton_->setText(QStringLiteral("Update Symptom"));
-        saveButton_->setIcon(RecordIcons::icon(RecordIcon::Save, c.onPrimary, 18));
+        saveButton_->setIcon(MaterialIcons::icon(u"save", c.onPrimary, 18));
     } else {
         saveButton_->setText(QStringLiteral("Add Symptom to Case"));
-        saveButton_->setIcon(RecordIcons::icon(RecordIcon::Add, c.onPrimary, 18));
+        saveButton_->setIcon(MaterialIcons::icon(u"add", c.onPrimary, 18));
     }
 }
 
@@ -521,7 +521,7 @@ void NarrativeNotesForm::refreshSymptoms() {
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(12, 10, 8, 10);
         row->setSpacing(10);
-        row->addWidget(RecordIcons::label(RecordIcon::Check, QColor(0xFF15803D), 18, card), 0, Qt::AlignTop);
+        row->addWidget(MaterialIcons::label(u"check", QColor(0xFF15803D), 18, card), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
         QLabel* title = RecordWidgets::text(json::str(symptom, "complaint"), QStringLiteral("titleSmall"), card, QStringLiteral("symptomTitle"));
@@ -535,22 +535,22 @@ void NarrativeNotesForm::refreshSymptoms() {
         sum->setMaximumHeight(3 * sum->fontMetrics().lineSpacing() + 2);
         texts->addWidget(sum);
         row->addLayout(texts, 1);
-        const auto action = [&](const char* name, const QString& tip, RecordIcon icon, const QColor& color) {
+        const auto action = [&](const char* name, const QString& tip, QStringView icon, const QColor& color) {
             auto* b = new QToolButton(card);
             b->setObjectName(QString::fromLatin1(name));
             b->setToolTip(tip);
             b->setAccessibleName(tip);
-            b->setIcon(RecordIcons::icon(icon, color, 18));
+            b->setIcon(MaterialIcons::icon(icon, color, 18));
             b->setAutoRaise(true);
             row->addWidget(b, 0, Qt::AlignTop);
             return b;
         };
         const Json copy = symptom;
-        connect(action("symptomEdit", QStringLiteral("Edit"), RecordIcon::EditNote, c.primary), &QToolButton::clicked, this,
+        connect(action("symptomEdit", QStringLiteral("Edit"), u"edit_note", c.primary), &QToolButton::clicked, this,
                 [this, copy] { edit(copy); });
-        connect(action("symptomDuplicate", QStringLiteral("Duplicate"), RecordIcon::Copy, c.onSurfaceVariant), &QToolButton::clicked,
+        connect(action("symptomDuplicate", QStringLiteral("Duplicate"), u"content_copy", c.onSurfaceVariant), &QToolButton::clicked,
                 this, [this, copy] { duplicate(copy); });
-        connect(action("symptomDelete", QStringLiteral("Delete"), RecordIcon::Delete, c.error), &QToolButton::clicked, this,
+        connect(action("symptomDelete", QStringLiteral("Delete"), u"delete", c.error), &QToolButton::clicked, this,
                 [this, copy] { fireAndForget(remove(json::str(copy, "id"))); });
         symptomsLayout_->addWidget(card);
     }

@@ -21,13 +21,6 @@
 
 namespace {
 
-QPixmap iconPixmap(const SearchableDropdownField::Icon& icon, const QColor& color, int size, qreal dpr) {
-    if (const auto* r = std::get_if<RecordIcon>(&icon)) return RecordIcons::pixmap(*r, color, size, dpr);
-    if (const auto* l = std::get_if<LineIcon>(&icon)) return LineIcons::pixmap(*l, color, size, dpr);
-    const auto& painter = std::get<SearchableDropdownField::IconPainter>(icon);
-    return painter ? painter(color, size, dpr) : QPixmap();
-}
-
 // One dense row: the option's text and, for the current value, a check mark at the right.
 class PickerRowDelegate : public QStyledItemDelegate {
 public:
@@ -54,7 +47,7 @@ public:
         const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
         p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text);
         if (checked) {
-            const QPixmap check = RecordIcons::pixmap(RecordIcon::Check, c.primary, checkSize, p->device()->devicePixelRatioF());
+            const QPixmap check = MaterialIcons::pixmap(u"check", c.primary, checkSize, p->device()->devicePixelRatioF());
             p->drawPixmap(r.right() - 20 - checkSize, r.center().y() - checkSize / 2, check);
         }
         p->restore();
@@ -66,9 +59,9 @@ public:
 // ---------------------------------------------------------------------------------------------
 // The field
 
-SearchableDropdownField::SearchableDropdownField(const QString& label, Icon icon, QStringList options,
+SearchableDropdownField::SearchableDropdownField(const QString& label, QStringView icon, QStringList options,
                                                  std::optional<QString> value, QWidget* parent)
-    : QAbstractButton(parent), label_(label), icon_(icon), options_(std::move(options)), value_(std::move(value)) {
+    : QAbstractButton(parent), label_(label), icon_(icon.toString()), options_(std::move(options)), value_(std::move(value)) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -109,10 +102,10 @@ void SearchableDropdownField::paintEvent(QPaintEvent*) {
     const QColor accent = chosen ? c.primary : c.onSurfaceVariant;
     const int iconSize = 20;
     const qreal dpr = devicePixelRatioF();
-    p.drawPixmap(14, height() / 2 - iconSize / 2, iconPixmap(icon_, accent, iconSize, dpr));
+    p.drawPixmap(14, height() / 2 - iconSize / 2, MaterialIcons::pixmap(icon_, accent, iconSize, dpr));
     const int arrowSize = 24;
     p.drawPixmap(width() - 10 - arrowSize, height() / 2 - arrowSize / 2,
-                 RecordIcons::pixmap(RecordIcon::ArrowDropDown, accent, arrowSize, dpr));
+                 MaterialIcons::pixmap(u"arrow_drop_down", accent, arrowSize, dpr));
 
     const int left = 14 + iconSize + 12;
     const int right = width() - 10 - arrowSize - 8;
@@ -215,7 +208,7 @@ DropdownPickerSheet::DropdownPickerSheet(const QString& label, QStringList optio
     head->addWidget(title, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("pickerClose"));
-    close->setIcon(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant, 20));
+    close->setIcon(MaterialIcons::icon(u"close", c.onSurfaceVariant, 20));
     close->setToolTip(QStringLiteral("Close"));
     close->setAutoRaise(true);
     close->setFocusPolicy(Qt::NoFocus);
@@ -225,7 +218,7 @@ DropdownPickerSheet::DropdownPickerSheet(const QString& label, QStringList optio
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("pickerSearch"));
     search_->setPlaceholderText(QStringLiteral("Search ") + label.toLower() + QStringLiteral("..."));
-    AccessibleNames::addDecoration(search_, RecordIcons::icon(RecordIcon::Search, c.onSurfaceVariant, 18));
+    AccessibleNames::addDecoration(search_, MaterialIcons::icon(u"search", c.onSurfaceVariant, 18));
     search_->setClearButtonEnabled(true);
     layout->addWidget(search_);
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/widgets/line_icons.h"
-#include "features/patients/presentation/record_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QAbstractButton>
 #include <QAbstractListModel>
@@ -9,9 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
-#include <variant>
 
 class QLineEdit;
 class QListView;
@@ -23,12 +20,8 @@ class QPushButton;
 class SearchableDropdownField : public QAbstractButton {
     Q_OBJECT
 public:
-    // A feature with icons of its own passes a painter: it draws the icon in the colour and size
-    // given, at the device pixel ratio given.
-    using IconPainter = std::function<QPixmap(const QColor& color, int size, qreal devicePixelRatio)>;
-    using Icon = std::variant<RecordIcon, LineIcon, IconPainter>;
-
-    SearchableDropdownField(const QString& label, Icon icon, QStringList options,
+    // `icon` is the Material Icons name of the field's symbol.
+    SearchableDropdownField(const QString& label, QStringView icon, QStringList options,
                             std::optional<QString> value = std::nullopt, QWidget* parent = nullptr);
 
     QString label() const { return label_; }
@@ -56,7 +49,7 @@ protected:
 
 private:
     QString label_;
-    Icon icon_;
+    QString icon_;
     QStringList options_;
     std::optional<QString> value_;
 };

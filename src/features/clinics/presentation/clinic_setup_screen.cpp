@@ -6,7 +6,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/progress_button.h"
 #include "features/auth/presentation/auth_provider.h"
 #include "features/clinics/presentation/clinic_provider.h"
@@ -159,7 +159,7 @@ ClinicSetupScreen::ClinicSetupScreen(ServiceRegistry& services, QWidget* parent)
     auto* badge = new QLabel(card);
     badge->setFixedSize(52, 52);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(LineIcons::pixmap(LineIcon::City, c.primary, 26, 2.0));
+    badge->setPixmap(MaterialIcons::pixmap(u"location_city", c.primary, 26, 2.0));
     badge->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 14px;").arg(AppTheme::cssColor(c.primaryContainer)));
     header->addWidget(badge, 0, Qt::AlignTop);
     auto* headerText = new QVBoxLayout();
@@ -258,7 +258,7 @@ ClinicSetupScreen::ClinicSetupScreen(ServiceRegistry& services, QWidget* parent)
     submit_ = new ProgressButton(QStringLiteral("Create clinic"), card);
     submit_->setObjectName(QStringLiteral("createClinicButton"));
     submit_->setBusyText(QStringLiteral("Creating clinic…"));
-    submit_->setIdleIcon(LineIcons::icon(LineIcon::CheckCircle, c.onPrimary, 18));
+    submit_->setIdleIcon(MaterialIcons::icon(u"check_circle", c.onPrimary, 18));
     submit_->setRingColor(c.onPrimary);
     submit_->setMinimumHeight(52);
     // While busy the button keeps its colour; only the ring and the words change.

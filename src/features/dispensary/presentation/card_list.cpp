@@ -96,7 +96,7 @@ void CardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
 
     if (r.icon) {
         const QColor color = r.leadingColor.isValid() ? r.leadingColor : c.primary;
-        p->drawPixmap(QRect(x, top, 22, 22), LineIcons::pixmap(*r.icon, color, 22));
+        p->drawPixmap(QRect(x, top, 22, 22), MaterialIcons::pixmap(*r.icon, color, 22));
         x += 34;
     } else if (!r.leading.isEmpty() || !r.badge.isEmpty()) {
         p->setFont(bold);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -17,7 +17,7 @@ struct CardRow {
     QString title;          // bold
     QString subtitle;       // grey; may hold line breaks
     QString body;           // lines under a divider (a prescription's medicines)
-    std::optional<LineIcon> icon;  // drawn at the left in leadingColor
+    std::optional<QStringView> icon;  // drawn at the left in leadingColor
     QString leading;        // bold text at the left (an amount, an arrow)
     QColor leadingColor;
     QString badge;          // small filled badge under the leading text

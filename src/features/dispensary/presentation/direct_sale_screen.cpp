@@ -13,7 +13,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/dispensary/presentation/card_list.h"
@@ -263,7 +263,7 @@ QWidget* DirectSaleScreen::buildHistoryView() {
     auto* empty = new QWidget(historyStack_);
     auto* el = new QVBoxLayout(empty);
     el->addStretch();
-    el->addWidget(LineIcons::label(LineIcon::Checklist, AppTheme::current().colors.onSurfaceVariant, 56, empty), 0, Qt::AlignCenter);
+    el->addWidget(MaterialIcons::label(u"checklist", AppTheme::current().colors.onSurfaceVariant, 56, empty), 0, Qt::AlignCenter);
     auto* note = label(QStringLiteral("No counter-sale orders yet"), empty, QStringLiteral("titleMedium"));
     note->setObjectName(QStringLiteral("historyEmpty"));
     note->setAlignment(Qt::AlignCenter);
@@ -531,7 +531,7 @@ QCoro::Task<void> DirectSaleScreen::loadHistory() {
     std::vector<CardRow> rows;
     for (const Json& s : history_) {
         CardRow row;
-        row.icon = LineIcon::Checklist;
+        row.icon = u"checklist";
         row.title = json::str(s, "sale_number") + QStringLiteral("  ") + json::str(s, "customer_name", QStringLiteral("Customer"));
         row.subtitle = QStringLiteral("%1 %2 • %3 items").arg(json::str(s, "date"), json::str(s, "time")).arg(json::integer(s, "item_count"));
         const bool paid = json::isTrue(s, "paid");

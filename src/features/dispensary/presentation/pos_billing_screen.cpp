@@ -10,7 +10,7 @@
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "features/dispensary/presentation/dispensary_widgets.h"
@@ -280,7 +280,7 @@ PosBillingScreen::PosBillingScreen(ServiceRegistry& services, QString clinicId, 
     layout->addLayout(prints);
 
     saveButton_ = new ProgressButton(QStringLiteral("Save Billing & Mark Dispensed"), col);
-    saveButton_->setIdleIcon(LineIcons::icon(LineIcon::CheckCircle, Qt::white));
+    saveButton_->setIdleIcon(MaterialIcons::icon(u"check_circle", Qt::white));
     saveButton_->setObjectName(QStringLiteral("saveBillingButton"));
     saveButton_->setProperty("variant", QStringLiteral("filled"));
     saveButton_->setBusyText(QStringLiteral("Saving..."));

@@ -16,6 +16,7 @@
 #include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/secure_checkout_dialog.h"
 #include "core/widgets/visibility.h"
@@ -175,21 +176,31 @@ void DoctorDetailScreen::build() {
     auto* badgeRow = new QWidget(profile);
     auto* badges = new FlowLayout(badgeRow, 6, 6);
     badges->setContentsMargins(0, 0, 0, 0);
-    for (const QString& text : {QStringLiteral("✚ ") + stream,
-                                QStringLiteral("💼 %1 yrs experience").arg(json::integer(doctor_, "experience_years")),
-                                QStringLiteral("🌐 ") + DoctorDirectoryRules::field(doctor_, "languages"),
-                                QStringLiteral("₹%1 per session").arg(fee_)}) {
-        auto* badge = plain(text, badgeRow);
-        badge->setWordWrap(false);
+    const std::pair<QStringView, QString> badgeTexts[] = {
+        {u"medical_services", stream},
+        {u"work", QStringLiteral("%1 yrs experience").arg(json::integer(doctor_, "experience_years"))},
+        {u"language", DoctorDirectoryRules::field(doctor_, "languages")},
+        {u"currency_rupee", QStringLiteral("₹%1 per session").arg(fee_)},
+    };
+    for (const auto& [icon, text] : badgeTexts) {
+        auto* badge = new QFrame(badgeRow);
+        badge->setObjectName(QStringLiteral("doctorBadge"));
+        badge->setStyleSheet(QStringLiteral("QFrame#doctorBadge { background: rgba(0,105,92,0.10); border-radius: 8px; }"));
+        auto* row = new QHBoxLayout(badge);
+        row->setContentsMargins(8, 4, 8, 4);
+        row->setSpacing(4);
+        row->addWidget(MaterialIcons::label(icon, QColor(0xFF00695C), 14, badge));
+        auto* label = plain(text, badge);
+        label->setWordWrap(false);
         // A long list of languages is cut with an ellipsis; the whole list is its tooltip.
         constexpr int kBadgeTextWidth = 320;
-        const QString shown = badge->fontMetrics().elidedText(text, Qt::ElideRight, kBadgeTextWidth);
+        const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, kBadgeTextWidth);
         if (shown != text) {
-            badge->setText(shown);
-            badge->setToolTip(text);
-            badge->setAccessibleName(text);
+            label->setText(shown);
+            label->setToolTip(text);
+            label->setAccessibleName(text);
         }
-        badge->setStyleSheet(QStringLiteral("background: rgba(0,105,92,0.10); border-radius: 8px; padding: 4px 8px;"));
+        row->addWidget(label);
         badges->addWidget(badge);
     }
     info->addWidget(badgeRow);
@@ -344,6 +355,7 @@ void DoctorDetailScreen::build() {
     coinsBox_ = new QFrame(priceCard);
     auto* coinsLayout = new QHBoxLayout(coinsBox_);
     coinsLayout->setContentsMargins(0, 4, 0, 4);
+    coinsLayout->addWidget(MaterialIcons::label(u"monetization_on", QColor(0xFFF59E0B), 24, coinsBox_), 0, Qt::AlignTop);
     auto* coinsText = new QVBoxLayout;
     coinsTitle_ = plain(QString(), coinsBox_, QStringLiteral("coinsTitle"));
     coinsSave_ = plain(QString(), coinsBox_);
@@ -380,6 +392,7 @@ void DoctorDetailScreen::build() {
     bookButton_->setObjectName(QStringLiteral("bookButton"));
     bookButton_->setProperty("variant", "filled");
     bookButton_->setMinimumHeight(50);
+    bookButton_->setIcon(MaterialIcons::icon(u"calendar_today", AppTheme::current().colors.onPrimary, 20));
     connect(bookButton_, &QPushButton::clicked, this, [this] { fireAndForget(book()); });
     bp->addWidget(bookButton_);
     layout->addWidget(bookingPart_);
@@ -442,7 +455,7 @@ void DoctorDetailScreen::redraw() {
     appliedRow_->setVisible(couponCode_.has_value());
     if (couponCode_) appliedLabel_->setText(QStringLiteral("Applied: ") + *couponCode_);
     coinsBox_->setVisible(coins_ > 0);
-    coinsTitle_->setText(QStringLiteral("🪙 Redeem CareCoins (%1 available)").arg(coins_));
+    coinsTitle_->setText(QStringLiteral("Redeem CareCoins (%1 available)").arg(coins_));
     coinsSave_->setText(QStringLiteral("Save up to ₹%1 on this booking").arg(std::min(fee_, coins_)));
     {
         const QSignalBlocker block(coinsSwitch_);
@@ -456,7 +469,7 @@ void DoctorDetailScreen::redraw() {
     const QString note = DoctorBookingRules::earnNote(fee_);
     earnNote_->setVisible(!note.isEmpty());
     earnNote_->setText(note);
-    bookButton_->setText(QStringLiteral("📅 ") + DoctorBookingRules::bookButtonText(price.total));
+    bookButton_->setText(DoctorBookingRules::bookButtonText(price.total));
     bookButton_->setEnabled(!booking_ && selectedSlot_.has_value());
 }
 
@@ -627,12 +640,14 @@ QCoro::Task<void> DoctorDetailScreen::runBook() {
     booking_ = false;
     redraw();
     const int choice = co_await showAlert(
-        this, QStringLiteral("✔ Consultation Confirmed!"),
+        this, QStringLiteral("Consultation Confirmed!"),
         QStringLiteral("Your consultation has been booked successfully.\n\n"
                        "• The appointment is now visible under \"Upcoming / Ongoing\" in your Consultations tab.\n"
                        "• The Join button will be active 5 minutes before your scheduled appointment.\n"
                        "• A WhatsApp confirmation with details has been sent to your registered mobile number."),
-        {AlertButton{QStringLiteral("Stay here"), false}, AlertButton{QStringLiteral("📅 View Consultations"), true}});
+        {AlertButton{QStringLiteral("Stay here"), false},
+         AlertButton{QStringLiteral("View Consultations"), true, QStringLiteral("calendar_today")}},
+        true, nullptr, QStringLiteral("check_circle"));
     if (!self) co_return;
     if (choice == 1) {
         if (Navigator* navigator = Navigator::of(this)) navigator->pop(true);

@@ -12,6 +12,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/doctor_booking/data/doctor_booking_rules.h"
@@ -38,6 +39,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -208,16 +210,19 @@ void DoctorCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
                                                             : QStringLiteral("Doctor");
     const QString years = json::has(doctor, "experience_years") ? DoctorDirectoryRules::field(doctor, "experience_years")
                                                                 : QStringLiteral("0");
-    const QStringList badges{QStringLiteral("✚ ") + stream.toUpper(), QStringLiteral("💼 ") + years + QStringLiteral(" yrs"),
+    const QStringList badges{stream.toUpper(), years + QStringLiteral(" yrs"),
                              QStringLiteral("₹%1").arg(DoctorBookingRules::feeOf(doctor))};
+    // Each badge's symbol, drawn before its text.
+    const std::array<QStringView, 3> badgeIcons{u"medical_services", u"work", u"currency_rupee"};
+    constexpr int kBadgeIcon = 14;
     const QString conditions = DoctorDirectoryRules::field(doctor, "conditions").trimmed();
     const QRect button = buttonRect(card);
     const int conditionsHeight = conditions.isEmpty() ? 0 : sm.height() * 2 + 4;
     int bx = card.left() + 14;
     int by = button.top() - 10 - conditionsHeight - 24;
     std::vector<QRect> placed;
-    for (const QString& badge : badges) {
-        const int w = sm.horizontalAdvance(badge) + 16;
+    for (int i = 0; i < badges.size(); ++i) {
+        const int w = sm.horizontalAdvance(badges[i]) + 16 + (badgeIcons[size_t(i)].isEmpty() ? 0 : kBadgeIcon + 4);
         if (bx + w > card.right() - 14 && bx > card.left() + 14) {
             bx = card.left() + 14;
             by += 28;
@@ -233,8 +238,15 @@ void DoctorCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         p->setPen(Qt::NoPen);
         p->setBrush(pill);
         p->drawRoundedRect(r, 12, 12);
+        QRect text = r;
+        if (!badgeIcons[i].isEmpty()) {
+            MaterialIcons::paint(*p, QRectF(r.left() + 8, r.center().y() - kBadgeIcon / 2.0 + 0.5, kBadgeIcon, kBadgeIcon),
+                                 badgeIcons[i], theme.colors.primary);
+            text.setLeft(r.left() + 8 + kBadgeIcon + 4);
+            text.setRight(r.right() - 8);
+        }
         p->setPen(theme.colors.onSurface);
-        p->drawText(r, Qt::AlignCenter, badges[int(i)]);
+        p->drawText(text, Qt::AlignCenter, badges[int(i)]);
     }
     if (!conditions.isEmpty()) {
         p->setPen(theme.colors.onSurfaceVariant);
@@ -355,9 +367,13 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
     chipScroll->setWidget(chipHolder);
     chipScroll->setFixedHeight(chipHolder->sizeHint().height() + chipScroll->horizontalScrollBar()->sizeHint().height());
     panelLayout->addWidget(chipScroll);
+    auto* countRow = new QHBoxLayout();
+    countRow->setSpacing(6);
+    countRow->addWidget(MaterialIcons::label(u"verified", theme.colors.primary, 18, panel));
     count_ = new QLabel(panel);
     count_->setObjectName(QStringLiteral("doctorCount"));
-    panelLayout->addWidget(count_);
+    countRow->addWidget(count_, 1);
+    panelLayout->addLayout(countRow);
     outer->addWidget(panel);
 
     auto* heading = new QLabel(QStringLiteral("Verified Doctors & Specialists"), this);
@@ -471,7 +487,7 @@ void DoctorDirectoryPage::refilter() {
     std::vector<int> rows = DoctorDirectoryRules::filtered(searchTexts_, stream_, searchBy_, query_);
     const int count = int(rows.size());
     model_->setDoctors(&doctors_, std::move(rows));
-    count_->setText(QStringLiteral("✔ ") + DoctorDirectoryRules::countText(count));
+    count_->setText(DoctorDirectoryRules::countText(count));
     if (loading_) {
         body_->setCurrentWidget(progress_);
         return;

@@ -102,7 +102,7 @@ public:
         label.setPixelSize(14);
         p->setFont(label);
         const QColor ink = enabled ? QColor(Qt::white) : c.disabledContent;
-        const QPixmap icon = LineIcons::pixmap(LineIcon::Chat, ink, 18, p->device()->devicePixelRatioF());
+        const QPixmap icon = MaterialIcons::pixmap(u"chat", ink, 18, p->device()->devicePixelRatioF());
         const QString text = QStringLiteral("Send reminder through WhatsApp");
         const qreal textWidth = QFontMetricsF(label).horizontalAdvance(text);
         const qreal start = button.center().x() - (textWidth + 26) / 2;
@@ -129,7 +129,7 @@ FollowUpsScreen::FollowUpsScreen(ServiceRegistry& services, QString clinicId, QW
     setObjectName(QStringLiteral("followUpsScreen"));
     const AppColors& c = AppTheme::current().colors;
     AdminUi::Page page = AdminUi::page(this, QStringLiteral("Follow-up Patients"), 760, false);
-    QToolButton* refresh = AdminUi::barButton(page.bar, LineIcon::Refresh, QStringLiteral("Refresh"), QStringLiteral("refreshButton"));
+    QToolButton* refresh = AdminUi::barButton(page.bar, u"refresh", QStringLiteral("Refresh"), QStringLiteral("refreshButton"));
 
     body_ = new QStackedWidget(this);
     body_->addWidget(AdminUi::loadingBody(body_, QStringLiteral("followUpsLoading")));

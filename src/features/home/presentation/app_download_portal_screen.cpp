@@ -9,7 +9,7 @@
 #include "core/widgets/centered_column.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 
 #include <QFontMetrics>
@@ -97,39 +97,39 @@ QList<DownloadPlatform> AppDownloadPortalScreen::platforms() {
          android,
          QStringLiteral("Direct installer for video doctor consultations, prescription medicine delivery, and 13-region dietary "
                         "nutrition tracking."),
-         LineIcon::MedicalInfo, QColor(0xFF10B981), LineIcon::Download, QStringLiteral("Download Consultation & Pharmacy APK"),
+         u"medical_information", QColor(0xFF10B981), u"download", QStringLiteral("Download Consultation & Pharmacy APK"),
          QStringLiteral("💡 How to install: Open downloaded .apk file → Allow 'Install unknown apps' if prompted → Log in."),
          folder + QStringLiteral("velmora.apk"), QStringLiteral("Consultation & Pharmacy APK")},
         {QStringLiteral("FOR DOCTORS & CLINICS"), QColor(0xFF0284C7), QStringLiteral("Doctor & Clinic Practice App (.APK)"), android,
          QStringLiteral("Complete clinical ERP suite. Unified patient records, classical repertorization with automatic remedy "
                         "suggestions and a live receptionist queue."),
-         LineIcon::MedicalServices, QColor(0xFF0284C7), LineIcon::Download, QStringLiteral("Download Doctor & Clinic APK"),
+         u"medical_services", QColor(0xFF0284C7), u"download", QStringLiteral("Download Doctor & Clinic APK"),
          QStringLiteral("💡 For homeopathic practitioners, receptionists, and dispensary staff."),
          folder + QStringLiteral("velmora-doctor.apk"), QStringLiteral("Doctor & Clinic APK")},
         {QStringLiteral("FOR BHMS & MD SCHOLARS"), QColor(0xFF7C3AED), QStringLiteral("Student & Scholar Learning App (.APK)"), android,
          QStringLiteral("Interactive learning platform with AI Virtual Patient case simulator, AIAPGET timed mock test papers, and "
                         "Materia Medica flashcards."),
-         LineIcon::School, QColor(0xFF7C3AED), LineIcon::Download, QStringLiteral("Download Student & Scholar APK"),
+         u"school", QColor(0xFF7C3AED), u"download", QStringLiteral("Download Student & Scholar APK"),
          QStringLiteral("💡 Interactive medical education suite for homeopathic college students and exam aspirants."),
          folder + QStringLiteral("velmora-student.apk"), QStringLiteral("Student & Scholar APK")},
         {QStringLiteral("FOR CLINICS & DESKTOPS"), QColor(0xFF0284C7), QStringLiteral("Windows Native Desktop (.exe)"),
          QStringLiteral("Windows 10 / 11 64-bit • Standalone Executable"),
          QStringLiteral("Built for clinic front desks, doctors, and desktop users. Includes multi-window consultation mode, instant "
                         "thermal bill printing, and offline caching."),
-         LineIcon::Desktop, QColor(0xFF0284C7), LineIcon::FileDownload, QStringLiteral("Download Windows App (.exe)"),
+         u"desktop_windows", QColor(0xFF0284C7), u"file_download", QStringLiteral("Download Windows App (.exe)"),
          QStringLiteral("💡 Run 'velmora-setup.exe' to install. Direct portable ZIP also available below."),
          folder + QStringLiteral("velmora-setup.exe"), QStringLiteral("Windows App")},
         {QStringLiteral("APPLE iOS & iPADOS"), QColor(0xFF475569), QStringLiteral("Apple iOS Native & TestFlight"),
          QStringLiteral("iOS 15.0+ • iPhone & iPad"),
          QStringLiteral("Access Velmora on iPhone with CMPedometer hardware coprocessor integration and Apple HealthKit sync."),
-         LineIcon::Apple, QColor(0xFF0F172A), LineIcon::OpenInNew, QStringLiteral("Open TestFlight Beta / Install Guide"),
+         u"apple", QColor(0xFF0F172A), u"open_in_new", QStringLiteral("Open TestFlight Beta / Install Guide"),
          QStringLiteral("💡 Quick iOS Web App: Open Safari → Tap the Share icon (square with arrow) → Tap 'Add to Home Screen' for "
                         "an instant full-screen app experience."),
          AppConfig::iosBetaUrl(), QStringLiteral("iOS TestFlight")},
         {QStringLiteral("NO DOWNLOAD NEEDED"), QColor(0xFFD97706), QStringLiteral("Progressive Web App (PWA)"),
          QStringLiteral("Chrome, Edge, Safari, Firefox"),
          QStringLiteral("Use Velmora instantly on any browser with offline caching and background service worker updates."),
-         LineIcon::Globe, QColor(0xFFD97706), LineIcon::Launch, QStringLiteral("Use Cloud Web App"),
+         u"public", QColor(0xFFD97706), u"launch", QStringLiteral("Use Cloud Web App"),
          QStringLiteral("💡 To install as PWA: In Chrome/Edge, click the 'Install App' icon at the right edge of the address bar."),
          AppConfig::webAppBaseUrl(), QStringLiteral("Web App")},
     };
@@ -162,7 +162,7 @@ QWidget* AppDownloadPortalScreen::buildHeaderCard(QWidget* parent) {
     auto* badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(10, 5, 12, 5);
     badgeRow->setSpacing(6);
-    badgeRow->addWidget(LineIcons::label(LineIcon::Verified, QColor(0xFF99F6E4), 16, badge));
+    badgeRow->addWidget(MaterialIcons::label(u"verified", QColor(0xFF99F6E4), 16, badge));
     badgeRow->addWidget(text(QStringLiteral("Official Apps v2.4.0"), badge, QStringLiteral("officialBadgeText"), 12, 700,
                              QColor(0xFFF0FDFA), false));
     col->addWidget(badge, 0, Qt::AlignLeft);
@@ -174,11 +174,11 @@ QWidget* AppDownloadPortalScreen::buildHeaderCard(QWidget* parent) {
 
     auto* pills = new QWidget(card);
     auto* flow = new FlowLayout(pills, 8, 8);
-    const QList<QPair<QString, LineIcon>> features = {
-        {QStringLiteral("<0.5% Battery Step Tracking"), LineIcon::Battery},
-        {QStringLiteral("Offline Patient Records"), LineIcon::OfflineBolt},
-        {QStringLiteral("Biometric Login"), LineIcon::Fingerprint},
-        {QStringLiteral("Live WhatsApp & SMS Alerts"), LineIcon::Bell},
+    const QList<QPair<QString, QStringView>> features = {
+        {QStringLiteral("<0.5% Battery Step Tracking"), u"battery_full"},
+        {QStringLiteral("Offline Patient Records"), u"offline_bolt"},
+        {QStringLiteral("Biometric Login"), u"fingerprint"},
+        {QStringLiteral("Live WhatsApp & SMS Alerts"), u"notifications"},
     };
     for (int i = 0; i < features.size(); ++i) {
         auto* pill = new QFrame(pills);
@@ -188,7 +188,7 @@ QWidget* AppDownloadPortalScreen::buildHeaderCard(QWidget* parent) {
         auto* row = new QHBoxLayout(pill);
         row->setContentsMargins(10, 6, 12, 6);
         row->setSpacing(6);
-        row->addWidget(LineIcons::label(features.at(i).second, QColor(0xFF5EEAD4), 16, pill));
+        row->addWidget(MaterialIcons::label(features.at(i).second, QColor(0xFF5EEAD4), 16, pill));
         row->addWidget(text(features.at(i).first, pill, pill->objectName() + QStringLiteral("Text"), 12, 600, Qt::white, false));
         flow->addWidget(pill);
     }
@@ -218,7 +218,7 @@ QWidget* AppDownloadPortalScreen::buildPlatformCard(const DownloadPlatform& p, i
                             .arg(hex(AppTheme::withOpacity(p.iconColor, 0.12))));
     auto* tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(LineIcons::label(p.icon, p.iconColor, 28, tile), 0, Qt::AlignCenter);
+    tileLayout->addWidget(MaterialIcons::label(p.icon, p.iconColor, 28, tile), 0, Qt::AlignCenter);
     top->addWidget(tile, 0, Qt::AlignTop);
     auto* heads = new QVBoxLayout();
     heads->setSpacing(3);
@@ -237,7 +237,7 @@ QWidget* AppDownloadPortalScreen::buildPlatformCard(const DownloadPlatform& p, i
     button->setObjectName(QStringLiteral("downloadButton%1").arg(index));
     button->setProperty("download", true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(LineIcons::icon(p.buttonIcon, Qt::white, 18));
+    button->setIcon(MaterialIcons::icon(p.buttonIcon, Qt::white, 18));
     button->setIconSize(QSize(18, 18));
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; } QPushButton:hover { background: %2; }")
                               .arg(hex(p.badgeColor), hex(p.badgeColor.darker(115))));
@@ -259,7 +259,7 @@ QWidget* AppDownloadPortalScreen::buildPlatformCard(const DownloadPlatform& p, i
     if (p.tip.startsWith(bulb) && !QFontMetrics(tip->font()).inFontUcs4(0x1F4A1)) {
         tip->setText(p.tip.mid(bulb.size()));
         tip->setAccessibleName(p.tip);
-        tipRow->addWidget(LineIcons::label(LineIcon::Bulb, QColor(0xFFD97706), 16, tipBox), 0, Qt::AlignTop);
+        tipRow->addWidget(MaterialIcons::label(u"lightbulb", QColor(0xFFD97706), 16, tipBox), 0, Qt::AlignTop);
     }
     tipRow->addWidget(tip, 1);
     col->addWidget(tipBox);
@@ -274,7 +274,7 @@ QWidget* AppDownloadPortalScreen::buildSafetyNote(QWidget* parent) {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(18, 16, 18, 16);
     row->setSpacing(14);
-    row->addWidget(LineIcons::label(LineIcon::Shield, QColor(0xFF047857), 28, box), 0, Qt::AlignTop);
+    row->addWidget(MaterialIcons::label(u"shield", QColor(0xFF047857), 28, box), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(4);
     texts->addWidget(text(QStringLiteral("Safety & Verification"), box, QStringLiteral("safetyTitle"), 15, 800, QColor(0xFF065F46)));

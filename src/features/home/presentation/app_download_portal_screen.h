@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QColor>
 #include <QList>
@@ -17,9 +17,9 @@ struct DownloadPlatform {
     QString title;
     QString subtitle;
     QString description;
-    LineIcon icon;
+    QStringView icon;
     QColor iconColor;
-    LineIcon buttonIcon;
+    QStringView buttonIcon;
     QString buttonLabel;
     QString tip;
     QString link;

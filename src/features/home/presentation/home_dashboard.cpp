@@ -8,6 +8,7 @@
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
@@ -15,7 +16,7 @@
 #include "features/auth/presentation/auth_provider.h"
 #include "features/clinics/presentation/clinic_provider.h"
 #include "features/followups/presentation/follow_ups_screen.h"
-#include "features/home/presentation/dashboard_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/inventory/presentation/inventory_screen.h"
 #include "features/onboarding/doctor_first_time_setup_dialog.h"
 #include "features/online_doctors/doctor_online_consultations_screen.h"
@@ -89,17 +90,17 @@ const QList<ClinicTool>& clinicToolTable() {
     return table;
 }
 
-DashboardIcon iconFor(const QString& label) {
-    static const QHash<QString, DashboardIcon> icons = {
-        {kAllPatients, DashboardIcon::People},   {kPatientRecords, DashboardIcon::Records},
-        {kRepertory, DashboardIcon::Book},       {kDispensary, DashboardIcon::Pill},
-        {kMyAppointments, DashboardIcon::Calendar}, {kCaseHistory, DashboardIcon::History},
-        {kInventory, DashboardIcon::Inventory},  {kFollowUps, DashboardIcon::Chat},
-        {kDoctorProfiles, DashboardIcon::DoctorBadge}, {kStaff, DashboardIcon::Staff},
-        {kSales, DashboardIcon::Chart},          {kSettings, DashboardIcon::Settings},
-        {kToggle, DashboardIcon::Toggle},
+QStringView iconFor(const QString& label) {
+    static const QHash<QString, QStringView> icons = {
+        {kAllPatients, u"people"},   {kPatientRecords, u"folder_shared"},
+        {kRepertory, u"menu_book"},       {kDispensary, u"medication"},
+        {kMyAppointments, u"calendar_today"}, {kCaseHistory, u"history"},
+        {kInventory, u"inventory"},  {kFollowUps, u"chat"},
+        {kDoctorProfiles, u"badge"}, {kStaff, u"groups"},
+        {kSales, u"bar_chart"},          {kSettings, u"settings"},
+        {kToggle, u"toggle_on"},
     };
-    return icons.value(label, DashboardIcon::Records);
+    return icons.value(label, u"folder_shared");
 }
 
 QColor blend(const QColor& base, const QColor& over, qreal amount) {
@@ -156,7 +157,7 @@ private:
 // One tool of a grid: a tinted icon, a label of at most two lines and a chevron.
 class ToolCard : public CardButton {
 public:
-    ToolCard(const QString& label, DashboardIcon icon, const QColor& tint, QWidget* parent)
+    ToolCard(const QString& label, QStringView icon, const QColor& tint, QWidget* parent)
         : CardButton(label, QStringLiteral("dashboardTool"), {220, 76}, 140, parent), icon_(icon), tint_(tint) {}
 
 protected:
@@ -175,12 +176,12 @@ protected:
         p.drawRoundedRect(badgeBox, 12, 12);
         const int iconSize = compact ? 20 : 22;
         p.drawPixmap(QPointF(badgeBox.center().x() - iconSize / 2.0, badgeBox.center().y() - iconSize / 2.0),
-                     DashboardIcons::pixmap(icon_, tint_, iconSize, devicePixelRatioF()));
+                     MaterialIcons::pixmap(icon_, tint_, iconSize, devicePixelRatioF()));
 
         const int chevron = compact ? 0 : 18;
         if (chevron > 0) {
             p.drawPixmap(QPointF(width() - pad - chevron, (height() - chevron) / 2.0),
-                         DashboardIcons::pixmap(DashboardIcon::ChevronRight, c.onSurfaceVariant, chevron, devicePixelRatioF()));
+                         MaterialIcons::pixmap(u"chevron_right", c.onSurfaceVariant, chevron, devicePixelRatioF()));
         }
         const qreal left = badgeBox.right() + (compact ? 10 : 14);
         const QRectF textBox(left, 8, width() - left - pad - (chevron ? chevron + 8 : 0), height() - 16);
@@ -198,14 +199,14 @@ protected:
     }
 
 private:
-    DashboardIcon icon_;
+    QStringView icon_;
     QColor tint_;
 };
 
 // One of the two consultation desks: a coloured card with an icon, a title and two lines.
 class OpdCard : public CardButton {
 public:
-    OpdCard(const QString& title, const QString& subText, DashboardIcon icon, const QColor& color, QWidget* parent)
+    OpdCard(const QString& title, const QString& subText, QStringView icon, const QColor& color, QWidget* parent)
         : CardButton(title, QStringLiteral("opdCard"), {260, 168}, 150, parent), subText_(subText), icon_(icon), color_(color) {}
 
 protected:
@@ -227,9 +228,9 @@ protected:
         p.drawRoundedRect(badgeBox, 14, 14);
         const int iconSize = compact ? 24 : 28;
         p.drawPixmap(QPointF(badgeBox.center().x() - iconSize / 2.0, badgeBox.center().y() - iconSize / 2.0),
-                     DashboardIcons::pixmap(icon_, Qt::white, iconSize, devicePixelRatioF()));
+                     MaterialIcons::pixmap(icon_, Qt::white, iconSize, devicePixelRatioF()));
         p.drawPixmap(QPointF(width() - pad - 20, pad + (badge - 20) / 2.0),
-                     DashboardIcons::pixmap(DashboardIcon::ChevronRight, color_, 20, devicePixelRatioF()));
+                     MaterialIcons::pixmap(u"chevron_right", color_, 20, devicePixelRatioF()));
 
         const TextStyle& titleStyle = AppTheme::current().text.titleMedium;
         QFont titleFont = fontOf(titleStyle);
@@ -257,7 +258,7 @@ protected:
 
 private:
     QString subText_;
-    DashboardIcon icon_;
+    QStringView icon_;
     QColor color_;
 };
 
@@ -316,9 +317,9 @@ protected:
         p.setPen(QPen(QColor(0xFFF3C77A), 1));
         p.setBrush(underMouse() ? QColor(0xFFFFEBCC) : QColor(0xFFFFF4E2));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        p.drawPixmap(QPointF(16, (height() - 22) / 2.0), DashboardIcons::pixmap(DashboardIcon::Warning, amber, 22, devicePixelRatioF()));
+        p.drawPixmap(QPointF(16, (height() - 22) / 2.0), MaterialIcons::pixmap(u"warning", amber, 22, devicePixelRatioF()));
         p.drawPixmap(QPointF(width() - 34, (height() - 18) / 2.0),
-                     DashboardIcons::pixmap(DashboardIcon::ChevronRight, amber, 18, devicePixelRatioF()));
+                     MaterialIcons::pixmap(u"chevron_right", amber, 18, devicePixelRatioF()));
         p.setFont(textFont());
         p.setPen(QColor(0xFF7A3E00));
         p.drawText(QRectF(kLeft, 0, width() - kLeft - 44, height()), Qt::TextWordWrap | Qt::AlignVCenter, text());
@@ -403,7 +404,7 @@ HomeDashboard::HomeDashboard(ServiceRegistry& services, QWidget* parent)
     logo_->setObjectName(QStringLiteral("clinicLogo"));
     logo_->setFixedSize(28, 28);
     logo_->setAlignment(Qt::AlignCenter);
-    logo_->setPixmap(DashboardIcons::appLogo(24, 2.0));
+    logo_->setPixmap(AppLogo::pixmap(24, devicePixelRatioF()));
     logo_->setStyleSheet(QStringLiteral("background-color: white; border-radius: 6px;"));
     bar_->setLeading(logo_);
     auto* logout = new QToolButton();
@@ -411,7 +412,7 @@ HomeDashboard::HomeDashboard(ServiceRegistry& services, QWidget* parent)
     logout->setToolTip(QStringLiteral("Logout"));
     logout->setAccessibleName(QStringLiteral("Logout"));
     logout->setCursor(Qt::PointingHandCursor);
-    logout->setIcon(DashboardIcons::icon(DashboardIcon::Logout, c.onSurfaceVariant, 22));
+    logout->setIcon(MaterialIcons::icon(u"logout", c.onSurfaceVariant, 22));
     logout->setIconSize(QSize(22, 22));
     bar_->addAction(logout);
     connect(logout, &QToolButton::clicked, this, [this] {
@@ -470,9 +471,9 @@ HomeDashboard::HomeDashboard(ServiceRegistry& services, QWidget* parent)
     column->addWidget(sectionHeading(QStringLiteral("Consultation Management"), content));
     auto* opdRow = new QHBoxLayout();
     opdRow->setSpacing(12);
-    auto* online = new OpdCard(kOnlineOpd, QStringLiteral("Appointments • Video •\nE-Prescriptions"), DashboardIcon::Video,
+    auto* online = new OpdCard(kOnlineOpd, QStringLiteral("Appointments • Video •\nE-Prescriptions"), u"videocam",
                                kOnlineBlue, content);
-    auto* offline = new OpdCard(kOfflineOpd, QStringLiteral("Walk-ins • Queue •\nClinic visits"), DashboardIcon::Hospital,
+    auto* offline = new OpdCard(kOfflineOpd, QStringLiteral("Walk-ins • Queue •\nClinic visits"), u"local_hospital",
                                 kOfflineGreen, content);
     opdRow->addWidget(online);
     opdRow->addWidget(offline);
@@ -695,7 +696,7 @@ QCoro::Task<void> HomeDashboard::toggleAvailability() {
 QCoro::Task<void> HomeDashboard::loadLogo(QString clinicId) {
     QPointer<HomeDashboard> self(this);
     const quint64 request = ++logoRequest_;
-    logo_->setPixmap(DashboardIcons::appLogo(24, 2.0));
+    logo_->setPixmap(AppLogo::pixmap(24, devicePixelRatioF()));
     logo_->setStyleSheet(QStringLiteral("background-color: white; border-radius: 6px;"));
     if (clinicId.isEmpty()) co_return;
     QByteArray bytes;

@@ -13,7 +13,7 @@
 #include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "features/dispensary/data/billing_math.h"
 #include "features/dispensary/presentation/card_list.h"
@@ -171,12 +171,12 @@ private:
     int row_;
 };
 
-QToolButton* rowButton(LineIcon icon, const QString& tooltip, const QString& objectName, QWidget* parent) {
+QToolButton* rowButton(QStringView icon, const QString& tooltip, const QString& objectName, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setIcon(LineIcons::icon(icon, AppTheme::current().colors.primary, 18));
+    button->setIcon(MaterialIcons::icon(icon, AppTheme::current().colors.primary, 18));
     button->setIconSize(QSize(18, 18));
     button->setAutoRaise(true);
     button->setFixedSize(30, 30);
@@ -219,7 +219,7 @@ InventoryScreen::InventoryScreen(ServiceRegistry& services, QString clinicId, QW
     auto* refreshButton = new QToolButton(bar);
     refreshButton->setObjectName(QStringLiteral("refreshButton"));
     refreshButton->setToolTip(QStringLiteral("Refresh"));
-    refreshButton->setIcon(LineIcons::icon(LineIcon::Refresh, AppTheme::current().colors.onSurface));
+    refreshButton->setIcon(MaterialIcons::icon(u"refresh", AppTheme::current().colors.onSurface));
     auto* newItem = new QPushButton(QStringLiteral("New Item"), bar);
     newItem->setObjectName(QStringLiteral("newItemButton"));
     newItem->setProperty("variant", QStringLiteral("filled"));
@@ -303,8 +303,8 @@ QTableView* InventoryScreen::makeTable(InventoryItemModel* model, QWidget* paren
             buttons->setContentsMargins(6, 0, 6, 0);
             buttons->setSpacing(6);
             buttons->setAlignment(Qt::AlignVCenter);
-            QToolButton* move = rowButton(LineIcon::SwapVertical, QStringLiteral("Stock movement"), QStringLiteral("stockMovementButton"), cell);
-            QToolButton* edit = rowButton(LineIcon::Edit, QStringLiteral("Edit"), QStringLiteral("editItemButton"), cell);
+            QToolButton* move = rowButton(u"swap_vert", QStringLiteral("Stock movement"), QStringLiteral("stockMovementButton"), cell);
+            QToolButton* edit = rowButton(u"edit", QStringLiteral("Edit"), QStringLiteral("editItemButton"), cell);
             buttons->addWidget(move);
             buttons->addWidget(edit);
             buttons->addStretch(1);
@@ -419,7 +419,7 @@ void InventoryScreen::refresh() {
         if (isExp) ++expiring;
         if (!(isLow || isOut || isExp)) continue;
         CardRow row;
-        row.icon = isOut ? LineIcon::Error : isExp ? LineIcon::Calendar : LineIcon::Warning;
+        row.icon = isOut ? u"error" : isExp ? u"calendar_today" : u"warning";
         row.leadingColor = isOut ? kRed : DispensaryUi::orange();
         row.title = json::str(item, "name");
         row.subtitle = QStringLiteral("%1 • %2 %3 • batch %4 • expiry %5")

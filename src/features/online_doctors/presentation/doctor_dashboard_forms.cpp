@@ -5,7 +5,7 @@
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -124,7 +124,7 @@ void AvailabilityDialog::addRow(const QString& start, const QString& end) {
     row.start = new QLineEdit(start, row.box);
     row.end = new QLineEdit(end, row.box);
     for (QLineEdit* f : {row.start, row.end}) {
-        f->addAction(LineIcons::icon(LineIcon::ClockLock, icon, 16), QLineEdit::LeadingPosition);
+        f->addAction(MaterialIcons::icon(u"schedule", icon, 16), QLineEdit::LeadingPosition);
         f->setInputMethodHints(Qt::ImhTime);
     }
     auto* startLabel = new QLabel(row.box);
@@ -136,7 +136,7 @@ void AvailabilityDialog::addRow(const QString& start, const QString& end) {
     l->addWidget(endLabel);
     l->addWidget(row.end, 1);
     row.remove = new QToolButton(row.box);
-    row.remove->setIcon(LineIcons::icon(LineIcon::Close, AppTheme::current().colors.error, 16));
+    row.remove->setIcon(MaterialIcons::icon(u"close", AppTheme::current().colors.error, 16));
     row.remove->setToolTip(QStringLiteral("Remove time range"));
     row.remove->setAccessibleName(QStringLiteral("Remove time range"));
     QWidget* box = row.box;
@@ -215,7 +215,7 @@ PayoutDialog::PayoutDialog(ApiClient& api, const Json& profile, QWidget* parent)
     resize(520, 560);
     auto* outer = new QVBoxLayout(this);
     auto* head = new QHBoxLayout();
-    head->addWidget(LineIcons::label(LineIcon::IdCard, AppTheme::current().colors.primary, 24, this));
+    head->addWidget(MaterialIcons::label(u"account_balance", AppTheme::current().colors.primary, 24, this));
     auto* title = new QLabel(QStringLiteral("Bank & Payout Details"), this);
     AppTheme::applyTextStyle(title, AppTheme::current().text.titleLarge);
     head->addWidget(title, 1);

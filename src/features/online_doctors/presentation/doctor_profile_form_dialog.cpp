@@ -11,7 +11,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/image_cropper_dialog.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 
@@ -95,7 +95,7 @@ void paintPersonPlaceholder(QPainter& p, const QRect& rect) {
     QPainterPath clip;
     clip.addRoundedRect(rect, 10, 10);
     p.fillPath(clip, c.primaryContainer);
-    p.drawPixmap(rect.center() - QPoint(14, 14), LineIcons::pixmap(LineIcon::Person, c.primary, 28));
+    p.drawPixmap(rect.center() - QPoint(14, 14), MaterialIcons::pixmap(u"person", c.primary, 28));
 }
 
 int minutesOf(const QString& text) {
@@ -219,13 +219,20 @@ DoctorProfileFormDialog::DoctorProfileFormDialog(ApiClient& api, FileDialogs& fi
     });
 
     // Credentials (editing).
-    credentials_ = new QLabel(content);
+    credentialsBox_ = new QFrame(content);
+    credentialsBox_->setObjectName(QStringLiteral("credentialsBox"));
+    credentialsBox_->setStyleSheet(QStringLiteral("QFrame#credentialsBox { background: #e8f5e9; border: 1px solid #a5d6a7;"
+                                                  " border-radius: 10px; }"));
+    auto* credentialsRow = new QHBoxLayout(credentialsBox_);
+    credentialsRow->setContentsMargins(10, 10, 10, 10);
+    credentialsRow->addWidget(MaterialIcons::label(u"verified_user", QColor(0xFF2E7D32), 22, credentialsBox_), 0, Qt::AlignTop);
+    credentials_ = new QLabel(credentialsBox_);
     credentials_->setObjectName(QStringLiteral("credentialsPanel"));
     credentials_->setTextFormat(Qt::PlainText);
     credentials_->setWordWrap(true);
-    credentials_->setStyleSheet(QStringLiteral("QLabel { background: #e8f5e9; color: #1b5e20; border: 1px solid #a5d6a7;"
-                                               " border-radius: 10px; padding: 10px; }"));
-    col->addWidget(credentials_);
+    credentials_->setStyleSheet(QStringLiteral("QLabel { color: #1b5e20; }"));
+    credentialsRow->addWidget(credentials_, 1);
+    col->addWidget(credentialsBox_);
 
     // Photo row.
     photoButton_ = new QPushButton(content);
@@ -410,14 +417,14 @@ void DoctorProfileFormDialog::syncMode() {
     submit_->setBusyText(editing ? QStringLiteral("Saving…") : QStringLiteral("Creating…"));
     staffRow_->setVisible(!editing);
     streamRow_->setVisible(!editing);
-    credentials_->setVisible(editing);
+    credentialsBox_->setVisible(editing);
     qualificationRow_->setVisible(!editing || form_.qualificationMissing);
     registrationRows_->setVisible(!editing && form_.stream != DoctorStream::homeopathy);
     if (editing) {
         QString line = QStringLiteral("Stream: ") + DoctorStreams::value(form_.stream).toUpper() + QStringLiteral(" • Degree: ") +
                        (form_.qualification.isEmpty() ? QStringLiteral("Verified") : form_.qualification);
         if (!form_.registrationNumber.isEmpty()) line += QStringLiteral(" • Reg: ") + form_.registrationNumber;
-        credentials_->setText(QStringLiteral("✔ Verified Doctor Credentials (Immutable)\n") + line +
+        credentials_->setText(QStringLiteral("Verified Doctor Credentials (Immutable)\n") + line +
                               QStringLiteral("\nMedical stream, qualification degree, and registration are verified credentials and cannot be modified."));
     }
 }

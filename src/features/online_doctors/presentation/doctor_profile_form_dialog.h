@@ -17,6 +17,7 @@ class FileDialogs;
 class ProgressButton;
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -90,6 +91,7 @@ private:
     QWidget* staffRow_ = nullptr;
     QComboBox* stream_ = nullptr;
     QWidget* streamRow_ = nullptr;
+    QFrame* credentialsBox_ = nullptr;
     QLabel* credentials_ = nullptr;
     QPushButton* photoButton_ = nullptr;
     QLabel* picked_ = nullptr;

@@ -9,7 +9,7 @@
 #include "core/widgets/progress_ring.h"
 #include "features/online_doctors/data/remedy_names.h"
 #include "features/online_doctors/presentation/remedy_picker_dialog.h"
-#include "features/patients/presentation/record_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -76,7 +76,7 @@ MedicineRowEditor::MedicineRowEditor(ApiClient& api, const TimerIntervals& inter
     head->addWidget(header_, 1);
     remove_ = new QToolButton(this);
     remove_->setObjectName(QStringLiteral("removeMedicine"));
-    remove_->setIcon(RecordIcons::icon(RecordIcon::Delete, c.error, 20));
+    remove_->setIcon(MaterialIcons::icon(u"delete", c.error, 20));
     remove_->setToolTip(QStringLiteral("Remove remedy"));
     remove_->setAccessibleName(QStringLiteral("Remove remedy"));
     remove_->setAutoRaise(true);
@@ -104,14 +104,14 @@ MedicineRowEditor::MedicineRowEditor(ApiClient& api, const TimerIntervals& inter
     nameRow->addWidget(name_, 1);
     picker_ = new QToolButton(this);
     picker_->setObjectName(QStringLiteral("openRemedyPicker"));
-    picker_->setIcon(RecordIcons::icon(RecordIcon::Pharmacy, c.primary, 20));
+    picker_->setIcon(MaterialIcons::icon(u"local_pharmacy", c.primary, 20));
     const QString pickerTip = QStringLiteral("Search & Select Remedy (%1 available)").arg(RemedyNames::roundedCountText());
     picker_->setToolTip(pickerTip);
     picker_->setAccessibleName(pickerTip);
     picker_->setAutoRaise(true);
     connect(picker_, &QToolButton::clicked, this, [this] { fireAndForget(showPicker()); });
     nameRow->addWidget(picker_);
-    searchIcon_ = RecordIcons::label(RecordIcon::Search, c.onSurfaceVariant, 18, this);
+    searchIcon_ = MaterialIcons::label(u"search", c.onSurfaceVariant, 18, this);
     searchIcon_->setObjectName(QStringLiteral("remedySearchIdle"));
     nameRow->addWidget(searchIcon_);
     searching_ = new ProgressRing(18, this);
@@ -169,7 +169,7 @@ QLineEdit* MedicineRowEditor::presetField(const QString& label, const QStringLis
     field->setObjectName(QString::fromLatin1(name));
     field->setPlaceholderText(hint);
     (*caption)->setBuddy(field);
-    QAction* open = field->addAction(RecordIcons::icon(RecordIcon::ArrowDropDown, c.onSurfaceVariant, 20), QLineEdit::TrailingPosition);
+    QAction* open = field->addAction(MaterialIcons::icon(u"arrow_drop_down", c.onSurfaceVariant, 20), QLineEdit::TrailingPosition);
     open->setObjectName(QString::fromLatin1(name) + QStringLiteral("Options"));
     open->setToolTip(QStringLiteral("Common options"));
     auto* menu = new QMenu(field);

@@ -1,7 +1,7 @@
 #include "features/online_doctors/presentation/patient_documents_dialog.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -46,7 +46,7 @@ PatientDocumentsDialog::PatientDocumentsDialog(std::vector<Json> documents, Docu
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(8, 6, 8, 6);
             const bool pdf = isPdfName(name);
-            auto* icon = LineIcons::label(pdf ? LineIcon::FileDownload : LineIcon::MedicalInfo, pdf ? QColor(0xC62828) : QColor(0x00897B), 22, row);
+            auto* icon = MaterialIcons::label(pdf ? u"file_download" : u"medical_information", pdf ? QColor(0xC62828) : QColor(0x00897B), 22, row);
             icon->setObjectName(pdf ? QStringLiteral("pdfIcon") : QStringLiteral("documentIcon"));
             h->addWidget(icon);
             auto* label = new QLabel(row);
@@ -56,9 +56,9 @@ PatientDocumentsDialog::PatientDocumentsDialog(std::vector<Json> documents, Docu
             label->setText(name);
             label->setToolTip(name);
             h->addWidget(label, 1);
-            auto button = [&](LineIcon glyph, const QString& tip, const DocumentAction& action) {
+            auto button = [&](QStringView glyph, const QString& tip, const DocumentAction& action) {
                 auto* b = new QToolButton(row);
-                b->setIcon(LineIcons::icon(glyph, c.primary, 20));
+                b->setIcon(MaterialIcons::icon(glyph, c.primary, 20));
                 b->setToolTip(tip);
                 b->setAccessibleName(tip + QStringLiteral(": ") + name);
                 b->setObjectName(tip == QLatin1String("View document") ? QStringLiteral("viewDocument") : QStringLiteral("downloadDocument"));
@@ -69,8 +69,8 @@ PatientDocumentsDialog::PatientDocumentsDialog(std::vector<Json> documents, Docu
                 });
                 h->addWidget(b);
             };
-            button(LineIcon::Eye, QStringLiteral("View document"), view);
-            button(LineIcon::Download, QStringLiteral("Download file"), download);
+            button(u"visibility", QStringLiteral("View document"), view);
+            button(u"download", QStringLiteral("Download file"), download);
             auto* item = new QListWidgetItem(list_);
             // Measured once the style has sized the buttons, and with room for a name of two
             // lines: a hint taken earlier cut the names and squeezed the buttons to slivers.

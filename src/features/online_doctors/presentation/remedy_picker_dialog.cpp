@@ -1,10 +1,8 @@
 #include "features/online_doctors/presentation/remedy_picker_dialog.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/online_doctors/data/remedy_names.h"
-#include "features/patients/presentation/record_icons.h"
-#include "features/repertorization/presentation/repertory_icons.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -92,7 +90,7 @@ RemedyPickerDialog::RemedyPickerDialog(const QString& initialQuery, QWidget* par
 
     auto* header = new QHBoxLayout();
     header->setSpacing(12);
-    header->addWidget(LineIcons::label(LineIcon::MedicalServices, c.primary, 28, this));
+    header->addWidget(MaterialIcons::label(u"healing", c.primary, 28, this));
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Select Homeopathic Remedy"), this);
@@ -106,7 +104,7 @@ RemedyPickerDialog::RemedyPickerDialog(const QString& initialQuery, QWidget* par
     header->addLayout(titles, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("remedyPickerClose"));
-    close->setIcon(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant, 20));
+    close->setIcon(MaterialIcons::icon(u"close", c.onSurfaceVariant, 20));
     close->setToolTip(QStringLiteral("Close"));
     close->setAccessibleName(QStringLiteral("Close"));
     close->setAutoRaise(true);
@@ -118,8 +116,8 @@ RemedyPickerDialog::RemedyPickerDialog(const QString& initialQuery, QWidget* par
     filter_->setObjectName(QStringLiteral("remedyFilter"));
     filter_->setPlaceholderText(QStringLiteral("Type to search %1 remedies (e.g., Arnica, Bryonia)...").arg(RemedyNames::roundedCountText()));
     filter_->setAccessibleName(QStringLiteral("Search remedies"));
-    filter_->addAction(RecordIcons::icon(RecordIcon::Search, c.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
-    clear_ = filter_->addAction(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant, 18), QLineEdit::TrailingPosition);
+    filter_->addAction(MaterialIcons::icon(u"search", c.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    clear_ = filter_->addAction(MaterialIcons::icon(u"close", c.onSurfaceVariant, 18), QLineEdit::TrailingPosition);
     clear_->setObjectName(QStringLiteral("remedyFilterClear"));
     clear_->setToolTip(QStringLiteral("Clear"));
     connect(clear_, &QAction::triggered, this, [this] {
@@ -157,7 +155,7 @@ RemedyPickerDialog::RemedyPickerDialog(const QString& initialQuery, QWidget* par
     auto* empty = new QWidget(body_);
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch(1);
-    emptyLayout->addWidget(RepertoryIcons::label(RepertoryIcon::SearchOff, c.outline, 48, empty), 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(MaterialIcons::label(u"search_off", c.outline, 48, empty), 0, Qt::AlignHCenter);
     noMatch_ = new QLabel(empty);
     noMatch_->setObjectName(QStringLiteral("remedyPickerNoMatch"));
     noMatch_->setTextFormat(Qt::PlainText);

@@ -5,7 +5,7 @@
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/progress_ring.h"
@@ -299,7 +299,7 @@ void WhatsAppMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
         p->setPen(QPen(QColor(203, 213, 225), 1));
         p->setBrush(Qt::white);
         p->drawRoundedRect(QRectF(g.bot), 8, 8);
-        p->drawPixmap(g.bot.left() + kBotPad, g.bot.top() + kBotPad, LineIcons::pixmap(LineIcon::Robot, kBlueGrey, 16));
+        p->drawPixmap(g.bot.left() + kBotPad, g.bot.top() + kBotPad, MaterialIcons::pixmap(u"smart_toy", kBlueGrey, 16));
         p->setFont(bold);
         p->setPen(kBlueGrey);
         p->drawText(QRect(g.bot.left() + kBotPad + 22, g.bot.top() + kBotPad - 1, g.bot.width(), kBotTitle), Qt::AlignTop,
@@ -328,20 +328,20 @@ WhatsAppInquiriesDialog::WhatsAppInquiriesDialog(ApiClient& api, QWidget* parent
                               .arg(kWhatsAppDark.name()));
     auto* headRow = new QHBoxLayout(header);
     headRow->setContentsMargins(16, 12, 12, 12);
-    headRow->addWidget(LineIcons::label(LineIcon::Chat, Qt::white, 28, header));
+    headRow->addWidget(MaterialIcons::label(u"chat", Qt::white, 28, header));
     auto* headText = new QVBoxLayout();
     auto* title = new QLabel(QStringLiteral("WhatsApp Inquiries & Patient Replies"), header);
     title->setStyleSheet(QStringLiteral("font-weight:700;font-size:16px;"));
     headText->addWidget(title);
     headText->addWidget(new QLabel(QStringLiteral("View patient responses to follow-ups, online/offline bookings & questions"), header));
     headRow->addLayout(headText, 1);
-    auto* refresh = new QPushButton(LineIcons::icon(LineIcon::Refresh, Qt::white, 18), QStringLiteral("Refresh"), header);
+    auto* refresh = new QPushButton(MaterialIcons::icon(u"refresh", Qt::white, 18), QStringLiteral("Refresh"), header);
     refresh->setObjectName(QStringLiteral("whatsAppRefresh"));
     refresh->setStyleSheet(QStringLiteral("QPushButton{color:white;background:transparent;border:1px solid white;border-radius:6px;padding:4px 10px;}"));
     headRow->addWidget(refresh);
     auto* close = new QToolButton(header);
     close->setObjectName(QStringLiteral("whatsAppClose"));
-    close->setIcon(LineIcons::icon(LineIcon::Close, Qt::white, 20));
+    close->setIcon(MaterialIcons::icon(u"close", Qt::white, 20));
     close->setToolTip(QStringLiteral("Close"));
     close->setAccessibleName(QStringLiteral("Close"));
     close->setAutoRaise(true);
@@ -358,7 +358,7 @@ WhatsAppInquiriesDialog::WhatsAppInquiriesDialog(ApiClient& api, QWidget* parent
     search_->setAccessibleName(QStringLiteral("Search messages"));
     clear_ = new QToolButton(this);
     clear_->setObjectName(QStringLiteral("whatsAppClear"));
-    clear_->setIcon(LineIcons::icon(LineIcon::Close, kBlueGrey, 16));
+    clear_->setIcon(MaterialIcons::icon(u"close", kBlueGrey, 16));
     clear_->setToolTip(QStringLiteral("Clear search"));
     clear_->setAccessibleName(clear_->toolTip());
     clear_->setAutoRaise(true);
@@ -411,10 +411,10 @@ WhatsAppInquiriesDialog::WhatsAppInquiriesDialog(ApiClient& api, QWidget* parent
     retry->setObjectName(QStringLiteral("whatsAppRetry"));
     retry->setProperty("variant", QStringLiteral("filled"));
     connect(retry, &QPushButton::clicked, this, [this] { fireAndForget(loadMessages()); });
-    centred(error, {LineIcons::label(LineIcon::Error, QColor(211, 47, 47), 40, error), errorLabel_, retry});
+    centred(error, {MaterialIcons::label(u"error", QColor(211, 47, 47), 40, error), errorLabel_, retry});
     auto* empty = new QWidget(body_);
     empty->setObjectName(QStringLiteral("whatsAppEmpty"));
-    centred(empty, {LineIcons::label(LineIcon::Chat, kBlueGrey, 40, empty),
+    centred(empty, {MaterialIcons::label(u"chat", kBlueGrey, 40, empty),
                     new QLabel(QStringLiteral("No WhatsApp messages found matching your filter."), empty),
                     new QLabel(QStringLiteral("Patient replies and booking inquiries will appear here automatically."), empty)});
     model_ = new WhatsAppMessageModel(this);
@@ -464,7 +464,7 @@ WhatsAppInquiriesDialog::WhatsAppInquiriesDialog(ApiClient& api, QWidget* parent
     send_ = new ProgressButton(QStringLiteral("Send WhatsApp"), replyBar);
     send_->setObjectName(QStringLiteral("whatsAppSend"));
     send_->setProperty("variant", QStringLiteral("filled"));
-    send_->setIdleIcon(LineIcons::icon(LineIcon::ArrowForward, Qt::white, 18));
+    send_->setIdleIcon(MaterialIcons::icon(u"send", Qt::white, 18));
     send_->setToolTip(QStringLiteral("Send WhatsApp (Ctrl+Return)"));
     send->addWidget(reply_, 1);
     send->addWidget(send_, 0, Qt::AlignBottom);

@@ -9,10 +9,9 @@
 #include "core/platform/protected_file_opener.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/patient_portal/consultations/consultation_records.h"
-#include "features/patient_portal/presentation/portal_icons.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -109,7 +108,7 @@ ConsultationDocumentsDialog::ConsultationDocumentsDialog(ServiceRegistry& servic
     layout->setSpacing(10);
 
     auto* head = new QHBoxLayout;
-    head->addWidget(LineIcons::label(LineIcon::Book, kTeal, 26, this), 0, Qt::AlignTop);
+    head->addWidget(MaterialIcons::label(u"menu_book", kTeal, 26, this), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     QLabel* title = plain(QStringLiteral("Reports & Documents"), this);
@@ -131,7 +130,7 @@ ConsultationDocumentsDialog::ConsultationDocumentsDialog(ServiceRegistry& servic
     auto* empty = new QWidget(body_);
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setAlignment(Qt::AlignCenter);
-    auto* cloud = LineIcons::label(LineIcon::Download, QColor(0x90A4AE), 44, empty);
+    auto* cloud = MaterialIcons::label(u"download", QColor(0x90A4AE), 44, empty);
     cloud->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(cloud);
     QLabel* none = plain(QStringLiteral("No documents or reports uploaded yet."), empty);
@@ -172,10 +171,10 @@ void ConsultationDocumentsDialog::syncUpload() {
     upload_->setEnabled(!uploading_);
     if (uploading_) {
         upload_->setText(QStringLiteral("Uploading..."));
-        upload_->setIcon(LineIcons::icon(LineIcon::Refresh, QColor(0x607D8B), 18));
+        upload_->setIcon(MaterialIcons::icon(u"refresh", QColor(0x607D8B), 18));
     } else {
         upload_->setText(QStringLiteral("Upload Reports (PDF / Image)"));
-        upload_->setIcon(PortalIcons::icon(PortalIcon::Download, Qt::white, 18));
+        upload_->setIcon(MaterialIcons::icon(u"download", Qt::white, 18));
     }
     upload_->setAccessibleName(upload_->text());
 }
@@ -190,7 +189,7 @@ void ConsultationDocumentsDialog::rebuildList() {
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(8, 6, 8, 6);
         const bool pdf = pc::isPdfDocument(doc);
-        auto* icon = LineIcons::label(pdf ? LineIcon::FileDownload : LineIcon::MedicalInfo, pdf ? kRed : kTeal, 24, row);
+        auto* icon = MaterialIcons::label(pdf ? u"file_download" : u"medical_information", pdf ? kRed : kTeal, 24, row);
         icon->setObjectName(pdf ? QStringLiteral("pdfIcon") : QStringLiteral("imageIcon"));
         h->addWidget(icon);
         auto* texts = new QVBoxLayout;
@@ -204,9 +203,9 @@ void ConsultationDocumentsDialog::rebuildList() {
         shared->setStyleSheet(QStringLiteral("color: #2E7D32; font-size: 11px;"));
         texts->addWidget(shared);
         h->addLayout(texts, 1);
-        auto button = [&](LineIcon glyph, const QColor& colour, const QString& tip, const char* objectName) {
+        auto button = [&](QStringView glyph, const QColor& colour, const QString& tip, const char* objectName) {
             auto* b = new QToolButton(row);
-            b->setIcon(LineIcons::icon(glyph, colour, 20));
+            b->setIcon(MaterialIcons::icon(glyph, colour, 20));
             b->setToolTip(tip);
             b->setAccessibleName(tip + QStringLiteral(": ") + name);
             b->setObjectName(QString::fromLatin1(objectName));
@@ -215,11 +214,11 @@ void ConsultationDocumentsDialog::rebuildList() {
             return b;
         };
         const Json d = doc;
-        connect(button(LineIcon::Eye, c.primary, QStringLiteral("View file"), "viewFile"), &QToolButton::clicked, this,
+        connect(button(u"visibility", c.primary, QStringLiteral("View file"), "viewFile"), &QToolButton::clicked, this,
                 [this, d] { fireAndForget(viewDoc(d)); });
-        connect(button(LineIcon::Download, c.primary, QStringLiteral("Download file"), "downloadFile"), &QToolButton::clicked, this,
+        connect(button(u"download", c.primary, QStringLiteral("Download file"), "downloadFile"), &QToolButton::clicked, this,
                 [this, d] { fireAndForget(downloadDoc(d)); });
-        connect(button(LineIcon::Close, kRed, QStringLiteral("Remove document"), "removeDocument"), &QToolButton::clicked, this,
+        connect(button(u"close", kRed, QStringLiteral("Remove document"), "removeDocument"), &QToolButton::clicked, this,
                 [this, d] { fireAndForget(removeDoc(d)); });
         auto* item = new QListWidgetItem(list_);
         // Measured once the style has sized the two lines and the buttons; a hint taken before

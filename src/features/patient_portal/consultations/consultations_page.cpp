@@ -13,12 +13,11 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/failure_page.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/patient_portal/consultations/consultation_documents.h"
 #include "features/patient_portal/consultations/patient_consultation_room_screen.h"
-#include "features/patient_portal/presentation/portal_icons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -189,7 +188,7 @@ void ConsultationCardDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(0xE0F2F1));
     painter->drawEllipse(l.avatar);
-    painter->drawPixmap(l.avatar.adjusted(10, 10, -10, -10), PortalIcons::pixmap(PortalIcon::Video, kTeal, kAvatar - 20));
+    painter->drawPixmap(l.avatar.adjusted(10, 10, -10, -10), MaterialIcons::pixmap(u"videocam", kTeal, kAvatar - 20));
 
     const QFont base = option.font;
     painter->setFont(sized(base, 15, true));
@@ -366,7 +365,7 @@ ConsultationsPage::ConsultationsPage(ServiceRegistry& services, QWidget* parent)
     bannerRow->setContentsMargins(14, 12, 14, 12);
     bannerRow->setSpacing(12);
     auto* bannerIcon = new QLabel(banner_);
-    bannerIcon->setPixmap(PortalIcons::pixmap(PortalIcon::Video, kTeal, 30));
+    bannerIcon->setPixmap(MaterialIcons::pixmap(u"videocam", kTeal, 30));
     bannerRow->addWidget(bannerIcon);
     auto* bannerTexts = new QVBoxLayout;
     bannerTexts->setSpacing(2);
@@ -393,7 +392,7 @@ ConsultationsPage::ConsultationsPage(ServiceRegistry& services, QWidget* parent)
     heading->addWidget(title, 1);
     refresh_ = new QToolButton(content_);
     refresh_->setObjectName(QStringLiteral("consultationsRefresh"));
-    refresh_->setIcon(LineIcons::icon(LineIcon::Refresh, c.primary, 20));
+    refresh_->setIcon(MaterialIcons::icon(u"refresh", c.primary, 20));
     refresh_->setToolTip(QStringLiteral("Refresh"));
     refresh_->setAccessibleName(QStringLiteral("Refresh"));
     refresh_->setAutoRaise(true);
@@ -443,7 +442,7 @@ QWidget* ConsultationsPage::buildTab(bool upcomingTab, ConsultationCardModel* mo
     auto* e = new QVBoxLayout(empty);
     e->setAlignment(Qt::AlignCenter);
     auto* icon = new QLabel(empty);
-    icon->setPixmap(PortalIcons::pixmap(PortalIcon::Video, QColor(0xB0BEC5), 64));
+    icon->setPixmap(MaterialIcons::pixmap(u"videocam", QColor(0xB0BEC5), 64));
     icon->setAlignment(Qt::AlignCenter);
     e->addWidget(icon);
     QLabel* title = plain(upcomingTab ? QStringLiteral("No upcoming consultations") : QStringLiteral("No consultation history"), empty);
@@ -600,7 +599,7 @@ QCoro::Task<void> ConsultationsPage::showDetails(Json a) {
     column->setSpacing(8);
     auto* head = new QHBoxLayout;
     head->setSpacing(14);
-    head->addWidget(LineIcons::label(LineIcon::MedicalServices, kTeal, 44, sheet), 0, Qt::AlignTop);
+    head->addWidget(MaterialIcons::label(u"medical_services", kTeal, 44, sheet), 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     QLabel* name = plain(d.doctor, sheet);
@@ -617,10 +616,10 @@ QCoro::Task<void> ConsultationsPage::showDetails(Json a) {
     head->addLayout(names, 1);
     column->addLayout(head);
 
-    auto row = [&](LineIcon icon, const QString& label, const QString& value, const char* objectName) {
+    auto row = [&](QStringView icon, const QString& label, const QString& value, const char* objectName) {
         auto* r = new QHBoxLayout;
         r->setSpacing(8);
-        r->addWidget(LineIcons::label(icon, kTeal, 18, sheet), 0, Qt::AlignTop);
+        r->addWidget(MaterialIcons::label(icon, kTeal, 18, sheet), 0, Qt::AlignTop);
         QLabel* l = plain(label + QStringLiteral(": "), sheet);
         QFont f = l->font();
         f.setBold(true);
@@ -633,11 +632,11 @@ QCoro::Task<void> ConsultationsPage::showDetails(Json a) {
         r->addWidget(v, 1, Qt::AlignTop);
         column->addLayout(r);
     };
-    row(LineIcon::City, QStringLiteral("Clinic"), d.clinic, "detailsClinic");
-    row(LineIcon::Calendar, QStringLiteral("Schedule"), d.schedule, "detailsSchedule");
-    row(LineIcon::Verified, QStringLiteral("Fee"), d.fee, "detailsFee");
-    row(LineIcon::CheckCircle, QStringLiteral("Payment"), d.payment, "detailsPayment");
-    row(LineIcon::Shield, QStringLiteral("Privacy Protected"), QStringLiteral("Personal contact details hidden per medical privacy laws"),
+    row(u"location_city", QStringLiteral("Clinic"), d.clinic, "detailsClinic");
+    row(u"calendar_today", QStringLiteral("Schedule"), d.schedule, "detailsSchedule");
+    row(u"verified", QStringLiteral("Fee"), d.fee, "detailsFee");
+    row(u"check_circle", QStringLiteral("Payment"), d.payment, "detailsPayment");
+    row(u"shield", QStringLiteral("Privacy Protected"), QStringLiteral("Personal contact details hidden per medical privacy laws"),
         "detailsPrivacy");
 
     auto* buttons = new QHBoxLayout;

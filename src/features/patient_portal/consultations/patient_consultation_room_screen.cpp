@@ -4,12 +4,12 @@
 #include "core/app/service_registry.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/platform_services.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/line_icons.h"
 #include "core/widgets/link_fallback.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "features/patient_portal/consultations/consultation_records.h"
-#include "features/patient_portal/presentation/portal_icons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -50,9 +50,9 @@ QLabel* logoTile(int side, QWidget* parent) {
     tile->setFixedSize(side, side);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: white; border-radius: %1px;").arg(side / 4));
-    const QPixmap logo(QStringLiteral(":/assets/velmora_logo.png"));
-    if (!logo.isNull()) tile->setPixmap(logo.scaled(side - 8, side - 8, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    else tile->setPixmap(PortalIcons::pixmap(PortalIcon::MedicalServices, QColor(0x1565C0), side * 2 / 3));
+    const QPixmap logo = AppLogo::pixmap(side - 8, tile->devicePixelRatioF());
+    if (!logo.isNull()) tile->setPixmap(logo);
+    else tile->setPixmap(MaterialIcons::pixmap(u"medical_services", QColor(0x1565C0), side * 2 / 3));
     return tile;
 }
 
@@ -78,11 +78,11 @@ PatientConsultationRoomScreen::PatientConsultationRoomScreen(UrlLauncher& urls, 
     bodyLayout->setAlignment(Qt::AlignCenter);
     bodyLayout->setSpacing(14);
     auto* camera = new QLabel(body);
-    camera->setPixmap(PortalIcons::pixmap(PortalIcon::Video, kGreen, 64));
+    camera->setPixmap(MaterialIcons::pixmap(u"videocam", kGreen, 64));
     camera->setAlignment(Qt::AlignCenter);
     bodyLayout->addWidget(camera, 0, Qt::AlignHCenter);
     bodyLayout->addWidget(plain(QStringLiteral("Consultation in progress"), body, Qt::white, 18, true), 0, Qt::AlignHCenter);
-    auto* again = new QPushButton(LineIcons::icon(LineIcon::Globe, Qt::white, 18), QStringLiteral("Open in Browser"), body);
+    auto* again = new QPushButton(MaterialIcons::icon(u"public", Qt::white, 18), QStringLiteral("Open in Browser"), body);
     again->setObjectName(QStringLiteral("roomOpenInBrowser"));
     again->setStyleSheet(QStringLiteral("QPushButton { background: #2ECC71; color: white; border-radius: 8px; padding: 10px 22px; "
                                         "font-weight: bold; } QPushButton:focus { border: 2px solid white; }"));
@@ -129,7 +129,7 @@ QWidget* PatientConsultationRoomScreen::buildHeader() {
     row->setSpacing(10);
     auto* back = new QToolButton(header);
     back->setObjectName(QStringLiteral("roomBack"));
-    back->setIcon(LineIcons::icon(LineIcon::ArrowBack, Qt::white, 22));
+    back->setIcon(MaterialIcons::icon(u"arrow_back", Qt::white, 22));
     back->setIconSize(QSize(22, 22));
     back->setToolTip(QStringLiteral("Leave Call"));
     back->setAccessibleName(QStringLiteral("Leave Call"));
@@ -148,7 +148,7 @@ QWidget* PatientConsultationRoomScreen::buildHeader() {
     row->addLayout(names, 1);
     auto* end = new QToolButton(header);
     end->setObjectName(QStringLiteral("roomEndCall"));
-    end->setIcon(PortalIcons::icon(PortalIcon::Phone, kRed, 22));
+    end->setIcon(MaterialIcons::icon(u"phone", kRed, 22));
     end->setIconSize(QSize(22, 22));
     end->setToolTip(QStringLiteral("End Call"));
     end->setAccessibleName(QStringLiteral("End Call"));

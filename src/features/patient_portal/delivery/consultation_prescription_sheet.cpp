@@ -10,6 +10,7 @@
 #include "core/platform/protected_file_opener.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/patient_portal/delivery/delivery_payment_sheet.h"
 #include "features/patient_portal/delivery/medicine_delivery.h"
@@ -76,7 +77,9 @@ ConsultationPrescriptionSheet::ConsultationPrescriptionSheet(Json appointment, Q
 
     auto* outer = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("📄"), this));
+    auto* document = new QLabel(this);
+    MaterialIcons::setOn(document, u"description", QColor(0xFF00796B), 28);
+    header->addWidget(document);
     auto* titles = new QVBoxLayout;
     auto* title = plain(QStringLiteral("Clinical E-Prescription"), this, true);
     QFont big = title->font();
@@ -309,7 +312,9 @@ ConsultationInvoiceDialog::ConsultationInvoiceDialog(const Json& appointment, QW
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(12);
     auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("🧾"), this));
+    auto* receipt = new QLabel(this);
+    MaterialIcons::setOn(receipt, u"receipt_long", QColor(0xFF00796B), 24);
+    header->addWidget(receipt);
     header->addWidget(plain(QStringLiteral("Consultation Invoice"), this, true), 1);
     layout->addLayout(header);
     QFrame* frame = box(this, QStringLiteral("invoiceRows"), QStringLiteral("border: 1px solid #dde3ea;"));

@@ -1,5 +1,6 @@
 #include "features/patient_portal/delivery/portal_card_list.h"
 
+#include "core/widgets/material_icons.h"
 #include "features/patient_portal/delivery/medicine_delivery.h"
 
 #include <QContextMenuEvent>
@@ -15,6 +16,12 @@ constexpr int kPad = 16;
 constexpr int kGap = 6;
 constexpr int kSpacing = 12;
 constexpr int kButtonHeight = 30;
+constexpr int kCardIcon = 34;
+constexpr int kPanelIcon = 18;
+
+int panelIndent(const PortalCard& card) {
+    return card.panel && !card.panel->icon.isEmpty() ? kPanelIcon + kGap : 0;
+}
 
 QFont titleFont(const QFont& base) {
     QFont f = base;
@@ -27,10 +34,29 @@ int textHeight(const QFont& font, const QString& text, int width) {
     return QFontMetrics(font).boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height();
 }
 
+constexpr int kButtonIcon = 16;
+
+int buttonWidth(const PortalCard::Button& b, const QFont& font) {
+    return QFontMetrics(font).horizontalAdvance(b.text) + 24 + (b.icon.isEmpty() ? 0 : kButtonIcon + kGap);
+}
+
 int topButtonsWidth(const PortalCard& card, const QFont& font) {
     int w = 0;
-    for (const auto& b : card.topButtons) w += QFontMetrics(font).horizontalAdvance(b.text) + 24 + kGap;
+    for (const auto& b : card.topButtons) w += buttonWidth(b, font) + kGap;
     return w;
+}
+
+// The button's text, with its symbol before it, centred in the button.
+void paintButtonFace(QPainter* p, const QRect& r, const PortalCard::Button& b, const QColor& color) {
+    p->setPen(color);
+    if (b.icon.isEmpty()) {
+        p->drawText(r, Qt::AlignCenter, b.text);
+        return;
+    }
+    const int textWidth = p->fontMetrics().horizontalAdvance(b.text);
+    const int x = r.left() + (r.width() - textWidth - kButtonIcon - kGap) / 2;
+    MaterialIcons::paint(*p, QRectF(x, r.center().y() - kButtonIcon / 2.0, kButtonIcon, kButtonIcon), b.icon, color);
+    p->drawText(QRect(x + kButtonIcon + kGap, r.top(), textWidth + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft, b.text);
 }
 
 struct CardLayout {
@@ -47,7 +73,7 @@ int walk(const PortalCard& card, const QRect& rect, const QFont& font, Visit&& v
     int topRight = rect.right() - kPad;
     // Top buttons from the right.
     for (auto it = card.topButtons.rbegin(); it != card.topButtons.rend(); ++it) {
-        const int w = QFontMetrics(font).horizontalAdvance(it->text) + 24;
+        const int w = buttonWidth(*it, font);
         visit(QStringLiteral("button"), QRect(topRight - w, y, w, kButtonHeight), &*it, QString());
         topRight -= w + kGap;
     }
@@ -59,15 +85,20 @@ int walk(const PortalCard& card, const QRect& rect, const QFont& font, Visit&& v
         const int right = card.topButtons.empty() ? topRight : rect.right() - kPad;
         visit(QStringLiteral("amount"), QRect(right - amountWidth, by, amountWidth, QFontMetrics(title).height()), nullptr, card.amount);
     }
-    const int textWidth = std::max(80, inner - (card.amount.isEmpty() ? topButtonsWidth(card, font) : std::max(amountWidth, topButtonsWidth(card, font))));
+    const int iconWidth = card.icon.isEmpty() ? 0 : kCardIcon + 10;
+    const int textLeft = left + iconWidth;
+    const int textWidth = std::max(80, inner - iconWidth - (card.amount.isEmpty() ? topButtonsWidth(card, font) : std::max(amountWidth, topButtonsWidth(card, font))));
+    if (iconWidth > 0) visit(QStringLiteral("icon"), QRect(left, y, kCardIcon, kCardIcon), nullptr, card.icon);
+    const int textTop = y;
     const int th = textHeight(title, card.title, textWidth);
-    visit(QStringLiteral("title"), QRect(left, y, textWidth, th), nullptr, card.title);
+    visit(QStringLiteral("title"), QRect(textLeft, y, textWidth, th), nullptr, card.title);
     y += th + 2;
     for (const QString& line : card.lines) {
         const int h = textHeight(font, line, textWidth);
-        visit(QStringLiteral("line"), QRect(left, y, textWidth, h), nullptr, line);
+        visit(QStringLiteral("line"), QRect(textLeft, y, textWidth, h), nullptr, line);
         y += h + 2;
     }
+    if (iconWidth > 0) y = std::max(y, textTop + kCardIcon + 2);
     if (!card.topButtons.empty()) y = std::max(y, rect.top() + kSpacing / 2 + kPad + kButtonHeight + (card.amount.isEmpty() ? 0 : kGap + QFontMetrics(title).height()));
     if (!card.chips.isEmpty()) {
         y += kGap;
@@ -84,9 +115,10 @@ int walk(const PortalCard& card, const QRect& rect, const QFont& font, Visit&& v
         const int panelTop = y;
         int py = y + 10;
         if (card.panel) {
+            const int indent = panelIndent(card);
             for (const QString& line : card.panel->lines) {
-                const int h = textHeight(font, line, inner - 20);
-                visit(QStringLiteral("panelLine"), QRect(left + 10, py, inner - 20, h), nullptr, line);
+                const int h = textHeight(font, line, inner - 20 - indent);
+                visit(QStringLiteral("panelLine"), QRect(left + 10 + indent, py, inner - 20 - indent, h), nullptr, line);
                 py += h + 3;
             }
         }
@@ -172,11 +204,16 @@ void PortalCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
             p->fillPath(panel, bg);
             // Panel lines were painted before the panel's size was known: paint them again on top.
             int py = r.top() + 10;
+            const int indent = panelIndent(card);
+            if (indent > 0) {
+                MaterialIcons::paint(*p, QRectF(r.left() + 10, py, kPanelIcon, kPanelIcon), card.panel->icon,
+                                     QColor(QStringLiteral("#2e7d32")));
+            }
             p->setPen(QColor(QStringLiteral("#1d2733")));
             p->setFont(base);
             for (const QString& line : card.panel->lines) {
-                const int h = textHeight(base, line, r.width() - 20);
-                p->drawText(QRect(r.left() + 10, py, r.width() - 20, h), Qt::TextWordWrap, line);
+                const int h = textHeight(base, line, r.width() - 20 - indent);
+                p->drawText(QRect(r.left() + 10 + indent, py, r.width() - 20 - indent, h), Qt::TextWordWrap, line);
                 py += h + 3;
             }
             for (const auto& wb : card.wideButtons) {
@@ -185,11 +222,10 @@ void PortalCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
                 QPainterPath bp;
                 bp.addRoundedRect(QRectF(br), 8, 8);
                 p->fillPath(bp, wb.enabled ? QColor(QStringLiteral("#00796b")) : QColor(QStringLiteral("#9bb8b4")));
-                p->setPen(Qt::white);
                 QFont bf = base;
                 bf.setBold(true);
                 p->setFont(bf);
-                p->drawText(br, Qt::AlignCenter, wb.text);
+                paintButtonFace(p, br, wb, Qt::white);
                 p->setFont(base);
                 py += kButtonHeight + 4;
             }
@@ -200,12 +236,15 @@ void PortalCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
             QPainterPath bp;
             bp.addRoundedRect(QRectF(r), 8, 8);
             p->fillPath(bp, QColor(QStringLiteral("#e8f1fb")));
-            p->setPen(b->enabled ? QColor(QStringLiteral("#0d47a1")) : QColor(QStringLiteral("#8a96a3")));
             p->setFont(base);
-            p->drawText(r, Qt::AlignCenter, b->text);
+            paintButtonFace(p, r, *b, b->enabled ? QColor(QStringLiteral("#0d47a1")) : QColor(QStringLiteral("#8a96a3")));
             return;
         }
         if (kind == QLatin1String("panelLine")) return;
+        if (kind == QLatin1String("icon")) {
+            MaterialIcons::paint(*p, QRectF(r), text, QColor(QStringLiteral("#00796b")));
+            return;
+        }
         if (kind == QLatin1String("chip")) {
             QPainterPath cp;
             cp.addRoundedRect(QRectF(r), 12, 12);

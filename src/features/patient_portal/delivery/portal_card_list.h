@@ -18,11 +18,14 @@ struct PortalCard {
         QString action;  // "view", "download", "pay", "open"
         QString text;
         bool enabled = true;
+        QString icon = {};  // Material Icons name of a symbol before the text; none when empty
     };
     struct Panel {
         QColor background;
         QStringList lines;
+        QString icon = {};  // Material Icons name of a symbol before the lines; none when empty
     };
+    QString icon = {};  // Material Icons name of a symbol in front of the title; none when empty
     QString title;
     QStringList lines;
     QStringList chips;

@@ -19,7 +19,7 @@
 #include "features/doctor_booking/presentation/doctor_directory_page.h"
 #include "features/patient_portal/consultations/consultation_documents.h"
 #include "features/patient_portal/consultations/patient_consultation_room_screen.h"
-#include "features/patient_portal/presentation/portal_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 #include "features/patient_portal/presentation/referral_page.h"
 #include "features/patient_portal/wellness/breathwork_sheet.h"
@@ -52,29 +52,6 @@ const QColor kWaitTeal(0x0F, 0x76, 0x6E);
 // The failure of a join: an orange bar, not the usual error red.
 const QColor kJoinFailureOrange(0xEA, 0x58, 0x0C);
 
-PortalIcon portalIcon(HomeIcon icon) {
-    switch (icon) {
-    case HomeIcon::Video: return PortalIcon::Video;
-    case HomeIcon::Truck: return PortalIcon::Box;
-    case HomeIcon::Document: return PortalIcon::Document;
-    case HomeIcon::Medicine: return PortalIcon::Pharmacy;
-    case HomeIcon::Calendar: return PortalIcon::Receipt;
-    case HomeIcon::Hospital: return PortalIcon::Hospital;
-    case HomeIcon::Leaf: return PortalIcon::Restaurant;
-    case HomeIcon::Bandage: return PortalIcon::MedicalServices;
-    case HomeIcon::HeadGears: return PortalIcon::SupportAgent;
-    case HomeIcon::Pram: return PortalIcon::Family;
-    case HomeIcon::Child: return PortalIcon::Person;
-    case HomeIcon::ShieldCross: return PortalIcon::Shield;
-    case HomeIcon::Mother: return PortalIcon::Heart;
-    case HomeIcon::Speedometer: return PortalIcon::Star;
-    case HomeIcon::Walk: return PortalIcon::Group;
-    case HomeIcon::Dumbbell: return PortalIcon::Verified;
-    case HomeIcon::Wind: return PortalIcon::Language;
-    }
-    return PortalIcon::MedicalServices;
-}
-
 QLabel* label(const QString& text, QWidget* parent, const TextStyle& style, const QString& name = {}) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
@@ -90,9 +67,9 @@ TextStyle styled(TextStyle base, qreal size, int weight, const QColor& color) {
     return base;
 }
 
-QLabel* iconLabel(PortalIcon icon, const QColor& color, int size, QWidget* parent) {
+QLabel* iconLabel(QStringView icon, const QColor& color, int size, QWidget* parent) {
     auto* l = new QLabel(parent);
-    l->setPixmap(PortalIcons::pixmap(icon, color, size, parent ? parent->devicePixelRatioF() : 2.0));
+    l->setPixmap(MaterialIcons::pixmap(icon, color, size, parent ? parent->devicePixelRatioF() : 2.0));
     l->setFixedSize(size, size);
     return l;
 }
@@ -459,7 +436,7 @@ QWidget* PatientHome::programCard(const ProgramCard& card, QWidget* parent) {
     column->setContentsMargins(16, 14, 16, 12);
     column->setSpacing(6);
     auto* top = new QHBoxLayout();
-    auto* icon = iconLabel(portalIcon(card.icon), card.accent, 22, tap);
+    auto* icon = iconLabel(card.icon, card.accent, 22, tap);
     top->addWidget(icon);
     top->addStretch(1);
     auto* badge = label(card.badge, tap, styled(t.text.labelSmall, 10, 700, card.accent));
@@ -498,15 +475,15 @@ QWidget* PatientHome::buildHeader(QWidget* parent) {
     where->addWidget(label(QStringLiteral("Find doctors near you"), band, styled(t.text.labelMedium, 12, 500, c.onSurfaceVariant)));
     auto* place = new QHBoxLayout();
     place->setSpacing(4);
-    place->addWidget(iconLabel(PortalIcon::LocationPin, c.primary, 16, band));
+    place->addWidget(iconLabel(u"location_on", c.primary, 16, band));
     place->addWidget(label(QStringLiteral("India"), band, styled(t.text.titleMedium, 15, 800, c.onSurface)));
     place->addStretch(1);
     where->addLayout(place);
     top->addLayout(where, 1);
-    auto iconButton = [&](PortalIcon icon, const QString& tip, const QString& name, std::function<void()> action) {
+    auto iconButton = [&](QStringView icon, const QString& tip, const QString& name, std::function<void()> action) {
         auto* b = new QPushButton(band);
         b->setObjectName(name);
-        b->setIcon(PortalIcons::icon(icon, c.onPrimary, 20));
+        b->setIcon(MaterialIcons::icon(icon, c.onPrimary, 20));
         b->setToolTip(tip);
         b->setAccessibleName(tip);
         b->setProperty("variant", "tonal");
@@ -516,8 +493,8 @@ QWidget* PatientHome::buildHeader(QWidget* parent) {
         });
         top->addWidget(b);
     };
-    iconButton(PortalIcon::Box, QStringLiteral("Orders"), QStringLiteral("homeOrdersButton"), navigation_.openOrders);
-    iconButton(PortalIcon::Person, QStringLiteral("Profile"), QStringLiteral("homeProfileButton"), navigation_.openProfile);
+    iconButton(u"notifications", QStringLiteral("Orders"), QStringLiteral("homeOrdersButton"), navigation_.openOrders);
+    iconButton(u"person", QStringLiteral("Profile"), QStringLiteral("homeProfileButton"), navigation_.openProfile);
     auto* refresh = new QPushButton(QStringLiteral("Refresh"), band);
     refresh->setObjectName(QStringLiteral("homeRefreshButton"));
     refresh->setToolTip(QStringLiteral("Reload your consultations (F5)"));
@@ -540,13 +517,13 @@ QWidget* PatientHome::buildHeader(QWidget* parent) {
 
     auto* actions = new QHBoxLayout();
     actions->setSpacing(12);
-    auto* journal = new WellnessAction(WellnessIcons::restaurant(), QStringLiteral("My daily journal"),
+    auto* journal = new WellnessAction(MaterialIcons::icon(u"restaurant", Qt::white, 22), QStringLiteral("My daily journal"),
                                        QStringLiteral("Meals, water & progress"),
                                        [this] {
                                            if (navigation_.openDiet) navigation_.openDiet();
                                        },
                                        ThreeDIconVariant::emerald, band);
-    auto* appointments = new WellnessAction(PortalIcons::icon(PortalIcon::Receipt, Qt::white, 22),
+    auto* appointments = new WellnessAction(MaterialIcons::icon(u"event", Qt::white, 22),
                                             QStringLiteral("My appointments"), QStringLiteral("See your consultations"),
                                             [this] {
                                                 if (navigation_.openConsultations) navigation_.openConsultations();
@@ -564,7 +541,10 @@ QWidget* PatientHome::buildHeader(QWidget* parent) {
     search_->setClearButtonEnabled(true);
     search_->setMinimumHeight(48);
     // The icon only says what the field is for: a graphic, not an unnamed button.
-    AccessibleNames::addDecoration(search_, PortalIcons::icon(PortalIcon::Hospital, c.primary, 22), QLineEdit::LeadingPosition);
+    AccessibleNames::addDecoration(search_, MaterialIcons::icon(u"search", c.primary, 22), QLineEdit::LeadingPosition);
+    // The sliders stand where the clear button goes while the field is empty.
+    QAction* sliders = search_->addAction(MaterialIcons::icon(u"tune", c.onSurfaceVariant, 20), QLineEdit::TrailingPosition);
+    connect(search_, &QLineEdit::textChanged, sliders, [sliders](const QString& text) { sliders->setVisible(text.isEmpty()); });
     connect(search_, &QLineEdit::returnPressed, this, [this] { openDoctorSearch(search_->text().trimmed()); });
     column->addWidget(search_);
     return band;
@@ -585,7 +565,7 @@ QWidget* PatientHome::buildHero(const Json& appointment, QWidget* parent) {
     column->setSpacing(10);
 
     auto* heading = new QHBoxLayout();
-    heading->addWidget(iconLabel(joinable ? PortalIcon::Video : PortalIcon::Receipt, accent, 22, card));
+    heading->addWidget(iconLabel(joinable ? u"videocam" : u"calendar_today", accent, 22, card));
     heading->addWidget(label(joinable ? QStringLiteral("CONSULTATION READY • JOIN NOW") : QStringLiteral("UPCOMING CONSULTATION"),
                              card, styled(t.text.labelLarge, 12, 900, accent), QStringLiteral("heroHeading")),
                        1);
@@ -598,7 +578,7 @@ QWidget* PatientHome::buildHero(const Json& appointment, QWidget* parent) {
 
     auto* doctor = new QHBoxLayout();
     doctor->setSpacing(12);
-    doctor->addWidget(iconLabel(PortalIcon::PersonCircle, accent, 40, card), 0, Qt::AlignTop);
+    doctor->addWidget(iconLabel(u"account_circle", accent, 40, card), 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout();
     lines->setSpacing(3);
     lines->addWidget(label(cleanDocName(json::at(appointment, "doctor_name")), card,
@@ -609,11 +589,11 @@ QWidget* PatientHome::buildHero(const Json& appointment, QWidget* parent) {
     lines->addWidget(specialty);
     auto* when = new QHBoxLayout();
     when->setSpacing(6);
-    when->addWidget(iconLabel(PortalIcon::Receipt, t.colors.onSurfaceVariant, 14, card));
+    when->addWidget(iconLabel(u"calendar_today", t.colors.onSurfaceVariant, 14, card));
     when->addWidget(label(json::str(appointment, "date"), card, styled(t.text.bodySmall, 12, 600, t.colors.onSurface),
                           QStringLiteral("heroDate")));
     when->addSpacing(10);
-    when->addWidget(iconLabel(PortalIcon::Star, t.colors.onSurfaceVariant, 14, card));
+    when->addWidget(iconLabel(u"schedule", t.colors.onSurfaceVariant, 14, card));
     when->addWidget(label(heroTimeText(appointment), card, styled(t.text.bodySmall, 12, 600, t.colors.onSurface),
                           QStringLiteral("heroTime")));
     when->addStretch(1);
@@ -627,7 +607,7 @@ QWidget* PatientHome::buildHero(const Json& appointment, QWidget* parent) {
     join->setObjectName(QStringLiteral("heroJoin"));
     if (joinable) {
         join->setText(QStringLiteral("Join Video Call Now"));
-        join->setIcon(PortalIcons::icon(PortalIcon::Video, Qt::white, 18));
+        join->setIcon(MaterialIcons::icon(u"videocam", Qt::white, 18));
         join->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;padding:8px 16px;font-weight:700;}"
                                            "QPushButton:disabled{background:#9CA3AF;}")
                                 .arg(accent.name()));
@@ -635,18 +615,18 @@ QWidget* PatientHome::buildHero(const Json& appointment, QWidget* parent) {
         connect(join, &QPushButton::clicked, this, [this, id] { fireAndForget(joinCall(id)); });
     } else {
         join->setText(QStringLiteral("Join Call (Opens 5m before)"));
-        join->setIcon(PortalIcons::icon(PortalIcon::Lock, t.colors.onSurfaceVariant, 18));
+        join->setIcon(MaterialIcons::icon(u"lock_clock", t.colors.onSurfaceVariant, 18));
         join->setProperty("variant", "tonal");
         join->setEnabled(false);
     }
     buttons->addWidget(join);
-    auto* reports = new QPushButton(PortalIcons::icon(PortalIcon::Document, accent, 18),
+    auto* reports = new QPushButton(MaterialIcons::icon(u"folder", accent, 18),
                                     QStringLiteral("Upload / Manage Reports"), card);
     reports->setObjectName(QStringLiteral("heroReports"));
     reports->setProperty("variant", "outlined");
     connect(reports, &QPushButton::clicked, this, [this, id] { manageReports(id); });
     buttons->addWidget(reports);
-    auto* all = new QPushButton(PortalIcons::icon(PortalIcon::ChevronRight, accent, 18),
+    auto* all = new QPushButton(MaterialIcons::icon(u"open_in_new", accent, 18),
                                 QStringLiteral("View All Consultations"), card);
     all->setObjectName(QStringLiteral("heroAllConsultations"));
     all->setProperty("variant", "text");
@@ -682,7 +662,7 @@ QWidget* PatientHome::buildRecentList(QWidget* parent) {
         card->setProperty("card", true);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(16, 14, 16, 14);
-        row->addWidget(iconLabel(PortalIcon::Receipt, c.primary, 28, card));
+        row->addWidget(iconLabel(u"event", c.primary, 28, card));
         auto* texts = new QVBoxLayout();
         texts->addWidget(label(QStringLiteral("No recent appointments"), card, styled(t.text.titleMedium, 15, 800, c.onSurface)));
         texts->addWidget(label(QStringLiteral("Book an online consultation to see it here."), card,
@@ -782,7 +762,7 @@ void PatientHome::build() {
         auto* circle = new QLabel(tap);
         circle->setFixedSize(72, 72);
         circle->setAlignment(Qt::AlignCenter);
-        circle->setPixmap(PortalIcons::pixmap(portalIcon(card.icon), Qt::white, 34, devicePixelRatioF()));
+        circle->setPixmap(MaterialIcons::pixmap(card.icon, Qt::white, 34, devicePixelRatioF()));
         circle->setStyleSheet(QStringLiteral("background:rgba(255,255,255,50);border-radius:36px;"));
         row->addWidget(circle, 0, Qt::AlignVCenter);
         carousel->addCard(tap);
@@ -802,14 +782,14 @@ void PatientHome::build() {
         auto* row = new QHBoxLayout(tap);
         row->setContentsMargins(14, 10, 14, 10);
         row->setSpacing(12);
-        row->addWidget(new ThreeDIconBadge(PortalIcons::icon(portalIcon(tile.icon), Qt::white, 22), 42, 22,
+        row->addWidget(new ThreeDIconBadge(MaterialIcons::icon(tile.icon, Qt::white, 22), 42, 22,
                                            ThreeDIconVariant::teal, {c.primary, c.secondary}, tap));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
         texts->addWidget(label(tile.title, tap, styled(t.text.titleMedium, 15, 900, c.onSurface)));
         texts->addWidget(label(tile.subtitle, tap, styled(t.text.bodySmall, 12, 400, c.onSurfaceVariant)));
         row->addLayout(texts, 1);
-        row->addWidget(iconLabel(PortalIcon::ChevronRight, c.onSurfaceVariant, 18, tap));
+        row->addWidget(iconLabel(u"chevron_right", c.onSurfaceVariant, 18, tap));
         auto* tilt = new ThreeDTiltCard(tap, 0.07, 18, services_grid_);
         tilt->setFocusProxy(tap);
         services_grid_->addTile(tilt);
@@ -871,7 +851,7 @@ void PatientHome::buildLower() {
         auto* gift = new QLabel(banner);
         gift->setFixedSize(48, 48);
         gift->setAlignment(Qt::AlignCenter);
-        gift->setPixmap(PortalIcons::pixmap(PortalIcon::GiftCard, QColor(0xFB, 0xBF, 0x24), 26, devicePixelRatioF()));
+        gift->setPixmap(MaterialIcons::pixmap(u"card_giftcard", QColor(0xFB, 0xBF, 0x24), 26, devicePixelRatioF()));
         gift->setStyleSheet(QStringLiteral("background:rgba(255,255,255,50);border-radius:24px;"));
         row->addWidget(gift);
         auto* texts = new QVBoxLayout();
@@ -939,7 +919,7 @@ void PatientHome::buildLower() {
         auto* row = new QHBoxLayout(care);
         row->setContentsMargins(16, 14, 16, 14);
         row->setSpacing(12);
-        row->addWidget(new ThreeDIconBadge(PortalIcons::icon(PortalIcon::Verified, Qt::white, 22), 44, 22,
+        row->addWidget(new ThreeDIconBadge(MaterialIcons::icon(u"verified_user", Qt::white, 22), 44, 22,
                                            ThreeDIconVariant::emerald, {}, care));
         auto* texts = new QVBoxLayout();
         texts->addWidget(label(QStringLiteral("Your care, organised"), care, styled(t.text.titleMedium, 15, 800, c.onSurface)));
@@ -1009,7 +989,7 @@ void PatientHome::redrawSpecialties() {
     const AppColors& c = AppTheme::current().colors;
     for (const QString& text : labels) {
         // A label's "&" is a letter, never a shortcut mark.
-        auto* chip = new QPushButton(PortalIcons::icon(PortalIcon::Hospital, c.primary, 18), QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        auto* chip = new QPushButton(MaterialIcons::icon(u"local_hospital", c.primary, 18), QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
         chip->setAccessibleName(text);
         chip->setObjectName(QStringLiteral("homeSpecialtyChip"));
         chip->setProperty("variant", "outlined");
@@ -1104,7 +1084,7 @@ QCoro::Task<void> PatientHome::showProgramDetails(ProgramCard card) {
     auto* icon = new QLabel(content);
     icon->setFixedSize(52, 52);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(PortalIcons::pixmap(portalIcon(card.icon), card.accent, 28, devicePixelRatioF()));
+    icon->setPixmap(MaterialIcons::pixmap(card.icon, card.accent, 28, devicePixelRatioF()));
     icon->setStyleSheet(QStringLiteral("background:%1;border-radius:14px;").arg(rgba(pale(card.accent, 35))));
     header->addWidget(icon);
     auto* titles = new QVBoxLayout();
@@ -1137,7 +1117,7 @@ QCoro::Task<void> PatientHome::showProgramDetails(ProgramCard card) {
     column->addWidget(label(QStringLiteral("Key Clinical Offerings"), inner, styled(t.text.titleMedium, 15, 800, QColor(0x0F, 0x17, 0x2A))));
     for (const QString& offering : sheet.offerings) {
         auto* row = new QHBoxLayout();
-        row->addWidget(iconLabel(PortalIcon::Verified, card.accent, 18, inner), 0, Qt::AlignTop);
+        row->addWidget(iconLabel(u"check_circle", card.accent, 18, inner), 0, Qt::AlignTop);
         auto* text = label(offering, inner, styled(t.text.bodyMedium, 13, 400, QColor(0x1E, 0x29, 0x3B)), QStringLiteral("programOffering"));
         text->setWordWrap(true);
         row->addWidget(text, 1);
@@ -1158,7 +1138,7 @@ QCoro::Task<void> PatientHome::showProgramDetails(ProgramCard card) {
     scroll->setWidget(inner);
     outer->addWidget(scroll, 1);
 
-    auto* find = new QPushButton(PortalIcons::icon(PortalIcon::Hospital, Qt::white, 18), sheet.buttonText(), content);
+    auto* find = new QPushButton(MaterialIcons::icon(u"search", Qt::white, 18), sheet.buttonText(), content);
     find->setObjectName(QStringLiteral("programSheetFind"));
     find->setMinimumHeight(44);
     find->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:800;}"

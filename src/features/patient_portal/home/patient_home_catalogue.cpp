@@ -17,33 +17,33 @@ const QColor kTeal(0x0D, 0x94, 0x88);
 
 const CarouselCard kCarousel[] = {
     {"Online consultation", "from home", "Choose Allopathy, Ayurveda or Homeopathy and book verified doctors.",
-     HomeIcon::Video, HomeTarget::Doctors},
+     u"video_call", HomeTarget::Doctors},
     {"Medicines & wellness", "at your doorstep", "Browse medicines, Ayurvedic formulations and wellness products.",
-     HomeIcon::Truck, HomeTarget::Pharmacy},
+     u"local_shipping", HomeTarget::Pharmacy},
     {"Your prescriptions", "always within reach",
-     "View and download consultation prescriptions and bills in one place.", HomeIcon::Document,
+     "View and download consultation prescriptions and bills in one place.", u"description",
      HomeTarget::Consultations},
 };
 
 const ServiceTile kServices[] = {
-    {"Online Consult", "Talk to a doctor", HomeIcon::Video, HomeTarget::Doctors},
-    {"Pharmacy", "Shop medicines", HomeIcon::Medicine, HomeTarget::Pharmacy},
-    {"Appointments", "View & join", HomeIcon::Calendar, HomeTarget::Consultations},
-    {"Orders", "Track deliveries", HomeIcon::Truck, HomeTarget::Orders},
+    {"Online Consult", "Talk to a doctor", u"videocam", HomeTarget::Doctors},
+    {"Pharmacy", "Shop medicines", u"medication", HomeTarget::Pharmacy},
+    {"Appointments", "View & join", u"calendar_today", HomeTarget::Consultations},
+    {"Orders", "Track deliveries", u"local_shipping", HomeTarget::Orders},
 };
 
 const ProgramCard kSystems[] = {
     {"Allopathy (Modern)", "MBBS • MD • MS",
-     "Evidence-based acute care, surgery, cardiology, pediatrics & diagnostics.", kSky, HomeIcon::Hospital,
+     "Evidence-based acute care, surgery, cardiology, pediatrics & diagnostics.", kSky, u"local_hospital",
      HomeTarget::Search, "allopathy", std::nullopt},
     {"Ayurveda Medicine", "BAMS • MD (Ayu)", "Panchakarma, herbal formulations, dosha balance & chronic rejuvenation.",
-     kGreen, HomeIcon::Leaf, HomeTarget::Search, "ayurveda", std::nullopt},
+     kGreen, u"eco", HomeTarget::Search, "ayurveda", std::nullopt},
     {"Homeopathy Care", "BHMS • MD (Hom)",
-     "Individualized constitutional therapies, allergy relief & gentle wellness.", kViolet, HomeIcon::Bandage,
+     "Individualized constitutional therapies, allergy relief & gentle wellness.", kViolet, u"healing",
      HomeTarget::Search, "homeopathy", std::nullopt},
 };
 
-ProgramCard program(const char* title, const char* badge, const char* description, QColor accent, HomeIcon icon,
+ProgramCard program(const char* title, const char* badge, const char* description, QColor accent, QStringView icon,
                     ProgramSheet sheet) {
     return {title, badge, description, accent, icon, HomeTarget::ProgramSheet, QString(), std::move(sheet)};
 }
@@ -51,7 +51,7 @@ ProgramCard program(const char* title, const char* badge, const char* descriptio
 const std::vector<ProgramCard>& programs() {
     static const std::vector<ProgramCard> list = {
         program("Autism & Neuro Care", "Autism & ADHD",
-                "Integrative clinical support, sensory regulation & speech milestones.", kViolet, HomeIcon::HeadGears,
+                "Integrative clinical support, sensory regulation & speech milestones.", kViolet, u"psychology",
                 {"Autism & Neurodevelopmental Care", "Autism & ADHD", "Autism",
                  "Integrative clinical and constitutional care for Autism Spectrum Disorder (ASD), ADHD, sensory "
                  "processing, and speech/behavioral development across Allopathy, Ayurveda & Homeopathy.",
@@ -61,7 +61,7 @@ const std::vector<ProgramCard>& programs() {
                   "Parental counseling & emotional harmony guidance"},
                  {"Sensory Sensitivity", "Speech Delay", "Hyperactivity", "Repetitive Patterns", "Sleep Disruption"}}),
         program("Pediatrics & Infant Care", "Pediatrics", "Colic relief, teething support & gentle infant immunity.",
-                kSky, HomeIcon::Pram,
+                kSky, u"child_friendly",
                 {"Pediatrics & Infant Care", "Pediatrics", "Pediatrics",
                  "Gentle, evidence-based pediatric care for newborns, infants, and toddlers from certified "
                  "pediatricians across Allopathy, Ayurveda & Homeopathy.",
@@ -71,7 +71,7 @@ const std::vector<ProgramCard>& programs() {
                   "Monthly pediatric developmental milestone reviews"},
                  {"Infant Colic", "Teething Distress", "Cradle Cap", "Spit-up & Acid Reflux", "Restless Sleep"}}),
         program("Child Care & Growth", "Child Care",
-                "Recurrent colds defense, natural appetite boost & allergy relief.", kOrange, HomeIcon::Child,
+                "Recurrent colds defense, natural appetite boost & allergy relief.", kOrange, u"child_care",
                 {"Child Care & Growth Immunity", "Child Care", "Child care",
                  QStringLiteral("Strengthen your growing child\u2019s innate immune system to prevent repetitive "
                                 "antibiotic cycles for recurrent tonsillitis, wheezing, and allergic rhinitis."),
@@ -80,7 +80,7 @@ const std::vector<ProgramCard>& programs() {
                   "Healthy physical height & bone density support"},
                  {"Recurrent Cough/Cold", "Tonsillitis", "Poor Appetite", "Dust Allergies", "Bedwetting"}}),
         program("General Clinical Care", "General Care",
-                "Diabetes, Hypertension, Thyroid, Joint Health & Acidity balance.", kGreen, HomeIcon::ShieldCross,
+                "Diabetes, Hypertension, Thyroid, Joint Health & Acidity balance.", kGreen, u"health_and_safety",
                 {"General Clinical & Chronic Care", "General Care", "General care",
                  "Comprehensive healthcare combining modern clinical medicine, Ayurveda and Homeopathy with "
                  "evidence-based lifestyle & clinical diet management.",
@@ -91,7 +91,7 @@ const std::vector<ProgramCard>& programs() {
                  {"High Blood Pressure", "Elevated HbA1c", "Hypo/Hyper Thyroid", "Chronic Acid Reflux",
                   "Arthritis Pain"}}),
         program("Women's Health & Hormones", "Women's Health",
-                "PCOS/PCOD, cycle regularity, prenatal vitality & thyroid care.", kRose, HomeIcon::Mother,
+                "PCOS/PCOD, cycle regularity, prenatal vitality & thyroid care.", kRose, u"pregnant_woman",
                 {"Women's Health & Hormonal Balance", "Women's Health", "Women's health",
                  "Dedicated clinical therapies for female hormonal harmony, addressing the root metabolic and "
                  "emotional causes of PCOS, irregular cycles, and menopause.",
@@ -105,16 +105,16 @@ const std::vector<ProgramCard>& programs() {
 
 const ProgramCard kCalculators[] = {
     {"BMI & Weight Target", "Metabolic Score", "Real-time healthy weight range & metabolic BMI category calculation.",
-     kSky, HomeIcon::Speedometer, HomeTarget::BmiCalculator, QString(), std::nullopt},
+     kSky, u"speed", HomeTarget::BmiCalculator, QString(), std::nullopt},
     {"Daily Steps Target", "30-Day Quest", "Record 3,000 steps on 30 consecutive days to earn 50 CareCoins once.",
-     kTeal, HomeIcon::Walk, HomeTarget::StepsTarget, QString(), std::nullopt},
+     kTeal, u"directions_walk", HomeTarget::StepsTarget, QString(), std::nullopt},
     {"Daily Calorie & Macros", "Fitness Nutrition", "Calculate daily BMR, TDEE & optimal protein, carb and fat targets.",
-     kViolet, HomeIcon::Dumbbell, HomeTarget::CalorieMacros, QString(), std::nullopt},
+     kViolet, u"fitness_center", HomeTarget::CalorieMacros, QString(), std::nullopt},
 };
 
 const ProgramCard kBreathwork = {"4-7-8 Vagal Breathwork", "Stress & Anxiety Reset",
                                  "Guided 4-7-8 breathing cycles to activate parasympathetic calm & lower pulse.",
-                                 kTeal, HomeIcon::Wind, HomeTarget::Breathwork, QString(), std::nullopt};
+                                 kTeal, u"air", HomeTarget::Breathwork, QString(), std::nullopt};
 
 struct SymptomRow {
     const char* symptom;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 #include <span>
@@ -31,35 +32,15 @@ enum class HomeTarget {
     Breathwork,
 };
 
-enum class HomeIcon {
-    Video,
-    Truck,
-    Document,
-    Medicine,
-    Calendar,
-    Hospital,
-    Leaf,
-    Bandage,
-    HeadGears,
-    Pram,
-    Child,
-    ShieldCross,
-    Mother,
-    Speedometer,
-    Walk,
-    Dumbbell,
-    Wind,
-};
-
 struct CarouselCard {
     QString titleFirst, titleSecond, text;
-    HomeIcon icon;
+    QStringView icon;  // the Material Icons name
     HomeTarget target;
 };
 
 struct ServiceTile {
     QString title, subtitle;
-    HomeIcon icon;
+    QStringView icon;  // the Material Icons name
     HomeTarget target;
 };
 
@@ -74,7 +55,7 @@ struct ProgramSheet {
 struct ProgramCard {
     QString title, badge, description;
     QColor accent;
-    HomeIcon icon;
+    QStringView icon;  // the Material Icons name
     HomeTarget target;
     QString stream;                  // HomeTarget::Search: the medical-system filter
     std::optional<ProgramSheet> sheet;  // HomeTarget::ProgramSheet

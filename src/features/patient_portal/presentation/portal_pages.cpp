@@ -6,7 +6,7 @@
 #include "core/widgets/failure_page.h"
 #include "core/widgets/velmora_help_bot.h"
 #include "core/widgets/visibility.h"
-#include "features/patient_portal/presentation/portal_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 
 #include <QLabel>
@@ -38,7 +38,7 @@ void PortalPlaceholderPage::build() {
     column->setSpacing(12);
     auto* badge = new QLabel(card);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(PortalIcons::pixmap(PortalIcon::MedicalServices, c.primary, 30, devicePixelRatioF()));
+    badge->setPixmap(MaterialIcons::pixmap(u"medical_services", c.primary, 30, devicePixelRatioF()));
     column->addWidget(badge, 0, Qt::AlignHCenter);
     auto* heading = new QLabel(title_, card);
     heading->setObjectName(QStringLiteral("portalPlaceholderTitle"));

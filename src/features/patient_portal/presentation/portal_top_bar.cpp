@@ -1,7 +1,8 @@
 #include "features/patient_portal/presentation/portal_top_bar.h"
 
 #include "core/theme/app_theme.h"
-#include "features/patient_portal/presentation/portal_icons.h"
+#include "core/widgets/app_logo.h"
+#include "core/widgets/material_icons.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 
 #include <QHBoxLayout>
@@ -36,10 +37,10 @@ private:
     QString full_;
 };
 
-QToolButton* barButton(QWidget* parent, const char* name, PortalIcon icon, const QColor& color, const QString& tip) {
+QToolButton* barButton(QWidget* parent, const char* name, QStringView icon, const QColor& color, const QString& tip) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(PortalIcons::icon(icon, color, 22));
+    button->setIcon(MaterialIcons::icon(icon, color, 22));
     button->setIconSize(QSize(22, 22));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -75,11 +76,10 @@ PortalTopBar::PortalTopBar(CoinBalanceState& coins, QWidget* parent) : QFrame(pa
     logo->setObjectName(QStringLiteral("portalLogoTile"));
     logo->setFixedSize(32, 32);
     logo->setAlignment(Qt::AlignCenter);
-    const QPixmap image(QStringLiteral(":/assets/velmora_logo.png"));
+    const QPixmap image = AppLogo::pixmap(28, devicePixelRatioF());
     logo->setPixmap(!image.isNull()
-                        ? image.scaled(28 * devicePixelRatioF(), 28 * devicePixelRatioF(), Qt::KeepAspectRatio,
-                                       Qt::SmoothTransformation)
-                        : PortalIcons::pixmap(PortalIcon::Hospital, c.primary, 20, devicePixelRatioF()));
+                        ? image
+                        : MaterialIcons::pixmap(u"local_hospital", c.primary, 20, devicePixelRatioF()));
     row->addWidget(logo);
 
     title_ = new ElidedTitle(this);
@@ -92,14 +92,14 @@ PortalTopBar::PortalTopBar(CoinBalanceState& coins, QWidget* parent) : QFrame(pa
     AppTheme::applyTextStyle(title_, titleStyle);
     row->addWidget(title_, 1);
 
-    auto* referral = barButton(this, "portalReferralButton", PortalIcon::GiftCard, kDarkTeal,
+    auto* referral = barButton(this, "portalReferralButton", u"card_giftcard", kDarkTeal,
                                QStringLiteral("Refer & Earn (50 Coins)"));
     connect(referral, &QToolButton::clicked, this, &PortalTopBar::openReferral);
     row->addWidget(referral);
 
     coinChip_ = new QPushButton(this);
     coinChip_->setObjectName(QStringLiteral("portalCoinChip"));
-    coinChip_->setIcon(PortalIcons::icon(PortalIcon::Star, Qt::white, 14));
+    coinChip_->setIcon(MaterialIcons::icon(u"star", Qt::white, 14));
     coinChip_->setIconSize(QSize(14, 14));
     coinChip_->setFixedHeight(30);
     coinChip_->setCursor(Qt::PointingHandCursor);
@@ -108,7 +108,7 @@ PortalTopBar::PortalTopBar(CoinBalanceState& coins, QWidget* parent) : QFrame(pa
     row->addWidget(coinChip_);
     row->addSpacing(6);
 
-    cart_ = barButton(this, "portalCartButton", PortalIcon::Cart, c.onSurface, QStringLiteral("Cart"));
+    cart_ = barButton(this, "portalCartButton", u"shopping_cart", c.onSurface, QStringLiteral("Cart"));
     connect(cart_, &QToolButton::clicked, this, &PortalTopBar::openCart);
     row->addWidget(cart_);
     cartBadge_ = new QLabel(cart_);
@@ -118,7 +118,7 @@ PortalTopBar::PortalTopBar(CoinBalanceState& coins, QWidget* parent) : QFrame(pa
     cartBadge_->move(22, 2);
     cartBadge_->hide();
 
-    auto* profile = barButton(this, "portalProfileButton", PortalIcon::PersonCircle, c.onSurface, QStringLiteral("Profile"));
+    auto* profile = barButton(this, "portalProfileButton", u"account_circle", c.onSurface, QStringLiteral("Profile"));
     connect(profile, &QToolButton::clicked, this, &PortalTopBar::openProfile);
     row->addWidget(profile);
 

@@ -7,7 +7,9 @@
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
 #include "core/platform/protected_file_opener.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/failure_page.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/patient_portal/delivery/delivery_payment_sheet.h"
 #include "features/patient_portal/delivery/medicine_delivery.h"
@@ -67,10 +69,8 @@ PortalCardListPanel::PortalCardListPanel(PortalListState* list, PortalCardModel:
     emptyPage->setObjectName(QStringLiteral("portalListEmpty"));
     auto* emptyLayout = new QVBoxLayout(emptyPage);
     emptyLayout->addStretch(1);
-    auto* symbol = centred(empty.symbol, emptyPage);
-    QFont big = symbol->font();
-    MedicineDelivery::scaleFont(big, 3);
-    symbol->setFont(big);
+    auto* symbol = centred(QString(), emptyPage);
+    MaterialIcons::setOn(symbol, empty.symbol, AppTheme::current().colors.outline, 52);
     emptyLayout->addWidget(symbol);
     auto* title = centred(empty.title, emptyPage);
     QFont bold = title->font();
@@ -116,7 +116,7 @@ OnlinePrescriptionsPage::OnlinePrescriptionsPage(ServiceRegistry& services, Port
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     panel_ = new PortalCardListPanel(list_, &OnlinePrescriptionsPage::card,
-                                     {QStringLiteral("📄"), QStringLiteral("No online prescriptions yet"),
+                                     {QStringLiteral("description"), QStringLiteral("No online prescriptions yet"),
                                       QStringLiteral("Prescriptions sent after your online consultation will appear here.")},
                                      this);
     panel_->view()->setAccessibleName(QStringLiteral("Online prescriptions"));
@@ -132,12 +132,13 @@ void OnlinePrescriptionsPage::showEvent(QShowEvent* event) { QWidget::showEvent(
 
 PortalCard OnlinePrescriptionsPage::card(const Json& rx) {
     PortalCard c;
+    c.icon = QStringLiteral("description");
     c.title = MedicineDelivery::doctorName(json::at(rx, "doctor_name"));
     c.lines << json::str(rx, "stream", QStringLiteral("homeopathy")) + QStringLiteral(" • ") + json::str(rx, "qualification");
     c.lines << json::str(rx, "date") + QStringLiteral(" • ") + json::str(rx, "time");
     if (!json::str(rx, "pdf_url").isEmpty()) {
-        c.topButtons.push_back({QStringLiteral("view"), QStringLiteral("👁 View Prescription")});
-        c.topButtons.push_back({QStringLiteral("download"), QStringLiteral("⬇ Download PDF")});
+        c.topButtons.push_back({QStringLiteral("view"), QStringLiteral("View Prescription"), true, QStringLiteral("visibility")});
+        c.topButtons.push_back({QStringLiteral("download"), QStringLiteral("Download PDF"), true, QStringLiteral("download")});
     }
     const QString mode = MedicineDelivery::purchaseMode(rx);
     const bool paid = json::str(rx, "payment_status") == QLatin1String("paid");
@@ -147,8 +148,9 @@ PortalCard OnlinePrescriptionsPage::card(const Json& rx) {
     c.chips << (paid ? QStringLiteral("Medicines Paid · Preparing") : QStringLiteral("Velmora Delivery"));
     if (paid) {
         PortalCard::Panel panel{QColor(QStringLiteral("#e8f5e9")),
-                                {QStringLiteral("✔ Payment Received (") + Money::textFromRupees(total) + QLatin1Char(')'),
-                                 QStringLiteral("Dispensary is preparing your customized medicated globules for shipment.")}};
+                                {QStringLiteral("Payment Received (") + Money::textFromRupees(total) + QLatin1Char(')'),
+                                 QStringLiteral("Dispensary is preparing your customized medicated globules for shipment.")},
+                                QStringLiteral("check_circle")};
         const QString carrier = json::str(rx, "carrier_name");
         if (!carrier.isEmpty()) {
             const QString tracking = json::str(rx, "tracking_number");
@@ -160,11 +162,12 @@ PortalCard OnlinePrescriptionsPage::card(const Json& rx) {
         c.panel = PortalCard::Panel{QColor(QStringLiteral("#e0f2f1")),
                                     {QStringLiteral("Medicine Dispensing & Delivery    ") + Money::textFromRupees(total),
                                      QStringLiteral("Prepared with medicated sucrose globules in sealed vials. Strict prepaid only (no COD).")}};
-        c.wideButtons.push_back({QStringLiteral("pay"), QStringLiteral("💳 Pay Now · ") + Money::textFromRupees(total),
-                                 !MedicineCheckout::isRunning(json::str(rx, "id"))});
+        c.wideButtons.push_back({QStringLiteral("pay"), QStringLiteral("Pay Now · ") + Money::textFromRupees(total),
+                                 !MedicineCheckout::isRunning(json::str(rx, "id")), QStringLiteral("payment")});
     } else {
         c.panel = PortalCard::Panel{QColor(QStringLiteral("#fff8e1")),
-                                    {QStringLiteral("⏳ Pharmacy is reviewing prescription to calculate globule dispensing & delivery fee...")}};
+                                    {QStringLiteral("Pharmacy is reviewing prescription to calculate globule dispensing & delivery fee...")},
+                                    QStringLiteral("hourglass_empty")};
     }
     return c;
 }
@@ -207,7 +210,7 @@ InvoicesPage::InvoicesPage(ServiceRegistry& services, PortalLoaders& loaders, QW
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     panel_ = new PortalCardListPanel(loaders.invoices, &InvoicesPage::card,
-                                     {QStringLiteral("🧾"), QStringLiteral("No invoices yet"),
+                                     {QStringLiteral("receipt_long"), QStringLiteral("No invoices yet"),
                                       QStringLiteral("Paid consultation invoices will appear here.")},
                                      this);
     panel_->view()->setAccessibleName(QStringLiteral("Invoices"));
@@ -223,7 +226,8 @@ void InvoicesPage::showEvent(QShowEvent* event) { QWidget::showEvent(event); }
 
 PortalCard InvoicesPage::card(const Json& invoice) {
     PortalCard c;
-    c.title = QStringLiteral("🧾 Consultation invoice • ") + json::str(invoice, "date");
+    c.icon = QStringLiteral("receipt_long");
+    c.title = QStringLiteral("Consultation invoice • ") + json::str(invoice, "date");
     c.lines << MedicineDelivery::doctorName(json::at(invoice, "doctor_name"));
     c.lines << QStringLiteral("Payment: ") + json::str(invoice, "payment_status").toUpper();
     c.amount = Money::textFromRupees(json::number(invoice, "amount"));

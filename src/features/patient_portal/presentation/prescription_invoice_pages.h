@@ -19,7 +19,7 @@ class PortalCardListPanel : public QWidget {
     Q_OBJECT
 public:
     struct Empty {
-        QString symbol, title, message;
+        QString symbol, title, message;  // `symbol` is a Material Icons name
     };
     PortalCardListPanel(PortalListState* list, PortalCardModel::CardOf cardOf, Empty empty, QWidget* parent);
 

@@ -11,7 +11,7 @@
 #include "core/widgets/progress_button.h"
 #include "core/widgets/progress_ring.h"
 #include "features/auth/presentation/auth_provider.h"
-#include "features/patient_portal/presentation/portal_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 #include "features/patient_portal/presentation/portal_pages.h"
 #include "features/patient_portal/presentation/referral_page.h"
@@ -49,7 +49,7 @@ QLabel* styledLabel(const QString& text, QWidget* parent, qreal size, int weight
 }
 
 // A labelled field: its caption as buddy, a leading symbol and, when locked, a lock at its end.
-QLineEdit* addField(QVBoxLayout* column, QWidget* parent, const QString& caption, PortalIcon icon, const char* name,
+QLineEdit* addField(QVBoxLayout* column, QWidget* parent, const QString& caption, QStringView icon, const char* name,
                     bool locked) {
     auto* label = styledLabel(caption, parent, 12, 600, AppTheme::current().colors.onSurfaceVariant);
     column->addWidget(label);
@@ -58,11 +58,11 @@ QLineEdit* addField(QVBoxLayout* column, QWidget* parent, const QString& caption
     field->setObjectName(QString::fromLatin1(name));
     field->setAccessibleName(caption);
     label->setBuddy(field);
-    field->addAction(PortalIcons::icon(icon, kDarkTeal, 18), QLineEdit::LeadingPosition);
+    field->addAction(MaterialIcons::icon(icon, kDarkTeal, 18), QLineEdit::LeadingPosition);
     if (locked) {
         field->setReadOnly(true);
         field->setProperty("locked", true);
-        QAction* lock = field->addAction(PortalIcons::icon(PortalIcon::Lock, QColor(0xFF64748B), 16),
+        QAction* lock = field->addAction(MaterialIcons::icon(u"lock", QColor(0xFF64748B), 16),
                                          QLineEdit::TrailingPosition);
         lock->setToolTip(QStringLiteral("Verified account field cannot be changed"));
         field->setToolTip(QStringLiteral("Verified account field cannot be changed"));
@@ -72,7 +72,7 @@ QLineEdit* addField(QVBoxLayout* column, QWidget* parent, const QString& caption
     return field;
 }
 
-QPushButton* entryCard(QWidget* parent, PortalIcon icon, const QString& title, const QString& line, bool chevron) {
+QPushButton* entryCard(QWidget* parent, QStringView icon, const QString& title, const QString& line, bool chevron) {
     const AppColors& c = AppTheme::current().colors;
     auto* button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("profileEntry"));
@@ -87,7 +87,7 @@ QPushButton* entryCard(QWidget* parent, PortalIcon icon, const QString& title, c
     symbol->setAlignment(Qt::AlignCenter);
     symbol->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 20px;")
                               .arg(AppTheme::cssColor(AppTheme::withOpacity(c.primaryContainer, 0.6))));
-    symbol->setPixmap(PortalIcons::pixmap(icon, kDarkTeal, 20, button->devicePixelRatioF()));
+    symbol->setPixmap(MaterialIcons::pixmap(icon, kDarkTeal, 20, button->devicePixelRatioF()));
     symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(symbol);
     auto* texts = new QVBoxLayout();
@@ -102,7 +102,7 @@ QPushButton* entryCard(QWidget* parent, PortalIcon icon, const QString& title, c
     row->addLayout(texts, 1);
     if (chevron) {
         auto* mark = new QLabel(button);
-        mark->setPixmap(PortalIcons::pixmap(PortalIcon::ChevronRight, c.onSurfaceVariant, 18, button->devicePixelRatioF()));
+        mark->setPixmap(MaterialIcons::pixmap(u"chevron_right", c.onSurfaceVariant, 18, button->devicePixelRatioF()));
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(mark);
     }
@@ -180,7 +180,7 @@ QWidget* ProfilePage::buildForm(QWidget* parent) {
     v->addWidget(emailLine_);
     v->addSpacing(20);
 
-    auto* addresses = entryCard(column, PortalIcon::LocationPin, QStringLiteral("Delivery addresses"),
+    auto* addresses = entryCard(column, u"location_on", QStringLiteral("Delivery addresses"),
                                 QStringLiteral("Manage multiple Home, Work and Other addresses"), true);
     addresses->setObjectName(QStringLiteral("profileAddresses"));
     connect(addresses, &QPushButton::clicked, this, [this] {
@@ -205,18 +205,18 @@ QWidget* ProfilePage::buildForm(QWidget* parent) {
     v->addWidget(note);
     v->addSpacing(14);
 
-    fullName_ = addField(v, column, QStringLiteral("Full name"), PortalIcon::Person, "profileFullName", true);
-    phone_ = addField(v, column, QStringLiteral("Registered phone number"), PortalIcon::Phone, "profilePhone", true);
-    email_ = addField(v, column, QStringLiteral("Registered email ID"), PortalIcon::Mail, "profileEmail", true);
-    gender_ = addField(v, column, QStringLiteral("Gender"), PortalIcon::Gender, "profileGender", true);
-    language_ = addField(v, column, QStringLiteral("Preferred language"), PortalIcon::Language, "profileLanguage", false);
-    emergency_ = addField(v, column, QStringLiteral("Emergency contact"), PortalIcon::ContactPhone, "profileEmergency", false);
+    fullName_ = addField(v, column, QStringLiteral("Full name"), u"person", "profileFullName", true);
+    phone_ = addField(v, column, QStringLiteral("Registered phone number"), u"phone", "profilePhone", true);
+    email_ = addField(v, column, QStringLiteral("Registered email ID"), u"mail", "profileEmail", true);
+    gender_ = addField(v, column, QStringLiteral("Gender"), u"wc", "profileGender", true);
+    language_ = addField(v, column, QStringLiteral("Preferred language"), u"language", "profileLanguage", false);
+    emergency_ = addField(v, column, QStringLiteral("Emergency contact"), u"contact_phone", "profileEmergency", false);
     v->addSpacing(8);
 
     saveButton_ = new ProgressButton(QStringLiteral("Save Profile"), column);
     saveButton_->setObjectName(QStringLiteral("profileSave"));
     saveButton_->setProperty("variant", QStringLiteral("filled"));
-    saveButton_->setIdleIcon(PortalIcons::icon(PortalIcon::Save, c.onPrimary, 18));
+    saveButton_->setIdleIcon(MaterialIcons::icon(u"save", c.onPrimary, 18));
     saveButton_->setBusyText(QStringLiteral("Saving…"));
     saveButton_->setMinimumHeight(48);
     connect(saveButton_, &QPushButton::clicked, this, &ProfilePage::save);
@@ -227,7 +227,7 @@ QWidget* ProfilePage::buildForm(QWidget* parent) {
     v->addWidget(card);
     v->addSpacing(16);
 
-    auto* signOut = entryCard(column, PortalIcon::Logout, QStringLiteral("Sign out"),
+    auto* signOut = entryCard(column, u"logout", QStringLiteral("Sign out"),
                               QStringLiteral("Sign out of this Velmora device"), false);
     signOut->setObjectName(QStringLiteral("profileSignOut"));
     connect(signOut, &QPushButton::clicked, this, [this, signOut] {
@@ -237,7 +237,7 @@ QWidget* ProfilePage::buildForm(QWidget* parent) {
     });
     v->addWidget(signOut);
     v->addSpacing(8);
-    auto* help = entryCard(column, PortalIcon::SupportAgent, QStringLiteral("Need help?"),
+    auto* help = entryCard(column, u"support_agent", QStringLiteral("Need help?"),
                            QStringLiteral("Create and track a Velmora help request."), true);
     help->setObjectName(QStringLiteral("profileHelp"));
     connect(help, &QPushButton::clicked, this, [this] {

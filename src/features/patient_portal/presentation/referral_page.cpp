@@ -9,7 +9,7 @@
 #include "core/widgets/progress_ring.h"
 #include "features/auth/presentation/auth_provider.h"
 #include "features/patient_portal/data/portal_records.h"
-#include "features/patient_portal/presentation/portal_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 
 #include <QHBoxLayout>
@@ -57,17 +57,17 @@ QLabel* textLabel(const QString& text, QWidget* parent, qreal size, int weight, 
     return label;
 }
 
-QLabel* iconCircle(PortalIcon icon, QWidget* parent) {
+QLabel* iconCircle(QStringView icon, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setFixedSize(48, 48);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("background-color: rgba(255,255,255,0.22); border-radius: 24px;"));
-    label->setPixmap(PortalIcons::pixmap(icon, Qt::white, 26, parent->devicePixelRatioF()));
+    label->setPixmap(MaterialIcons::pixmap(icon, Qt::white, 26, parent->devicePixelRatioF()));
     return label;
 }
 
 QPushButton* shareButton(const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(PortalIcons::icon(PortalIcon::Share, Qt::white, 18), text, parent);
+    auto* button = new QPushButton(MaterialIcons::icon(u"share", Qt::white, 18), text, parent);
     button->setObjectName(QStringLiteral("referralShare"));
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -130,7 +130,7 @@ void PatientReferralPage::build() {
     panelLayout->setSpacing(0);
     auto* heroRow = new QHBoxLayout();
     heroRow->setSpacing(16);
-    heroRow->addWidget(iconCircle(PortalIcon::GiftCard, panel));
+    heroRow->addWidget(iconCircle(u"card_giftcard", panel));
     auto* heroText = new QVBoxLayout();
     heroText->setSpacing(4);
     auto* heading = textLabel(QStringLiteral("REFER & EARN 50 COINS"), panel, 22, 900);
@@ -159,7 +159,7 @@ void PatientReferralPage::build() {
     code_->setFont(spaced);
     codeColumn->addWidget(code_);
     boxLayout->addLayout(codeColumn, 1);
-    copy_ = new QPushButton(PortalIcons::icon(PortalIcon::Copy, c.onPrimary, 18), QStringLiteral("Copy Code"), box);
+    copy_ = new QPushButton(MaterialIcons::icon(u"content_copy", c.onPrimary, 18), QStringLiteral("Copy Code"), box);
     copy_->setObjectName(QStringLiteral("referralCopy"));
     copy_->setProperty("variant", QStringLiteral("filled"));
     copy_->setCursor(Qt::PointingHandCursor);
@@ -175,7 +175,7 @@ void PatientReferralPage::build() {
 
     auto* tiles = new QHBoxLayout();
     tiles->setSpacing(16);
-    const auto tile = [&](PortalIcon icon, const QString& caption, QLabel*& value, const char* name, const QColor& color) {
+    const auto tile = [&](QStringView icon, const QString& caption, QLabel*& value, const char* name, const QColor& color) {
         auto* frame = new QFrame(column);
         frame->setObjectName(QStringLiteral("referralStatTile"));
         frame->setAttribute(Qt::WA_StyledBackground, true);
@@ -184,7 +184,7 @@ void PatientReferralPage::build() {
         v->setSpacing(6);
         auto* head = new QHBoxLayout();
         auto* symbol = new QLabel(frame);
-        symbol->setPixmap(PortalIcons::pixmap(icon, color, 20, devicePixelRatioF()));
+        symbol->setPixmap(MaterialIcons::pixmap(icon, color, 20, devicePixelRatioF()));
         head->addWidget(symbol);
         head->addWidget(textLabel(caption, frame, 13, 600, QColor(0xFF334155)), 1);
         v->addLayout(head);
@@ -193,8 +193,8 @@ void PatientReferralPage::build() {
         v->addWidget(value);
         tiles->addWidget(frame, 1);
     };
-    tile(PortalIcon::Group, QStringLiteral("Friends Joined"), referred_, "referralFriendsJoined", kDarkTeal);
-    tile(PortalIcon::Star, QStringLiteral("Coins Earned"), earned_, "referralCoinsEarned", QColor(0xFFB45309));
+    tile(u"group", QStringLiteral("Friends Joined"), referred_, "referralFriendsJoined", kDarkTeal);
+    tile(u"star", QStringLiteral("Coins Earned"), earned_, "referralCoinsEarned", QColor(0xFFB45309));
     scroll.layout->addLayout(tiles);
     scroll.layout->addStretch(1);
     refresh();
@@ -227,7 +227,7 @@ PatientReferralCard::PatientReferralCard(ServiceRegistry& services, ReferralInfo
     layout->setSpacing(0);
     auto* top = new QHBoxLayout();
     top->setSpacing(12);
-    top->addWidget(iconCircle(PortalIcon::GiftCard, this));
+    top->addWidget(iconCircle(u"card_giftcard", this));
     auto* titles = new QVBoxLayout();
     titles->setSpacing(4);
     auto* tag = textLabel(QStringLiteral("REFER & EARN 50 COINS 🪙"), this, 10, 800);
@@ -267,7 +267,7 @@ PatientReferralCard::PatientReferralCard(ServiceRegistry& services, ReferralInfo
     code_->setFont(spaced);
     codeColumn->addWidget(code_);
     boxLayout->addLayout(codeColumn, 1);
-    auto* copy = new QPushButton(PortalIcons::icon(PortalIcon::Copy, c.primary, 16), QStringLiteral("Copy"), box);
+    auto* copy = new QPushButton(MaterialIcons::icon(u"content_copy", c.primary, 16), QStringLiteral("Copy"), box);
     copy->setObjectName(QStringLiteral("referralCardCopy"));
     copy->setProperty("variant", QStringLiteral("outlined"));
     copy->setCursor(Qt::PointingHandCursor);

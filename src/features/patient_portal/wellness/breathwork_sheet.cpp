@@ -3,7 +3,7 @@
 #include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/patient_portal/wellness/wellness_sheet_frame.h"
 
@@ -170,7 +170,7 @@ GuidedBreathworkStudioSheet::GuidedBreathworkStudioSheet(const TimerIntervals& i
     connect(timer_, &QTimer::timeout, this, [this] { tick(); });
 
     QVBoxLayout* layout = frame::body(this);
-    layout->addWidget(frame::header(this, LineIcons::icon(LineIcon::Leaf, kTeal, 26), QColor(0xFFCCFBF1),
+    layout->addWidget(frame::header(this, MaterialIcons::icon(u"air", kTeal, 26), QColor(0xFFCCFBF1),
                                     QStringLiteral("Mindful Wellness Studio"),
                                     QStringLiteral("4-7-8 Parasympathetic Vagus Breathwork"), QStringLiteral("breathwork")));
 
@@ -194,15 +194,15 @@ GuidedBreathworkStudioSheet::GuidedBreathworkStudioSheet(const TimerIntervals& i
     buttons->addStretch(1);
     reset_ = new QPushButton(QStringLiteral("Reset"), this);
     reset_->setObjectName(QStringLiteral("breathworkReset"));
-    reset_->setIcon(LineIcons::icon(LineIcon::Refresh, kInk, 18));
+    reset_->setIcon(MaterialIcons::icon(u"replay", kInk, 18));
     reset_->setStyleSheet(QStringLiteral("QPushButton#breathworkReset { border: 1px solid #94A3B8; border-radius: 14px;"
                                          " padding: 12px 22px; min-height: 22px; background: white; color: #0F172A;"
                                          " font-weight: bold; }"
                                          "QPushButton#breathworkReset:hover { background: #F1F5F9; }"));
     pause_ = frame::filledButton(QStringLiteral("Pause"), QColor(0xFFDC2626), this, QStringLiteral("breathworkPause"));
-    pause_->setIcon(LineIcons::icon(LineIcon::ClockLock, Qt::white, 18));
+    pause_->setIcon(MaterialIcons::icon(u"pause", Qt::white, 18));
     start_ = frame::filledButton(QStringLiteral("Start Breathing Routine"), kTeal, this, QStringLiteral("breathworkStart"));
-    start_->setIcon(LineIcons::icon(LineIcon::ArrowForward, Qt::white, 18));
+    start_->setIcon(MaterialIcons::icon(u"play_arrow", Qt::white, 18));
     connect(reset_, &QPushButton::clicked, this, [this] { resetSession(); });
     connect(pause_, &QPushButton::clicked, this, [this] { pauseSession(); });
     connect(start_, &QPushButton::clicked, this, [this] { startSession(); });

@@ -3,7 +3,7 @@
 #include "core/storage/preference_store.h"
 #include "core/theme/wellness_widgets.h"
 #include "core/widgets/bottom_sheet.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/patient_portal/wellness/wellness_sheet_frame.h"
 
@@ -35,7 +35,7 @@ DailyStepsTargetSheet::DailyStepsTargetSheet(PreferenceStore& preferences, QWidg
     : QWidget(parent), preferences_(preferences) {
     setObjectName(QStringLiteral("dailyStepsTargetSheet"));
     QVBoxLayout* layout = frame::body(this);
-    layout->addWidget(frame::header(this, WellnessIcons::walk(), QColor(0xFFCCFBF1),
+    layout->addWidget(frame::header(this, MaterialIcons::icon(u"directions_walk", QColor(0xFF0F766E), 26), QColor(0xFFCCFBF1),
                                     QStringLiteral("Daily Steps Target & 30-Day Quest"),
                                     QStringLiteral("Cardiovascular Vitality & Habit Calculator"), QStringLiteral("stepTarget")));
 
@@ -70,7 +70,7 @@ DailyStepsTargetSheet::DailyStepsTargetSheet(PreferenceStore& preferences, QWidg
     qh->setContentsMargins(14, 12, 14, 12);
     qh->setSpacing(10);
     auto* medal = new QLabel(quest);
-    medal->setPixmap(LineIcons::pixmap(LineIcon::Verified, QColor(0xFFD97706), 22));
+    medal->setPixmap(MaterialIcons::pixmap(u"military_tech", QColor(0xFFD97706), 22));
     qh->addWidget(medal, 0, Qt::AlignTop);
     auto* questText = new QVBoxLayout();
     questText->setSpacing(2);
@@ -82,7 +82,7 @@ DailyStepsTargetSheet::DailyStepsTargetSheet(PreferenceStore& preferences, QWidg
     layout->addWidget(quest);
 
     auto* save = frame::filledButton(QStringLiteral("Save Target Goal"), kTeal, this, QStringLiteral("stepTargetSave"));
-    save->setIcon(LineIcons::icon(LineIcon::CheckCircle, Qt::white, 18));
+    save->setIcon(MaterialIcons::icon(u"check", Qt::white, 18));
     connect(save, &QPushButton::clicked, this, [this] { saveTarget(); });
     layout->addWidget(save);
     layout->addStretch(1);

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/patient_portal/wellness/wellness_sheet_frame.h"
 
 #include <QHBoxLayout>
@@ -42,7 +42,7 @@ QWidget* macroColumn(QLabel*& value, const QString& caption, QWidget* parent, co
 CalorieMacroSheet::CalorieMacroSheet(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("calorieMacroSheet"));
     QVBoxLayout* layout = frame::body(this);
-    layout->addWidget(frame::header(this, LineIcons::icon(LineIcon::OfflineBolt, kViolet, 26), QColor(0xFFEDE9FE),
+    layout->addWidget(frame::header(this, MaterialIcons::icon(u"local_fire_department", kViolet, 26), QColor(0xFFEDE9FE),
                                     QStringLiteral("Calorie & Macro Estimator"),
                                     QStringLiteral("Clinical BMR, TDEE & Daily Macronutrient Split"), QStringLiteral("calorie")));
 
@@ -93,7 +93,7 @@ CalorieMacroSheet::CalorieMacroSheet(QWidget* parent) : QWidget(parent) {
 
     auto* apply = frame::filledButton(QStringLiteral("Apply Target to AI Diet Plan"), kViolet, this,
                                       QStringLiteral("calorieApply"));
-    apply->setIcon(LineIcons::icon(LineIcon::Bulb, Qt::white, 18));
+    apply->setIcon(MaterialIcons::icon(u"auto_awesome", Qt::white, 18));
     // The diet plan reads no calorie target, so applying only closes the sheet.
     connect(apply, &QPushButton::clicked, this, [this] { BottomSheet::close(this); });
     layout->addWidget(apply);
@@ -138,7 +138,7 @@ BmiCalculatorSheet::BmiCalculatorSheet(std::function<void()> onOpenDoctors, QWid
     : QWidget(parent), onOpenDoctors_(std::move(onOpenDoctors)) {
     setObjectName(QStringLiteral("bmiCalculatorSheet"));
     QVBoxLayout* layout = frame::body(this);
-    layout->addWidget(frame::header(this, LineIcons::icon(LineIcon::MedicalInfo, kBlue, 26), QColor(0xFFDBEAFE),
+    layout->addWidget(frame::header(this, MaterialIcons::icon(u"speed", kBlue, 26), QColor(0xFFDBEAFE),
                                     QStringLiteral("BMI & Ideal Weight Index"),
                                     QStringLiteral("Clinical Body Mass & Metabolic Range Calculator"), QStringLiteral("bmi")));
 
@@ -178,7 +178,7 @@ BmiCalculatorSheet::BmiCalculatorSheet(std::function<void()> onOpenDoctors, QWid
     ah->setContentsMargins(14, 12, 14, 12);
     ah->setSpacing(10);
     auto* info = new QLabel(adviceBox);
-    info->setPixmap(LineIcons::pixmap(LineIcon::Bulb, kBlue, 20));
+    info->setPixmap(MaterialIcons::pixmap(u"info", kBlue, 20));
     ah->addWidget(info, 0, Qt::AlignTop);
     advice_ = frame::label(QString(), 10, false, QColor(0xFF1E3A8A), adviceBox, QStringLiteral("bmiAdvice"));
     ah->addWidget(advice_, 1);
@@ -186,7 +186,7 @@ BmiCalculatorSheet::BmiCalculatorSheet(std::function<void()> onOpenDoctors, QWid
 
     auto* consult = frame::filledButton(QStringLiteral("Consult Doctor or Nutrition Specialist"), kBlue, this,
                                         QStringLiteral("bmiConsult"));
-    consult->setIcon(LineIcons::icon(LineIcon::MedicalServices, Qt::white, 18));
+    consult->setIcon(MaterialIcons::icon(u"video_call", Qt::white, 18));
     connect(consult, &QPushButton::clicked, this, [this] {
         auto then = onOpenDoctors_;
         BottomSheet::close(this);

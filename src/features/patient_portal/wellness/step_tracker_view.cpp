@@ -5,7 +5,7 @@
 #include "core/services/auto_step_tracker_service.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/wellness_widgets.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/patient_portal/wellness/breathwork_sheet.h"
 #include "features/patient_portal/wellness/wellness_sheet_frame.h"
 
@@ -155,7 +155,7 @@ void WalkingChip::paintEvent(QPaintEvent*) {
 
 namespace {
 
-QWidget* metricTile(LineIcon icon, const QColor& color, QLabel*& value, const QString& caption, QWidget* parent,
+QWidget* metricTile(QStringView icon, const QColor& color, QLabel*& value, const QString& caption, QWidget* parent,
                     const QString& objectName) {
     auto* tile = new QWidget(parent);
     tile->setObjectName(QStringLiteral("stepMetricTile"));
@@ -166,7 +166,7 @@ QWidget* metricTile(LineIcon icon, const QColor& color, QLabel*& value, const QS
     v->setContentsMargins(8, 10, 8, 10);
     v->setSpacing(3);
     auto* symbol = new QLabel(tile);
-    symbol->setPixmap(LineIcons::pixmap(icon, color, 18));
+    symbol->setPixmap(MaterialIcons::pixmap(icon, color, 18));
     symbol->setAlignment(Qt::AlignCenter);
     value = frame::label(QString(), 11, true, kInk, tile, objectName);
     value->setAlignment(Qt::AlignCenter);
@@ -291,7 +291,7 @@ GamifiedStepTrackerView::GamifiedStepTrackerView(AutoStepTrackerService& service
     auto* bh = new QHBoxLayout(banner);
     bh->setContentsMargins(12, 10, 12, 10);
     auto* trophy = new QLabel(banner);
-    trophy->setPixmap(LineIcons::pixmap(LineIcon::Gift, QColor(0xFFD97706), 20));
+    trophy->setPixmap(MaterialIcons::pixmap(u"emoji_events", QColor(0xFFD97706), 20));
     bh->addWidget(trophy, 0, Qt::AlignTop);
     bh->addWidget(frame::label(QStringLiteral("Build your walking habit. See Achievements for saved progress and claimable "
                                               "rewards. Step totals alone are not a wallet balance."),
@@ -301,16 +301,16 @@ GamifiedStepTrackerView::GamifiedStepTrackerView(AutoStepTrackerService& service
 
     auto* metrics = new QHBoxLayout();
     metrics->setSpacing(8);
-    metrics->addWidget(metricTile(LineIcon::Pin, QColor(0xFF0284C7), distance_, QStringLiteral("Distance"), this,
+    metrics->addWidget(metricTile(u"location_on", QColor(0xFF0284C7), distance_, QStringLiteral("Distance"), this,
                                   QStringLiteral("stepMetricDistance")),
                        1);
-    metrics->addWidget(metricTile(LineIcon::OfflineBolt, QColor(0xFFEA580C), burn_, QStringLiteral("Active Burn"), this,
+    metrics->addWidget(metricTile(u"local_fire_department", QColor(0xFFEA580C), burn_, QStringLiteral("Active Burn"), this,
                                   QStringLiteral("stepMetricBurn")),
                        1);
-    metrics->addWidget(metricTile(LineIcon::Eye, QColor(0xFF7C3AED), cadence_, QStringLiteral("Cadence"), this,
+    metrics->addWidget(metricTile(u"speed", QColor(0xFF7C3AED), cadence_, QStringLiteral("Cadence"), this,
                                   QStringLiteral("stepMetricCadence")),
                        1);
-    metrics->addWidget(metricTile(LineIcon::ClockLock, kDarkTeal, activeTime_, QStringLiteral("Active Time"), this,
+    metrics->addWidget(metricTile(u"timer", kDarkTeal, activeTime_, QStringLiteral("Active Time"), this,
                                   QStringLiteral("stepMetricActiveTime")),
                        1);
     body->addLayout(metrics);
@@ -406,8 +406,7 @@ void GamifiedStepTrackerView::redraw() {
                                .arg(in.trackingEnabled ? QStringLiteral("#ECFDF5") : QStringLiteral("#F1F5F9")));
     headerBadge_->setStyleSheet(QStringLiteral("background: %1; border-radius: 21px;")
                                     .arg(in.trackingEnabled ? QStringLiteral("#00695C") : QStringLiteral("#94A3B8")));
-    headerBadge_->setPixmap(in.trackingEnabled ? WellnessIcons::walk().pixmap(22, 22)
-                                               : LineIcons::pixmap(LineIcon::ClockLock, Qt::white, 22));
+    headerBadge_->setPixmap(MaterialIcons::pixmap(in.trackingEnabled ? u"directions_walk" : u"pause_circle", Qt::white, 22));
     tag_->setText(f.tagText);
     tag_->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 1px 6px;")
                             .arg(in.trackingEnabled ? QStringLiteral("#16A34A") : QStringLiteral("#94A3B8")));
@@ -427,8 +426,8 @@ void GamifiedStepTrackerView::redraw() {
     activeTime_->setText(f.activeTimeText);
     // Without a step source there is nothing to vouch for, so the note keeps its information symbol.
     verifiedSource_ = in.trackingEnabled && in.hasStepSource;
-    sourceIcon_->setPixmap(verifiedSource_ ? LineIcons::pixmap(LineIcon::Verified, kGreen, 18)
-                                           : LineIcons::pixmap(LineIcon::Error, QColor(0xFF94A3B8), 18));
+    sourceIcon_->setPixmap(verifiedSource_ ? MaterialIcons::pixmap(u"verified", kGreen, 18)
+                                           : MaterialIcons::pixmap(u"info", QColor(0xFF94A3B8), 18));
     sourceNote_->setText(f.sourceNote);
     walkBar_->setValue(static_cast<int>(std::lround(f.walkBarFraction * 1000)));
     walkText_->setText(f.walkText);

@@ -7,7 +7,7 @@
 #include "core/services/auto_step_tracker_service.h"
 #include "core/theme/wellness_widgets.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/patient_portal/wellness/step_tracker_view.h"
 #include "features/patient_portal/wellness/wellness_sheet_frame.h"
@@ -60,7 +60,7 @@ StoryAndSmartwatchRewardsDialog::StoryAndSmartwatchRewardsDialog(ServiceRegistry
     titleRow->addWidget(title, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("rewardsClose"));
-    close->setIcon(LineIcons::icon(LineIcon::Close, QColor(0xFF475569), 20));
+    close->setIcon(MaterialIcons::icon(u"close", QColor(0xFF475569), 20));
     close->setToolTip(QStringLiteral("Close"));
     close->setAccessibleName(QStringLiteral("Close"));
     close->setAutoRaise(true);
@@ -91,7 +91,7 @@ StoryAndSmartwatchRewardsDialog::StoryAndSmartwatchRewardsDialog(ServiceRegistry
     av->addWidget(errorLabel_);
     refresh_ = new QPushButton(QStringLiteral("Refresh progress"), achievements);
     refresh_->setObjectName(QStringLiteral("rewardsRefresh"));
-    refresh_->setIcon(LineIcons::icon(LineIcon::Refresh, QColor(0xFF0F766E), 18));
+    refresh_->setIcon(MaterialIcons::icon(u"refresh", QColor(0xFF0F766E), 18));
     refresh_->setStyleSheet(QStringLiteral("QPushButton#rewardsRefresh { background: transparent; color: #0F766E; border: none;"
                                            " padding: 8px 12px; min-width: 0px; }"
                                            "QPushButton#rewardsRefresh:hover { background: #E2EFEA; }"
@@ -107,12 +107,12 @@ StoryAndSmartwatchRewardsDialog::StoryAndSmartwatchRewardsDialog(ServiceRegistry
                                               "here; phone steps use your device sensors."),
                                9, false, kMuted, achievements, QStringLiteral("rewardsNote")));
     av->addStretch(1);
-    tabs_->addTab(scrollingPage(achievements, tabs_), WellnessIcons::gift(), QStringLiteral("Achievements"));
+    tabs_->addTab(scrollingPage(achievements, tabs_), MaterialIcons::icon(u"emoji_events", QColor(0xFF0F766E), 18), QStringLiteral("Achievements"));
 
     stepsPage_ = new QWidget();
     auto* sv = new QVBoxLayout(stepsPage_);
     sv->setContentsMargins(4, 12, 4, 12);
-    tabs_->addTab(scrollingPage(stepsPage_, tabs_), WellnessIcons::walk(), QStringLiteral("Phone steps"));
+    tabs_->addTab(scrollingPage(stepsPage_, tabs_), MaterialIcons::icon(u"directions_walk", QColor(0xFF0F766E), 18), QStringLiteral("Phone steps"));
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1) showPhoneSteps();
     });

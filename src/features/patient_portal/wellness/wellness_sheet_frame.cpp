@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,7 +80,7 @@ QWidget* header(QWidget* sheet, const QIcon& icon, const QColor& tile, const QSt
     h->addLayout(titles, 1);
     auto* close = new QToolButton(row);
     close->setObjectName(objectPrefix + QStringLiteral("Close"));
-    close->setIcon(LineIcons::icon(LineIcon::Close, QColor(0xFF475569), 20));
+    close->setIcon(MaterialIcons::icon(u"close", QColor(0xFF475569), 20));
     close->setToolTip(QStringLiteral("Close"));
     close->setAccessibleName(QStringLiteral("Close"));
     close->setAutoRaise(true);

@@ -10,7 +10,7 @@
 #include "core/widgets/centered_column.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/progress_button.h"
 #include "features/patients/data/health_choices.h"
 #include "features/patients/presentation/patient_provider.h"
@@ -44,17 +44,17 @@ QLabel* errorLabel(QWidget* parent, const QString& objectName) {
     return label;
 }
 
-QLineEdit* lineEdit(QWidget* parent, const QString& objectName, LineIcon icon, bool withIcon = true) {
+QLineEdit* lineEdit(QWidget* parent, const QString& objectName, QStringView icon, bool withIcon = true) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
-    if (withIcon) AccessibleNames::addDecoration(edit, LineIcons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 18));
+    if (withIcon) AccessibleNames::addDecoration(edit, MaterialIcons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 18));
     return edit;
 }
 
-QLineEdit* recordEdit(QWidget* parent, const QString& objectName, RecordIcon icon) {
+QLineEdit* recordEdit(QWidget* parent, const QString& objectName, QStringView icon) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
-    AccessibleNames::addDecoration(edit, RecordIcons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 18));
+    AccessibleNames::addDecoration(edit, MaterialIcons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 18));
     return edit;
 }
 
@@ -189,11 +189,11 @@ AddPatientScreen::AddPatientScreen(ServiceRegistry& services, QString clinicId, 
     QVBoxLayout* column = scroll.layout;
     column->setSpacing(14);
 
-    fullName_ = lineEdit(form, QStringLiteral("patientFullName"), LineIcon::Person);
+    fullName_ = lineEdit(form, QStringLiteral("patientFullName"), u"person");
     fullNameError_ = errorLabel(form, QStringLiteral("patientFullNameError"));
     column->addWidget(block(QStringLiteral("Full name *"), fullName_, form, fullNameError_));
 
-    dateBox_ = new QPushButton(LineIcons::icon(LineIcon::Cake, c.onSurfaceVariant, 18), QStringLiteral("Tap to select"), form);
+    dateBox_ = new QPushButton(MaterialIcons::icon(u"cake", c.onSurfaceVariant, 18), QStringLiteral("Tap to select"), form);
     dateBox_->setObjectName(QStringLiteral("patientDateOfBirth"));
     dateBox_->setProperty("variant", QStringLiteral("outlined"));
     dateBox_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; font-weight: 400; }"));
@@ -203,7 +203,7 @@ AddPatientScreen::AddPatientScreen(ServiceRegistry& services, QString clinicId, 
     column->addLayout(pair(block(QStringLiteral("Date of birth *"), dateBox_, form), 3,
                            block(QStringLiteral("Gender"), gender_, form), 2));
 
-    phone_ = lineEdit(form, QStringLiteral("patientPhone"), LineIcon::Phone);
+    phone_ = lineEdit(form, QStringLiteral("patientPhone"), u"phone");
     phone_->setMaxLength(10);
     phone_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), phone_));
     phone_->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -216,8 +216,8 @@ AddPatientScreen::AddPatientScreen(ServiceRegistry& services, QString clinicId, 
                            block(QStringLiteral("Blood Group"), bloodGroup_, form), 1));
 
     column->addWidget(sectionTitle(QStringLiteral("Physical Vitals & Body Metrics"), form));
-    height_ = recordEdit(form, QStringLiteral("patientHeight"), RecordIcon::Ruler);
-    weight_ = recordEdit(form, QStringLiteral("patientWeight"), RecordIcon::Weight);
+    height_ = recordEdit(form, QStringLiteral("patientHeight"), u"straighten");
+    weight_ = recordEdit(form, QStringLiteral("patientWeight"), u"monitor_weight");
     column->addLayout(pair(block(QStringLiteral("Height (cm)"), height_, form), 1, block(QStringLiteral("Weight (kg)"), weight_, form), 1));
 
     column->addWidget(sectionTitle(QStringLiteral("Health History & Comorbidities (Optional)"), form));
@@ -233,10 +233,10 @@ AddPatientScreen::AddPatientScreen(ServiceRegistry& services, QString clinicId, 
     column->addWidget(block(QStringLiteral("Address *"), address_, form, addressError_));
     language_ = dropDown(form, QStringLiteral("patientLanguage"), languages());
     column->addWidget(block(QStringLiteral("Preferred language"), language_, form));
-    email_ = lineEdit(form, QStringLiteral("patientEmail"), LineIcon::Mail);
+    email_ = lineEdit(form, QStringLiteral("patientEmail"), u"mail");
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     column->addWidget(block(QStringLiteral("Email"), email_, form));
-    emergency_ = recordEdit(form, QStringLiteral("patientEmergencyContact"), RecordIcon::ContactPhone);
+    emergency_ = recordEdit(form, QStringLiteral("patientEmergencyContact"), u"contact_phone");
     emergency_->setMaxLength(10);
     emergency_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), emergency_));
     column->addWidget(block(QStringLiteral("Emergency contact number"), emergency_, form));
@@ -247,7 +247,7 @@ AddPatientScreen::AddPatientScreen(ServiceRegistry& services, QString clinicId, 
     column->addWidget(error_);
     save_ = new ProgressButton(QStringLiteral("Save & Register Patient"), form);
     save_->setObjectName(QStringLiteral("savePatientButton"));
-    save_->setIdleIcon(RecordIcons::icon(RecordIcon::Check, c.onPrimary, 18));
+    save_->setIdleIcon(MaterialIcons::icon(u"check", c.onPrimary, 18));
     save_->setRingColor(Qt::white);
     save_->setMinimumHeight(52);
     save_->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: 700; }"

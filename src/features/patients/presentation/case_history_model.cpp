@@ -1,9 +1,8 @@
 #include "features/patients/presentation/case_history_model.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/patients/presentation/patient_case_history_sheet.h"
-#include "features/patients/presentation/record_icons.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -90,9 +89,9 @@ int walkCard(QPainter* p, const QRect& box, const CaseHistoryRow& row, bool expa
         disc.addEllipse(QRectF(circle));
         p->fillPath(disc, c.primaryContainer);
         p->drawPixmap(circle.left() + (kIcon - 20) / 2, circle.top() + (kIcon - 20) / 2,
-                      LineIcons::pixmap(LineIcon::MedicalInfo, c.primary, 20, dpr));
+                      MaterialIcons::pixmap(u"medical_information", c.primary, 20, dpr));
         const QRect arrow(content.right() - kArrow + 1, content.top() + (content.height() - kArrow) / 2, kArrow, kArrow);
-        p->drawPixmap(arrow.topLeft(), RecordIcons::pixmap(RecordIcon::ArrowDropDown, c.onSurfaceVariant, kArrow, dpr));
+        p->drawPixmap(arrow.topLeft(), MaterialIcons::pixmap(u"arrow_drop_down", c.onSurfaceVariant, kArrow, dpr));
         const int textLeft = circle.right() + 1 + 12;
         const int textWidth = std::max(0, arrow.left() - 12 - textLeft);
         const QFontMetrics titleFm(f.title);

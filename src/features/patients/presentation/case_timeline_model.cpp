@@ -1,7 +1,7 @@
 #include "features/patients/presentation/case_timeline_model.h"
 
 #include "core/theme/app_theme.h"
-#include "features/patients/presentation/record_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -101,10 +101,10 @@ void CaseTimelineDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     circle.addEllipse(QRectF(disc));
     p->fillPath(circle, final ? kFinalTint : kDraftTint);
     p->drawPixmap(disc.left() + (kDisc - kIcon) / 2, disc.top() + (kDisc - kIcon) / 2,
-                  final ? RecordIcons::pixmap(RecordIcon::Check, kFinalInk, kIcon, dpr)
-                        : RecordIcons::pixmap(RecordIcon::EditNote, kDraftInk, kIcon, dpr));
+                  final ? MaterialIcons::pixmap(u"check", kFinalInk, kIcon, dpr)
+                        : MaterialIcons::pixmap(u"edit_note", kDraftInk, kIcon, dpr));
     const QRect chevron(content.right() + 1 - kChevron, content.top() + (content.height() - kChevron) / 2, kChevron, kChevron);
-    p->drawPixmap(chevron.topLeft(), RecordIcons::pixmap(RecordIcon::ChevronRight, c.onSurfaceVariant, kChevron, dpr));
+    p->drawPixmap(chevron.topLeft(), MaterialIcons::pixmap(u"chevron_right", c.onSurfaceVariant, kChevron, dpr));
 
     // The two lines share the height between them, each centred in its half.
     const int left = disc.right() + 1 + kSpacing;

@@ -9,7 +9,7 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/patients/presentation/case_history_model.h"
 #include "features/patients/presentation/record_widgets.h"
 
@@ -93,7 +93,7 @@ PatientCaseHistorySheet::PatientCaseHistorySheet(ServiceRegistry& services, QStr
     head->addLayout(titles, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("historyClose"));
-    close->setIcon(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant, 20));
+    close->setIcon(MaterialIcons::icon(u"close", c.onSurfaceVariant, 20));
     close->setToolTip(QStringLiteral("Close"));
     close->setAutoRaise(true);
     head->addWidget(close, 0, Qt::AlignTop);
@@ -112,7 +112,7 @@ PatientCaseHistorySheet::PatientCaseHistorySheet(ServiceRegistry& services, QStr
         body_->setCurrentIndex(0);
         fireAndForget(load());
     });
-    emptyPage_ = RecordWidgets::emptyState(RecordIcon::Notes, 48, QStringLiteral("No prior case history recorded"),
+    emptyPage_ = RecordWidgets::emptyState(u"notes", 48, QStringLiteral("No prior case history recorded"),
                                            QStringLiteral("Clinical notes and selected rubrics will appear here once recorded."), body_,
                                            QStringLiteral("historyEmpty"));
     body_->addWidget(emptyPage_);

@@ -13,7 +13,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fit_list_view.h"
 #include "core/widgets/flow_layout.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/visibility.h"
 #include "features/auth/presentation/auth_provider.h"
@@ -96,7 +96,7 @@ PatientDetailScreen::PatientDetailScreen(ServiceRegistry& services, QString clin
     bar_->addBackButton();
     auto* refresh = new QToolButton(bar_);
     refresh->setObjectName(QStringLiteral("refreshPatient"));
-    refresh->setIcon(LineIcons::icon(LineIcon::Refresh, c.onSurface, 22));
+    refresh->setIcon(MaterialIcons::icon(u"refresh", c.onSurface, 22));
     refresh->setToolTip(QStringLiteral("Refresh"));
     refresh->setAutoRaise(true);
     refresh->hide();
@@ -134,7 +134,7 @@ PatientDetailScreen::PatientDetailScreen(ServiceRegistry& services, QString clin
 
     // The family section.
     auto* familyHead = headingRow();
-    familyHead->addWidget(RecordIcons::label(RecordIcon::Family, c.primary, 22, column));
+    familyHead->addWidget(MaterialIcons::label(u"family_restroom", c.primary, 22, column));
     QLabel* familyTitle = RecordWidgets::text(QStringLiteral("Family Members & Dependents"), QStringLiteral("titleMedium"), column);
     familyTitle->setWordWrap(true);
     familyHead->addWidget(familyTitle, 1);
@@ -142,7 +142,7 @@ PatientDetailScreen::PatientDetailScreen(ServiceRegistry& services, QString clin
     familyCount_->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 9px; padding: 1px 8px;")
                                     .arg(AppTheme::cssColor(c.primaryContainer), AppTheme::cssColor(c.onPrimaryContainer)));
     familyHead->addWidget(familyCount_, 0, Qt::AlignVCenter);
-    auto* addMember = new QPushButton(RecordIcons::icon(RecordIcon::Add, c.primary, 18), QStringLiteral("Add Member"), column);
+    auto* addMember = new QPushButton(MaterialIcons::icon(u"add", c.primary, 18), QStringLiteral("Add Member"), column);
     addMember->setObjectName(QStringLiteral("addFamilyMember"));
     addMember->setProperty("variant", QStringLiteral("text"));
     familyHead->addWidget(addMember);
@@ -155,7 +155,7 @@ PatientDetailScreen::PatientDetailScreen(ServiceRegistry& services, QString clin
     // The case section.
     auto* caseHead = headingRow();
     caseHead->addWidget(RecordWidgets::text(QStringLiteral("Case History & Clinical Timeline"), QStringLiteral("titleMedium"), column), 1);
-    newCase_ = new QPushButton(RecordIcons::icon(RecordIcon::Add, c.onPrimary, 18), QStringLiteral("New Case"), column);
+    newCase_ = new QPushButton(MaterialIcons::icon(u"add", c.onPrimary, 18), QStringLiteral("New Case"), column);
     newCase_->setObjectName(QStringLiteral("newCaseButton"));
     newCase_->setProperty("variant", QStringLiteral("filled"));
     caseHead->addWidget(newCase_);
@@ -307,28 +307,27 @@ void PatientDetailScreen::showPatient() {
     pillsBox->setObjectName(QStringLiteral("patientPills"));
     auto* pills = new FlowLayout(pillsBox, 8, 8);
     pills->setContentsMargins(0, 0, 0, 0);
-    const auto add = [&](const char* name, RecordIcon icon, const QString& text, const QColor& bg, const QColor& fg) {
+    const auto add = [&](const char* name, QStringView icon, const QString& text, const QColor& bg, const QColor& fg) {
         pills->addWidget(RecordWidgets::pill(icon, text, bg, fg, pillsBox, QString::fromLatin1(name)));
     };
     const QString phone = nonEmpty(patient_, "phone");
-    if (!phone.isEmpty() && showsPhone(auth_, clinicId_)) add("phonePill", RecordIcon::ContactPhone, phone, kNeutralBg, kNeutralFg);
+    if (!phone.isEmpty() && showsPhone(auth_, clinicId_)) add("phonePill", u"phone", phone, kNeutralBg, kNeutralFg);
     if (!nonEmpty(patient_, "height").isEmpty())
-        add("heightPill", RecordIcon::Ruler, QStringLiteral("Height: ") + nonEmpty(patient_, "height"), kNeutralBg, kNeutralFg);
+        add("heightPill", u"straighten", QStringLiteral("Height: ") + nonEmpty(patient_, "height"), kNeutralBg, kNeutralFg);
     if (!nonEmpty(patient_, "weight").isEmpty())
-        add("weightPill", RecordIcon::Weight, QStringLiteral("Weight: ") + nonEmpty(patient_, "weight"), kNeutralBg, kNeutralFg);
+        add("weightPill", u"monitor_weight", QStringLiteral("Weight: ") + nonEmpty(patient_, "weight"), kNeutralBg, kNeutralFg);
     const QString diabetes = nonEmpty(patient_, "diabetes");
     if (!diabetes.isEmpty() && diabetes != QStringLiteral("No"))
-        add("diabetesPill", RecordIcon::ProblemReport, QStringLiteral("Diabetes: ") + diabetes, QColor(0xFFFFEDD5), QColor(0xFFC2410C));
+        add("diabetesPill", u"warning", QStringLiteral("Diabetes: ") + diabetes, QColor(0xFFFFEDD5), QColor(0xFFC2410C));
     const QString pressure = nonEmpty(patient_, "blood_pressure");
     if (!pressure.isEmpty() && pressure != QStringLiteral("Normal"))
-        add("bloodPressurePill", RecordIcon::Gauge, QStringLiteral("BP: ") + pressure, QColor(0xFFDBEAFE), QColor(0xFF1D4ED8));
+        add("bloodPressurePill", u"speed", QStringLiteral("BP: ") + pressure, QColor(0xFFDBEAFE), QColor(0xFF1D4ED8));
     const QString thyroid = nonEmpty(patient_, "thyroid");
     if (!thyroid.isEmpty() && thyroid != QStringLiteral("No"))
-        add("thyroidPill", RecordIcon::Info, QStringLiteral("Thyroid: ") + thyroid, QColor(0xFFF3E8FF), QColor(0xFF7E22CE));
+        add("thyroidPill", u"medical_information", QStringLiteral("Thyroid: ") + thyroid, QColor(0xFFF3E8FF), QColor(0xFF7E22CE));
     const QString address = nonEmpty(patient_, "address");
     if (!address.isEmpty()) {
-        QFrame* pill = RecordWidgets::pill(RecordIcon::Store, address, kNeutralBg, kNeutralFg, pillsBox, QStringLiteral("addressPill"));
-        if (auto* icon = pill->findChildren<QLabel*>().value(0)) icon->setPixmap(LineIcons::pixmap(LineIcon::Pin, kNeutralFg, 14));
+        QFrame* pill = RecordWidgets::pill(u"location_on", address, kNeutralBg, kNeutralFg, pillsBox, QStringLiteral("addressPill"));
         if (auto* text = pill->findChild<QLabel*>(QStringLiteral("pillText"))) text->setWordWrap(true);
         pills->addWidget(pill);
     }
@@ -355,7 +354,7 @@ void PatientDetailScreen::showFamily() {
                                 .arg(AppTheme::cssColor(kNeutralBg)));
         auto* row = new QHBoxLayout(note);
         row->setContentsMargins(14, 12, 14, 12);
-        row->addWidget(RecordIcons::label(RecordIcon::Info, c.onSurfaceVariant, 18, note), 0, Qt::AlignTop);
+        row->addWidget(MaterialIcons::label(u"info", c.onSurfaceVariant, 18, note), 0, Qt::AlignTop);
         QLabel* text = RecordWidgets::coloured(
             QStringLiteral("No family members registered. Add spouse, children, or parents for shared clinic bookings."),
             QStringLiteral("bodyMedium"), c.onSurfaceVariant, note);

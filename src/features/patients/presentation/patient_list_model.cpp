@@ -1,7 +1,7 @@
 #include "features/patients/presentation/patient_list_model.h"
 
 #include "core/theme/app_theme.h"
-#include "features/patients/presentation/record_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QPainter>
 
@@ -122,7 +122,7 @@ void PatientRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->drawText(QRect(left, y, right - left, subFm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 subFm.elidedText(index.data(PatientListModel::PhoneRole).toString(), Qt::ElideRight, right - left));
     p->drawPixmap(r.right() - 16 - chevron, r.center().y() - chevron / 2,
-                  RecordIcons::pixmap(RecordIcon::ChevronRight, c.onSurfaceVariant, chevron, p->device()->devicePixelRatioF()));
+                  MaterialIcons::pixmap(u"chevron_right", c.onSurfaceVariant, chevron, p->device()->devicePixelRatioF()));
     p->setPen(QPen(c.outlineVariant, 1));
     p->drawLine(QPointF(r.left() + 16, r.bottom() + 0.5), QPointF(r.right() - 16, r.bottom() + 0.5));
     p->restore();

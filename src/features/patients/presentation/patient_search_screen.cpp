@@ -7,7 +7,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/patients/presentation/add_patient_screen.h"
 #include "features/patients/presentation/patient_detail_screen.h"
 #include "features/patients/presentation/patient_list_model.h"
@@ -91,7 +91,7 @@ PatientSearchScreen::PatientSearchScreen(ServiceRegistry& services, QString clin
     list_->setMouseTracking(true);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; padding: 0 0 88px 0; }"));
-    empty_ = RecordWidgets::emptyState(RecordIcon::PersonSearch, 48, QString(), QString(), body_,
+    empty_ = RecordWidgets::emptyState(u"person_search", 48, QString(), QString(), body_,
                                        QStringLiteral("patientListEmpty"));
     // A failed load with nothing to show says so and offers a retry: an empty register and an
     // unreachable one must not look alike.
@@ -105,7 +105,7 @@ PatientSearchScreen::PatientSearchScreen(ServiceRegistry& services, QString clin
     body_->addWidget(errorPage_);
     layout->addWidget(body_, 1);
 
-    newPatient_ = new QPushButton(LineIcons::icon(LineIcon::PersonAdd, c.onPrimary, 20), QStringLiteral("New Patient"), this);
+    newPatient_ = new QPushButton(MaterialIcons::icon(u"person_add", c.onPrimary, 20), QStringLiteral("New Patient"), this);
     newPatient_->setObjectName(QStringLiteral("newPatientButton"));
     newPatient_->setProperty("variant", QStringLiteral("filled"));
     newPatient_->setToolTip(QStringLiteral("New Patient (Ctrl+N)"));

@@ -2,7 +2,7 @@
 #include "core/widgets/accessible_names.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
 
 #include <QAction>
@@ -73,8 +73,8 @@ SearchField searchField(const QString& hint, QWidget* parent, const QString& obj
     out.edit = new QLineEdit(parent);
     out.edit->setObjectName(objectName);
     out.edit->setPlaceholderText(hint);
-    AccessibleNames::addDecoration(out.edit, RecordIcons::icon(RecordIcon::Search, c.onSurfaceVariant, 20));
-    out.clear = out.edit->addAction(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant, 18), QLineEdit::TrailingPosition);
+    AccessibleNames::addDecoration(out.edit, MaterialIcons::icon(u"search", c.onSurfaceVariant, 20));
+    out.clear = out.edit->addAction(MaterialIcons::icon(u"close", c.onSurfaceVariant, 18), QLineEdit::TrailingPosition);
     out.clear->setObjectName(objectName + QStringLiteral("Clear"));
     out.clear->setToolTip(QStringLiteral("Clear"));
     out.clear->setVisible(false);
@@ -86,7 +86,7 @@ SearchField searchField(const QString& hint, QWidget* parent, const QString& obj
     return out;
 }
 
-QWidget* emptyState(RecordIcon icon, int iconSize, const QString& line, const QString& note, QWidget* parent,
+QWidget* emptyState(QStringView icon, int iconSize, const QString& line, const QString& note, QWidget* parent,
                     const QString& objectName) {
     const AppColors& c = AppTheme::current().colors;
     auto* page = new QWidget(parent);
@@ -94,7 +94,7 @@ QWidget* emptyState(RecordIcon icon, int iconSize, const QString& line, const QS
     auto* layout = new QVBoxLayout(page);
     layout->setSpacing(10);
     layout->addStretch(1);
-    layout->addWidget(RecordIcons::label(icon, c.outline, iconSize, page), 0, Qt::AlignHCenter);
+    layout->addWidget(MaterialIcons::label(icon, c.outline, iconSize, page), 0, Qt::AlignHCenter);
     QLabel* main = text(line, QStringLiteral("titleMedium"), page, objectName + QStringLiteral("Text"));
     main->setAlignment(Qt::AlignCenter);
     main->setWordWrap(true);
@@ -121,7 +121,7 @@ QWidget* progressPage(QWidget* parent, const QString& objectName) {
     return page;
 }
 
-QFrame* pill(RecordIcon icon, const QString& value, const QColor& background, const QColor& foreground, QWidget* parent,
+QFrame* pill(QStringView icon, const QString& value, const QColor& background, const QColor& foreground, QWidget* parent,
              const QString& objectName) {
     auto* frame = new QFrame(parent);
     if (!objectName.isEmpty()) frame->setObjectName(objectName);
@@ -130,7 +130,7 @@ QFrame* pill(RecordIcon icon, const QString& value, const QColor& background, co
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(8, 4, 10, 4);
     row->setSpacing(5);
-    row->addWidget(RecordIcons::label(icon, foreground, 14, frame));
+    row->addWidget(MaterialIcons::label(icon, foreground, 14, frame));
     QLabel* label = coloured(value, QStringLiteral("labelMedium"), foreground, frame);
     label->setObjectName(QStringLiteral("pillText"));
     row->addWidget(label);

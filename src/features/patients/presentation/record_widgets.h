@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/patients/presentation/record_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QColor>
 #include <QFrame>
@@ -53,14 +53,14 @@ struct SearchField {
 SearchField searchField(const QString& hint, QWidget* parent, const QString& objectName);
 
 // A centred column of an icon, a line of text and an optional grey line below it.
-QWidget* emptyState(RecordIcon icon, int iconSize, const QString& line, const QString& note, QWidget* parent,
+QWidget* emptyState(QStringView icon, int iconSize, const QString& line, const QString& note, QWidget* parent,
                     const QString& objectName);
 
 // A centred progress ring.
 QWidget* progressPage(QWidget* parent, const QString& objectName);
 
 // A small rounded pill with an icon and a text.
-QFrame* pill(RecordIcon icon, const QString& value, const QColor& background, const QColor& foreground,
+QFrame* pill(QStringView icon, const QString& value, const QColor& background, const QColor& foreground,
              QWidget* parent, const QString& objectName = {});
 
 // Empties a layout whose widgets are rebuilt. The old widgets leave the widget tree at once, so

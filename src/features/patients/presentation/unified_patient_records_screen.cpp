@@ -10,7 +10,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/patients/presentation/patient_case_history_sheet.h"
 #include "features/patients/presentation/record_widgets.h"
 #include "features/patients/presentation/unified_records_model.h"
@@ -78,7 +78,7 @@ UnifiedPatientRecordsScreen::UnifiedPatientRecordsScreen(ServiceRegistry& servic
     bar->titleLabel()->hide();
     auto* refresh = new QToolButton(bar);
     refresh->setObjectName(QStringLiteral("refreshRecords"));
-    refresh->setIcon(LineIcons::icon(LineIcon::Refresh, c.onSurface, 22));
+    refresh->setIcon(MaterialIcons::icon(u"refresh", c.onSurface, 22));
     refresh->setToolTip(QStringLiteral("Refresh"));
     refresh->setAutoRaise(true);
     bar->addAction(refresh);
@@ -105,14 +105,14 @@ UnifiedPatientRecordsScreen::UnifiedPatientRecordsScreen(ServiceRegistry& servic
     auto* chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
-    const auto chip = [&](const char* name, const QString& value, std::optional<RecordIcon> icon) {
+    const auto chip = [&](const char* name, const QString& value, std::optional<QStringView> icon) {
         auto* b = new QPushButton(chips);
         b->setObjectName(QString::fromLatin1(name));
         b->setCheckable(true);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         b->setProperty("variant", QStringLiteral("chip"));
         b->setCursor(Qt::PointingHandCursor);
-        if (icon) b->setIcon(RecordIcons::icon(*icon, c.onSurfaceVariant, 16));
+        if (icon) b->setIcon(MaterialIcons::icon(*icon, c.onSurfaceVariant, 16));
         connect(b, &QPushButton::clicked, this, [this, b, value] {
             b->setChecked(filter_ == value);  // the chip follows the filter, not the click
             if (filter_ != value) setFilter(value);
@@ -121,8 +121,8 @@ UnifiedPatientRecordsScreen::UnifiedPatientRecordsScreen(ServiceRegistry& servic
         return b;
     };
     allChip_ = chip("chipAll", QStringLiteral("all"), std::nullopt);
-    offlineChip_ = chip("chipOffline", QStringLiteral("offline"), RecordIcon::Store);
-    onlineChip_ = chip("chipOnline", QStringLiteral("online"), RecordIcon::Video);
+    offlineChip_ = chip("chipOffline", QStringLiteral("offline"), u"store");
+    onlineChip_ = chip("chipOnline", QStringLiteral("online"), u"videocam");
     chipRow->addStretch(1);
     chipScroll->setWidget(chips);
     chipScroll->setFixedHeight(chips->sizeHint().height() + 4);
@@ -134,7 +134,7 @@ UnifiedPatientRecordsScreen::UnifiedPatientRecordsScreen(ServiceRegistry& servic
     const FailurePage error = failurePage(body_, QStringLiteral("recordsError"));
     errorPage_ = error.page;
     errorText_ = error.text;
-    emptyPage_ = RecordWidgets::emptyState(RecordIcon::PersonSearch, 56, QStringLiteral("No matching patients found"),
+    emptyPage_ = RecordWidgets::emptyState(u"person_search", 56, QStringLiteral("No matching patients found"),
                                            QStringLiteral("Search by patient code, unique ID or patient name"), body_,
                                            QStringLiteral("recordsEmpty"));
     model_ = new UnifiedRecordsModel(this);

@@ -1,8 +1,7 @@
 #include "features/patients/presentation/unified_records_model.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/line_icons.h"
-#include "features/patients/presentation/record_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -115,7 +114,7 @@ void UnifiedRecordDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     QPainterPath pill;
     pill.addRoundedRect(QRectF(x, y, pillW, 22), 11, 11);
     p->fillPath(pill, AppTheme::withOpacity(dark, 0.10));
-    p->drawPixmap(x + 8, y + 4, RecordIcons::pixmap(online ? RecordIcon::Video : RecordIcon::Store, dark, 14, dpr));
+    p->drawPixmap(x + 8, y + 4, MaterialIcons::pixmap(online ? u"videocam" : u"store", dark, 14, dpr));
     p->setFont(small);
     p->setPen(dark);
     p->drawText(QRect(x + 26, y, pillW - 26, 22), Qt::AlignVCenter | Qt::AlignLeft, kind);
@@ -149,7 +148,7 @@ void UnifiedRecordDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     int tail = left + detailsWidth + 14;
     if (online) {
         if (tail + 140 < right) {
-            p->drawPixmap(tail, y + (bodyFm.height() - 14) / 2, LineIcons::pixmap(LineIcon::Lock, kIndigo, 14, dpr));
+            p->drawPixmap(tail, y + (bodyFm.height() - 14) / 2, MaterialIcons::pixmap(u"lock", kIndigo, 14, dpr));
             p->setPen(kIndigo);
             p->drawText(QRect(tail + 18, y, right - tail - 18, bodyFm.height()), Qt::AlignVCenter | Qt::AlignLeft,
                         QStringLiteral("Mobile Protected"));
@@ -170,7 +169,7 @@ void UnifiedRecordDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     QPainterPath tonal;
     tonal.addRoundedRect(QRectF(button), 16, 16);
     p->fillPath(tonal, AppTheme::withOpacity(dark, 0.14));
-    p->drawPixmap(button.left() + 14, button.center().y() - 9, RecordIcons::pixmap(RecordIcon::History, dark, 18, dpr));
+    p->drawPixmap(button.left() + 14, button.center().y() - 9, MaterialIcons::pixmap(u"history", dark, 18, dpr));
     p->setFont(actionFont);
     p->setPen(dark);
     p->drawText(button.adjusted(14 + 18 + 6, 0, -14, 0), Qt::AlignVCenter | Qt::AlignLeft, action);

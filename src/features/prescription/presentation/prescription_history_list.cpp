@@ -1,7 +1,7 @@
 #include "features/prescription/presentation/prescription_history_list.h"
 
 #include "core/theme/app_theme.h"
-#include "features/prescription/presentation/prescription_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -214,7 +214,7 @@ void PrescriptionCardDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const int contentWidth = iconSize + 6 + bm.horizontalAdvance(label);
     const int x = button.center().x() - contentWidth / 2;
     painter->drawPixmap(QPoint(x, button.center().y() - iconSize / 2),
-                        PrescriptionIcons::pixmap(PrescriptionIcon::Receipt, c.primary, iconSize, painter->device()->devicePixelRatioF()));
+                        MaterialIcons::pixmap(u"receipt_long", c.primary, iconSize, painter->device()->devicePixelRatioF()));
     painter->setFont(buttonFont);
     painter->setPen(c.primary);
     painter->drawText(QRect(x + iconSize + 6, button.top(), contentWidth, button.height()), Qt::AlignLeft | Qt::AlignVCenter, label);

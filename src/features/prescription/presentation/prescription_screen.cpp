@@ -20,7 +20,7 @@
 #include "features/prescription/data/prescription_repository.h"
 #include "features/prescription/presentation/add_medicine_dialog.h"
 #include "features/prescription/presentation/prescription_history_list.h"
-#include "features/prescription/presentation/prescription_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/prescription/presentation/remedy_result_list.h"
 #include "features/prescription/presentation/rich_billing_dialog.h"
 
@@ -54,14 +54,14 @@ QLabel* plain(const QString& text, QWidget* parent, const QString& textStyle = {
 }
 
 // A large icon over a line or two, centred: the empty states.
-QWidget* emptyState(PrescriptionIcon icon, const QString& text, const QString& hint, QWidget* parent, const QString& name) {
+QWidget* emptyState(QStringView icon, const QString& text, const QString& hint, QWidget* parent, const QString& name) {
     const AppColors& c = AppTheme::current().colors;
     auto* box = new QWidget(parent);
     box->setObjectName(name);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(16, 40, 16, 40);
     layout->setSpacing(8);
-    layout->addWidget(PrescriptionIcons::label(icon, c.outlineVariant, 64, box), 0, Qt::AlignHCenter);
+    layout->addWidget(MaterialIcons::label(icon, c.outlineVariant, 64, box), 0, Qt::AlignHCenter);
     auto* main = plain(text, box, QStringLiteral("titleMedium"));
     main->setAlignment(Qt::AlignHCenter);
     main->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cssColor(c.outline)));
@@ -151,9 +151,9 @@ PrescriptionScreen::PrescriptionScreen(ServiceRegistry& services, const QString&
     tabs_->setDrawBase(true);
     tabs_->setUsesScrollButtons(false);
     tabs_->setElideMode(Qt::ElideRight);
-    tabs_->addTab(PrescriptionIcons::icon(PrescriptionIcon::Cart, c.primary, 18), QString());
-    tabs_->addTab(PrescriptionIcons::icon(PrescriptionIcon::History, c.primary, 18), QString());
-    tabs_->addTab(PrescriptionIcons::icon(PrescriptionIcon::CodeScan, c.primary, 18), QStringLiteral("Code Lookup"));
+    tabs_->addTab(MaterialIcons::icon(u"shopping_cart", c.primary, 18), QString());
+    tabs_->addTab(MaterialIcons::icon(u"history", c.primary, 18), QString());
+    tabs_->addTab(MaterialIcons::icon(u"qr_code_scanner", c.primary, 18), QStringLiteral("Code Lookup"));
     layout->addWidget(tabs_);
 
     pages_ = new QStackedWidget(this);
@@ -208,7 +208,7 @@ QWidget* PrescriptionScreen::buildCartTab() {
     search_->setObjectName(QStringLiteral("remedySearch"));
     search_->setPlaceholderText(QStringLiteral("Search and add medicine to cart..."));
     search_->setAccessibleName(QStringLiteral("Search medicine"));
-    AccessibleNames::addDecoration(search_, PrescriptionIcons::icon(PrescriptionIcon::Search, c.outline, 18));
+    AccessibleNames::addDecoration(search_, MaterialIcons::icon(u"search", c.outline, 18));
     search_->setTextMargins(0, 0, 28, 0);
     auto* searchLayout = new QHBoxLayout(search_);
     searchLayout->setContentsMargins(0, 0, 8, 0);
@@ -240,7 +240,7 @@ QWidget* PrescriptionScreen::buildCartTab() {
     cartStack_ = new QStackedWidget(page);
     cartStack_->setObjectName(QStringLiteral("cartStack"));
     cartStack_->addWidget(ringPage(cartStack_));
-    cartStack_->addWidget(emptyState(PrescriptionIcon::Cart, QStringLiteral("Cart is empty."), QStringLiteral("Search for a medicine above to add it."),
+    cartStack_->addWidget(emptyState(u"shopping_cart", QStringLiteral("Cart is empty."), QStringLiteral("Search for a medicine above to add it."),
                                      cartStack_, QStringLiteral("cartEmpty")));
     auto* scroll = new QScrollArea(cartStack_);
     scroll->setObjectName(QStringLiteral("cartScroll"));
@@ -300,7 +300,7 @@ QWidget* PrescriptionScreen::buildCartTab() {
     checkout_ = new ProgressButton(QString(), footer_);
     checkout_->setObjectName(QStringLiteral("checkoutButton"));
     checkout_->setProperty("variant", QStringLiteral("filled"));
-    checkout_->setIdleIcon(PrescriptionIcons::icon(PrescriptionIcon::Send, c.onPrimary, 18));
+    checkout_->setIdleIcon(MaterialIcons::icon(u"send", c.onPrimary, 18));
     checkout_->setBusyText(QStringLiteral("Sending..."));
     footer->addWidget(checkout_);
     connect(checkout_, &QPushButton::clicked, this, [this] { fireAndForget(checkout()); });
@@ -367,7 +367,7 @@ QWidget* PrescriptionScreen::buildCartItem(const Json& line, QWidget* parent) {
     top->addLayout(names, 1);
     auto* remove = new QToolButton(card);
     remove->setObjectName(QStringLiteral("removeCartLine"));
-    remove->setIcon(PrescriptionIcons::icon(PrescriptionIcon::Delete, c.error, 20));
+    remove->setIcon(MaterialIcons::icon(u"delete", c.error, 20));
     remove->setAutoRaise(true);
     remove->setToolTip(QStringLiteral("Remove"));
     remove->setAccessibleName(QStringLiteral("Remove ") + json::str(line, "remedy_name"));
@@ -580,7 +580,7 @@ QWidget* PrescriptionScreen::buildHistoryTab() {
     page->setObjectName(QStringLiteral("historyTab"));
     historyStack_ = new QStackedWidget(page);
     historyStack_->addWidget(ringPage(historyStack_));
-    historyStack_->addWidget(emptyState(PrescriptionIcon::Receipt, QStringLiteral("No prescriptions yet."), QString(), historyStack_,
+    historyStack_->addWidget(emptyState(u"receipt_long", QStringLiteral("No prescriptions yet."), QString(), historyStack_,
                                         QStringLiteral("historyEmpty")));
     historyModel_ = new PrescriptionHistoryModel(this);
     historyView_ = new PrescriptionHistoryView(historyModel_, historyStack_);
@@ -655,7 +655,7 @@ QWidget* PrescriptionScreen::buildLookupTab() {
     lookupField_->setPlaceholderText(QStringLiteral("Enter medicine batch code"));
     lookupField_->setAccessibleName(QStringLiteral("Medicine code"));
     lookupField_->setInputMethodHints(Qt::ImhPreferUppercase);
-    AccessibleNames::addDecoration(lookupField_, PrescriptionIcons::icon(PrescriptionIcon::Code, c.outline, 18));
+    AccessibleNames::addDecoration(lookupField_, MaterialIcons::icon(u"qr_code", c.outline, 18));
     row->addWidget(lookupField_, 1);
     lookupButton_ = new ProgressButton(QStringLiteral("Look Up"), col);
     lookupButton_->setObjectName(QStringLiteral("lookupButton"));
@@ -674,7 +674,7 @@ QWidget* PrescriptionScreen::buildLookupTab() {
     foundLayout->setContentsMargins(14, 12, 14, 12);
     foundLayout->setSpacing(6);
     auto* foundHead = new QHBoxLayout();
-    foundHead->addWidget(PrescriptionIcons::label(PrescriptionIcon::Check, kDarkGreen, 20, found));
+    foundHead->addWidget(MaterialIcons::label(u"check", kDarkGreen, 20, found));
     auto* foundTitle = plain(QStringLiteral("Remedy Found"), found);
     foundTitle->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(kDarkGreen.name()));
     foundHead->addWidget(foundTitle, 1);
@@ -702,7 +702,7 @@ QWidget* PrescriptionScreen::buildLookupTab() {
     missing->setStyleSheet(QStringLiteral("QFrame#lookupMissing { background: #FFF3E0; border: 1px solid #FFCC80; border-radius: 10px; }"));
     auto* missingLayout = new QHBoxLayout(missing);
     missingLayout->setContentsMargins(14, 10, 14, 10);
-    missingLayout->addWidget(PrescriptionIcons::label(PrescriptionIcon::Info, kOrange, 20, missing));
+    missingLayout->addWidget(MaterialIcons::label(u"info", kOrange, 20, missing));
     missingLayout->addWidget(plain(QStringLiteral("No remedy found for that code."), missing), 1);
     lookupMissing_ = missing;
     page.layout->addWidget(missing);

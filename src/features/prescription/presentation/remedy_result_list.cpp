@@ -1,7 +1,7 @@
 #include "features/prescription/presentation/remedy_result_list.h"
 
 #include "core/theme/app_theme.h"
-#include "features/prescription/presentation/prescription_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -60,7 +60,7 @@ void RemedyResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->drawText(QRect(text.left(), text.top() + nameMetrics.height(), text.width(), smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       smallMetrics.elidedText(index.data(RemedyResultModel::AbbreviationRole).toString(), Qt::ElideRight, text.width()));
     const bool inCart = index.data(RemedyResultModel::InCartRole).toBool();
-    const QPixmap icon = PrescriptionIcons::pixmap(inCart ? PrescriptionIcon::Check : PrescriptionIcon::Add, c.primary, iconSize,
+    const QPixmap icon = MaterialIcons::pixmap(inCart ? u"check" : u"add", c.primary, iconSize,
                                                    painter->device() ? painter->device()->devicePixelRatioF() : 2.0);
     painter->drawPixmap(QPoint(r.right() - iconSize - 12, r.center().y() - iconSize / 2), icon);
     painter->setPen(c.outlineVariant);

@@ -2,11 +2,10 @@
 
 #include "core/platform/platform_services.h"
 #include "core/widgets/flow_layout.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/prescription/data/invoice_text.h"
 #include "features/prescription/data/prescription_records.h"
-#include "features/prescription/presentation/prescription_icons.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -296,7 +295,7 @@ void RichBillingDialog::buildInvoice(const Json& sheet) {
         QFrame* notesBox = box(body, QStringLiteral("invoiceNotes"), QStringLiteral("#FFF8E1"), QStringLiteral("#FFE082"));
         auto* notesLayout = new QHBoxLayout(notesBox);
         notesLayout->setContentsMargins(12, 10, 12, 10);
-        notesLayout->addWidget(LineIcons::label(LineIcon::MedicalInfo, QColor(0xFF, 0x8F, 0x00), 18, notesBox), 0, Qt::AlignTop);
+        notesLayout->addWidget(MaterialIcons::label(u"info", QColor(0xFF, 0x8F, 0x00), 18, notesBox), 0, Qt::AlignTop);
         notesLayout->addWidget(text(notes, QStringLiteral("color: #5D4037; font-size: 12px;"), notesBox, QStringLiteral("invoiceNotesText")), 1);
         column->addWidget(notesBox);
     }
@@ -304,7 +303,7 @@ void RichBillingDialog::buildInvoice(const Json& sheet) {
         QFrame* followUp = box(body, QStringLiteral("invoiceFollowUp"), css(kTealLight));
         auto* followLayout = new QHBoxLayout(followUp);
         followLayout->setContentsMargins(12, 10, 12, 10);
-        followLayout->addWidget(LineIcons::label(LineIcon::Calendar, kTeal, 18, followUp));
+        followLayout->addWidget(MaterialIcons::label(u"calendar_today", kTeal, 18, followUp));
         followLayout->addWidget(text(QStringLiteral("Next appointment in %1 days").arg(value("follow_up_days")),
                                      QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(css(kTealDark)), followUp,
                                      QStringLiteral("invoiceFollowUpText")),
@@ -367,7 +366,7 @@ void RichBillingDialog::buildInvoice(const Json& sheet) {
     close->setObjectName(QStringLiteral("billingClose"));
     close->setProperty("variant", QStringLiteral("text"));
     buttons->addWidget(close);
-    auto* copy = new QPushButton(PrescriptionIcons::icon(PrescriptionIcon::Copy, Qt::white, 18), QStringLiteral("Copy to Print"), this);
+    auto* copy = new QPushButton(MaterialIcons::icon(u"content_copy", Qt::white, 18), QStringLiteral("Copy to Print"), this);
     copy->setObjectName(QStringLiteral("copyToPrint"));
     copy->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; padding: 8px 16px; font-weight: 600; }"
                                        "QPushButton:hover { background: %2; }")

@@ -9,13 +9,12 @@
 #include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "features/cases/presentation/searchable_dropdown_field.h"
 #include "features/repertorization/data/repertorization_repository.h"
 #include "features/repertorization/presentation/repertorization_provider.h"
-#include "features/repertorization/presentation/repertory_icons.h"
 #include "features/repertorization/presentation/repertory_sheets.h"
 #include "features/repertorization/presentation/rubric_list.h"
 
@@ -238,8 +237,8 @@ RepertorizationPanel::RepertorizationPanel(ServiceRegistry& services, const QStr
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("repertoryTabs"));
     tabs_->setFixedHeight(kTabAreaHeight);
-    tabs_->addTab(buildBrowseTab(), RepertoryIcons::icon(RepertoryIcon::Tree, c.primary, 18), QStringLiteral("Browse"));
-    tabs_->addTab(buildSearchTab(), RepertoryIcons::icon(RepertoryIcon::Search, c.primary, 18), QStringLiteral("Search"));
+    tabs_->addTab(buildBrowseTab(), MaterialIcons::icon(u"account_tree", c.primary, 18), QStringLiteral("Browse"));
+    tabs_->addTab(buildSearchTab(), MaterialIcons::icon(u"search", c.primary, 18), QStringLiteral("Search"));
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         // The search tab is for typing: its field takes the focus as soon as it shows.
         if (index == 1) FormKeys::focusNow(searchField_);
@@ -257,18 +256,18 @@ RepertorizationPanel::RepertorizationPanel(ServiceRegistry& services, const QStr
     getRemedies_ = new ProgressButton(QStringLiteral("Get Remedies"), this);
     getRemedies_->setObjectName(QStringLiteral("getRemediesButton"));
     getRemedies_->setProperty("variant", QStringLiteral("filled"));
-    getRemedies_->setIdleIcon(RepertoryIcons::icon(RepertoryIcon::Flask, Qt::white, 18));
+    getRemedies_->setIdleIcon(MaterialIcons::icon(u"science", Qt::white, 18));
     getRemedies_->setBusyText(QStringLiteral("Searching..."));
     aiAssistance_ = new ProgressButton(QStringLiteral("AI Assistance"), this);
     aiAssistance_->setObjectName(QStringLiteral("aiAssistanceButton"));
     aiAssistance_->setProperty("variant", QStringLiteral("filled"));
     aiAssistance_->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: white; }").arg(kPurple.name()));
-    aiAssistance_->setIdleIcon(RepertoryIcons::icon(RepertoryIcon::Sparkle, Qt::white, 18));
+    aiAssistance_->setIdleIcon(MaterialIcons::icon(u"auto_awesome", Qt::white, 18));
     aiAssistance_->setBusyText(QStringLiteral("AI Thinking..."));
     buttons->addWidget(getRemedies_, 1);
     buttons->addWidget(aiAssistance_, 1);
     layout->addLayout(buttons);
-    reanalyze_ = new QPushButton(LineIcons::icon(LineIcon::Refresh, kPurple, 18), QStringLiteral("Re-analyze current case details"), this);
+    reanalyze_ = new QPushButton(MaterialIcons::icon(u"refresh", kPurple, 18), QStringLiteral("Re-analyze current case details"), this);
     reanalyze_->setObjectName(QStringLiteral("reanalyzeButton"));
     reanalyze_->setProperty("variant", QStringLiteral("text"));
     layout->addWidget(reanalyze_, 0, Qt::AlignRight);
@@ -280,7 +279,7 @@ RepertorizationPanel::RepertorizationPanel(ServiceRegistry& services, const QStr
     hintBox->setStyleSheet(QStringLiteral("QFrame#hintBox { background: %1; border-radius: 8px; }").arg(css(hintFill)));
     auto* hintLayout = new QHBoxLayout(hintBox);
     hintLayout->setContentsMargins(10, 8, 10, 8);
-    hintLayout->addWidget(LineIcons::label(LineIcon::Bulb, c.primary, 18, hintBox), 0, Qt::AlignTop);
+    hintLayout->addWidget(MaterialIcons::label(u"lightbulb", c.primary, 18, hintBox), 0, Qt::AlignTop);
     hint_ = plain(QString(), "bodySmall", hintBox, QStringLiteral("hintText"));
     hint_->setWordWrap(true);
     hintLayout->addWidget(hint_, 1);
@@ -353,7 +352,7 @@ QWidget* RepertorizationPanel::buildAuthorHeader() {
     auto* layout = new QHBoxLayout(authorHeader_);
     layout->setContentsMargins(14, 10, 10, 10);
     layout->setSpacing(10);
-    layout->addWidget(LineIcons::label(LineIcon::Book, c.primary, 24, authorHeader_));
+    layout->addWidget(MaterialIcons::label(u"menu_book", c.primary, 24, authorHeader_));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     auto* top = new QHBoxLayout();
@@ -372,7 +371,7 @@ QWidget* RepertorizationPanel::buildAuthorHeader() {
     authorTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(css(c.onSurfaceVariant)));
     texts->addWidget(authorTitle_);
     layout->addLayout(texts, 1);
-    auto* change = new QPushButton(RepertoryIcons::icon(RepertoryIcon::Swap, c.primary, 18), QStringLiteral("Change Author"), authorHeader_);
+    auto* change = new QPushButton(MaterialIcons::icon(u"swap_horiz", c.primary, 18), QStringLiteral("Change Author"), authorHeader_);
     change->setObjectName(QStringLiteral("changeAuthorButton"));
     change->setProperty("variant", QStringLiteral("outlined"));
     layout->addWidget(change, 0, Qt::AlignVCenter);
@@ -409,10 +408,7 @@ QWidget* RepertorizationPanel::buildBrowseTab() {
     layout->setContentsMargins(8, 10, 8, 4);
     layout->setSpacing(8);
 
-    const auto treeIcon = [](const QColor& color, int size, qreal dpr) {
-        return RepertoryIcons::pixmap(RepertoryIcon::Tree, color, size, dpr);
-    };
-    chapterPicker_ = new SearchableDropdownField(QStringLiteral("Body Part / Chapter"), treeIcon, {}, std::nullopt, tab);
+    chapterPicker_ = new SearchableDropdownField(QStringLiteral("Body Part / Chapter"), u"account_tree", {}, std::nullopt, tab);
     chapterPicker_->setObjectName(QStringLiteral("chapterPicker"));
     layout->addWidget(chapterPicker_);
     connect(chapterPicker_, &SearchableDropdownField::valueChosen, this, [this](const QString& chapter) {
@@ -437,7 +433,7 @@ QWidget* RepertorizationPanel::buildBrowseTab() {
 
     filterField_ = new QLineEdit(tab);
     filterField_->setObjectName(QStringLiteral("filterField"));
-    AccessibleNames::addDecoration(filterField_, RepertoryIcons::icon(RepertoryIcon::Filter, c.onSurfaceVariant, 18));
+    AccessibleNames::addDecoration(filterField_, MaterialIcons::icon(u"filter_list", c.onSurfaceVariant, 18));
     layout->addWidget(filterField_);
     connect(filterField_, &QLineEdit::textChanged, this, [this](const QString& text) { state_.setFilterText(text); });
 
@@ -505,7 +501,7 @@ void RepertorizationPanel::rebuildBreadcrumbs() {
     clearLayout(layout);
     const AppColors& c = AppTheme::current().colors;
     for (int i = 0; i < static_cast<int>(crumbs.size()); ++i) {
-        if (i > 0) layout->addWidget(RepertoryIcons::label(RepertoryIcon::ChevronRight, c.onSurfaceVariant, 16, breadcrumbHost_));
+        if (i > 0) layout->addWidget(MaterialIcons::label(u"chevron_right", c.onSurfaceVariant, 16, breadcrumbHost_));
         const bool last = i == static_cast<int>(crumbs.size()) - 1;
         if (last) {
             auto* current = plain(crumbs[static_cast<std::size_t>(i)], "labelLarge", breadcrumbHost_, QStringLiteral("breadcrumbCurrent"));
@@ -565,7 +561,7 @@ QWidget* RepertorizationPanel::buildSearchTab() {
     searchField_ = new QLineEdit(tab);
     searchField_->setObjectName(QStringLiteral("searchField"));
     searchField_->setClearButtonEnabled(true);
-    AccessibleNames::addDecoration(searchField_, RepertoryIcons::icon(RepertoryIcon::Search, c.onSurfaceVariant, 18));
+    AccessibleNames::addDecoration(searchField_, MaterialIcons::icon(u"search", c.onSurfaceVariant, 18));
     layout->addWidget(searchField_);
 
     searchDebounce_ = new QTimer(this);
@@ -638,7 +634,7 @@ QWidget* RepertorizationPanel::buildSearchTab() {
     idle->setObjectName(QStringLiteral("searchIdle"));
     auto* idleLayout = new QVBoxLayout(idle);
     idleLayout->addStretch(1);
-    idleLayout->addWidget(RepertoryIcons::label(RepertoryIcon::Search, c.primary, 40, idle), 0, Qt::AlignHCenter);
+    idleLayout->addWidget(MaterialIcons::label(u"search", c.primary, 40, idle), 0, Qt::AlignHCenter);
     auto* idleTitle = plain(QStringLiteral("Search all 54,129 rubrics of the complete classical repertory"), "titleSmall", idle);
     idleTitle->setAlignment(Qt::AlignCenter);
     idleTitle->setWordWrap(true);
@@ -654,7 +650,7 @@ QWidget* RepertorizationPanel::buildSearchTab() {
     noMatch->setObjectName(QStringLiteral("searchNoMatch"));
     auto* noMatchLayout = new QVBoxLayout(noMatch);
     noMatchLayout->addStretch(1);
-    noMatchLayout->addWidget(RepertoryIcons::label(RepertoryIcon::SearchOff, c.onSurfaceVariant, 40, noMatch), 0, Qt::AlignHCenter);
+    noMatchLayout->addWidget(MaterialIcons::label(u"search_off", c.onSurfaceVariant, 40, noMatch), 0, Qt::AlignHCenter);
     noMatchText_ = plain(QString(), "titleSmall", noMatch, QStringLiteral("noMatchText"));
     noMatchText_->setAlignment(Qt::AlignCenter);
     noMatchText_->setWordWrap(true);
@@ -745,7 +741,7 @@ QWidget* RepertorizationPanel::buildTray() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto* head = new QHBoxLayout();
-    head->addWidget(LineIcons::label(LineIcon::Checklist, c.primary, 20, tray));
+    head->addWidget(MaterialIcons::label(u"checklist", c.primary, 20, tray));
     trayHeader_ = plain(QString(), "titleSmall", tray, QStringLiteral("trayHeader"));
     head->addWidget(trayHeader_, 1);
     layout->addLayout(head);
@@ -814,7 +810,7 @@ void RepertorizationPanel::syncTray() {
             connect(button, &QAbstractButton::clicked, this, [this, id, weight] { run(state_.updateWeight(clinicId_, caseId_, id, weight)); });
             layout->addWidget(button);
         }
-        auto* remove = new QPushButton(LineIcons::icon(LineIcon::Close, c.onSurfaceVariant, 18), QString(), row);
+        auto* remove = new QPushButton(MaterialIcons::icon(u"close", c.onSurfaceVariant, 18), QString(), row);
         remove->setObjectName(QStringLiteral("removeRubric"));
         remove->setToolTip(QStringLiteral("Remove from the case"));
         remove->setProperty("variant", QStringLiteral("text"));
@@ -986,7 +982,7 @@ QWidget* RepertorizationPanel::remedyCard(const Json& entry, int rank, bool open
                 layout->addWidget(line);
             }
         }
-        auto* add = new QPushButton(RepertoryIcons::icon(RepertoryIcon::Receipt, c.onPrimary, 18),
+        auto* add = new QPushButton(MaterialIcons::icon(u"receipt_long", c.onPrimary, 18),
                                     buttonText(QStringLiteral("Add %1 to Prescription").arg(json::str(remedy, "abbreviation"))), card);
         add->setObjectName(QStringLiteral("addRankedRemedy"));
         add->setProperty("variant", QStringLiteral("filled"));
@@ -1007,7 +1003,7 @@ QWidget* RepertorizationPanel::aiView(const Json& result) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto* head = new QHBoxLayout();
-    head->addWidget(RepertoryIcons::label(RepertoryIcon::Sparkle, kPurple, 22, view));
+    head->addWidget(MaterialIcons::label(u"auto_awesome", kPurple, 22, view));
     auto* title = plain(QStringLiteral("AI's Independent Opinion"), "titleMedium", view, QStringLiteral("aiTitle"));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(kPurple.name()));
     head->addWidget(title, 1);
@@ -1032,7 +1028,7 @@ QWidget* RepertorizationPanel::aiView(const Json& result) {
                                    : QStringLiteral("QFrame#aiSummary { background: #F3E5F5; border: 1px solid #CE93D8; border-radius: 10px; }"));
         auto* boxLayout = new QHBoxLayout(box);
         boxLayout->setContentsMargins(10, 8, 10, 8);
-        boxLayout->addWidget(LineIcons::label(LineIcon::Bulb, warning ? QColor(0xEF, 0x6C, 0x00) : kPurple, 20, box), 0, Qt::AlignTop);
+        boxLayout->addWidget(MaterialIcons::label(u"lightbulb", warning ? QColor(0xEF, 0x6C, 0x00) : kPurple, 20, box), 0, Qt::AlignTop);
         auto* text = plain(summary, "bodyMedium", box, QStringLiteral("aiSummaryText"));
         text->setWordWrap(true);
         boxLayout->addWidget(text, 1);
@@ -1069,7 +1065,7 @@ QWidget* RepertorizationPanel::opinionCard(const Json& opinion, int index) {
     nameLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(kPurple.name()));
     top->addWidget(nameLabel, 1);
     if (known) {
-        auto* check = LineIcons::label(LineIcon::CheckCircle, QColor(0x2E, 0x7D, 0x32), 20, card);
+        auto* check = MaterialIcons::label(u"check_circle", QColor(0x2E, 0x7D, 0x32), 20, card);
         check->setObjectName(QStringLiteral("aiInDatabase"));
         check->setToolTip(QStringLiteral("Available in your repertory database"));
         top->addWidget(check);
@@ -1091,7 +1087,7 @@ QWidget* RepertorizationPanel::opinionCard(const Json& opinion, int index) {
     pills->addWidget(pill(QStringLiteral("Frequency: ") + textOr(opinion, "frequency", none), QColor(0x15, 0x65, 0xC0), pillHost));
     pills->addWidget(pill(QStringLiteral("Duration: ") + textOr(opinion, "duration", none), QColor(0x28, 0x35, 0x93), pillHost));
     layout->addWidget(pillHost);
-    auto* add = new QPushButton(RepertoryIcons::icon(RepertoryIcon::Receipt, Qt::white, 18),
+    auto* add = new QPushButton(MaterialIcons::icon(u"receipt_long", Qt::white, 18),
                                 buttonText(known ? QStringLiteral("Add %1 to Prescription").arg(name) : QStringLiteral("Search & Add %1").arg(name)), card);
     add->setObjectName(QStringLiteral("aiAddButton"));
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 12px; padding: 10px; }").arg(kPurple.name()));

@@ -5,11 +5,10 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/cases/presentation/narrative_notes_form.h"
 #include "features/prescription/presentation/prescription_screen.h"
 #include "features/repertorization/presentation/repertorization_panel.h"
-#include "features/repertorization/presentation/repertory_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,9 +52,9 @@ RepertorizationScreen::RepertorizationScreen(ServiceRegistry& services, QString 
     tabs_->setDrawBase(true);
     tabs_->setUsesScrollButtons(false);
     tabs_->setElideMode(Qt::ElideRight);
-    tabs_->addTab(LineIcons::icon(LineIcon::Checklist, c.primary, 18), QStringLiteral("Case Taking"));
-    tabs_->addTab(RepertoryIcons::icon(RepertoryIcon::Tree, c.primary, 18), QStringLiteral("Rubrics && AI"));
-    tabs_->addTab(RepertoryIcons::icon(RepertoryIcon::Receipt, c.primary, 18), QStringLiteral("Prescription"));
+    tabs_->addTab(MaterialIcons::icon(u"checklist", c.primary, 18), QStringLiteral("Case Taking"));
+    tabs_->addTab(MaterialIcons::icon(u"account_tree", c.primary, 18), QStringLiteral("Rubrics && AI"));
+    tabs_->addTab(MaterialIcons::icon(u"receipt_long", c.primary, 18), QStringLiteral("Prescription"));
     layout->addWidget(tabs_);
 
     auto* banner = new QFrame(this);
@@ -63,7 +62,7 @@ RepertorizationScreen::RepertorizationScreen(ServiceRegistry& services, QString 
     banner->setStyleSheet(QStringLiteral("QFrame#draftBanner { background: #FFF3E0; border-bottom: 1px solid #FFCC80; }"));
     auto* bannerLayout = new QHBoxLayout(banner);
     bannerLayout->setContentsMargins(16, 6, 16, 6);
-    bannerLayout->addWidget(RepertoryIcons::label(RepertoryIcon::Note, QColor(0xE6, 0x51, 0x00), 16, banner));
+    bannerLayout->addWidget(MaterialIcons::label(u"sticky_note_2", QColor(0xE6, 0x51, 0x00), 16, banner));
     auto* bannerText = new QLabel(QStringLiteral("Draft • continue building the case"), banner);
     bannerText->setTextFormat(Qt::PlainText);
     bannerText->setProperty("textStyle", QStringLiteral("labelMedium"));
@@ -97,7 +96,7 @@ RepertorizationScreen::RepertorizationScreen(ServiceRegistry& services, QString 
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(20, 20, 20, 20);
     cardLayout->setSpacing(10);
-    cardLayout->addWidget(RepertoryIcons::label(RepertoryIcon::Receipt, c.primary, 32, card));
+    cardLayout->addWidget(MaterialIcons::label(u"receipt_long", c.primary, 32, card));
     auto* heading = new QLabel(QStringLiteral("Prescription & Dispensary Dispatch"), card);
     heading->setTextFormat(Qt::PlainText);
     heading->setProperty("textStyle", QStringLiteral("titleLarge"));
@@ -110,7 +109,7 @@ RepertorizationScreen::RepertorizationScreen(ServiceRegistry& services, QString 
     text->setWordWrap(true);
     text->setProperty("textStyle", QStringLiteral("bodyMedium"));
     cardLayout->addWidget(text);
-    auto* open = new QPushButton(LineIcons::icon(LineIcon::OpenInNew, c.onPrimary, 18), QStringLiteral("Open Prescription Editor"), card);
+    auto* open = new QPushButton(MaterialIcons::icon(u"open_in_new", c.onPrimary, 18), QStringLiteral("Open Prescription Editor"), card);
     open->setObjectName(QStringLiteral("openPrescriptionEditor"));
     open->setProperty("variant", QStringLiteral("filled"));
     cardLayout->addWidget(open);

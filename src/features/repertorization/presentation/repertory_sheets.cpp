@@ -3,8 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
-#include "features/repertorization/presentation/repertory_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -97,7 +96,7 @@ QCoro::Task<std::optional<int>> chooseAuthor(QWidget* anyWidgetInWindow, const s
     layout->setContentsMargins(20, 4, 20, 16);
     layout->setSpacing(6);
     auto* head = new QHBoxLayout();
-    head->addWidget(LineIcons::label(LineIcon::Book, AppTheme::current().colors.primary, 22, content));
+    head->addWidget(MaterialIcons::label(u"menu_book", AppTheme::current().colors.primary, 22, content));
     head->addWidget(plainLabel(QStringLiteral("Select Classical Author / Repertory"), "titleMedium", content), 1);
     layout->addLayout(head);
     auto* line = plainLabel(QStringLiteral("Browse & search rubrics from specific classical masters"), "bodySmall", content);

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/repertorization/presentation/repertorization_provider.h"
-#include "features/repertorization/presentation/repertory_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -160,7 +160,7 @@ void RubricRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     int right = row.right() - kPad;
     const int cy = row.center().y();
     if (!search && rubric->hasChildren()) {
-        const QPixmap chevron = RepertoryIcons::pixmap(RepertoryIcon::ChevronRight, c.onSurfaceVariant, 16, p->device()->devicePixelRatioF());
+        const QPixmap chevron = MaterialIcons::pixmap(u"chevron_right", c.onSurfaceVariant, 16, p->device()->devicePixelRatioF());
         p->drawPixmap(right - 16, cy - 8, chevron);
         right -= 18;
         p->setFont(small);

@@ -159,9 +159,9 @@ ReportsScreen::ReportsScreen(ServiceRegistry& services, QString clinicId, QWidge
     refDate_ = clock_.nowUtc().toLocalTime().date();
     const AppColors& c = AppTheme::current().colors;
     AdminUi::Page page = AdminUi::page(this, QStringLiteral("Sales Reports"), 820, false);
-    QToolButton* pdf = AdminUi::barButton(page.bar, LineIcon::FileDownload, QStringLiteral("Download PDF"), QStringLiteral("downloadPdf"));
-    QToolButton* excel = AdminUi::barButton(page.bar, LineIcon::Download, QStringLiteral("Download Excel"), QStringLiteral("downloadExcel"));
-    QToolButton* refresh = AdminUi::barButton(page.bar, LineIcon::Refresh, QStringLiteral("Refresh"), QStringLiteral("refreshButton"));
+    QToolButton* pdf = AdminUi::barButton(page.bar, u"file_download", QStringLiteral("Download PDF"), QStringLiteral("downloadPdf"));
+    QToolButton* excel = AdminUi::barButton(page.bar, u"download", QStringLiteral("Download Excel"), QStringLiteral("downloadExcel"));
+    QToolButton* refresh = AdminUi::barButton(page.bar, u"refresh", QStringLiteral("Refresh"), QStringLiteral("refreshButton"));
 
     // Header band: the periods, the range and the date picker.
     auto* header = new QWidget(this);
@@ -207,7 +207,7 @@ ReportsScreen::ReportsScreen(ServiceRegistry& services, QString clinicId, QWidge
     range_->setStyleSheet(QStringLiteral("font-weight: 600;"));
     rangeRow->addWidget(range_, 1);
     pickDate_ = AdminUi::outlinedButton(QStringLiteral("Pick date"), header, QStringLiteral("pickDate"));
-    pickDate_->setIcon(LineIcons::icon(LineIcon::Calendar, c.primary, 16));
+    pickDate_->setIcon(MaterialIcons::icon(u"calendar_today", c.primary, 16));
     rangeRow->addWidget(pickDate_);
     headerLayout->addLayout(rangeRow);
     range_->hide();
@@ -241,25 +241,25 @@ ReportsScreen::ReportsScreen(ServiceRegistry& services, QString clinicId, QWidge
     struct Stat {
         const char* key;
         QString label;
-        LineIcon icon;
+        QStringView icon;
         QColor accent;
     };
     const QList<Stat> stats = {
-        {"grand_total", QStringLiteral("Grand Total"), LineIcon::Shield, c.primary},
-        {"total_transactions", QStringLiteral("Transactions"), LineIcon::Checklist, c.secondary},
-        {"consultation_revenue", QStringLiteral("Consultation"), LineIcon::MedicalServices, AdminUi::kTeal},
-        {"medicine_revenue", QStringLiteral("Medicine"), LineIcon::MedicalInfo, QColor(0x15, 0x65, 0xC0)},
-        {"gst_collected", QStringLiteral("GST Collected"), LineIcon::Verified, QColor(0x6A, 0x1B, 0x9A)},
-        {"discount_given", QStringLiteral("Discount Given"), LineIcon::Gift, QColor(0xAD, 0x14, 0x57)},
-        {"pending_total", QStringLiteral("Pending"), LineIcon::Warning, AdminUi::kOrange},
-        {"paid_total", QStringLiteral("Paid"), LineIcon::CheckCircle, AdminUi::kGreen},
+        {"grand_total", QStringLiteral("Grand Total"), u"shield", c.primary},
+        {"total_transactions", QStringLiteral("Transactions"), u"checklist", c.secondary},
+        {"consultation_revenue", QStringLiteral("Consultation"), u"medical_services", AdminUi::kTeal},
+        {"medicine_revenue", QStringLiteral("Medicine"), u"medical_information", QColor(0x15, 0x65, 0xC0)},
+        {"gst_collected", QStringLiteral("GST Collected"), u"verified", QColor(0x6A, 0x1B, 0x9A)},
+        {"discount_given", QStringLiteral("Discount Given"), u"card_giftcard", QColor(0xAD, 0x14, 0x57)},
+        {"pending_total", QStringLiteral("Pending"), u"warning", AdminUi::kOrange},
+        {"paid_total", QStringLiteral("Paid"), u"check_circle", AdminUi::kGreen},
     };
     for (int n = 0; n < stats.size(); ++n) {
         const Stat& s = stats.at(n);
         QVBoxLayout* l = nullptr;
         QFrame* cardFrame = AdminUi::card(host, &l, QStringLiteral("stat_") + QLatin1String(s.key), 14);
         l->setSpacing(4);
-        l->addWidget(LineIcons::label(s.icon, s.accent, 22, cardFrame));
+        l->addWidget(MaterialIcons::label(s.icon, s.accent, 22, cardFrame));
         auto* value = new QLabel(cardFrame);
         value->setObjectName(QStringLiteral("value_") + QLatin1String(s.key));
         value->setTextFormat(Qt::PlainText);

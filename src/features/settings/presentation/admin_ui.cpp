@@ -86,12 +86,12 @@ Page page(QWidget* screen, const QString& titleText, int maxWidth, bool addScrol
     return out;
 }
 
-QToolButton* barButton(AppBar* bar, LineIcon icon, const QString& tip, const QString& objectName) {
+QToolButton* barButton(AppBar* bar, QStringView icon, const QString& tip, const QString& objectName) {
     auto* button = new QToolButton();
     button->setObjectName(objectName);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
-    button->setIcon(LineIcons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 22));
+    button->setIcon(MaterialIcons::icon(icon, AppTheme::current().colors.onSurfaceVariant, 22));
     button->setIconSize(QSize(22, 22));
     bar->addAction(button);
     return button;
@@ -150,13 +150,13 @@ QLabel* note(const QString& text, QWidget* parent, const QString& objectName) {
     return label;
 }
 
-QWidget* sectionHeading(LineIcon icon, const QString& text, QWidget* parent) {
+QWidget* sectionHeading(QStringView icon, const QString& text, QWidget* parent) {
     const AppColors& c = AppTheme::current().colors;
     auto* row = new QWidget(parent);
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(0, 4, 0, 0);
     l->setSpacing(8);
-    l->addWidget(LineIcons::label(icon, c.primary, 20, row));
+    l->addWidget(MaterialIcons::label(icon, c.primary, 20, row));
     auto* label = new QLabel(text, row);
     label->setTextFormat(Qt::PlainText);
     label->setProperty("textStyle", QStringLiteral("titleSmall"));

@@ -2,7 +2,7 @@
 
 #include "core/json/json_util.h"
 #include "core/widgets/fit_list_view.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -62,7 +62,7 @@ Page page(QWidget* screen, const QString& title, int maxWidth = 760, bool addScr
 // A scroll area with a centred column of its own, for a page with several bodies or tabs.
 Page scrollBody(QWidget* parent, int maxWidth = 760);
 // An icon button on the page's bar; the tip is also what a screen reader says.
-QToolButton* barButton(AppBar* bar, LineIcon icon, const QString& tip, const QString& objectName);
+QToolButton* barButton(AppBar* bar, QStringView icon, const QString& tip, const QString& objectName);
 
 // A card (the theme's card frame) with a vertical layout of the given margins.
 QFrame* card(QWidget* parent, QVBoxLayout** layout, const QString& objectName = {}, int margin = 20);
@@ -76,7 +76,7 @@ QLabel* title(const QString& text, QWidget* parent, const char* textStyle = "tit
 // Grey, wrapped, plain text.
 QLabel* note(const QString& text, QWidget* parent, const QString& objectName = {});
 // An icon and a title in the theme's primary colour.
-QWidget* sectionHeading(LineIcon icon, const QString& text, QWidget* parent);
+QWidget* sectionHeading(QStringView icon, const QString& text, QWidget* parent);
 // A caption over a one-line field.
 QLineEdit* labelledField(QVBoxLayout* into, QWidget* parent, const QString& label, const QString& objectName,
                          const QString& placeholder = {});

@@ -98,7 +98,7 @@ ClinicProfileScreen::ClinicProfileScreen(ServiceRegistry& services, QString clin
     barSave_ = new ProgressButton(QStringLiteral("Save"));
     barSave_->setObjectName(QStringLiteral("barSaveButton"));
     barSave_->setProperty("variant", QStringLiteral("text"));
-    barSave_->setIdleIcon(LineIcons::icon(LineIcon::CheckCircle, c.primary, 18));
+    barSave_->setIdleIcon(MaterialIcons::icon(u"check_circle", c.primary, 18));
     barSave_->setRingColor(c.primary);
     barSave_->hide();
     page.bar->addAction(barSave_);
@@ -130,7 +130,7 @@ ClinicProfileScreen::ClinicProfileScreen(ServiceRegistry& services, QString clin
         edits_.insert(key, edit);
         return edit;
     };
-    auto section = [&](LineIcon icon, const QString& name) {
+    auto section = [&](QStringView icon, const QString& name) {
         QVBoxLayout* l = nullptr;
         col->addWidget(AdminUi::card(form, &l, {}, 18));
         l->addWidget(AdminUi::sectionHeading(icon, name, form));
@@ -148,7 +148,7 @@ ClinicProfileScreen::ClinicProfileScreen(ServiceRegistry& services, QString clin
         into->addLayout(h);
     };
 
-    QVBoxLayout* basic = section(LineIcon::City, QStringLiteral("Basic Details"));
+    QVBoxLayout* basic = section(u"location_city", QStringLiteral("Basic Details"));
     fieldFor(basic, QStringLiteral("name"));
     fieldFor(basic, QStringLiteral("display_name"));
     {
@@ -171,23 +171,23 @@ ClinicProfileScreen::ClinicProfileScreen(ServiceRegistry& services, QString clin
     fieldFor(basic, QStringLiteral("year_established"));
     fieldFor(basic, QStringLiteral("gst_number"));
 
-    QVBoxLayout* upi = section(LineIcon::Shield, QStringLiteral("UPI Payments"));
+    QVBoxLayout* upi = section(u"shield", QStringLiteral("UPI Payments"));
     fieldFor(upi, QStringLiteral("upi_id"));
     fieldFor(upi, QStringLiteral("upi_name"));
     upi->addWidget(AdminUi::note(kUpiNote, form));
 
-    QVBoxLayout* whatsapp = section(LineIcon::Chat, QStringLiteral("WhatsApp Follow-up Reminders"));
+    QVBoxLayout* whatsapp = section(u"chat", QStringLiteral("WhatsApp Follow-up Reminders"));
     fieldFor(whatsapp, QStringLiteral("whatsapp_number"));
     fieldFor(whatsapp, QStringLiteral("followup_reminder_message"));
     fieldFor(whatsapp, QStringLiteral("followup_reminder_days_before"));
     whatsapp->addWidget(AdminUi::note(kWhatsAppNote, form));
 
-    QVBoxLayout* contact = section(LineIcon::Phone, QStringLiteral("Contact"));
+    QVBoxLayout* contact = section(u"phone", QStringLiteral("Contact"));
     fieldFor(contact, QStringLiteral("phone_number"));
     fieldFor(contact, QStringLiteral("email"));
     fieldFor(contact, QStringLiteral("website"));
 
-    QVBoxLayout* address = section(LineIcon::Pin, QStringLiteral("Address"));
+    QVBoxLayout* address = section(u"location_on", QStringLiteral("Address"));
     fieldFor(address, QStringLiteral("address"));
     fieldFor(address, QStringLiteral("address_line2"));
     fieldFor(address, QStringLiteral("locality"));
@@ -200,7 +200,7 @@ ClinicProfileScreen::ClinicProfileScreen(ServiceRegistry& services, QString clin
     {
         auto* h = new QHBoxLayout();
         h->setSpacing(12);
-        h->addWidget(LineIcons::label(LineIcon::MedicalServices, c.primary, 28, doctor), 0, Qt::AlignTop);
+        h->addWidget(MaterialIcons::label(u"medical_services", c.primary, 28, doctor), 0, Qt::AlignTop);
         auto* v = new QVBoxLayout();
         v->addWidget(AdminUi::title(QStringLiteral("Doctor professional profile is separate"), doctor, "titleSmall"));
         v->addWidget(AdminUi::note(QStringLiteral("Doctor name, degree, registration, specialization, consultation fee "
@@ -215,7 +215,7 @@ ClinicProfileScreen::ClinicProfileScreen(ServiceRegistry& services, QString clin
     save_ = new ProgressButton(QStringLiteral("Save Clinic Details"), form);
     save_->setObjectName(QStringLiteral("saveClinicDetails"));
     save_->setProperty("variant", QStringLiteral("filled"));
-    save_->setIdleIcon(LineIcons::icon(LineIcon::CheckCircle, c.onPrimary, 18));
+    save_->setIdleIcon(MaterialIcons::icon(u"check_circle", c.onPrimary, 18));
     save_->setMinimumHeight(48);
     col->addWidget(save_);
     col->addStretch(1);

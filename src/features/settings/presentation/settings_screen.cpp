@@ -60,7 +60,7 @@ public:
         p->setBrush(AppTheme::withOpacity(c.primary, 0.12));
         p->drawEllipse(badge);
         p->drawPixmap(QPointF(badge.center().x() - 10, badge.center().y() - 10),
-                      LineIcons::pixmap(LineIcon::Chat, c.primary, 20, p->device()->devicePixelRatioF()));
+                      MaterialIcons::pixmap(u"chat", c.primary, 20, p->device()->devicePixelRatioF()));
         const bool shot = json::isTrue(ticket, "has_screenshot");
         const qreal left = badge.right() + 14;
         const qreal right = box.right() - (shot ? 48 : 16);
@@ -381,7 +381,7 @@ QWidget* SettingsScreen::buildClinicTab() {
     timingsSave_ = new ProgressButton(QStringLiteral("Save Working Timings"), host);
     timingsSave_->setObjectName(QStringLiteral("saveTimings"));
     timingsSave_->setProperty("variant", QStringLiteral("filled"));
-    timingsSave_->setIdleIcon(LineIcons::icon(LineIcon::CheckCircle, c.onPrimary, 18));
+    timingsSave_->setIdleIcon(MaterialIcons::icon(u"check_circle", c.onPrimary, 18));
     hours->addWidget(timingsSave_, 0, Qt::AlignLeft);
     connect(timingsSave_, &QPushButton::clicked, this, [this] { fireAndForget(saveWorkingTimings()); });
     connect(timingsRetry, &QPushButton::clicked, this, [this] { fireAndForget(loadWorkingTimings()); });
@@ -389,7 +389,7 @@ QWidget* SettingsScreen::buildClinicTab() {
     syncDays();
 
     auto* details = AdminUi::outlinedButton(QStringLiteral("Open full Clinic Details"), host, QStringLiteral("openClinicDetails"));
-    details->setIcon(LineIcons::icon(LineIcon::ArrowForward, c.primary, 18));
+    details->setIcon(MaterialIcons::icon(u"arrow_forward", c.primary, 18));
     details->setMinimumHeight(46);
     tab.column->addWidget(details);
     tab.column->addStretch(1);
@@ -464,12 +464,12 @@ QWidget* SettingsScreen::buildSupportTab() {
     AdminUi::digitsOnly(contactNumber_, 10);
     contactEmail_ = AdminUi::labelledField(form, host, QStringLiteral("Contact email *"), QStringLiteral("contactEmail"));
     attach_ = AdminUi::outlinedButton(QStringLiteral("Attach screenshot (optional)"), host, QStringLiteral("attachScreenshot"));
-    attach_->setIcon(LineIcons::icon(LineIcon::FileDownload, c.primary, 18));
+    attach_->setIcon(MaterialIcons::icon(u"file_download", c.primary, 18));
     form->addWidget(attach_, 0, Qt::AlignLeft);
     submit_ = new ProgressButton(QStringLiteral("Create Support Ticket"), host);
     submit_->setObjectName(QStringLiteral("createTicket"));
     submit_->setProperty("variant", QStringLiteral("filled"));
-    submit_->setIdleIcon(LineIcons::icon(LineIcon::ArrowForward, c.onPrimary, 18));
+    submit_->setIdleIcon(MaterialIcons::icon(u"arrow_forward", c.onPrimary, 18));
     submit_->setMinimumHeight(46);
     form->addWidget(submit_);
 
@@ -524,7 +524,7 @@ void SettingsScreen::showLogo(const QByteArray& bytes) {
         pixmap.setDevicePixelRatio(dpr);
         logoPreview_->setPixmap(pixmap);
     } else {
-        logoPreview_->setPixmap(LineIcons::pixmap(LineIcon::City, AppTheme::current().colors.onSurfaceVariant, 40,
+        logoPreview_->setPixmap(MaterialIcons::pixmap(u"location_city", AppTheme::current().colors.onSurfaceVariant, 40,
                                                   devicePixelRatioF()));
     }
     logoButton_->setText(hasLogo_ ? QStringLiteral("Replace logo") : QStringLiteral("Upload logo"));

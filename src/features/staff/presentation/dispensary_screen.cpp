@@ -13,7 +13,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/progress_ring.h"
@@ -87,11 +87,11 @@ DispensaryScreen::DispensaryScreen(ServiceRegistry& services, QString clinicId, 
     counter->setToolTip(QStringLiteral("Counter Sale"));
     counter->setText(QStringLiteral("Counter Sale"));
     counter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    counter->setIcon(LineIcons::icon(LineIcon::MedicalServices, AppTheme::current().colors.onSurface));
+    counter->setIcon(MaterialIcons::icon(u"medical_services", AppTheme::current().colors.onSurface));
     auto* refresh = new QToolButton(bar_);
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setIcon(LineIcons::icon(LineIcon::Refresh, AppTheme::current().colors.onSurface));
+    refresh->setIcon(MaterialIcons::icon(u"refresh", AppTheme::current().colors.onSurface));
     bar_->addAction(counter);
     bar_->addAction(refresh);
     root->addWidget(bar_);
@@ -110,9 +110,9 @@ DispensaryScreen::DispensaryScreen(ServiceRegistry& services, QString clinicId, 
     buildOrders(ordersPage);
     buildLookup(lookupPage);
     const QColor iconColor = AppTheme::current().colors.onSurfaceVariant;
-    tabs_->addTab(incoming, LineIcons::icon(LineIcon::Bell, iconColor, 16), QString());
-    tabs_->addTab(ordersPage, LineIcons::icon(LineIcon::Checklist, iconColor, 16), QString());
-    tabs_->addTab(lookupPage, LineIcons::icon(LineIcon::Pin, iconColor, 16), QStringLiteral("Lookup"));
+    tabs_->addTab(incoming, MaterialIcons::icon(u"notifications", iconColor, 16), QString());
+    tabs_->addTab(ordersPage, MaterialIcons::icon(u"checklist", iconColor, 16), QString());
+    tabs_->addTab(lookupPage, MaterialIcons::icon(u"location_on", iconColor, 16), QStringLiteral("Lookup"));
     root->addWidget(tabs_, 1);
 
     connect(counter, &QToolButton::clicked, this, [this] { fireAndForget(openCounterSale()); });
@@ -211,7 +211,7 @@ void DispensaryScreen::buildLookup(QWidget* page) {
     codeField_ = new QLineEdit(page);
     codeField_->setObjectName(QStringLiteral("lookupCode"));
     codeField_->setPlaceholderText(QStringLiteral("RX-XXXXXX"));
-    AccessibleNames::addDecoration(codeField_, LineIcons::icon(LineIcon::Checklist, AppTheme::current().colors.onSurfaceVariant));
+    AccessibleNames::addDecoration(codeField_, MaterialIcons::icon(u"checklist", AppTheme::current().colors.onSurfaceVariant));
     codeField_->setInputMethodHints(Qt::ImhUppercaseOnly);
     layout->addWidget(codeField_);
     lookupButton_ = new ProgressButton(QStringLiteral("Look Up"), page);

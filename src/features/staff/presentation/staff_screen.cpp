@@ -61,7 +61,7 @@ public:
         p->setPen(Qt::NoPen);
         p->setBrush(AppTheme::withOpacity(role.color, 0.14));
         p->drawEllipse(avatar);
-        p->drawPixmap(QPointF(avatar.center().x() - 11, avatar.center().y() - 11), LineIcons::pixmap(role.icon, role.color, 22, dpr));
+        p->drawPixmap(QPointF(avatar.center().x() - 11, avatar.center().y() - 11), MaterialIcons::pixmap(role.icon, role.color, 22, dpr));
 
         const bool menu = StaffScreen::offersMenu(m);
         const qreal left = avatar.right() + 14;
@@ -129,11 +129,11 @@ QLabel* roleLine(const StaffRoleStyle& role, QWidget* parent) {
 const QList<StaffRoleStyle>& StaffScreen::offeredRoles() {
     static const QList<StaffRoleStyle> roles = {
         {QStringLiteral("doctor"), QStringLiteral("Doctor"), QStringLiteral("Case management, prescriptions, AI analysis"),
-         QColor(0x00, 0x79, 0x6B), LineIcon::MedicalServices},
+         QColor(0x00, 0x79, 0x6B), u"medical_services"},
         {QStringLiteral("medical_staff"), QStringLiteral("Medical Staff"),
-         QStringLiteral("Dispensary — inventory, prescription lookup by code"), QColor(0x15, 0x65, 0xC0), LineIcon::MedicalInfo},
+         QStringLiteral("Dispensary — inventory, prescription lookup by code"), QColor(0x15, 0x65, 0xC0), u"medical_information"},
         {QStringLiteral("receptionist"), QStringLiteral("Receptionist"), QStringLiteral("Patient registration only"),
-         QColor(0x79, 0x55, 0x48), LineIcon::Person},
+         QColor(0x79, 0x55, 0x48), u"person"},
     };
     return roles;
 }
@@ -142,8 +142,8 @@ StaffRoleStyle StaffScreen::styleFor(const QString& role) {
     for (const StaffRoleStyle& style : offeredRoles()) {
         if (style.value == role) return style;
     }
-    if (role == QLatin1String("owner")) return {role, {}, {}, QColor(0x6A, 0x1B, 0x9A), LineIcon::Verified};
-    return {role, {}, {}, QColor(0x75, 0x75, 0x75), LineIcon::Person};
+    if (role == QLatin1String("owner")) return {role, {}, {}, QColor(0x6A, 0x1B, 0x9A), u"verified"};
+    return {role, {}, {}, QColor(0x75, 0x75, 0x75), u"person"};
 }
 
 bool StaffScreen::offersMenu(const Json& member) {
@@ -184,13 +184,13 @@ AddStaffDialog::AddStaffDialog(StaffRepository& repository, QString clinicId, QW
     password_ = AdminUi::labelledField(l, content, QStringLiteral("Password *"), QStringLiteral("staffPassword"));
     password_->setEchoMode(QLineEdit::Password);
     password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
-    QAction* eye = password_->addAction(LineIcons::icon(LineIcon::Eye, c.onSurfaceVariant, 18), QLineEdit::TrailingPosition);
+    QAction* eye = password_->addAction(MaterialIcons::icon(u"visibility", c.onSurfaceVariant, 18), QLineEdit::TrailingPosition);
     eye->setObjectName(QStringLiteral("togglePassword"));
     eye->setToolTip(QStringLiteral("Show password"));
     connect(eye, &QAction::triggered, this, [this, eye, c] {
         const bool hidden = password_->echoMode() == QLineEdit::Password;
         password_->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-        eye->setIcon(LineIcons::icon(hidden ? LineIcon::EyeOff : LineIcon::Eye, c.onSurfaceVariant, 18));
+        eye->setIcon(MaterialIcons::icon(hidden ? u"visibility_off" : u"visibility", c.onSurfaceVariant, 18));
         eye->setToolTip(hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
     });
 
@@ -200,7 +200,7 @@ AddStaffDialog::AddStaffDialog(StaffRepository& repository, QString clinicId, QW
     for (const StaffRoleStyle& role : StaffScreen::offeredRoles()) {
         auto* box = new QCheckBox(role.label, content);
         box->setObjectName(QStringLiteral("role_") + role.value);
-        box->setIcon(LineIcons::icon(role.icon, role.color, 18));
+        box->setIcon(MaterialIcons::icon(role.icon, role.color, 18));
         box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; font-weight: 700; }").arg(AppTheme::cssColor(role.color)));
         box->setChecked(roles_.contains(role.value));
         l->addWidget(box);
@@ -320,8 +320,8 @@ StaffScreen::StaffScreen(ServiceRegistry& services, QString clinicId, QWidget* p
     setObjectName(QStringLiteral("staffScreen"));
     const AppColors& c = AppTheme::current().colors;
     AdminUi::Page page = AdminUi::page(this, QStringLiteral("Staff Management"), 760, false);
-    QToolButton* refresh = AdminUi::barButton(page.bar, LineIcon::Refresh, QStringLiteral("Refresh"), QStringLiteral("refreshButton"));
-    QToolButton* add = AdminUi::barButton(page.bar, LineIcon::PersonAdd, QStringLiteral("Add staff"), QStringLiteral("addStaffButton"));
+    QToolButton* refresh = AdminUi::barButton(page.bar, u"refresh", QStringLiteral("Refresh"), QStringLiteral("refreshButton"));
+    QToolButton* add = AdminUi::barButton(page.bar, u"person_add", QStringLiteral("Add staff"), QStringLiteral("addStaffButton"));
 
     body_ = new QStackedWidget(this);
     body_->addWidget(AdminUi::loadingBody(body_, QStringLiteral("staffLoading")));
@@ -341,7 +341,7 @@ StaffScreen::StaffScreen(ServiceRegistry& services, QString clinicId, QWidget* p
     for (const StaffRoleStyle& role : offeredRoles()) {
         auto* row = new QHBoxLayout();
         row->setSpacing(8);
-        row->addWidget(LineIcons::label(role.icon, role.color, 18, host), 0, Qt::AlignTop);
+        row->addWidget(MaterialIcons::label(role.icon, role.color, 18, host), 0, Qt::AlignTop);
         auto* name = new QLabel(role.label + QStringLiteral(":"), host);
         name->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::cssColor(role.color)));
         row->addWidget(name, 0, Qt::AlignTop);
@@ -358,7 +358,7 @@ StaffScreen::StaffScreen(ServiceRegistry& services, QString clinicId, QWidget* p
         auto* l = new QVBoxLayout(empty_);
         l->setContentsMargins(0, 32, 0, 0);
         l->setSpacing(12);
-        auto* icon = LineIcons::label(LineIcon::PersonAdd, c.onSurfaceVariant, 56, empty_);
+        auto* icon = MaterialIcons::label(u"person_add", c.onSurfaceVariant, 56, empty_);
         l->addWidget(icon, 0, Qt::AlignHCenter);
         auto* text = AdminUi::title(QStringLiteral("No staff added yet."), empty_, "titleMedium");
         text->setAlignment(Qt::AlignCenter);
@@ -384,7 +384,7 @@ StaffScreen::StaffScreen(ServiceRegistry& services, QString clinicId, QWidget* p
     connect(list_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { openMenu(index.row()); });
 
     fab_ = AdminUi::filledButton(QStringLiteral("Add Staff"), this, QStringLiteral("addStaffFab"));
-    fab_->setIcon(LineIcons::icon(LineIcon::PersonAdd, c.onPrimary, 18));
+    fab_->setIcon(MaterialIcons::icon(u"person_add", c.onPrimary, 18));
     fab_->setMinimumHeight(48);
     fab_->adjustSize();
     fab_->raise();
@@ -503,7 +503,7 @@ QCoro::Task<void> StaffScreen::showAddDialog() {
     l->setContentsMargins(24, 22, 24, 16);
     l->setSpacing(12);
     auto* head = new QHBoxLayout();
-    head->addWidget(LineIcons::label(LineIcon::CheckCircle, AdminUi::kGreen, 28, done));
+    head->addWidget(MaterialIcons::label(u"check_circle", AdminUi::kGreen, 28, done));
     head->addWidget(AdminUi::title(QStringLiteral("Account Created"), done, "titleLarge"), 1);
     l->addLayout(head);
     auto* added = new QLabel(firstName + QStringLiteral(" has been added successfully."), done);

@@ -3,7 +3,7 @@
 #include "core/app/list_load_state.h"
 
 #include "core/json/json_util.h"
-#include "core/widgets/line_icons.h"
+#include "core/widgets/material_icons.h"
 #include "features/staff/data/staff_repository.h"
 
 #include <QColor>
@@ -31,7 +31,7 @@ struct StaffRoleStyle {
     QString label;
     QString description;
     QColor color;
-    LineIcon icon;
+    QStringView icon;
 };
 
 // The dialog in which the owner creates a staff account. It closes once the server has created

@@ -72,15 +72,15 @@ private Q_SLOTS:
                                       << QStringList{"Velmora Delivery"}
                                       << QStringList{"Medicine Dispensing & Delivery    ₹640",
                                                      "Prepared with medicated sucrose globules in sealed vials. Strict prepaid only (no COD)."}
-                                      << QStringList{"💳 Pay Now · ₹640"};
+                                      << QStringList{"Pay Now · ₹640"};
         QTest::newRow("ship, not quoted") << QByteArray(R"({"id":"p","medicine_purchase_mode":"ship","total_payable":0})")
                                           << QStringList{"Velmora Delivery"}
-                                          << QStringList{"⏳ Pharmacy is reviewing prescription to calculate globule dispensing & delivery fee..."}
+                                          << QStringList{"Pharmacy is reviewing prescription to calculate globule dispensing & delivery fee..."}
                                           << QStringList{};
         QTest::newRow("ship, paid, in transit")
             << QByteArray(R"({"id":"p","medicine_purchase_mode":"ship","payment_status":"paid","total_payable":520,"carrier_name":"BlueDart"})")
             << QStringList{"Medicines Paid · Preparing"}
-            << QStringList{"✔ Payment Received (₹520)", "Dispensary is preparing your customized medicated globules for shipment.",
+            << QStringList{"Payment Received (₹520)", "Dispensary is preparing your customized medicated globules for shipment.",
                            "🚚 Shipped via BlueDart · Tracking: In transit"}
             << QStringList{};
         QTest::newRow("offline") << QByteArray(R"({"id":"p","medicine_purchase_mode":"offline"})")
@@ -101,7 +101,9 @@ private Q_SLOTS:
     void documentButtonsNeedAPdfLink() {
         QVERIFY(OnlinePrescriptionsPage::card(Json{{"download_url", "/x?download=true"}}).topButtons.empty());
         const PortalCard card = OnlinePrescriptionsPage::card(Json{{"doctor_name", "dr.meera"}, {"pdf_url", "/x"}, {"date", "d"}, {"time", "t"}});
-        QCOMPARE(buttons(card.topButtons), (QStringList{"👁 View Prescription", "⬇ Download PDF"}));
+        QCOMPARE(buttons(card.topButtons), (QStringList{"View Prescription", "Download PDF"}));
+        QCOMPARE(card.topButtons.at(0).icon, QStringLiteral("visibility"));
+        QCOMPARE(card.topButtons.at(1).icon, QStringLiteral("download"));
         QCOMPARE(card.title, QStringLiteral("Dr. meera"));
         QCOMPARE(card.lines, (QStringList{"homeopathy • ", "d • t"}));
     }
@@ -109,7 +111,8 @@ private Q_SLOTS:
     void invoiceCardsShowStateAmountAndLink() {
         const PortalCard card = InvoicesPage::card(Json{{"date", "2026-11-28"}, {"doctor_name", "Kabir Sen"}, {"payment_status", "paid"},
                                                         {"amount", 499.5}, {"pdf_url", "/inv.pdf"}});
-        QCOMPARE(card.title, QStringLiteral("🧾 Consultation invoice • 2026-11-28"));
+        QCOMPARE(card.title, QStringLiteral("Consultation invoice • 2026-11-28"));
+        QCOMPARE(card.icon, QStringLiteral("receipt_long"));
         QCOMPARE(card.lines, (QStringList{"Dr. Kabir Sen", "Payment: PAID"}));
         QCOMPARE(card.amount, QStringLiteral("₹499.50"));
         QCOMPARE(buttons(card.topButtons), QStringList{"Open PDF"});
