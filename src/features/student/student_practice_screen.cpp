@@ -27,10 +27,14 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
+#include "features/student/student_academic_hub.h"
+
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace pr = PracticeRecords;
 namespace ps = PracticeStyle;
@@ -42,25 +46,26 @@ struct TabSpec {
     QString label;
 };
 
-// A tab whose own screen comes with a later part of the academy.
-QWidget* comingTab(const QString& name, const char16_t* icon, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("placeholderTab"));
-    auto* l = new QVBoxLayout(page);
-    l->addStretch();
-    auto* badge = new QLabel(page);
-    MaterialIcons::setOn(badge, QStringView(icon), ps::teal(), 48);
-    badge->setAccessibleName(name);
-    l->addWidget(badge, 0, Qt::AlignHCenter);
-    auto* title = ps::label(name, page, 18, QFont::Bold);
-    title->setAlignment(Qt::AlignCenter);
-    l->addWidget(title);
-    auto* text = ps::label(QStringLiteral("This part of the student academy is on its way."), page, 13);
-    text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: #607D8B;"));
-    l->addWidget(text);
-    l->addStretch();
-    return page;
+// A tab whose page lives only while the tab is shown: leaving the tab drops the page and what
+// was under way in it (an attempt, a game), and coming back starts it afresh.
+QWidget* liveTab(QTabWidget* tabs, std::function<QWidget*(QWidget*)> make) {
+    auto* host = new QWidget(tabs);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto sync = [tabs, host, layout, make] {
+        const bool shown = tabs->currentWidget() == host;
+        QWidget* page = layout->count() > 0 ? layout->itemAt(0)->widget() : nullptr;
+        if (shown && !page) {
+            layout->addWidget(make(host));
+        } else if (!shown && page) {
+            layout->removeWidget(page);
+            page->hide();
+            page->deleteLater();
+        }
+    };
+    QObject::connect(tabs, &QTabWidget::currentChanged, host, sync);
+    QTimer::singleShot(0, host, sync);
+    return host;
 }
 
 }  // namespace
@@ -212,9 +217,10 @@ void StudentPracticeScreen::buildPages() {
     tabs_->addTab(aiTab_, MaterialIcons::icon(u"smart_toy", iconColor, 18), QStringLiteral("AI Patient"));
     labTab_ = new RepertoryLabTab(*state_, tabs_);
     tabs_->addTab(labTab_, MaterialIcons::icon(u"menu_book", iconColor, 18), ps::caption(labLabel));
-    tabs_->addTab(comingTab(QStringLiteral("PG Mocks"), u"school", tabs_), MaterialIcons::icon(u"school", iconColor, 18), QStringLiteral("PG Mocks"));
-    tabs_->addTab(comingTab(QStringLiteral("Games & Quizzes"), u"extension", tabs_), MaterialIcons::icon(u"extension", iconColor, 18),
-                  ps::caption(QStringLiteral("Games & Quizzes")));
+    tabs_->addTab(liveTab(tabs_, [this](QWidget* host) { return new PgEntranceMockHubView(services_, host); }),
+                  MaterialIcons::icon(u"school", iconColor, 18), QStringLiteral("PG Mocks"));
+    tabs_->addTab(liveTab(tabs_, [this](QWidget* host) { return new StudentKnowledgeGamesHubView(services_, host); }),
+                  MaterialIcons::icon(u"extension", iconColor, 18), ps::caption(QStringLiteral("Games & Quizzes")));
     summaryTab_ = new StudentSummaryTab(*state_, tabs_);
     tabs_->addTab(summaryTab_, MaterialIcons::icon(u"insights", iconColor, 18), QStringLiteral("Summary"));
     profileTab_ = new StudentProfileTab(*state_, tabs_);
