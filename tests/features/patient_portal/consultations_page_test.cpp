@@ -171,6 +171,16 @@ private Q_SLOTS:
         QCOMPARE(texts(pc::cardItems(record, upcoming)), items);
     }
 
+    void aCardReadsItsDoctorTimeAndStateAndNamesItsActions() {
+        ConsultationCardModel model(true);
+        model.setRows({consultation("a", {{"doctor_name", "meera iyer"}, {"payment_status", "paid"}, {"can_join", true}})});
+        const QModelIndex card = model.index(0, 0);
+        const QString name = model.data(card, Qt::AccessibleTextRole).toString();
+        QVERIFY2(name.startsWith(QStringLiteral("Dr. meera iyer, ")), qPrintable(name));
+        QCOMPARE(model.data(card, Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Actions: Doctor Details & Invoice, Upload reports, View reports, Join now"));
+    }
+
     void orderMedicinesIsOffWhileItsCheckoutRuns() {
         const Json record = consultation("a", {{"payment_status", "paid"}, {"medicine_purchase_mode", "ship"},
                                                {"prescription_id", "rx1"}, {"medicine_total_payable", 350.5}});
