@@ -10,6 +10,7 @@
 #include "features/diet/presentation/diet_tracker_state.h"
 #include "features/diet/presentation/family_members_page.h"
 #include "features/diet/presentation/food_logger.h"
+#include "features/diet/presentation/meal_plan_tab.h"
 #include "scenes.h"
 #include "support/diet_fixtures.h"
 #include "support/fixtures.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -186,4 +188,27 @@ VELMORA_SCENE(.name = "family-dialog", .description = "The member dialog editing
                           fireAndForget(page->addOrEdit(page->members().front()));
                       }
                       QTest::qWait(300);
+                  });
+
+VELMORA_SCENE(.name = "diet-meal-plan", .description = "The Meal plan tab with today's generated menu, one meal swapped",
+              .prepare = prepareDiet, .build = buildDiet,
+              .interact =
+                  [](QWidget* widget, TestServices&) {
+                      if (auto* page = pageOf(widget)) {
+                          page->tabs()->setCurrentIndex(1);
+                          page->state().swapMealOption(QStringLiteral("lunch"));
+                      }
+                  });
+
+VELMORA_SCENE(.name = "diet-meal-plan-rules", .description = "The Meal plan tab scrolled to the dos and don'ts, Ayurveda chosen",
+              .prepare = prepareDiet, .build = buildDiet,
+              .interact =
+                  [](QWidget* widget, TestServices&) {
+                      if (auto* page = pageOf(widget)) {
+                          page->tabs()->setCurrentIndex(1);
+                          page->state().setDietStreamIndex(1);
+                          QTest::qWait(100);
+                          if (auto* scroll = page->mealPlanTab()->findChild<QScrollArea*>())
+                              scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                      }
                   });
