@@ -207,7 +207,7 @@ VELMORA_SCENE(.name = "diet-meal-plan-rules", .description = "The Meal plan tab 
                       if (auto* page = pageOf(widget)) {
                           page->tabs()->setCurrentIndex(1);
                           page->state().setDietStreamIndex(1);
-                          QTest::qWait(100);
+                          QTest::qWait(400);
                           if (auto* scroll = page->mealPlanTab()->findChild<QScrollArea*>())
                               scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
                       }
