@@ -29,7 +29,7 @@ Json dietFamilyMembers() {
 Json dietProfile() {
     return Json::parse(R"J({
       "height_feet": 5, "height_inches": 4, "weight_kg": 62.5, "age": 34, "gender": "Female",
-      "is_diabetic": false, "diabetes_stage": null, "blood_pressure": "Normal (120/80)",
+      "is_diabetic": false, "diabetes_stage": null, "blood_pressure": "Normal (120/80 mmHg)",
       "has_thyroid": true, "thyroid_type": "Hypothyroidism (Underactive)",
       "vitamin_deficiencies": ["Vitamin D3"], "vitamin_details": {"Vitamin D3": {"severity": "Mild", "taking_supplement": true}},
       "existing_diseases": ["None"], "disease_details": {}, "cuisine_preference": "South Indian",
@@ -109,6 +109,38 @@ std::map<QString, Json> dietJournalWeek(const QDate& today) {
 
 
 
+Json dietNextDayMenu() {
+    return Json::parse(R"J({
+      "cuisine_summary": "South Indian & Pan-Indian Mix", "focus_tag": "Thyroid Friendly",
+      "daily_macros_target": {"calories": 1820, "protein_g": 78, "carbs_g": 220, "fat_g": 55, "fiber_g": 32},
+      "summary": {"target_calories": 1820, "target_protein_g": 78},
+      "meals": {
+        "breakfast": {"slot_title": "Breakfast", "recommended_time": "7:30 - 8:30 AM",
+          "option_1": {"name": "Ragi Dosa with Coconut Chutney", "description": "Two thin finger-millet dosas with fresh chutney.",
+                       "calories": 320, "protein_g": 9, "carbs_g": 52, "fat_g": 8, "fiber_g": 7,
+                       "digestive_tip": "Add a pinch of roasted cumin to the chutney for easier digestion."},
+          "option_2": {"name": "Vegetable Oats Upma", "description": "Rolled oats tempered with mustard, curry leaves and vegetables.",
+                       "calories": 290, "protein_g": 10, "carbs_g": 44, "fat_g": 7, "fiber_g": 6}},
+        "lunch": {"slot_title": "Lunch", "recommended_time": "12:30 - 1:30 PM",
+          "option_1": {"name": "Brown Rice, Sambar & Beans Poriyal", "calories": 520, "protein_g": 18, "carbs_g": 82, "fat_g": 12},
+          "option_2": {"name": "Two Phulkas, Dal Tadka & Cucumber Raita", "calories": 480, "protein_g": 20, "carbs_g": 70, "fat_g": 11}},
+        "evening_snack": {"slot_title": "Evening Snack", "recommended_time": "5:00 PM",
+          "option_1": {"name": "Roasted Makhana & Green Tea", "calories": 140, "protein_g": 4, "carbs_g": 20, "fat_g": 4},
+          "option_2": {"name": "Sprouted Moong Chaat", "calories": 160, "protein_g": 9, "carbs_g": 24, "fat_g": 2}},
+        "dinner": {"slot_title": "Dinner", "recommended_time": "7:30 - 8:00 PM",
+          "option_1": {"name": "Moong Dal Khichdi with Steamed Vegetables", "calories": 420, "protein_g": 16, "carbs_g": 64, "fat_g": 10,
+                       "ayurvedic_homeo_tip": "Finish dinner three hours before bed."},
+          "option_2": {"name": "Paneer Tikka with Quinoa Salad", "calories": 450, "protein_g": 26, "carbs_g": 38, "fat_g": 18}}},
+      "pre_bed_ritual": {"timing": "9:45 PM", "drink": "Warm turmeric milk with a pinch of black pepper",
+                         "digestive_benefit": "Soothes the gut and supports restful sleep."}
+    })J");
+}
+
+Json dietProfileSummary() {
+    return {{"name", "Asha Rao"}, {"age", 34}, {"gender", "Female"}, {"profession", "Desk Job / Corporate IT (Sedentary)"},
+            {"blood_pressure", "Normal (120/80 mmHg)"}, {"is_diabetic", false}, {"has_thyroid", true}};
+}
+
 void scriptDiet(FakeApiServer& server, const QDate& today) {
     server.on("GET", QStringLiteral("/patient-portal/family-members"), FakeReply::json(dietFamilyMembers()));
     server.on("GET", QStringLiteral("/patient-portal/diet/profile"),
@@ -127,9 +159,11 @@ void scriptDiet(FakeApiServer& server, const QDate& today) {
     server.on("POST", QStringLiteral("/patient-portal/nutrition/daily-log"), FakeReply::json({{"status", "saved"}}));
     for (const char* path : {"/patient-portal/nutrition/analytics-report", "/patient-portal/menstrual-tracker",
                              "/diet/smart-journal/today-status", "/patient-portal/nutrition/challenges",
-                             "/patient-portal/diet/next-day-menu", "/patient-portal/diet/next-day-preference"}) {
+                             "/patient-portal/diet/next-day-preference"}) {
         server.on("GET", QString::fromLatin1(path), FakeReply::json(Json::object()));
     }
+    server.on("GET", QStringLiteral("/patient-portal/diet/next-day-menu"),
+              FakeReply::json({{"menu", dietNextDayMenu()}, {"already_generated_today", true}, {"profile_summary", dietProfileSummary()}}));
     server.on("GET", QStringLiteral("/rewards/story-share/active"), FakeReply::json(Json::array()));
 }
 

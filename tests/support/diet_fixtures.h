@@ -28,6 +28,11 @@ Json dietPlan(const std::optional<QString>& memberId);
 // GET "/patient-portal/nutrition/daily-log" returns them; today has breakfast and lunch.
 std::map<QString, Json> dietJournalWeek(const QDate& today);
 
+// Tomorrow's menu that the coach made today for the fixture patient, two options per meal, and
+// the server's short summary of her that comes with it.
+Json dietNextDayMenu();
+Json dietProfileSummary();
+
 // Scripts every request of the diet page on a fake server with the records above (the
 // screenshot scenes use it); writes are accepted and not kept.
 void scriptDiet(FakeApiServer& server, const QDate& today);

@@ -196,11 +196,17 @@ void installDietRoutes(LocalPlatform& platform) {
     platform.onSignedIn("GET", QStringLiteral("/rewards/story-share/active"), [](LocalPlatform::Call&) {
         return FakeReply::json(Json::array());
     });
-    platform.onSignedIn("GET", QStringLiteral("/patient-portal/diet/next-day-menu"), [](LocalPlatform::Call&) {
-        return FakeReply::json({{"menu", nullptr}, {"already_generated_today", false}});
+    // The fixture patient's menu was made today; everyone else has none yet.
+    platform.onSignedIn("GET", QStringLiteral("/patient-portal/diet/next-day-menu"), [](LocalPlatform::Call& call) {
+        if (call.account->id() == json::str(fixtures::patient(), "id"))
+            return FakeReply::json({{"menu", fixtures::dietNextDayMenu()},
+                                    {"already_generated_today", true},
+                                    {"profile_summary", fixtures::dietProfileSummary()}});
+        return FakeReply::json({{"menu", nullptr}, {"already_generated_today", false}, {"profile_summary", nullptr}});
     });
     platform.onSignedIn("GET", QStringLiteral("/patient-portal/diet/next-day-preference"), [](LocalPlatform::Call&) {
-        return FakeReply::json({{"preference", "Vegetarian"}});
+        return FakeReply::json({{"next_day_preference", "Vegetarian"}, {"next_day_cuisine", "South Indian"},
+                                {"non_veg_days", Json::array()}});
     });
 }
 

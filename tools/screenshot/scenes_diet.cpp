@@ -10,6 +10,7 @@
 #include "features/diet/presentation/diet_tracker_state.h"
 #include "features/diet/presentation/family_members_page.h"
 #include "features/diet/presentation/food_logger.h"
+#include "features/diet/presentation/meal_plan_tab.h"
 #include "scenes.h"
 #include "support/diet_fixtures.h"
 #include "support/fixtures.h"
@@ -229,3 +230,25 @@ VELMORA_SCENE(.name = "diet-insights", .description = "The Insights tab with a w
 VELMORA_SCENE(.name = "diet-rewards", .description = "The Steps & rewards tab with one reward to claim",
               .prepare = prepareRewards, .build = buildDiet,
               .interact = [](QWidget* widget, TestServices&) { showTab(widget, 3); });
+VELMORA_SCENE(.name = "diet-meal-plan", .description = "The Meal plan tab with today's generated menu, one meal swapped",
+              .prepare = prepareDiet, .build = buildDiet,
+              .interact =
+                  [](QWidget* widget, TestServices&) {
+                      if (auto* page = pageOf(widget)) {
+                          page->tabs()->setCurrentIndex(1);
+                          page->state().swapMealOption(QStringLiteral("lunch"));
+                      }
+                  });
+
+VELMORA_SCENE(.name = "diet-meal-plan-rules", .description = "The Meal plan tab scrolled to the dos and don'ts, Ayurveda chosen",
+              .prepare = prepareDiet, .build = buildDiet,
+              .interact =
+                  [](QWidget* widget, TestServices&) {
+                      if (auto* page = pageOf(widget)) {
+                          page->tabs()->setCurrentIndex(1);
+                          page->state().setDietStreamIndex(1);
+                          QTest::qWait(400);
+                          if (auto* scroll = page->mealPlanTab()->findChild<QScrollArea*>())
+                              scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                      }
+                  });

@@ -385,6 +385,7 @@ QWidget* ComprehensiveDietIntakeView::buildStep0() {
     column->addWidget(diseaseHost);
     rebuildVitaminCards();
     rebuildDiseaseCards();
+    column->addStretch(1);
     FormKeys::focusOnShow(card, age_ ? static_cast<QWidget*>(age_) : gender_ ? static_cast<QWidget*>(gender_) : feet_);
     return card;
 }
@@ -494,6 +495,7 @@ QWidget* ComprehensiveDietIntakeView::buildStep1() {
                                    [this](const QString& s) { answers_.profession = s; });
     column->addWidget(sectionTitle(QStringLiteral("2. Daily Profession & Activity Level *"), card));
     column->addWidget(profession);
+    column->addStretch(1);
     FormKeys::focusOnShow(card, workoutType_);
     return card;
 }
@@ -560,6 +562,7 @@ QWidget* ComprehensiveDietIntakeView::buildStep2() {
                                         [this](const QString& s) { answers_.alcoholFrequency = s; }),
                                  card);
     column->addWidget(alcoholFrequency_);
+    column->addStretch(1);
     FormKeys::focusOnShow(card, living_);
     return card;
 }
@@ -578,6 +581,11 @@ void ComprehensiveDietIntakeView::sync() {
 
 void ComprehensiveDietIntakeView::showStep() {
     steps_->setCurrentIndex(step_);
+    // The stack takes the height of the step shown, not of its tallest step.
+    for (int i = 0; i < steps_->count(); ++i) {
+        steps_->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == step_ ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    steps_->adjustSize();
     for (int i = 0; i < stepLabels_.size(); ++i) {
         const QString accent = diet_ui::accent().name();
         QString style;

@@ -15,6 +15,8 @@
 #include "features/diet/presentation/diet_widgets.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QScrollArea>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +93,7 @@ MealPlanTab::MealPlanTab(ServiceRegistry& services, DietTrackerState& state, QWi
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     ScrollColumn page = scrollColumn(this, 980, QMargins(20, 16, 20, 28));
+    scroll_ = page.scroll;
     outer->addWidget(page.scroll);
     page.layout->setSpacing(14);
     page.layout->addWidget(plannerCard());
@@ -103,6 +106,17 @@ MealPlanTab::MealPlanTab(ServiceRegistry& services, DietTrackerState& state, QWi
     page.layout->addStretch(1);
     connect(&state_, &Observable::changed, this, &MealPlanTab::sync);
     sync();
+}
+
+void MealPlanTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refitScroll();
+}
+
+// The menu is often rebuilt while the tab is not the one shown; the scroll area then still holds
+// the column at its old height, so it is asked to fit it again.
+void MealPlanTab::refitScroll() {
+    if (scroll_) QCoreApplication::postEvent(scroll_, new QEvent(QEvent::LayoutRequest));
 }
 
 QWidget* MealPlanTab::plannerCard() {
@@ -133,8 +147,8 @@ QWidget* MealPlanTab::rulesCard() {
     column->setSpacing(10);
     rulesHeader_ = new QToolButton(card);
     rulesHeader_->setObjectName(QStringLiteral("rulesHeader"));
-    rulesHeader_->setText(QStringLiteral("Daily Clinical Suggestions & Vitals Protocol\nPersonalized Allopathy, Ayurveda & "
-                                         "Homeopathy daily Dos & Don'ts"));
+    rulesHeader_->setText(QStringLiteral("Daily Clinical Suggestions && Vitals Protocol\nPersonalized Allopathy, Ayurveda && "
+                                         "Homeopathy daily Dos && Don'ts"));
     rulesHeader_->setIcon(MaterialIcons::icon(u"health_and_safety", diet_ui::accent(), 24));
     rulesHeader_->setIconSize(QSize(24, 24));
     rulesHeader_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -212,7 +226,7 @@ void MealPlanTab::sync() {
                                       : QStringLiteral("1 Generation Available Today for Tomorrow's Menu."));
     plannerStatus_->setStyleSheet(generated ? QStringLiteral("QLabel { background: #FEF3C7; color: #92400E; border-radius: 10px; padding: 8px 10px; }")
                                             : QStringLiteral("QLabel { background: #DCFCE7; color: #166534; border-radius: 10px; padding: 8px 10px; }"));
-    plannerButton_->setText(generated ? QStringLiteral("Chat with AI Diet Coach (Substitutions & Recipes)")
+    plannerButton_->setText(generated ? QStringLiteral("Chat with AI Diet Coach (Substitutions && Recipes)")
                                       : QStringLiteral("Plan Tomorrow's Meals with AI Diet Coach"));
     plannerButton_->setIcon(MaterialIcons::icon(generated ? u"chat" : u"auto_awesome", Qt::white, 18));
     if (state_.menuRevision() != shownRevision_ || state_.isMenuLoading() != shownLoading_) rebuildMenu();
@@ -333,6 +347,7 @@ void MealPlanTab::rebuildMenu() {
     recipes->setIcon(MaterialIcons::icon(u"help_outline", diet_ui::accent(), 18));
     connect(recipes, &QPushButton::clicked, this, [this] { fireAndForget(openDietChatbot()); });
     add(recipes);
+    refitScroll();
 }
 
 QWidget* MealPlanTab::mealCard(const QString& key, const Json& slot) {

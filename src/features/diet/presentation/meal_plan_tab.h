@@ -40,9 +40,13 @@ public:
     QStringList shownDos() const;
     QStringList shownDonts() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void sync();
     void rebuildMenu();
+    void refitScroll();
     void syncRules();
     QWidget* plannerCard();
     QWidget* mealCard(const QString& key, const Json& slot);
@@ -50,6 +54,7 @@ private:
 
     ServiceRegistry& services_;
     DietTrackerState& state_;
+    class QScrollArea* scroll_ = nullptr;
     int shownRevision_ = -1;
     bool shownLoading_ = false;
 
