@@ -646,7 +646,7 @@ QCoro::Task<void> DoctorDetailScreen::runBook() {
                        "• The Join button will be active 5 minutes before your scheduled appointment.\n"
                        "• A WhatsApp confirmation with details has been sent to your registered mobile number."),
         {AlertButton{QStringLiteral("Stay here"), false},
-         AlertButton{QStringLiteral("View Consultations"), true, QStringLiteral("calendar_today")}},
+         AlertButton{.label = QStringLiteral("View Consultations"), .filled = true, .icon = QStringLiteral("calendar_today")}},
         true, nullptr, QStringLiteral("check_circle"));
     if (!self) co_return;
     if (choice == 1) {
