@@ -225,6 +225,7 @@ void AddressesPage::sync() {
         menuButton->setToolTip(QStringLiteral("Address actions (menu key or Shift+F10)"));
         menuButton->setAccessibleName(QStringLiteral("Actions for ") + label->text());
         menuButton->setPopupMode(QToolButton::InstantPopup);
+        menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
         auto* menu = new QMenu(menuButton);
         QAction* editAction = menu->addAction(QStringLiteral("Edit"));
         QAction* defaultAction = menu->addAction(QStringLiteral("Make default"));
