@@ -174,3 +174,8 @@ VELMORA_SCENE(.name = "store-wishlist", .description = "The portal's wishlist pa
               .prepare = prepareStore, .build = buildPortal,
               .interact = [](QWidget* widget, TestServices&) { showPage(widget, PremiumPatientPortal::Wishlist); },
               .settleMs = 900);
+
+VELMORA_SCENE(.name = "store-addresses", .description = "The portal's saved delivery addresses, the default one marked",
+              .prepare = prepareStore, .build = buildPortal,
+              .interact = [](QWidget* widget, TestServices&) { showPage(widget, PremiumPatientPortal::Addresses); },
+              .settleMs = 700);

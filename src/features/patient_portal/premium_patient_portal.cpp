@@ -23,6 +23,7 @@
 #include "features/patient_portal/presentation/prescription_invoice_pages.h"
 #include "features/patient_portal/presentation/profile_page.h"
 #include "features/patient_portal/presentation/referral_page.h"
+#include "features/patient_portal/store/addresses_page.h"
 #include "features/patient_portal/store/cart_views.h"
 #include "features/patient_portal/store/pharmacy_page.h"
 #include "features/patient_portal/store/store_state.h"

@@ -91,8 +91,6 @@ void PortalActivePage::setActive(bool active) {
 OrdersPage::OrdersPage(ServiceRegistry&, const PortalNavigation&, QWidget* parent)
     : PortalPlaceholderPage(QStringLiteral("Orders"), parent) {}
 
-AddressesPage::AddressesPage(ServiceRegistry&, QWidget* parent)
-    : PortalPlaceholderPage(QStringLiteral("Addresses"), parent) {}
 
 SupportPage::SupportPage(ServiceRegistry& services, QWidget* parent) : QWidget(parent), services_(services) {
     setObjectName(QStringLiteral("supportPage"));

@@ -108,11 +108,8 @@ public:
     OrdersPage(ServiceRegistry& services, const PortalNavigation& navigation, QWidget* parent);
 };
 
-class AddressesPage : public PortalPlaceholderPage {
-    Q_OBJECT
-public:
-    AddressesPage(ServiceRegistry& services, QWidget* parent);
-};
+// AddressesPage: features/patient_portal/store/addresses_page.h.
+class AddressesPage;
 
 // "Need help?": the help assistant for patients, built as the page itself on its first show.
 class SupportPage : public QWidget {

@@ -72,3 +72,11 @@ QCoro::Task<Json> StoreRepository::quote(Json body) {
 QCoro::Task<Json> StoreRepository::placeOrder(Json body) {
     co_return ReplyChecks::requireObject(co_await api_.post(QStringLiteral("/store/orders"), std::move(body)), "the order");
 }
+
+QCoro::Task<void> StoreRepository::makeDefaultAddress(QString id) {
+    co_await api_.post(QStringLiteral("/online/patient/addresses/") + ApiPath::segment(id) + QStringLiteral("/default"));
+}
+
+QCoro::Task<void> StoreRepository::deleteAddress(QString id) {
+    co_await api_.del(QStringLiteral("/online/patient/addresses/") + ApiPath::segment(id));
+}

@@ -35,6 +35,9 @@ public:
     QCoro::Task<std::vector<Json>> addresses();
     // POST "/online/patient/addresses" for a new address, PUT ".../{id}" for an edited one.
     QCoro::Task<void> saveAddress(std::optional<QString> id, Json body);
+    // POST ".../{id}/default" without a body; DELETE ".../{id}".
+    QCoro::Task<void> makeDefaultAddress(QString id);
+    QCoro::Task<void> deleteAddress(QString id);
     // GET ".../map-autocomplete?q=…" (form-encoded): the "suggestions" that are objects.
     QCoro::Task<std::vector<Json>> mapSuggestions(QString query);
     // GET ".../map-place/{placeId}": an object.
