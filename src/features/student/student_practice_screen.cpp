@@ -37,11 +37,6 @@ namespace ps = PracticeStyle;
 
 namespace {
 
-struct TabSpec {
-    const char16_t* icon;
-    QString label;
-};
-
 // A tab whose own screen comes with a later part of the academy.
 QWidget* comingTab(const QString& name, const char16_t* icon, QWidget* parent) {
     auto* page = new QWidget(parent);
