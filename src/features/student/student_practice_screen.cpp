@@ -41,11 +41,6 @@ namespace ps = PracticeStyle;
 
 namespace {
 
-struct TabSpec {
-    const char16_t* icon;
-    QString label;
-};
-
 // A tab whose page lives only while the tab is shown: leaving the tab drops the page and what
 // was under way in it (an attempt, a game), and coming back starts it afresh.
 QWidget* liveTab(QTabWidget* tabs, std::function<QWidget*(QWidget*)> make) {
