@@ -270,12 +270,18 @@ QCoro::Task<void> CatalogueTab::load() {
     const Outcome<std::vector<Json>> reply = co_await attempt(repository_.products());
     if (!self || !state_.isLatest(ticket)) co_return;
     if (reply.ok()) {
-        items_ = std::move(*reply.value);
         state_.succeeded(ticket);
+        showProducts(std::move(*reply.value));
+        co_return;
     } else {
         if (state_.failed(ticket, errorText(reply.error)) == ListLoadState::Failure::DropRows) items_.clear();
         else snack(this, errorText(reply.error), true);
     }
+    applyFilter();
+}
+
+void CatalogueTab::showProducts(std::vector<Json> products) {
+    items_ = std::move(products);
     applyFilter();
 }
 

@@ -58,6 +58,8 @@ class CatalogueTab : public QWidget {
 public:
     CatalogueTab(ServiceRegistry& services, ApiClient& api, QWidget* parent = nullptr);
     static constexpr const char* kEmptyText = "No medicines match your search.";
+    // What a successful load does with the products (also the benchmark's way in).
+    void showProducts(std::vector<Json> products);
 
 private:
     QCoro::Task<void> load();
