@@ -73,6 +73,7 @@ private:
     CatalogueRepository repository_;
     ListLoadState state_{true};
     std::vector<Json> items_;
+    std::vector<QString> haystacks_;  // per product, for the search
     AdminWidgets::MasterDetail* body_ = nullptr;
     AdminWidgets::CardListModel* model_ = nullptr;
     QLineEdit* search_ = nullptr;
