@@ -219,13 +219,6 @@ void installDeliveryQueueRoutes(LocalPlatform& platform) {
         return FakeReply::json({{"sales_amount", sales}, {"orders_placed", placed}, {"orders_payment_failed", failed},
                                 {"most_wishlisted", wished}, {"most_sold", mostSold}});
     });
-    // The store's public list, as the patients' store and the platform console read it.
-    platform.onSignedIn("GET", QStringLiteral("/store/medicines"), [store](LocalPlatform::Call&) {
-        Json list = Json::array();
-        for (const Json& p : store->products)
-            if (!(json::at(p, "is_active").is_boolean() && !json::at(p, "is_active").get<bool>())) list.push_back(p);
-        return FakeReply::json(list);
-    });
 }
 
 }  // namespace

@@ -10,13 +10,15 @@ namespace {
 QString t(const Json& map, std::string_view key) { return json::text(json::at(map, key)); }
 }  // namespace
 
+QString productHaystack(const Json& product) {
+    return (t(product, "name") + QLatin1Char(' ') + t(product, "brand") + QLatin1Char(' ') + t(product, "sku") + QLatin1Char(' ') +
+            t(product, "category"))
+        .toLower();
+}
+
 bool productMatches(const Json& product, const QString& query) {
     const QString q = query.trimmed().toLower();
-    if (q.isEmpty()) return true;
-    const QString hay = (t(product, "name") + QLatin1Char(' ') + t(product, "brand") + QLatin1Char(' ') + t(product, "sku") +
-                         QLatin1Char(' ') + t(product, "category"))
-                            .toLower();
-    return hay.contains(q);
+    return q.isEmpty() || productHaystack(product).contains(q);
 }
 
 QString productSubtitle(const Json& product) { return t(product, "brand") + QStringLiteral(" • ") + t(product, "category"); }

@@ -16,6 +16,8 @@ namespace StoreRecords {
 // ---- Products ----
 // Whether a product matches the catalogue's search (name, brand, sku and category).
 bool productMatches(const Json& product, const QString& query);
+// The lower-cased text a product's search looks through, made once per load.
+QString productHaystack(const Json& product);
 QString productSubtitle(const Json& product);  // brand • category
 QString productFigures(const Json& product);   // SKU … • ₹… • Stock …
 

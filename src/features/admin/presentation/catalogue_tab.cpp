@@ -270,20 +270,34 @@ QCoro::Task<void> CatalogueTab::load() {
     const Outcome<std::vector<Json>> reply = co_await attempt(repository_.products());
     if (!self || !state_.isLatest(ticket)) co_return;
     if (reply.ok()) {
-        items_ = std::move(*reply.value);
         state_.succeeded(ticket);
+        showProducts(std::move(*reply.value));
+        co_return;
     } else {
-        if (state_.failed(ticket, errorText(reply.error)) == ListLoadState::Failure::DropRows) items_.clear();
+        if (state_.failed(ticket, errorText(reply.error)) == ListLoadState::Failure::DropRows) {
+            items_.clear();
+            haystacks_.clear();
+        }
         else snack(this, errorText(reply.error), true);
     }
     applyFilter();
 }
 
+void CatalogueTab::showProducts(std::vector<Json> products) {
+    items_ = std::move(products);
+    haystacks_.clear();
+    haystacks_.reserve(items_.size());
+    for (const Json& p : items_) haystacks_.push_back(S::productHaystack(p));
+    applyFilter();
+}
+
 void CatalogueTab::applyFilter() {
     const QString keep = selectedId_;
+    const QString query = search_->text().trimmed().toLower();
     std::vector<int> rows;
+    rows.reserve(items_.size());
     for (std::size_t i = 0; i < items_.size(); ++i)
-        if (S::productMatches(items_[i], search_->text())) rows.push_back(static_cast<int>(i));
+        if (query.isEmpty() || haystacks_[i].contains(query)) rows.push_back(static_cast<int>(i));
     model_->setRows(&items_, std::move(rows));
     switch (state_.view(!items_.empty())) {
         case ListLoadState::View::Failure: body_->showFailure(*state_.error()); break;

@@ -58,6 +58,8 @@ class CatalogueTab : public QWidget {
 public:
     CatalogueTab(ServiceRegistry& services, ApiClient& api, QWidget* parent = nullptr);
     static constexpr const char* kEmptyText = "No medicines match your search.";
+    // What a successful load does with the products (also the benchmark's way in).
+    void showProducts(std::vector<Json> products);
 
 private:
     QCoro::Task<void> load();
@@ -71,6 +73,7 @@ private:
     CatalogueRepository repository_;
     ListLoadState state_{true};
     std::vector<Json> items_;
+    std::vector<QString> haystacks_;  // per product, for the search
     AdminWidgets::MasterDetail* body_ = nullptr;
     AdminWidgets::CardListModel* model_ = nullptr;
     QLineEdit* search_ = nullptr;
