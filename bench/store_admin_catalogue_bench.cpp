@@ -1,7 +1,7 @@
 // Times the store console's catalogue over 5,000 products: the reply's bytes decoded into rows and
 // shown (the tab drawn into an image), and one search keystroke. Goal: under 50 ms to show.
 //
-//   velmora_store_catalogue_bench [ROUNDS]
+//   velmora_store_admin_catalogue_bench [ROUNDS]
 
 #include "core/api/reply_checks.h"
 #include "features/admin/presentation/catalogue_tab.h"
