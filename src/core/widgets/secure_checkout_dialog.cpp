@@ -541,11 +541,11 @@ QWidget* InAppCustomCheckoutDialog::paymentOptionCard(const OptionCard& option, 
         top->addWidget(badge, 0, Qt::AlignVCenter);
     }
     top->addStretch(1);
-    static const QHash<QString, QStringView> icons{{QStringLiteral("upi"), u"offline_bolt"},
-                                                {QStringLiteral("card"), u"badge"},
-                                                {QStringLiteral("netbanking"), u"location_city"},
-                                                {QStringLiteral("wallet"), u"card_giftcard"},
-                                                {QStringLiteral("cod"), u"medical_services"}};
+    static const QHash<QString, QStringView> icons{{QStringLiteral("upi"), u"qr_code_2"},
+                                                {QStringLiteral("card"), u"credit_card"},
+                                                {QStringLiteral("netbanking"), u"account_balance"},
+                                                {QStringLiteral("wallet"), u"account_balance_wallet"},
+                                                {QStringLiteral("cod"), u"payments"}};
     top->addWidget(MaterialIcons::label(icons.value(option.code, u"lock"), kTeal, 20, card));
     layout->addLayout(top);
     auto* subtitle = plain(option.subtitle, card, QStringLiteral("optionSubtitle"), QStringLiteral("muted"));
@@ -611,7 +611,7 @@ QWidget* InAppCustomCheckoutDialog::upiForm(QWidget* parent) {
     layout->setSpacing(8);
     auto* top = new QHBoxLayout();
     top->setSpacing(10);
-    top->addWidget(MaterialIcons::label(u"checklist", kTeal, 28, form), 0, Qt::AlignTop);
+    top->addWidget(MaterialIcons::label(u"qr_code_2", kTeal, 28, form), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     texts->addWidget(plain(QStringLiteral("Scan UPI QR Code & Pay"), form, QStringLiteral("upiTitle"), QStringLiteral("rowValue")));
@@ -676,7 +676,7 @@ QWidget* InAppCustomCheckoutDialog::netbankingForm(QWidget* parent) {
     auto* tiles = new QWidget(form);
     auto* flow = new FlowLayout(tiles, 8, 8);
     for (const Choice& bank : popularBanks()) {
-        auto* tile = new QPushButton(MaterialIcons::icon(u"location_city", kTeal, 16), bank.shortName, tiles);
+        auto* tile = new QPushButton(MaterialIcons::icon(u"account_balance", kTeal, 16), bank.shortName, tiles);
         tile->setObjectName(QStringLiteral("bankTile_") + bank.code);
         tile->setProperty("bankTile", true);
         tile->setToolTip(bank.name);
@@ -711,7 +711,7 @@ QWidget* InAppCustomCheckoutDialog::walletsForm(QWidget* parent) {
     walletChoice_->setObjectName(QStringLiteral("walletCombo"));
     walletChoice_->setAccessibleName(QStringLiteral("Select Digital Wallet"));
     caption->setBuddy(walletChoice_);
-    for (const Choice& wallet : wallets()) walletChoice_->addItem(MaterialIcons::icon(u"card_giftcard", kMuted, 16), wallet.name, wallet.code);
+    for (const Choice& wallet : wallets()) walletChoice_->addItem(MaterialIcons::icon(u"account_balance_wallet", kMuted, 16), wallet.name, wallet.code);
     connect(walletChoice_, &QComboBox::activated, this,
             [this](int index) { state_->setWalletCode(walletChoice_->itemData(index).toString()); });
     layout->addWidget(walletChoice_);

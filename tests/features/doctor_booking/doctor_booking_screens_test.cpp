@@ -278,6 +278,10 @@ private Q_SLOTS:
                          R"("chief_complaint":"Rash on arms","redeem_coins":800})"));
         QVERIFY(d.h.env.gateways.made.empty());
         QVERIFY(dialogButton("Stay here"));
+        // The check and the calendar are symbols beside the texts, not characters in them.
+        QVERIFY(openDialogNamed("alertDialog")->findChild<QLabel*>("dialogTitleIcon"));
+        QCOMPARE(openDialogNamed("alertDialog")->findChild<QLabel*>("dialogTitle")->text(), QString("Consultation Confirmed!"));
+        QVERIFY(!dialogButton("View Consultations")->icon().isNull());
         dialogButton("View Consultations")->click();
         QVERIFY(waitUntil([&] { return d.h.nav().currentPage() != d.screen; }));
     }

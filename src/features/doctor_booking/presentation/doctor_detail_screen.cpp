@@ -307,7 +307,11 @@ void DoctorDetailScreen::build() {
     delivery->setStyleSheet(QStringLiteral("color: #2e7d32;"));
     row(QStringLiteral("Delivery / Booking Fee:"), delivery);
 
-    pc->addWidget(plain(QStringLiteral("🏷 Have a Voucher / Promo Code?"), priceCard));
+    auto* voucherHead = new QHBoxLayout;
+    voucherHead->setSpacing(6);
+    voucherHead->addWidget(MaterialIcons::label(u"local_offer", QColor(0xFF00695C), 18, priceCard));
+    voucherHead->addWidget(plain(QStringLiteral("Have a Voucher / Promo Code?"), priceCard), 1);
+    pc->addLayout(voucherHead);
     auto* couponRow = new QHBoxLayout;
     couponField_ = new QLineEdit(priceCard);
     couponField_->setObjectName(QStringLiteral("couponField"));

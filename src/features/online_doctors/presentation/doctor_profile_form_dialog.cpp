@@ -264,7 +264,7 @@ DoctorProfileFormDialog::DoctorProfileFormDialog(ApiClient& api, FileDialogs& fi
                              photoButton_);
     texts->setAttribute(Qt::WA_TransparentForMouseEvents);
     pl->addWidget(texts, 1);
-    auto* cam = new QLabel(QStringLiteral("📷"), photoButton_);
+    auto* cam = MaterialIcons::label(u"photo_camera", QColor(0xFF00796B), 20, photoButton_);
     cam->setAttribute(Qt::WA_TransparentForMouseEvents);
     pl->addWidget(cam);
     col->addWidget(photoButton_);

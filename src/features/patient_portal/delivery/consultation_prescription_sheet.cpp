@@ -206,7 +206,7 @@ ConsultationPrescriptionSheet::ConsultationPrescriptionSheet(Json appointment, Q
     } else if (mode == QLatin1String("offline")) {
         QFrame* offline = box(body, QStringLiteral("rxOfflineBox"), QStringLiteral("background: #e3f2fd; border: 1px solid #90caf9;"));
         auto* row = new QHBoxLayout(offline);
-        row->addWidget(new QLabel(QStringLiteral("🏪"), offline));
+        row->addWidget(MaterialIcons::label(u"storefront", QColor(0xFF1565C0), 22, offline), 0, Qt::AlignTop);
         row->addWidget(plain(QStringLiteral("Offline Purchase: Please present this prescription at any licensed homeopathic "
                                             "pharmacy to purchase the remedies."),
                              offline),

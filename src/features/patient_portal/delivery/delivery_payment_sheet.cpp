@@ -7,6 +7,7 @@
 #include "core/app/service_registry.h"
 #include "core/app/async.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/secure_checkout_dialog.h"
 
 #include "features/patient_portal/delivery/medicine_delivery.h"
@@ -41,7 +42,7 @@ DeliveryPaymentSheet::DeliveryPaymentSheet(double total, std::vector<Json> addre
     setObjectName(QStringLiteral("deliveryPaymentSheet"));
     auto* outer = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(QStringLiteral("🚚"), this);
+    auto* icon = MaterialIcons::label(u"local_shipping", QColor(0xFF00796B), 24, this);
     auto* title = plainLabel(QStringLiteral("Delivery & Payment"), this);
     QFont bold = title->font();
     bold.setBold(true);

@@ -87,7 +87,7 @@ DispensaryScreen::DispensaryScreen(ServiceRegistry& services, QString clinicId, 
     counter->setToolTip(QStringLiteral("Counter Sale"));
     counter->setText(QStringLiteral("Counter Sale"));
     counter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    counter->setIcon(MaterialIcons::icon(u"medical_services", AppTheme::current().colors.onSurface));
+    counter->setIcon(MaterialIcons::icon(u"point_of_sale", AppTheme::current().colors.onSurface));
     auto* refresh = new QToolButton(bar_);
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setToolTip(QStringLiteral("Refresh"));
@@ -211,7 +211,7 @@ void DispensaryScreen::buildLookup(QWidget* page) {
     codeField_ = new QLineEdit(page);
     codeField_->setObjectName(QStringLiteral("lookupCode"));
     codeField_->setPlaceholderText(QStringLiteral("RX-XXXXXX"));
-    AccessibleNames::addDecoration(codeField_, MaterialIcons::icon(u"checklist", AppTheme::current().colors.onSurfaceVariant));
+    AccessibleNames::addDecoration(codeField_, MaterialIcons::icon(u"receipt", AppTheme::current().colors.onSurfaceVariant));
     codeField_->setInputMethodHints(Qt::ImhUppercaseOnly);
     layout->addWidget(codeField_);
     lookupButton_ = new ProgressButton(QStringLiteral("Look Up"), page);
