@@ -5,6 +5,7 @@
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/material_icons.h"
 #include "features/admin/presentation/admin_widgets.h"
 #include "features/admin/presentation/catalogue_tab.h"
@@ -65,9 +66,12 @@ MedicalAdminScreen::MedicalAdminScreen(ServiceRegistry& services, QWidget* paren
     auto* bar = new AppBar(QStringLiteral("Medical Administrator Portal"), this);
     auto* logo = new QLabel(bar);
     logo->setObjectName(QStringLiteral("consoleLogo"));
-    const QPixmap image(QStringLiteral(":/assets/velmora_logo.png"));
-    if (!image.isNull()) logo->setPixmap(image.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    else MaterialIcons::setOn(logo, u"medical_services", QColor(0x00, 0x69, 0x5C), 28);
+    const QPixmap image = AppLogo::pixmap(32);
+    if (!image.isNull()) {
+        logo->setPixmap(image);
+    } else {
+        MaterialIcons::setOn(logo, u"medical_services", QColor(0x00, 0x69, 0x5C), 28);
+    }
     logo->setAccessibleName(QStringLiteral("Velmora"));
     bar->setLeading(logo);
     QFont titleFont = bar->titleLabel()->font();

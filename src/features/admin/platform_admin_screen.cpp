@@ -5,6 +5,7 @@
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "features/admin/presentation/admin_widgets.h"
@@ -92,11 +93,11 @@ PlatformAdminScreen::PlatformAdminScreen(ServiceRegistry& services, QWidget* par
     auto* bar = new AppBar(QStringLiteral("Velmora Platform Admin"), this);
     auto* logo = new QLabel(bar);
     logo->setObjectName(QStringLiteral("consoleLogo"));
-    const QPixmap image(QStringLiteral(":/assets/velmora_logo.png"));
+    const QPixmap image = AppLogo::pixmap(32);
     if (!image.isNull()) {
-        logo->setPixmap(image.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        logo->setPixmap(image);
     } else {
-        MaterialIcons::setOn(logo, u"medical_services", QColor(0x00, 0x79, 0x6B), 28);
+        MaterialIcons::setOn(logo, u"medical_services", QColor(0x00, 0x69, 0x5C), 28);
     }
     logo->setAccessibleName(QStringLiteral("Velmora"));
     bar->setLeading(logo);

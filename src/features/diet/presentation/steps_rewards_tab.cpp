@@ -6,6 +6,7 @@
 #include "core/platform/platform_services.h"
 #include "core/services/auto_step_tracker_service.h"
 #include "core/theme/wellness_widgets.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/dialog_fit.h"
 #include "core/widgets/material_icons.h"
 #include "features/diet/presentation/diet_tracker_state.h"
@@ -179,11 +180,11 @@ void DietRewards::showBadgeCelebration(QWidget* parent, ServiceRegistry& service
     panel->setStyleSheet(QStringLiteral("QFrame#celebrationPanel { background: #FFFBEB; border: 1px solid #FDE68A; border-radius: 12px; }"));
     auto* panelRow = new QHBoxLayout(panel);
     auto* logo = new QLabel;
-    const QPixmap mark(QStringLiteral(":/assets/velmora_logo.png"));
+    const QPixmap mark = AppLogo::pixmap(38);
     if (mark.isNull()) {
         MaterialIcons::setOn(logo, u"star", QColor(0xF59E0B), 38);
     } else {
-        logo->setPixmap(mark.scaled(38, 38, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        logo->setPixmap(mark);
     }
     logo->setFixedSize(38, 38);
     panelRow->addWidget(logo);
