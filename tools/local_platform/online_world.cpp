@@ -1,5 +1,7 @@
 #include "online_world.h"
 
+#include "delivery_world.h"
+
 #include "core/platform/platform_services.h"
 #include "core/utils/doctor_shifts.h"
 #include "online_doctor_portal.h"
@@ -413,6 +415,17 @@ Json patientPrescriptions(LocalPlatform& platform, const LocalPlatform::Account&
             row["delivery_charges"] = p.courier;
             if (!p.carrier.isEmpty()) row["carrier_name"] = json::toStd(p.carrier);
             if (!p.tracking.isEmpty()) row["tracking_number"] = json::toStd(p.tracking);
+            // The platform's pharmacy prices and ships from its home-delivery queue: its quote and
+            // its dispatch are what the patient sees.
+            for (const Json& queued : platform.shared<DeliveryWorld>()->prescriptions) {
+                if (json::str(queued, "id") != rxId) continue;
+                if (json::str(queued, "fulfillment_status") == QLatin1String("quoted") && p.medicineStatus != QLatin1String("paid")) {
+                    for (const char* key : {"medicine_price", "delivery_charges", "total_payable"}) row[key] = json::at(queued, key);
+                }
+                for (const char* key : {"carrier_name", "tracking_number"}) {
+                    if (json::has(queued, key)) row[key] = json::at(queued, key);
+                }
+            }
         }
         rows.push_back(std::move(row));
     }

@@ -353,8 +353,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return h.current<DoctorDetailScreen>() && !h.current<DoctorDetailScreen>()->isLoadingSlots(); }));
         child<QPushButton>(h.current<DoctorDetailScreen>(), "slot_09:30")->click();
         child<QPushButton>(h.current<DoctorDetailScreen>(), "bookButton")->click();
-        QVERIFY(waitUntil([] { return dialogButton("📅 View Consultations") != nullptr; }));
-        dialogButton("📅 View Consultations")->click();
+        QVERIFY(waitUntil([] { return dialogButton("View Consultations") != nullptr; }));
+        dialogButton("View Consultations")->click();
         QVERIFY(waitUntil([&] { return shown == 1; }));
         QCOMPARE(h.nav().currentPage(), static_cast<QWidget*>(page));
     }
