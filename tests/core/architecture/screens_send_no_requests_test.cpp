@@ -17,10 +17,7 @@ namespace {
 // the test until it is taken off.
 const QStringList kNotYetMoved = {
     QStringLiteral("cases/presentation/case_detail_screen.cpp"),
-    QStringLiteral("doctor_booking/presentation/doctor_detail_screen.cpp"),
-    QStringLiteral("doctor_booking/presentation/doctor_directory_page.cpp"),
     QStringLiteral("onboarding/doctor_first_time_setup_dialog.cpp"),
-    QStringLiteral("onboarding/doctor_offer_response_screen.cpp"),
     QStringLiteral("online_doctors/doctor_consultation_room_screen.cpp"),
     QStringLiteral("online_doctors/doctor_online_consultations_screen.cpp"),
     QStringLiteral("online_doctors/doctor_online_consultations_screen.h"),
@@ -48,9 +45,6 @@ const QStringList kNotYetMoved = {
     QStringLiteral("patient_portal/delivery/delivery_payment_sheet.cpp"),
     QStringLiteral("patient_portal/delivery/medicine_delivery.cpp"),
     QStringLiteral("patient_portal/delivery/medicine_delivery.h"),
-    QStringLiteral("patient_portal/home/patient_home.cpp"),
-    QStringLiteral("patient_portal/presentation/portal_loaders.cpp"),
-    QStringLiteral("patient_portal/presentation/portal_loaders.h"),
     QStringLiteral("patient_portal/presentation/prescription_invoice_pages.cpp"),
     QStringLiteral("patient_portal/wellness/step_tracker_view.cpp"),
     QStringLiteral("patient_portal/wellness/step_tracker_view.h"),

@@ -14,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-class ApiClient;
 class Clock;
 class QTimer;
 class ServiceRegistry;
