@@ -17,7 +17,6 @@ namespace {
 // the test until it is taken off.
 const QStringList kNotYetMoved = {
     QStringLiteral("cases/presentation/case_detail_screen.cpp"),
-    QStringLiteral("onboarding/doctor_first_time_setup_dialog.cpp"),
     QStringLiteral("online_doctors/doctor_consultation_room_screen.cpp"),
     QStringLiteral("online_doctors/doctor_online_consultations_screen.cpp"),
     QStringLiteral("online_doctors/doctor_online_consultations_screen.h"),
@@ -45,7 +44,6 @@ const QStringList kNotYetMoved = {
     QStringLiteral("patient_portal/delivery/delivery_payment_sheet.cpp"),
     QStringLiteral("patient_portal/delivery/medicine_delivery.cpp"),
     QStringLiteral("patient_portal/delivery/medicine_delivery.h"),
-    QStringLiteral("patient_portal/presentation/prescription_invoice_pages.cpp"),
     QStringLiteral("patient_portal/wellness/step_tracker_view.cpp"),
     QStringLiteral("patient_portal/wellness/step_tracker_view.h"),
     QStringLiteral("patient_portal/wellness/wellness_rewards_dialog.cpp"),
