@@ -5,6 +5,9 @@
 # session bus with its own unlocked keyring, and stops the platform when the application exits.
 # The platform prints the fixture accounts, their password and the e-mailed code when it starts.
 #   scripts/run-local.sh [--port N] [ENTRY-LINK]      (default port 8765)
+# A second role signs in from another window against the platform that is already running
+# (the patient in one window, the doctor in the other); it has a keyring of its own too:
+#   scripts/run-local.sh --window [--port N] [ENTRY-LINK]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -49,6 +52,11 @@ if [[ "${VELMORA_LOCAL_SESSION_STAGE:-}" == "1" ]]; then
   exit "$status"
 fi
 
+window_only=0
+if [[ "${1:-}" == "--window" ]]; then
+  window_only=1
+  shift
+fi
 port=8765
 if [[ "${1:-}" == "--port" ]]; then
   port="${2:-}"
@@ -67,8 +75,21 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target velmora velmora_local_platform
 
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+if [[ "$EUID" -eq 0 && -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]]; then
+  echo "run-local.sh: running as root, the checkout window (Qt WebEngine) opens only with QTWEBENGINE_DISABLE_SANDBOX=1 set" >&2
+fi
+if ((window_only)); then
+  if ! listening; then
+    echo "run-local.sh: no local platform listens on 127.0.0.1:$port; start one with scripts/run-local.sh first" >&2
+    exit 1
+  fi
+  status=0
+  VELMORA_LOCAL_SESSION_STAGE=1 dbus-run-session -- "$root/scripts/run-local.sh" "$build/velmora" "$@" || status=$?
+  exit "$status"
+fi
 if listening; then
-  echo "run-local.sh: something already listens on 127.0.0.1:$port; choose another with --port" >&2
+  echo "run-local.sh: something already listens on 127.0.0.1:$port; choose another with --port," >&2
+  echo "  or open another window against it with: scripts/run-local.sh --window --port $port" >&2
   exit 1
 fi
 

@@ -59,6 +59,29 @@ Json student() {
             {"referral_code", "RIYA26"}};
 }
 
+// Students of the two other streams, whose mock papers and riddles come first for them.
+Json ayurvedaStudent() {
+    return {{"id", "u7"},
+            {"full_name", "Dev Nair"},
+            {"email", "dev@ayurveda.edu.in"},
+            {"phone_number", "9988776611"},
+            {"system_role", "student"},
+            {"doctor_stream", "ayurveda"},
+            {"college_name", "Government Ayurveda College"},
+            {"referral_code", "DEV26"}};
+}
+
+Json allopathyStudent() {
+    return {{"id", "u8"},
+            {"full_name", "Sara Thomas"},
+            {"email", "sara@medical.edu.in"},
+            {"phone_number", "9988776622"},
+            {"system_role", "student"},
+            {"doctor_stream", "allopathy"},
+            {"college_name", "Government Medical College"},
+            {"referral_code", "SARA26"}};
+}
+
 Json doctorWithoutClinic() {
     return {{"id", "u2"},
             {"full_name", "Ravi Kumar"},
@@ -235,7 +258,9 @@ std::vector<Account> accounts() {
             {QStringLiteral("receptionist"), QStringLiteral("doctor"), receptionist()},
             {QStringLiteral("doctor without a clinic"), QStringLiteral("doctor"), doctorWithoutClinic()},
             {QStringLiteral("patient"), QStringLiteral("patient"), patient()},
-            {QStringLiteral("student"), QStringLiteral("student"), student()}};
+            {QStringLiteral("student"), QStringLiteral("student"), student()},
+            {QStringLiteral("student of ayurveda"), QStringLiteral("student"), ayurvedaStudent()},
+            {QStringLiteral("student of modern medicine"), QStringLiteral("student"), allopathyStudent()}};
 }
 
 }  // namespace fixtures

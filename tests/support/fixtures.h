@@ -25,6 +25,8 @@ Json clinicOwner();   // owner and doctor of the Sunrise clinic
 Json receptionist();  // receptionist of the Sunrise clinic, with a staff id
 Json patient();
 Json student();
+Json ayurvedaStudent();
+Json allopathyStudent();
 Json doctorWithoutClinic();  // a clinic user who has not set up a clinic yet
 
 // The Sunrise clinic's administration: its full profile document, working timings, support

@@ -8,6 +8,7 @@
 #include "clinic_world.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <vector>
@@ -34,6 +35,22 @@ struct OnlineConsultation {
     bool pastScheduled = false;
     Json prescription;  // null until one is shared
     std::vector<OnlineDocument> documents;
+
+    // A booking made through the directory (empty for the clinic's seeded consultations): the
+    // doctor's profile, the patient's account, what was due and the checkout that pays it.
+    QString doctorProfileId;
+    QString patientAccountId;
+    double fee = 0;        // the doctor's fee when booked
+    double amountDue = 0;  // what was left to pay after coins and voucher
+    QString orderId;       // the payments ledger's order; empty when nothing was due
+    QString complaint;     // what the patient wrote when booking
+    QDateTime bookedAt;
+    QString paidOn;        // the platform's day the payment was first seen verified
+    // The medicines of a shared prescription that the platform ships, once priced.
+    double medicinePrice = 0;
+    double deliveryCharges = 0;
+
+    bool isBooking() const { return !patientAccountId.isEmpty(); }
 };
 
 struct OnlineConsultationBook {
@@ -47,6 +64,16 @@ struct OnlineConsultationBook {
         return nullptr;
     }
 };
+
+// A prescribed medicine's name and its quantity or course, as the prescription dialog writes
+// them ("original_name", "quantity") or as the seeded prescriptions do ("name", "frequency",
+// "duration").
+QString onlineMedicineName(const Json& line);
+QString onlineMedicineAmount(const Json& line);
+
+// Whether the doctor may open the call now: a seeded consultation by its flag, a booking once
+// paid, and neither once completed or cancelled.
+bool onlineCanJoin(const OnlineConsultation& c);
 
 // The clinic's book, seeded with consultations in each state on first use. "oa-1" (Meera Iyer,
 // joinable now, case "k-online-1") is the one the prescription's own tests use.

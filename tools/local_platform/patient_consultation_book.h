@@ -7,8 +7,12 @@
 #include "local_platform.h"
 
 #include <optional>
+#include <vector>
 
 // POST "/online/appointments/{appointmentId}/join" for one of the signed-in patient's own.
 std::optional<FakeReply> patientConsultationJoin(LocalPlatform& platform, LocalPlatform::Call& call);
 // GET "/online/appointments/{appointmentId}/documents" for one of the signed-in patient's own.
 std::optional<FakeReply> patientConsultationDocuments(LocalPlatform& platform, LocalPlatform::Call& call);
+// The fixture patient's own seeded consultations as her page lists them (a medicine delivery
+// paid during this run included); empty for any other account.
+std::vector<Json> seededPatientConsultations(LocalPlatform& platform, const LocalPlatform::Account& account);

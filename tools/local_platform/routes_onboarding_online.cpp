@@ -2,6 +2,7 @@
 // the WhatsApp log that the platform's assistant keeps with patients.
 
 #include "local_platform.h"
+#include "online_doctor_portal.h"
 
 #include <QDateTime>
 
@@ -23,13 +24,40 @@ struct WhatsAppLog {
 
 void installOnboardingOnlineRoutes(LocalPlatform& platform) {
     // An online-only doctor, whose dashboard reads the WhatsApp log below.
-    platform.addAccount({QStringLiteral("online doctor (WhatsApp inquiries)"), QStringLiteral("doctor"), fixtures::password(),
-                         Json{{"full_name", "Arjun Rao"},
-                              {"email", "arjun@online.velmora.in"},
-                              {"phone_number", "9848045678"},
-                              {"system_role", "clinic_user"},
-                              {"doctor_stream", "allopathy"},
-                              {"clinic_roles", Json::object()}}});
+    const LocalPlatform::Account& arjun =
+        platform.addAccount({QStringLiteral("online doctor without a clinic (allopathy): his dashboard, the bookings made with him, WhatsApp inquiries"), QStringLiteral("doctor"), fixtures::password(),
+                             Json{{"full_name", "Arjun Rao"},
+                                  {"email", "arjun@online.velmora.in"},
+                                  {"phone_number", "9848045678"},
+                                  {"system_role", "clinic_user"},
+                                  {"doctor_stream", "allopathy"},
+                                  {"clinic_roles", Json::object()}}});
+    // His online profile, without a clinic: his dashboard and the patients' directory read it.
+    platform.shared<OnlineDoctorPortal>()->profiles[arjun.id()] = Json{
+        {"id", "p-online-2"},
+        {"user_id", json::toStd(arjun.id())},
+        {"clinic_id", ""},
+        {"name", "Dr. Arjun Rao"},
+        {"medical_system", "allopathy"},
+        {"verification_status", "approved"},
+        {"qualification", "MBBS, DCH"},
+        {"medical_registration_number", "KMC-88214"},
+        {"registration_council", "Karnataka Medical Council"},
+        {"registration_state", "Karnataka"},
+        {"experience_years", 9},
+        {"consultation_fee", 450},
+        {"specializations", "Paediatrics, General physician"},
+        {"conditions", "Fever, cough, cold, allergies"},
+        {"languages", "English, Kannada, Hindi"},
+        {"online_enabled", true},
+        {"first_time_setup_required", false},
+        {"available_timings",
+         {{"slots", Json::array({Json{{"start", "10:00"}, {"end", "13:00"}}, Json{{"start", "07:00 PM"}, {"end", "10:00 PM"}}})},
+          {"slot_duration_minutes", 30}}},
+        {"bank_account_number", "30211098765432"},
+        {"bank_account_holder_name", "Arjun Rao"},
+        {"bank_ifsc_code", "SBIN0004321"},
+        {"bank_upi_id", "arjun@oksbi"}};
     auto book = std::make_shared<OfferBook>();
     book->offers[localPendingOfferToken()] = Json{{"doctor_name", "Rohan Kulkarni"},
                                                   {"stream", "Homeopathy"},

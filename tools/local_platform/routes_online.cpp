@@ -4,36 +4,17 @@
 #include "local_platform.h"
 #include "online_doctor_profile_book.h"
 #include "online_doctor_portal.h"
+#include "online_world.h"
 
 #include <memory>
 
 namespace {
 
-struct OnlineProfile {
-    QString id;
-    QString accountId;
-    QString clinicId;
-    bool onlineEnabled = false;
-    bool setupRequired = false;
-    Json details = Json::object();  // what the doctor's first setting stored (fee, timings, payout, photo)
-};
-
-Json profileJson(const OnlineProfile& profile, LocalPlatform& platform) {
-    const LocalPlatform::Account* account = platform.findById(profile.accountId);
-    Json out{{"id", json::toStd(profile.id)},
-             {"user_id", json::toStd(profile.accountId)},
-             {"clinic_id", json::toStd(profile.clinicId)},
-             {"full_name", account ? json::at(account->user, "full_name") : Json()},
-             {"online_enabled", profile.onlineEnabled},
-             {"first_time_setup_required", profile.setupRequired}};
-    for (const auto& [key, value] : profile.details.items()) out[key] = value;
-    return out;
-}
-
 void installOnlineRoutes(LocalPlatform& platform) {
     // The clinic owner is the Sunrise clinic's one doctor, with a finished online profile.
-    auto profiles = std::make_shared<std::vector<OnlineProfile>>();
-    profiles->push_back({QStringLiteral("p1"), json::str(fixtures::clinicOwner(), "id"),
+    // Shared with the directory (online_world.h), which lists these profiles for patients.
+    auto profiles = platform.shared<ClinicDoctorProfiles>();
+    profiles->list.push_back({QStringLiteral("p1"), json::str(fixtures::clinicOwner(), "id"),
                          json::str(fixtures::sunriseClinic(), "id"), false});
     // A doctor of the same clinic, newly engaged for online consultations: the clinic dashboard
     // asks her for the first setting as soon as she signs in.
@@ -44,11 +25,11 @@ void installOnlineRoutes(LocalPlatform& platform) {
                {"doctor_stream", "homeopathy"},
                {"clinic_roles", {{json::toStd(json::str(fixtures::sunriseClinic(), "id")), "doctor"}}}};
     LocalPlatform::Account& newDoctor = platform.addAccount(
-        {QStringLiteral("online doctor whose first setting is still required"), QStringLiteral("doctor"), fixtures::password(), kavya});
-    profiles->push_back({QStringLiteral("p2"), newDoctor.id(), json::str(fixtures::sunriseClinic(), "id"), false, true});
+        {QStringLiteral("online doctor whose first setting is still required (listed in Find Doctor once saved)"), QStringLiteral("doctor"), fixtures::password(), kavya});
+    profiles->list.push_back({QStringLiteral("p2"), newDoctor.id(), json::str(fixtures::sunriseClinic(), "id"), false, true});
 
     platform.onSignedIn("PUT", QStringLiteral("/online/doctor/me"), [profiles](LocalPlatform::Call& call) {
-        for (OnlineProfile& profile : *profiles) {
+        for (ClinicDoctorProfile& profile : profiles->list) {
             if (profile.accountId != call.account->id()) continue;
             const Json body = call.body();
             for (const char* key : {"consultation_fee", "available_timings", "bank_account_number", "bank_account_holder_name",
@@ -62,7 +43,7 @@ void installOnlineRoutes(LocalPlatform& platform) {
     });
 
     platform.onSignedIn("POST", QStringLiteral("/online/doctor/me/photo"), [profiles](LocalPlatform::Call& call) {
-        for (OnlineProfile& profile : *profiles) {
+        for (ClinicDoctorProfile& profile : profiles->list) {
             if (profile.accountId != call.account->id()) continue;
             if (call.request.parts.isEmpty()) return LocalPlatform::error(400, QStringLiteral("No photo in the upload"));
             // The picture itself is not kept; the profile names a public address for it.
@@ -73,8 +54,23 @@ void installOnlineRoutes(LocalPlatform& platform) {
     });
 
     platform.onSignedIn("GET", QStringLiteral("/online/doctor/me"), [&platform, profiles](LocalPlatform::Call& call) {
-        for (const OnlineProfile& profile : *profiles) {
-            if (profile.accountId == call.account->id()) return FakeReply::json(profileJson(profile, platform));
+        // With what the owner's profile editor wrote laid over it, as the clinic's list shows it.
+        auto editor = platform.shared<OnlineDoctorProfileBook>();
+        const auto edited = [](Json row) {
+            row.erase("photo_path");
+            return row;
+        };
+        for (const ClinicDoctorProfile& profile : profiles->list) {
+            if (profile.accountId != call.account->id()) continue;
+            Json out = clinicDoctorProfileJson(profile, platform);
+            if (const Json* written = editor->find(profile.id)) out.update(edited(*written));
+            return FakeReply::json(out);
+        }
+        for (const Json& written : editor->profiles) {
+            if (json::str(written, "user_id") != call.account->id()) continue;
+            Json out = edited(written);
+            out["first_time_setup_required"] = false;
+            return FakeReply::json(out);
         }
         auto portal = platform.shared<OnlineDoctorPortal>();
         if (auto it = portal->profiles.find(call.account->id()); it != portal->profiles.end()) return FakeReply::json(it->second);
@@ -84,9 +80,9 @@ void installOnlineRoutes(LocalPlatform& platform) {
     platform.onClinic("GET", QStringLiteral("/online/clinics/{clinicId}/doctors"),
                       [&platform, profiles](LocalPlatform::Call& call) {
                           Json list = Json::array();
-                          for (const OnlineProfile& profile : *profiles) {
+                          for (const ClinicDoctorProfile& profile : profiles->list) {
                               if (profile.clinicId == call.param(QStringLiteral("clinicId")))
-                                  list.push_back(profileJson(profile, platform));
+                                  list.push_back(clinicDoctorProfileJson(profile, platform));
                           }
                           // With what the owner's profile editor wrote laid over them.
                           return FakeReply::json(platform.shared<OnlineDoctorProfileBook>()->listFor(
@@ -96,14 +92,14 @@ void installOnlineRoutes(LocalPlatform& platform) {
     platform.onSignedIn(
         "PATCH", QStringLiteral("/online/doctors/{profileId}/availability"),
         [&platform, profiles](LocalPlatform::Call& call) {
-            for (OnlineProfile& profile : *profiles) {
+            for (ClinicDoctorProfile& profile : profiles->list) {
                 if (profile.id != call.param(QStringLiteral("profileId"))) continue;
                 const LocalPlatform::Account& account = *call.account;
                 if (profile.accountId != account.id() && !LocalPlatform::hasClinicRole(account, profile.clinicId)) {
                     return LocalPlatform::error(403, QStringLiteral("Not your doctor profile"));
                 }
                 profile.onlineEnabled = !profile.onlineEnabled;
-                return FakeReply::json(profileJson(profile, platform));
+                return FakeReply::json(clinicDoctorProfileJson(profile, platform));
             }
             return LocalPlatform::error(404, QStringLiteral("Doctor profile not found"));
         });

@@ -5,12 +5,15 @@
 #include "clinic_register.h"
 #include "local_platform.h"
 #include "online_consultation_book.h"
+#include "online_world.h"
 #include "patient_consultation_book.h"
 #include "platform_documents.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -158,9 +161,9 @@ Json appointmentJson(const QString& clinicId, const OnlineConsultation& c) {
             {"date", json::toStd(c.date)},
             {"time", json::toStd(c.time)},
             {"doctor_started", c.doctorStarted},
-            {"can_join", c.canJoin && c.status != QLatin1String("completed") && c.status != QLatin1String("cancelled")},
+            {"can_join", onlineCanJoin(c)},
             {"can_complete", c.canComplete},
-            {"is_past_scheduled", c.pastScheduled},
+            {"is_past_scheduled", c.pastScheduled || (c.isBooking() && c.date < OnlineWorldRules::today().toString(Qt::ISODate))},
             {"has_prescription", hasRx},
             {"prescription_pdf_url", hasRx ? json::toStd(pdfPath(c)) : ""}};
 }
@@ -171,12 +174,12 @@ QByteArray prescriptionPdf(const Json& clinic, const OnlineConsultation& c) {
     doc.letterhead = {json::str(clinic, "name"), json::str(clinic, "address") + QStringLiteral(", ") + json::str(clinic, "city")};
     doc.heading = QStringLiteral("ONLINE PRESCRIPTION");
     doc.facts = {{QStringLiteral("Patient"), c.patientName}, {QStringLiteral("Consultation"), c.date + QStringLiteral(" ") + c.time}};
-    doc.columns = {QStringLiteral("Medicine"), QStringLiteral("Potency"), QStringLiteral("Dosage"), QStringLiteral("Frequency"),
-                   QStringLiteral("Duration")};
-    doc.widths = {30, 15, 15, 22, 18};
+    doc.columns = {QStringLiteral("Medicine"), QStringLiteral("Code name"), QStringLiteral("Potency"), QStringLiteral("Dosage"),
+                   QStringLiteral("Quantity / duration")};
+    doc.widths = {28, 16, 12, 20, 24};
     for (const Json& m : json::listOfMapsAt(c.prescription, "medicines")) {
-        doc.rows.append({json::str(m, "name"), json::str(m, "potency"), json::str(m, "dosage"), json::str(m, "frequency"),
-                         json::str(m, "duration")});
+        doc.rows.append({onlineMedicineName(m), json::str(m, "code_name"), json::str(m, "potency"), json::str(m, "dosage"),
+                         onlineMedicineAmount(m)});
     }
     doc.notes = {json::str(c.prescription, "content")};
     if (const auto days = json::optInteger(c.prescription, "follow_up_days")) doc.notes.append(QStringLiteral("Follow up in %1 days.").arg(*days));
@@ -199,16 +202,30 @@ void installOnlineConsultationRoutes(LocalPlatform& platform) {
             if (!LocalPlatform::hasClinicRole(*call.account, clinicId)) continue;
             if (OnlineConsultation* c = onlineConsultationsOf(*world, clinicId).find(id)) return Found{c, clinicId};
         }
+        // A doctor without a clinic reaches the bookings made with her own profile.
+        const QString profileId = OnlineWorldRules::profileIdOf(platform, *call.account);
+        if (OnlineConsultation* c = OnlineWorldRules::bookOf(platform, QString()).find(id); c && !profileId.isEmpty() && c->doctorProfileId == profileId)
+            return Found{c, QString()};
         return found;
     };
     const auto notFound = [] { return LocalPlatform::error(404, QStringLiteral("Online consultation not found")); };
 
-    platform.onSignedIn("GET", QStringLiteral("/online/clinics/{clinicId}/online-consultations"), [world](LocalPlatform::Call& call) {
+    platform.onSignedIn("GET", QStringLiteral("/online/clinics/{clinicId}/online-consultations"), [&platform](LocalPlatform::Call& call) {
         const QString clinicId = call.param(QStringLiteral("clinicId"));
         if (!LocalPlatform::hasClinicRole(*call.account, clinicId))
             return LocalPlatform::error(403, QStringLiteral("You have no role in this clinic"));
+        // The clinic's own queue as it stands, then the bookings by their day and time; a
+        // booking whose payment failed or was given up holds nothing for the clinic.
         Json list = Json::array();
-        for (const OnlineConsultation& c : onlineConsultationsOf(*world, clinicId).consultations) list.push_back(appointmentJson(clinicId, c));
+        std::vector<const OnlineConsultation*> booked;
+        for (const OnlineEntry& e : OnlineWorldRules::all(platform)) {
+            if (e.clinicId != clinicId || e.consultation->status == QLatin1String("payment_failed")) continue;
+            if (e.consultation->isBooking()) booked.push_back(e.consultation);
+            else list.push_back(appointmentJson(clinicId, *e.consultation));
+        }
+        std::stable_sort(booked.begin(), booked.end(),
+                         [](const OnlineConsultation* a, const OnlineConsultation* b) { return OnlineWorldRules::earlier(*a, *b); });
+        for (const OnlineConsultation* c : booked) list.push_back(appointmentJson(clinicId, *c));
         return FakeReply::json(list);
     });
 
@@ -217,7 +234,7 @@ void installOnlineConsultationRoutes(LocalPlatform& platform) {
         if (!f.consultation) return patientConsultationJoin(platform, call).value_or(notFound());
         OnlineConsultation& c = *f.consultation;
         if (c.paymentStatus != QLatin1String("paid")) return LocalPlatform::error(402, QStringLiteral("This consultation is not paid yet."));
-        if (!c.canJoin && !c.doctorStarted)
+        if (!onlineCanJoin(c) && !c.doctorStarted)
             return LocalPlatform::error(400, QStringLiteral("Joining opens 10 minutes before the scheduled time."));
         c.doctorStarted = true;
         c.canComplete = true;
@@ -232,7 +249,7 @@ void installOnlineConsultationRoutes(LocalPlatform& platform) {
                             OnlineConsultation& c = *f.consultation;
                             if (c.caseId.isEmpty()) {
                                 c.caseId = platform.nextId(QStringLiteral("k-online-"));
-                                world->addCaseIfMissing(f.clinicId, onlineCaseRecord(c, QStringLiteral("Online consultation")));
+                                world->addCaseIfMissing(f.clinicId, onlineCaseRecord(c, c.complaint.isEmpty() ? QStringLiteral("Online consultation") : c.complaint));
                             }
                             return FakeReply::json({{"case_id", json::toStd(c.caseId)}});
                         });
@@ -275,7 +292,12 @@ void installOnlineConsultationRoutes(LocalPlatform& platform) {
     platform.onSignedIn("GET", QStringLiteral("/online/appointments/{appointmentId}/prescription/pdf"),
                         [&platform, findFor, notFound](LocalPlatform::Call& call) {
                             Found f = findFor(call);
-                            if (!f.consultation) return notFound();
+                            if (!f.consultation) {
+                                // The patient's own copy, from any of her consultations.
+                                if (const auto pdf = OnlineWorldRules::prescriptionPdf(platform, *call.account, call.param(QStringLiteral("appointmentId"))))
+                                    return FakeReply::raw(200, *pdf, "application/pdf");
+                                return notFound();
+                            }
                             if (f.consultation->prescription.is_null()) return LocalPlatform::error(404, QStringLiteral("No prescription yet"));
                             const Json* clinic = platform.findClinic(f.clinicId);
                             return FakeReply::raw(200, prescriptionPdf(clinic ? *clinic : Json::object(), *f.consultation), "application/pdf");

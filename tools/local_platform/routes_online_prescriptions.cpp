@@ -7,6 +7,7 @@
 #include "clinic_register.h"
 #include "local_platform.h"
 #include "online_consultation_book.h"
+#include "online_world.h"
 
 #include <QDateTime>
 
@@ -34,19 +35,23 @@ void installOnlinePrescriptionRoutes(LocalPlatform& platform) {
     onlineConsultationsOf(*world, json::str(fixtures::sunriseClinic(), "id"));
 
     platform.onSignedIn(
-        "POST", QStringLiteral("/online/appointments/{appointmentId}/prescription"), [&platform, world](LocalPlatform::Call& call) {
+        "POST", QStringLiteral("/online/appointments/{appointmentId}/prescription"), [&platform](LocalPlatform::Call& call) {
             const QString id = call.param(QStringLiteral("appointmentId"));
-            for (const Json& clinic : platform.clinics()) {
-                const QString clinicId = json::str(clinic, "id");
-                OnlineConsultation* c = onlineConsultationsOf(*world, clinicId).find(id);
-                if (!c) continue;
-                if (!LocalPlatform::hasClinicRole(*call.account, clinicId))
+            for (const OnlineEntry& e : OnlineWorldRules::all(platform)) {
+                OnlineConsultation* c = e.consultation;
+                if (c->id != id) continue;
+                const bool ownWithoutClinic = e.clinicId.isEmpty() && !c->doctorProfileId.isEmpty() &&
+                                              c->doctorProfileId == OnlineWorldRules::profileIdOf(platform, *call.account);
+                if (!ownWithoutClinic && (e.clinicId.isEmpty() || !LocalPlatform::hasClinicRole(*call.account, e.clinicId)))
                     return LocalPlatform::error(403, QStringLiteral("You have no role in this consultation's clinic"));
                 const Json body = call.body();
                 if (const auto refusal = refusalOf(body)) return LocalPlatform::error(422, *refusal);
+                // A prescription edited again keeps its id, so a delivery already ordered stays its own.
+                const Json previousId = c->prescription.is_object() ? json::at(c->prescription, "id") : Json();
                 c->prescription = body;
-                c->prescription["id"] = json::toStd(platform.nextId(QStringLiteral("orx")));
+                c->prescription["id"] = previousId.is_string() ? previousId : Json(json::toStd(platform.nextId(QStringLiteral("orx"))));
                 c->prescription["created_at"] = json::toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+                OnlineWorldRules::priceMedicines(platform, e);
                 return FakeReply::json({{"message", json::toStd(QStringLiteral("Prescription shared with ") + c->patientName)},
                                         {"prescription_id", c->prescription["id"]}});
             }

@@ -1,10 +1,10 @@
-// The patient portal's loaders: the coin wallet, the patient's consultations, the online doctors,
-// the profile (with its save), the referral record, online prescriptions and invoices. The
+// The patient portal's loaders: the coin wallet, the online doctors' directory, the profile (with
+// its save), the referral record and the invoices of the patient's payments. The
 // fixture patient has the portal fixtures; other patients start with an empty record of their own.
 
 #include "core/platform/platform_services.h"
 #include "local_platform.h"
-#include "support/doctor_booking_fixtures.h"
+#include "online_world.h"
 #include "support/portal_fixtures.h"
 
 #include <QHash>
@@ -37,21 +37,15 @@ Json& profileOf(PortalWorld& world, const LocalPlatform::Account& account) {
 
 void installPortalRoutes(LocalPlatform& platform) {
     auto world = std::make_shared<PortalWorld>();
-    const auto forPatient = [](Json fixture) {
-        return [fixture = std::move(fixture)](LocalPlatform::Call& call) {
-            return FakeReply::json(isFixturePatient(*call.account) ? fixture : Json::array());
-        };
-    };
-
     platform.onSignedIn("GET", QStringLiteral("/rewards/wallet"), [](LocalPlatform::Call& call) {
         return FakeReply::json(isFixturePatient(*call.account) ? fixtures::patientWallet()
                                                                : Json{{"balance", 0}, {"balance_coins", 0}});
     });
     // "/online/patient/appointments" is routes_patient_consultations.cpp's, which keeps them.
-    platform.onSignedIn("GET", QStringLiteral("/online/doctors"),
-                        [](LocalPlatform::Call& call) {
-                            return FakeReply::json(fixtures::withPhotoHost(fixtures::onlineDoctors(), call.request.header("host")));
-                        });
+    // The directory is the platform's online doctor profiles, whichever screen made them.
+    platform.onSignedIn("GET", QStringLiteral("/online/doctors"), [&platform](LocalPlatform::Call& call) {
+        return FakeReply::json(OnlineWorldRules::directory(platform, call.request));
+    });
     platform.onSignedIn("GET", QStringLiteral("/online/patient/profile"), [world](LocalPlatform::Call& call) {
         return FakeReply::json(profileOf(*world, *call.account));
     });
@@ -71,7 +65,10 @@ void installPortalRoutes(LocalPlatform& platform) {
                                 {"total_referred", 0},
                                 {"total_referral_coins_earned", 0}});
     });
-    platform.onSignedIn("GET", QStringLiteral("/online/patient/billings"), forPatient(fixtures::patientBillings()));
+    // One invoice per payment: each paid consultation and each paid medicine delivery.
+    platform.onSignedIn("GET", QStringLiteral("/online/patient/billings"), [&platform](LocalPlatform::Call& call) {
+        return FakeReply::json(OnlineWorldRules::patientInvoices(platform, *call.account));
+    });
 }
 
 }  // namespace

@@ -82,7 +82,11 @@ void revealError(QWidget* message, QWidget* field) {
             if (!area || !area->widget() || !area->widget()->isAncestorOf(text)) continue;
             QRect both(text->mapTo(area->widget(), QPoint(0, 0)), text->size());
             if (target) both |= QRect(target->mapTo(area->widget(), QPoint(0, 0)), target->size());
-            if (both.height() + 16 > area->viewport()->height()) continue;  // the field alone, as focused
+            if (both.height() + 16 > area->viewport()->height()) {
+                // Both do not fit: the message says what to correct, so it is the one shown.
+                area->ensureWidgetVisible(text, 8, 8);
+                continue;
+            }
             area->ensureVisible(both.center().x(), both.center().y(), both.width() / 2 + 8, both.height() / 2 + 8);
         }
     });

@@ -466,27 +466,29 @@ private Q_SLOTS:
         QVERIFY(p.signIn(json::str(fixtures::patient(), "email"), fixtures::password(), "patient"));
         ApiClient& api = p.env.api();
         const QString day = Clock::istDate(QDateTime::currentDateTimeUtc()).addDays(1).toString(Qt::ISODate);
-        const QString slotsPath = QStringLiteral("/online/doctors/d12/slots?date=") + day;
+        const QString slotsPath = QStringLiteral("/online/doctors/p-online-1/slots?date=") + day;
         const Json before = *runTask(api.get(slotsPath)).value;
         QString freeTime;
         for (const Json& slot : before.at("slots"))
             if (!json::isTrue(slot, "booked")) { freeTime = json::str(slot, "time"); break; }
         QVERIFY(!freeTime.isEmpty());
-        const Json body{{"doctor_profile_id", "d12"}, {"appointment_date", json::toStd(day)},
+        const Json body{{"doctor_profile_id", "p-online-1"}, {"appointment_date", json::toStd(day)},
                         {"appointment_time", json::toStd(freeTime)}, {"chief_complaint", nullptr}, {"coupon_code", "CARE10"}};
         const auto booked = runTask(api.post(QStringLiteral("/online/appointments"), body));
         QVERIFY(booked.ok());
-        QCOMPARE(json::integer(*booked.value, "amount"), qint64(850));   // 900 less 50
+        QCOMPARE(json::integer(*booked.value, "amount"), qint64(550));   // 600 less 50
         QVERIFY(json::at(*booked.value, "payment_session").is_object());
-        QCOMPARE(json::integer(json::at(*booked.value, "payment_session"), "amount_paise"), qint64(85000));
+        QCOMPARE(json::integer(json::at(*booked.value, "payment_session"), "amount_paise"), qint64(55000));
         bool taken = false;
         const Json after = *runTask(api.get(slotsPath)).value;
         for (const Json& slot : after.at("slots"))
             if (json::str(slot, "time") == freeTime) taken = json::isTrue(slot, "booked");
         QVERIFY(taken);
-        QVERIFY(!runTask(api.post(QStringLiteral("/online/appointments"), body)).ok());   // the slot is gone
         const Json doctors = *runTask(api.get(QStringLiteral("/online/doctors"))).value;
         QVERIFY(json::str(doctors.at(0), "photo_url").startsWith(QStringLiteral("http://127.0.0.1:")));
+        // While the checkout is open the slot is gone for everybody else.
+        QVERIFY(p.signIn(json::str(fixtures::student(), "email"), fixtures::password(), "student"));
+        QCOMPARE(failureOf(runTask(api.post(QStringLiteral("/online/appointments"), body))).first, 409);
     }
 
     void aPatientWithFamilyCaseAndSymptomsIsKeptForLaterReads() {

@@ -35,7 +35,7 @@ private Q_SLOTS:
         QVERIFY(runTask(env.api().post(QStringLiteral("/store/prescriptions/rx3/checkout"), Json{{"address_id", "ad2"}})).error);
         const auto session = runTask(env.api().post(QStringLiteral("/store/prescriptions/rx1/checkout"), Json{{"address_id", "ad2"}}));
         QVERIFY(session.ok());
-        QCOMPARE(json::integer(*session.value, "amount_paise"), 64000);
+        QCOMPARE(json::integer(*session.value, "amount_paise"), 64050);
         QCOMPARE(json::str(prescription(env, "rx1"), "payment_status"), QStringLiteral("pending"));
 
         auto ledger = platform.shared<PaymentLedger>();
