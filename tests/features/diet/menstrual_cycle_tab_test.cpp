@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -247,8 +248,10 @@ private Q_SLOTS:
         QCOMPARE(MessageBar::current(h.tab)->text(), QStringLiteral("Error: Overlaps the current cycle"));
 
         h.env.server.on("POST", kPath, FakeReply::json(Json::object()));
+        QPointer<QDialog> open = dialog;
         save->click();
-        QVERIFY(waitUntil([&] { return !dialog->isVisible(); }));
+        // The dialog closes, and is deleted, once the server took the period.
+        QVERIFY(waitUntil([&] { return !open || !open->isVisible(); }));
         QCOMPARE(h.env.server.requests("POST", kPath).last().json()["notes"], Json("late"));
     }
 

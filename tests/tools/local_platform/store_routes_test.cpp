@@ -8,7 +8,7 @@
 #include "features/patient_portal/presentation/portal_pages.h"
 #include "features/patient_portal/store/checkout_records.h"
 #include "features/patient_portal/store/store_records.h"
-#include "features/patient_portal/store/store_repository.h"
+#include "features/patient_portal/data/store_repository.h"
 #include "features/patient_portal/store/store_state.h"
 #include "support/fixtures.h"
 #include "support/sign_in_as.h"

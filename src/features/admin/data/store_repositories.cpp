@@ -63,3 +63,17 @@ QCoro::Task<void> PlatformStoreRepository::markShipped(QString id, QString carri
     co_await api_.post(QStringLiteral("/store/prescriptions/") + ApiPath::segment(id) + QStringLiteral("/mark-shipped"),
                        Json{{"carrier_name", json::toStd(carrier)}, {"tracking_number", json::toStd(tracking)}});
 }
+
+QCoro::Task<std::vector<Json>> DoctorRegistryRepository::doctors() {
+    const QByteArray bytes = co_await api_.getJsonBytes(QStringLiteral("/platform-admin/doctors"));
+    co_return ReplyChecks::requireListOfMaps(bytes, "The registry is not a list.");
+}
+
+QCoro::Task<Json> LoyaltyRulesRepository::rules() {
+    co_return ReplyChecks::requireObject(co_await api_.get(QStringLiteral("/rewards/admin/config")),
+                                         "The loyalty rules are not an object.");
+}
+
+QCoro::Task<Json> LoyaltyRulesRepository::save(Json rules) {
+    co_return co_await api_.put(QStringLiteral("/rewards/admin/config"), std::move(rules));
+}

@@ -57,3 +57,27 @@ public:
 private:
     ApiClient& api_;
 };
+
+// The doctors registered on the platform, for the store console's read-only registry.
+class DoctorRegistryRepository {
+public:
+    explicit DoctorRegistryRepository(ApiClient& api) : api_(api) {}
+    // GET /platform-admin/doctors; a reply that is not a list fails.
+    QCoro::Task<std::vector<Json>> doctors();
+
+private:
+    ApiClient& api_;
+};
+
+// The CareCoins loyalty rules, edited from both consoles.
+class LoyaltyRulesRepository {
+public:
+    explicit LoyaltyRulesRepository(ApiClient& api) : api_(api) {}
+    // GET /rewards/admin/config; a reply that is not an object fails.
+    QCoro::Task<Json> rules();
+    // PUT /rewards/admin/config with the whole set of rules.
+    QCoro::Task<Json> save(Json rules);
+
+private:
+    ApiClient& api_;
+};

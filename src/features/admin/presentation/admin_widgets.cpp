@@ -183,8 +183,10 @@ void MasterDetail::showFailure(const QString& reason) {
 
 void MasterDetail::setDetail(QWidget* detail) {
     if (detail == detail_) return;
+    // Whatever stood in the pane, the hint included, goes: taken out of the scroll area it has no
+    // owner left.
     QWidget* old = detailScroll_->takeWidget();
-    if (old && old != hint_) old->deleteLater();
+    if (old) old->deleteLater();
     if (old == hint_) hint_ = nullptr;
     detail_ = detail;
     if (detail) {

@@ -1,8 +1,6 @@
 #include "features/admin/presentation/doctor_registry_tab.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/reply_checks.h"
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accessible_names.h"
@@ -25,7 +23,7 @@ namespace {
 const QColor kTeal(0x00, 0x69, 0x5C);
 }  // namespace
 
-DoctorRegistryTab::DoctorRegistryTab(ApiClient& api, QWidget* parent) : QWidget(parent), api_(api) {
+DoctorRegistryTab::DoctorRegistryTab(ApiClient& api, QWidget* parent) : QWidget(parent), repository_(api) {
     setObjectName(QStringLiteral("doctorRegistryTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,16 +53,12 @@ QCoro::Task<void> DoctorRegistryTab::load() {
     QPointer<DoctorRegistryTab> self(this);
     const quint64 ticket = state_.begin();
     applyFilter();
-    const Outcome<QByteArray> bytes = co_await attempt(api_.getJsonBytes(QStringLiteral("/platform-admin/doctors")));
+    Outcome<std::vector<Json>> rows = co_await attempt(repository_.doctors());
     if (!self || !state_.isLatest(ticket)) co_return;
-    std::exception_ptr failure = bytes.error;
-    if (bytes.ok()) {
-        try {
-            accounts_ = ReplyChecks::requireListOfMaps(*bytes.value, "The registry is not a list.");
-            state_.succeeded(ticket);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    const std::exception_ptr failure = rows.error;
+    if (rows.ok()) {
+        accounts_ = std::move(*rows.value);
+        state_.succeeded(ticket);
     }
     // A failed load says so (with Retry) rather than claim that no doctors are registered.
     if (failure && state_.failed(ticket, errorText(failure)) == ListLoadState::Failure::DropRows) accounts_.clear();

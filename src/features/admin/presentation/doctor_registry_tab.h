@@ -2,6 +2,7 @@
 
 #include "core/app/list_load_state.h"
 #include "core/json/json_util.h"
+#include "features/admin/data/store_repositories.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -28,7 +29,7 @@ private:
     void applyFilter();
     void showDetail();
 
-    ApiClient& api_;
+    DoctorRegistryRepository repository_;
     ListLoadState state_{true};
     std::vector<Json> accounts_;
     AdminWidgets::MasterDetail* body_ = nullptr;

@@ -1,8 +1,6 @@
 #include "features/admin/presentation/loyalty_rules_editor.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/reply_checks.h"
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accessible_names.h"
@@ -28,8 +26,6 @@
 using namespace AdminWidgets;
 
 namespace {
-
-const QString kPath = QStringLiteral("/rewards/admin/config");
 
 struct Rule {
     const char* key;
@@ -97,7 +93,7 @@ std::optional<Json> LoyaltyRulesEditor::body(const QStringList& texts, QString* 
     return out;
 }
 
-LoyaltyRulesEditor::LoyaltyRulesEditor(ApiClient& api, Layout layout, QWidget* parent) : QWidget(parent), api_(api), layout_(layout) {
+LoyaltyRulesEditor::LoyaltyRulesEditor(ApiClient& api, Layout layout, QWidget* parent) : QWidget(parent), repository_(api), layout_(layout) {
     const bool tab = layout == Layout::PlatformTab;
     setObjectName(tab ? QStringLiteral("loyaltyTab") : QStringLiteral("loyaltyCard"));
     auto* outer = new QVBoxLayout(this);
@@ -186,9 +182,7 @@ LoyaltyRulesEditor::LoyaltyRulesEditor(ApiClient& api, Layout layout, QWidget* p
 QCoro::Task<void> LoyaltyRulesEditor::load() {
     QPointer<LoyaltyRulesEditor> self(this);
     stack_->setCurrentIndex(0);
-    const Outcome<Json> reply = co_await attempt([](ApiClient& api) -> QCoro::Task<Json> {
-        co_return ReplyChecks::requireObject(co_await api.get(kPath), "The loyalty rules are not an object.");
-    }(api_));
+    const Outcome<Json> reply = co_await attempt(repository_.rules());
     if (!self) co_return;
     if (reply.error) {
         // The start texts are no record of the server's rules: saving them would write over the real ones.
@@ -221,7 +215,7 @@ QCoro::Task<void> LoyaltyRulesEditor::save() {
     const QString label = save_->text();
     save_->setText(QStringLiteral("Saving..."));
     FormKeys::setActionEnabled(save_, false);
-    const Outcome<Json> sent = co_await attempt(api_.put(kPath, *built));
+    const Outcome<Json> sent = co_await attempt(repository_.save(*built));
     if (!self) co_return;
     saving_ = false;
     save_->setText(label);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "features/admin/data/store_repositories.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -33,7 +34,7 @@ private:
     QCoro::Task<void> load();
     QCoro::Task<void> save();
 
-    ApiClient& api_;
+    LoyaltyRulesRepository repository_;
     Layout layout_;
     QStackedWidget* stack_ = nullptr;
     QLabel* failureText_ = nullptr;

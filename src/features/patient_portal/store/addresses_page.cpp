@@ -12,7 +12,7 @@
 #include "core/widgets/message_bar.h"
 #include "features/patient_portal/store/address_editor_dialog.h"
 #include "features/patient_portal/store/checkout_records.h"
-#include "features/patient_portal/store/store_repository.h"
+#include "features/patient_portal/data/store_repository.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

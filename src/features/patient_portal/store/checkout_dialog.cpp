@@ -17,7 +17,7 @@
 #include "features/patient_portal/store/address_editor_dialog.h"
 #include "features/patient_portal/store/checkout_records.h"
 #include "features/patient_portal/store/store_records.h"
-#include "features/patient_portal/store/store_repository.h"
+#include "features/patient_portal/data/store_repository.h"
 #include "features/patient_portal/store/store_state.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "core/app/observable.h"
 #include "core/json/json_util.h"
 #include "features/patient_portal/store/store_records.h"
-#include "features/patient_portal/store/store_repository.h"
+#include "features/patient_portal/data/store_repository.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "features/patient_portal/store/store_repository.h"
+#include "features/patient_portal/data/store_repository.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_path.h"
