@@ -35,4 +35,12 @@ Json systemStats();
 Json products();
 Json orders();
 
+// "Store & Delivery": the delivery settings, and coupons: "VL199", a flat one with a usage limit,
+// an inactive one without a limit.
+Json storeSettings();
+Json coupons();
+// GET "/platform-admin/clinical/complaints": the master complaints, with one entry that has no
+// category.
+Json complaints();
+
 }  // namespace AdminFixtures

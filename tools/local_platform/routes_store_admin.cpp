@@ -1,5 +1,6 @@
-// The medicine store's administration: the product catalogue with its photos and the store orders
-// with their status moves and dispatch. Served to medical-store and platform administrators.
+// The medicine store's administration: the product catalogue with its photos, the store orders
+// with their status moves and dispatch, and the delivery settings and coupons. Served to
+// medical-store and platform administrators.
 
 #include "delivery_world.h"
 #include "local_platform.h"
@@ -104,6 +105,63 @@ void installStoreAdminRoutes(LocalPlatform& platform) {
         for (const char* key : {"carrier_name", "tracking_number", "courier_website"})
             if (body.contains(key)) (*order)[key] = body[key];
         return FakeReply::json(*order);
+    });
+
+    // The delivery settings: one record, written whole.
+    auto settings = std::make_shared<Json>(AdminFixtures::storeSettings());
+    admin("GET", QStringLiteral("/store/admin/settings"), [settings](LocalPlatform::Call&) { return FakeReply::json(*settings); });
+    admin("PUT", QStringLiteral("/store/admin/settings"), [settings](LocalPlatform::Call& call) {
+        const Json body = call.body();
+        for (const char* key : {"delivery_fee", "free_delivery_threshold", "gst_percent"}) {
+            if (!json::at(body, key).is_number()) return LocalPlatform::error(422, QStringLiteral("%1 must be a number").arg(QLatin1String(key)));
+            if (json::number(body, key) < 0) return LocalPlatform::error(422, QStringLiteral("%1 cannot be negative").arg(QLatin1String(key)));
+        }
+        if (!json::at(body, "estimated_delivery_days").is_number_integer() || json::integer(body, "estimated_delivery_days") < 1)
+            return LocalPlatform::error(422, QStringLiteral("Estimated delivery days must be a whole number of days"));
+        const QString pincode = json::str(body, "pickup_pincode");
+        if (pincode.size() != 6 || !std::all_of(pincode.begin(), pincode.end(), [](QChar c) { return c.isDigit(); }))
+            return LocalPlatform::error(422, QStringLiteral("The pickup pincode must be 6 digits"));
+        for (const char* key : {"delivery_fee", "free_delivery_threshold", "estimated_delivery_days", "gst_percent", "pickup_pincode"})
+            (*settings)[key] = body[key];
+        return FakeReply::json(*settings);
+    });
+
+    // The coupons that patients enter at the store's checkout.
+    auto coupons = std::make_shared<Json>(AdminFixtures::coupons());
+    admin("GET", QStringLiteral("/store/admin/coupons"), [coupons](LocalPlatform::Call&) { return FakeReply::json(*coupons); });
+    const auto couponProblem = [](const Json& body) -> QString {
+        if (json::str(body, "code").trimmed().isEmpty()) return QStringLiteral("A coupon code is required");
+        const QString type = json::str(body, "discount_type");
+        if (type != QLatin1String("percent") && type != QLatin1String("flat")) return QStringLiteral("Unknown discount type");
+        if (!json::at(body, "discount_value").is_number() || json::number(body, "discount_value") <= 0)
+            return QStringLiteral("The discount must be above zero");
+        if (type == QLatin1String("percent") && json::number(body, "discount_value") > 100)
+            return QStringLiteral("A percentage discount cannot exceed 100");
+        return {};
+    };
+    admin("POST", QStringLiteral("/store/admin/coupons"), [&platform, coupons, couponProblem](LocalPlatform::Call& call) {
+        Json body = call.body();
+        if (const QString problem = couponProblem(body); !problem.isEmpty()) return LocalPlatform::error(422, problem);
+        for (const Json& c : *coupons)
+            if (json::str(c, "code").compare(json::str(body, "code"), Qt::CaseInsensitive) == 0)
+                return LocalPlatform::error(409, QStringLiteral("A coupon with this code already exists"));
+        Json coupon = {{"id", json::toStd(platform.nextId(QStringLiteral("cp")))}};
+        for (const char* key : {"code", "discount_type", "discount_value", "min_order_amount", "max_discount_amount", "usage_limit", "is_active"})
+            coupon[key] = json::at(body, key);
+        coupon["usage_count"] = 0;
+        coupon["expires_at"] = nullptr;
+        coupons->push_back(coupon);
+        return FakeReply::json(coupon, 201);
+    });
+    admin("PATCH", QStringLiteral("/store/admin/coupons/{id}"), [coupons, couponProblem](LocalPlatform::Call& call) {
+        Json* coupon = findById(*coupons, call.param(QStringLiteral("id")));
+        if (!coupon) return LocalPlatform::error(404, QStringLiteral("Coupon not found"));
+        const Json body = call.body();
+        if (const QString problem = couponProblem(body); !problem.isEmpty()) return LocalPlatform::error(422, problem);
+        for (const char* key : {"code", "discount_type", "discount_value", "min_order_amount", "max_discount_amount", "usage_limit",
+                                "expires_at", "is_active"})
+            if (body.contains(key)) (*coupon)[key] = body[key];
+        return FakeReply::json(*coupon);
     });
 }
 
