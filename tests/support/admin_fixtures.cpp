@@ -274,6 +274,7 @@ Json complaints() {
     Json list = Json::array();
     for (const auto& row : rows) list.push_back({{"label", row[0]}, {"category", row[1]}});
     list.push_back({{"label", "Weakness after illness"}});
+    list.push_back({{"category", "Uncategorised"}});
     return list;
 }
 

@@ -39,8 +39,8 @@ Json orders();
 // an inactive one without a limit.
 Json storeSettings();
 Json coupons();
-// GET "/platform-admin/clinical/complaints": the master complaints, with one entry that has no
-// category.
+// GET "/platform-admin/clinical/complaints": the master complaints, with an entry without a
+// category and one without a label.
 Json complaints();
 
 }  // namespace AdminFixtures
