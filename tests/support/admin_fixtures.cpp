@@ -278,4 +278,14 @@ Json complaints() {
     return list;
 }
 
+Json rubricResults() {
+    const auto row = [](const char* id, const char* text, const char* chapter, int remedies) {
+        return Json{{"id", id}, {"full_text", text}, {"chapter", chapter}, {"remedy_count", remedies}};
+    };
+    return Json::array({row("h1", "HEAD - PAIN - morning - waking, on", "Head", 86), row("h2", "HEAD - PAIN - sun, from exposure to", "Head", 41),
+                        row("h3", "HEAD - PAIN - right side", "Head", 124), row("h4", "HEAD - PAIN - stooping, on", "Head", 67),
+                        row("h5", "HEAD - PAIN - pressing - forehead", "Head", 152), row("h6", "HEAD - PAIN - noise, from", "Head", 38),
+                        row("h7", "HEAD - PAIN - menses - during", "Head", 95)});
+}
+
 }  // namespace AdminFixtures

@@ -42,5 +42,7 @@ Json coupons();
 // GET "/platform-admin/clinical/complaints": the master complaints, with an entry without a
 // category and one without a label.
 Json complaints();
+// A rubric search's reply, as GET "/platform-admin/clinical/rubrics" gives it.
+Json rubricResults();
 
 }  // namespace AdminFixtures

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,13 +82,21 @@ RepertoryBrowser::RepertoryBrowser(ServiceRegistry& services, Variant variant, Q
     const Texts texts = textsOf(variant);
     const AppColors& colors = AppTheme::current().colors;
     setObjectName(variant == Variant::PlatformTab ? QStringLiteral("repertoryCatalogTab") : QStringLiteral("medicalRepertoryTab"));
-    auto* cards = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    content_ = new QWidget(scroll_);
+    cards_ = new QBoxLayout(QBoxLayout::LeftToRight, content_);
+    QBoxLayout* cards = cards_;
     cards->setContentsMargins(20, 20, 20, 20);
     cards->setSpacing(16);
 
     // Complaints.
     QVBoxLayout* left = nullptr;
-    QWidget* complaintsCard = card(this, &left, QStringLiteral("complaintsCard"));
+    QWidget* complaintsCard = card(content_, &left, QStringLiteral("complaintsCard"));
     complaintHeading_ = heading(QString(), complaintsCard, "titleMedium");
     complaintHeading_->setObjectName(QStringLiteral("complaintsHeading"));
     left->addWidget(complaintHeading_);
@@ -105,6 +114,8 @@ RepertoryBrowser::RepertoryBrowser(ServiceRegistry& services, Variant variant, Q
     complaintList_->setUniformItemSizes(true);
     complaintList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     complaintList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    complaintList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    complaintList_->setMinimumHeight(220);
     complaintList_->setItemDelegate(new CardDelegate(complaintList_));
     const bool badge = texts.activeBadge;
     complaintModel_ = new CardListModel(
@@ -126,7 +137,7 @@ RepertoryBrowser::RepertoryBrowser(ServiceRegistry& services, Variant variant, Q
 
     // Rubrics.
     QVBoxLayout* right = nullptr;
-    QWidget* rubricsCard = card(this, &right, QStringLiteral("rubricsCard"));
+    QWidget* rubricsCard = card(content_, &right, QStringLiteral("rubricsCard"));
     right->addWidget(heading(QStringLiteral("Classical Repertory Explorer — 54,129 rubrics"), rubricsCard, "titleMedium"));
     auto* searchRow = new QHBoxLayout();
     query_ = new QLineEdit(rubricsCard);
@@ -160,6 +171,8 @@ RepertoryBrowser::RepertoryBrowser(ServiceRegistry& services, Variant variant, Q
     rubricList_->setUniformItemSizes(true);
     rubricList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     rubricList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rubricList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rubricList_->setMinimumHeight(220);
     rubricList_->setItemDelegate(new CatalogRubricDelegate(rubricList_));
     rubricList_->setModel(rubricModel_);
     rubricStack_->addWidget(rubricList_);
@@ -171,6 +184,8 @@ RepertoryBrowser::RepertoryBrowser(ServiceRegistry& services, Variant variant, Q
     rubricStack_->setCurrentIndex(Empty);
     right->addWidget(rubricStack_, 1);
     cards->addWidget(rubricsCard, 1);
+    scroll_->setWidget(content_);
+    outer->addWidget(scroll_);
 
     connect(filter_, &QLineEdit::textChanged, this, [this] { applyFilter(); });
     // The search runs on Return or the arrow, never while typing.
@@ -186,9 +201,11 @@ RepertoryBrowser::RepertoryBrowser(ServiceRegistry& services, Variant variant, Q
 }
 
 void RepertoryBrowser::resizeEvent(QResizeEvent* event) {
-    // Side by side on a wide window, one above the other on a narrow one.
-    if (auto* cards = qobject_cast<QBoxLayout*>(layout()))
-        cards->setDirection(event->size().width() < 860 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // Side by side on a wide window, one above the other on a narrow one, where the page scrolls
+    // so that each list keeps a useful height.
+    const bool narrow = event->size().width() < 860;
+    cards_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    content_->setMinimumHeight(narrow ? 980 : 0);
     QWidget::resizeEvent(event);
 }
 

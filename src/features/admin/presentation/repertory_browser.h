@@ -10,11 +10,13 @@
 
 #include <vector>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class RubricListModel;
@@ -48,6 +50,9 @@ private:
 
     ClinicalCatalogRepository repository_;
     Variant variant_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
+    QBoxLayout* cards_ = nullptr;
     // Complaints.
     ListLoadState complaintState_{true};
     std::vector<Json> complaints_;

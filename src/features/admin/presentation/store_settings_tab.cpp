@@ -209,9 +209,7 @@ void StoreSettingsTab::showCoupons() {
         auto* line = new QHBoxLayout();
         auto* texts = new QVBoxLayout();
         QLabel* code = plain(S::couponCode(coupon), frame, QStringLiteral("couponCode"), "titleMedium");
-        QFont heavy = code->font();
-        heavy.setWeight(QFont::Black);
-        code->setFont(heavy);
+        code->setStyleSheet(QStringLiteral("QLabel { font-weight: 900; }"));
         texts->addWidget(code);
         texts->addWidget(plain(S::couponSubtitle(coupon), frame, QStringLiteral("couponSubtitle"), "bodySmall"));
         line->addLayout(texts, 1);
