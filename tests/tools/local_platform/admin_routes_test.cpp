@@ -194,6 +194,53 @@ private Q_SLOTS:
         QCOMPARE(json::number(*rules.value, "store_reward_percent"), 8.0);
         QCOMPARE(json::integer(*rules.value, "referral_bonus_coins"), 50);
     }
+
+    void storeSettingsAndCouponsAreKept() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, QStringLiteral("store@velmora.in"), QStringLiteral("doctor")));
+        const auto settings = runTask(env.api().get(QStringLiteral("/store/admin/settings")));
+        QCOMPARE(json::str(*settings.value, "pickup_pincode"), QStringLiteral("500081"));
+        Json changed = *settings.value;
+        changed["delivery_fee"] = 59.0;
+        QVERIFY(runTask(env.api().put(QStringLiteral("/store/admin/settings"), changed)).ok());
+        changed["pickup_pincode"] = "5000";
+        QVERIFY(!runTask(env.api().put(QStringLiteral("/store/admin/settings"), changed)).ok());
+        QCOMPARE(json::number(*runTask(env.api().get(QStringLiteral("/store/admin/settings"))).value, "delivery_fee"), 59.0);
+
+        const auto coupons = runTask(env.api().get(QStringLiteral("/store/admin/coupons")));
+        QVERIFY(!find(*coupons.value, "code", QStringLiteral("VL199")).is_null());
+        const Json fresh{{"code", "DIWALI10"}, {"discount_type", "percent"}, {"discount_value", 10.0}, {"min_order_amount", 0.0},
+                         {"max_discount_amount", nullptr}, {"usage_limit", nullptr}, {"is_active", true}};
+        QVERIFY(runTask(env.api().post(QStringLiteral("/store/admin/coupons"), fresh)).ok());
+        // A code is kept once.
+        QVERIFY(!runTask(env.api().post(QStringLiteral("/store/admin/coupons"), fresh)).ok());
+        Json off = find(*runTask(env.api().get(QStringLiteral("/store/admin/coupons"))).value, "code", QStringLiteral("DIWALI10"));
+        off["is_active"] = false;
+        QVERIFY(runTask(env.api().patch(QStringLiteral("/store/admin/coupons/") + json::str(off, "id"), off)).ok());
+        off = find(*runTask(env.api().get(QStringLiteral("/store/admin/coupons"))).value, "code", QStringLiteral("DIWALI10"));
+        QCOMPARE(json::isTrue(off, "is_active"), false);
+        QCOMPARE(json::integer(off, "usage_count"), 0);
+    }
+
+    void bothConsolesBrowseTheClinicalCatalogue() {
+        for (const char* admin : {"meera@velmora.in", "store@velmora.in"}) {
+            TestServices env;
+            LocalPlatform platform(env.server);
+            QVERIFY(signInAs(env, QString::fromLatin1(admin), QStringLiteral("doctor")));
+            const auto complaints = runTask(env.api().get(QStringLiteral("/platform-admin/clinical/complaints")));
+            QVERIFY(complaints.ok());
+            QVERIFY(complaints.value->size() > 10);
+            const auto rubrics = runTask(env.api().get(QStringLiteral("/platform-admin/clinical/rubrics?q=head+pain")));
+            QVERIFY(rubrics.ok());
+            QVERIFY(!rubrics.value->empty());
+            for (const Json& r : *rubrics.value) QVERIFY(json::str(r, "full_text").toLower().contains(QStringLiteral("pain")));
+        }
+        TestServices env;
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, json::str(fixtures::patient(), "email"), QStringLiteral("patient")));
+        QVERIFY(!runTask(env.api().get(QStringLiteral("/platform-admin/clinical/complaints"))).ok());
+    }
 };
 
 QTEST_MAIN(AdminRoutesTest)
