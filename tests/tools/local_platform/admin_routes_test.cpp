@@ -9,6 +9,8 @@
 #include "support/async_test.h"
 #include "support/sign_in_as.h"
 
+#include <QUrl>
+
 namespace {
 
 QList<MultipartFile> degree() {
@@ -240,6 +242,37 @@ private Q_SLOTS:
         LocalPlatform platform(env.server);
         QVERIFY(signInAs(env, json::str(fixtures::patient(), "email"), QStringLiteral("patient")));
         QVERIFY(!runTask(env.api().get(QStringLiteral("/platform-admin/clinical/complaints"))).ok());
+    }
+
+    void theAdministratorsCatalogueIsWhatPatientsBuy() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, QStringLiteral("store@velmora.in"), QStringLiteral("doctor")));
+        const auto created = runTask(env.api().post(QStringLiteral("/store/admin/medicines"),
+                                                    Json{{"name", "Calendula Ointment"}, {"sale_price", 80.0}, {"mrp", 100.0}, {"stock_qty", 9}}));
+        QVERIFY(created.ok());
+        const QString id = json::str(*created.value, "id");
+        const auto listed = runTask(env.api().get(QStringLiteral("/store/admin/medicines")));
+        const QString existing = json::str((*listed.value)[0], "id");
+        QVERIFY(runTask(env.api().put(QStringLiteral("/store/admin/medicines/") + existing, Json{{"sale_price", 12.0}, {"mrp", 24.0}})).ok());
+        QVERIFY(runTask(env.api().postMultipartMulti(QStringLiteral("/store/admin/medicines/") + id + QStringLiteral("/images"), {},
+                                                     {MultipartFile{QByteArray("\xFF\xD8\xFFjpg", 6), QStringLiteral("a.jpg"), QStringLiteral("files"), {}}}))
+                    .ok());
+        runTask(env.auth().logout());
+
+        QVERIFY(signInAs(env, json::str(fixtures::patient(), "email"), QStringLiteral("patient")));
+        const auto shop = runTask(env.api().get(QStringLiteral("/store/medicines")));
+        QVERIFY(shop.ok());
+        const Json mine = find(*shop.value, "id", id);
+        QCOMPARE(json::str(mine, "name"), QStringLiteral("Calendula Ointment"));
+        QCOMPARE(json::number(find(*shop.value, "id", existing), "sale_price"), 12.0);
+        QCOMPARE(json::number(find(*shop.value, "id", existing), "discount_percent"), 50.0);
+        // The uploaded photo is a public file of the platform.
+        const QString photo = json::str(mine, "image_url");
+        QVERIFY(photo.startsWith(QStringLiteral("http://")));
+        const auto bytes = runTask(env.api().getBytes(QUrl(photo).path()));
+        QVERIFY(bytes.ok());
+        QVERIFY(bytes.value->startsWith("\xFF\xD8\xFF"));
     }
 };
 
