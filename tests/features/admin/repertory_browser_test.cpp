@@ -9,6 +9,7 @@
 #include "features/admin/presentation/repertory_browser.h"
 #include "features/repertorization/presentation/rubric_list.h"
 #include "platform_admin_test_helpers.h"
+#include "features/auth/sign_in_test_helpers.h"
 #include "support/admin_fixtures.h"
 #include "support/async_test.h"
 #include "support/test_services.h"
@@ -100,6 +101,8 @@ private Q_SLOTS:
                  QStringLiteral("Filter complaints (pediatric to adult)..."));
         // The focus starts in the filter.
         QVERIFY(waitUntil([&] { return b.find<QLineEdit>(QStringLiteral("complaintFilter"))->hasFocus(); }));
+        // Tab goes through the complaints to the rubric search, which Return runs.
+        QCOMPARE(signin_test::tabThrough(3), (QStringList{"complaintList", "rubricQuery", "rubricSearch"}));
     }
 
     void theComplaintFilter_data() {

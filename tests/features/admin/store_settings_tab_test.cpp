@@ -9,6 +9,7 @@
 #include "features/admin/medical_admin_screen.h"
 #include "features/admin/presentation/loyalty_rules_editor.h"
 #include "support/admin_fixtures.h"
+#include "features/auth/sign_in_test_helpers.h"
 #include "support/async_test.h"
 #include "support/dialog_finders.h"
 #include "support/test_services.h"
@@ -118,6 +119,22 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return t.field(kKeys[0])->hasFocus(); }));
         QVERIFY(waitUntil([&] { return env.server.count("GET", kRules) == 1; }));
         QVERIFY(t.find<LoyaltyRulesEditor>(QStringLiteral("loyaltyCard")));
+    }
+
+    void tabFollowsThePage() {
+        TestServices env;
+        Tab t(env);
+        QVERIFY(t.ready());
+        QVERIFY(t.coupons(3));
+        QVERIFY(waitUntil([&] { return t.find<QLineEdit>(QStringLiteral("loyalty_referral_bonus_coins")) &&
+                                       t.find<QLineEdit>(QStringLiteral("loyalty_referral_bonus_coins"))->isVisible(); }));
+        t.window->activateWindow();
+        t.field("delivery_fee")->setFocus();
+        QVERIFY(signin_test::waitForFocus(QStringLiteral("setting_delivery_fee")));
+        QCOMPARE(signin_test::tabThrough(6), (QStringList{"setting_free_delivery_threshold", "setting_estimated_delivery_days", "setting_gst_percent",
+                                             "setting_pickup_pincode", "settingsSave", "loyalty_consultation_reward_percent"}));
+        t.find<QLineEdit>(QStringLiteral("loyalty_referral_bonus_coins"))->setFocus();
+        QCOMPARE(signin_test::tabThrough(3), (QStringList{"loyaltySave", "createCoupon", "couponSwitch"}));
     }
 
     void saveSendsTheFiveKeys() {
