@@ -314,10 +314,15 @@ private Q_SLOTS:
         Tab t(env, [&] { env.server.on("PATCH", kCoupons + QStringLiteral("/cp2"), FakeReply::json({{"detail", "Coupon expired"}}, 409)); });
         QVERIFY(t.ready());
         QVERIFY(t.coupons(3));
-        t.couponSwitch(QStringLiteral("WELCOME50"))->click();
+        // From the keyboard: Space switches, and the focus stays on the coupon's switch.
+        t.window->activateWindow();
+        t.couponSwitch(QStringLiteral("WELCOME50"))->setFocus();
+        QVERIFY(waitUntil([&] { return t.couponSwitch(QStringLiteral("WELCOME50"))->hasFocus(); }));
+        QTest::keyClick(t.couponSwitch(QStringLiteral("WELCOME50")), Qt::Key_Space);
         QVERIFY(t.waitForMessage(QStringLiteral("Coupon expired")));
         QVERIFY(waitUntil([&] { return t.couponSwitch(QStringLiteral("WELCOME50")) && t.couponSwitch(QStringLiteral("WELCOME50"))->isEnabled(); }));
         QVERIFY(t.couponSwitch(QStringLiteral("WELCOME50"))->isChecked());
+        QVERIFY(waitUntil([&] { return t.couponSwitch(QStringLiteral("WELCOME50"))->hasFocus(); }));
         QCOMPARE(env.server.count("GET", kCoupons), 1);
     }
 

@@ -197,6 +197,11 @@ QCoro::Task<void> StoreSettingsTab::loadCoupons() {
 void StoreSettingsTab::showCoupons() {
     // The cards are rebuilt whole: a store keeps a handful of coupons.
     auto* rows = qobject_cast<QVBoxLayout*>(couponRows_->layout());
+    // A switch that had the keyboard keeps it across the rebuild.
+    QString focusedId = focusedCoupon_;
+    for (QWidget* box : switches_)
+        if (box && box->hasFocus()) focusedId = box->property("couponId").toString();
+    focusedCoupon_.clear();
     for (QWidget* old : couponRows_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         rows->removeWidget(old);
         old->hide();
@@ -235,6 +240,9 @@ void StoreSettingsTab::showCoupons() {
         default: couponStack_->setCurrentIndex(CouponRows); break;
     }
     chainTabs();
+    if (!focusedId.isEmpty())
+        for (QWidget* box : switches_)
+            if (box && box->property("couponId").toString() == focusedId) FormKeys::focusNow(box);
 }
 
 void StoreSettingsTab::chainTabs() {
@@ -287,8 +295,11 @@ QCoro::Task<void> StoreSettingsTab::switchCoupon(Json coupon, bool active) {
     QPointer<StoreSettingsTab> self(this);
     switching_.insert(id);
     // The switch waits, disabled, until the server has answered.
-    for (QWidget* box : switches_)
-        if (box && box->property("couponId").toString() == id) FormKeys::setActionEnabled(box, false);
+    for (QWidget* box : switches_) {
+        if (!box || box->property("couponId").toString() != id) continue;
+        if (box->hasFocus()) focusedCoupon_ = id;
+        FormKeys::setActionEnabled(box, false);
+    }
     const Outcome<std::monostate> sent = co_await attempt(repository_.updateCoupon(id, S::couponSwitchBody(coupon, active)));
     if (!self) co_return;
     switching_.remove(id);

@@ -61,5 +61,6 @@ private:
     ListLoadState couponState_{true};
     std::vector<Json> coupons_;
     QList<QPointer<QWidget>> switches_;
-    QSet<QString> switching_;  // ids of the coupons whose switch request runs
+    QSet<QString> switching_;
+    QString focusedCoupon_;  // the coupon whose switch had the keyboard when its request began  // ids of the coupons whose switch request runs
 };
