@@ -71,7 +71,7 @@ int main(int argc, char* argv[]) {
 
     std::vector<double> shows;
     for (int r = 0; r < rounds; ++r) {
-        PlatformAdminState state(env.api());
+        PlatformAdminState state(env.services());
         DirectoryTab tab(env.services(), state);
         tab.resize(1280, 740);
         const double t0 = threadMs();
@@ -87,7 +87,7 @@ int main(int argc, char* argv[]) {
         if (getenv("SPLIT")) std::printf("decode %.1f index %.1f refresh %.1f paint %.1f\n", t1 - t0, t2 - t1, t3 - t2, threadMs() - t3);
     }
 
-    PlatformAdminState state(env.api());
+    PlatformAdminState state(env.services());
     DirectoryTab tab(env.services(), state);
     tab.resize(1280, 740);
     state.adoptRows(PlatformAdminState::Accounts, ReplyChecks::requireListOfMaps(bytes, "not a list"));

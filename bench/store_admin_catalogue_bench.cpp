@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
     std::vector<double> shows;
     std::vector<double> keys;
     for (int r = 0; r < rounds; ++r) {
-        CatalogueTab tab(env.services(), env.api());
+        CatalogueTab tab(env.services());
         tab.resize(1280, 740);
         const double t0 = threadMs();
         tab.showProducts(ReplyChecks::requireListOfMaps(bytes, "not a list"));

@@ -233,4 +233,59 @@ Json orders() {
     });
 }
 
+Json storeSettings() {
+    return {{"delivery_fee", 79.0}, {"free_delivery_threshold", 699}, {"estimated_delivery_days", 3}, {"gst_percent", 12},
+            {"pickup_pincode", "500081"}};
+}
+
+Json coupons() {
+    return Json::array({
+        {{"id", "cp1"}, {"code", "VL199"}, {"discount_type", "percent"}, {"discount_value", 20}, {"min_order_amount", 199},
+         {"max_discount_amount", 100}, {"usage_limit", nullptr}, {"usage_count", 42}, {"expires_at", nullptr}, {"is_active", true}},
+        {{"id", "cp2"}, {"code", "WELCOME50"}, {"discount_type", "flat"}, {"discount_value", 50}, {"min_order_amount", 299},
+         {"max_discount_amount", nullptr}, {"usage_limit", 500}, {"usage_count", 117}, {"expires_at", "2027-03-31T23:59:59"},
+         {"is_active", true}},
+        {{"id", "cp3"}, {"code", "MONSOON15"}, {"discount_type", "percent"}, {"discount_value", 15}, {"min_order_amount", 499},
+         {"max_discount_amount", 150}, {"usage_count", 8}, {"is_active", false}},
+    });
+}
+
+Json complaints() {
+    const char* const rows[][2] = {
+        {"Fever with chills", "General"},
+        {"Recurrent headache", "Head"},
+        {"Migraine with aura", "Head"},
+        {"Dry cough at night", "Respiratory"},
+        {"Allergic rhinitis", "Respiratory"},
+        {"Skin rash with itching", "Skin"},
+        {"Eczema on hands", "Skin"},
+        {"Acne vulgaris", "Skin"},
+        {"Acidity and heartburn", "Gastro-intestinal"},
+        {"Constipation in children", "Pediatric"},
+        {"Teething troubles", "Pediatric"},
+        {"Bed wetting", "Pediatric"},
+        {"Joint pain in knees", "Musculoskeletal"},
+        {"Lower back pain", "Musculoskeletal"},
+        {"Irregular menses", "Gynaecology"},
+        {"Anxiety before exams", "Mind"},
+        {"Insomnia", "Mind"},
+        {"Hair fall", "Skin"},
+    };
+    Json list = Json::array();
+    for (const auto& row : rows) list.push_back({{"label", row[0]}, {"category", row[1]}});
+    list.push_back({{"label", "Weakness after illness"}});
+    list.push_back({{"category", "Uncategorised"}});
+    return list;
+}
+
+Json rubricResults() {
+    const auto row = [](const char* id, const char* text, const char* chapter, int remedies) {
+        return Json{{"id", id}, {"full_text", text}, {"chapter", chapter}, {"remedy_count", remedies}};
+    };
+    return Json::array({row("h1", "HEAD - PAIN - morning - waking, on", "Head", 86), row("h2", "HEAD - PAIN - sun, from exposure to", "Head", 41),
+                        row("h3", "HEAD - PAIN - right side", "Head", 124), row("h4", "HEAD - PAIN - stooping, on", "Head", 67),
+                        row("h5", "HEAD - PAIN - pressing - forehead", "Head", 152), row("h6", "HEAD - PAIN - noise, from", "Head", 38),
+                        row("h7", "HEAD - PAIN - menses - during", "Head", 95)});
+}
+
 }  // namespace AdminFixtures

@@ -35,4 +35,14 @@ Json systemStats();
 Json products();
 Json orders();
 
+// "Store & Delivery": the delivery settings, and coupons: "VL199", a flat one with a usage limit,
+// an inactive one without a limit.
+Json storeSettings();
+Json coupons();
+// GET "/platform-admin/clinical/complaints": the master complaints, with an entry without a
+// category and one without a label.
+Json complaints();
+// A rubric search's reply, as GET "/platform-admin/clinical/rubrics" gives it.
+Json rubricResults();
+
 }  // namespace AdminFixtures

@@ -4,6 +4,7 @@
 // flagged superadmin) is served.
 
 #include "local_platform.h"
+#include "support/repertory_fixtures.h"
 #include "support/admin_fixtures.h"
 #include "support_desk.h"
 
@@ -316,6 +317,16 @@ void installAdminRoutes(LocalPlatform& platform) {
         for (auto it = body.begin(); it != body.end(); ++it)
             if (rules->contains(it.key()) && it.value().is_number()) (*rules)[it.key()] = it.value();
         return FakeReply::json(*rules);
+    });
+
+    // The clinical master data, browsed read-only from both consoles.
+    platform.onSignedIn("GET", QStringLiteral("/platform-admin/clinical/complaints"), [rewardsAdmin](LocalPlatform::Call& call) {
+        if (!rewardsAdmin(call.account)) return LocalPlatform::error(403, QStringLiteral("Administrators only"));
+        return FakeReply::json(AdminFixtures::complaints());
+    });
+    platform.onSignedIn("GET", QStringLiteral("/platform-admin/clinical/rubrics"), [rewardsAdmin](LocalPlatform::Call& call) {
+        if (!rewardsAdmin(call.account)) return LocalPlatform::error(403, QStringLiteral("Administrators only"));
+        return FakeReply::json(fixtures::searchRubrics(formValue(call, QStringLiteral("q")), QString()));
     });
 
     admin("POST", QStringLiteral("/platform-admin/promotions/send"), [world](LocalPlatform::Call& call) {

@@ -1,11 +1,13 @@
-// The medicine store's administration: the product catalogue with its photos and the store orders
-// with their status moves and dispatch. Served to medical-store and platform administrators.
+// The medicine store's administration: the product catalogue with its photos, the store orders
+// with their status moves and dispatch, and the delivery settings and coupons. Served to
+// medical-store and platform administrators.
 
 #include "delivery_world.h"
 #include "local_platform.h"
 #include "online_consultation_book.h"
 #include "payment_ledger.h"
 #include "store_catalogue.h"
+#include "store_world.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,8 @@ Json* findById(Json& list, const QString& id) {
 
 void installStoreAdminRoutes(LocalPlatform& platform) {
     auto store = platform.shared<StoreCatalogue>();
+    // One catalogue: the administrators keep the products the patients' store sells.
+    auto world = platform.shared<StoreWorld>();
     const auto admin = [&platform](const QByteArray& method, const QString& path, LocalPlatform::Route route) {
         platform.onSignedIn(method, path, [route](LocalPlatform::Call& call) {
             if (!isStoreAdmin(call.account)) return LocalPlatform::error(403, QStringLiteral("Store administrators only"));
@@ -44,24 +48,26 @@ void installStoreAdminRoutes(LocalPlatform& platform) {
         product["discount_percent"] = mrp > 0 ? std::round((1.0 - json::number(product, "sale_price") / mrp) * 100.0) : 0.0;
     };
 
-    admin("GET", QStringLiteral("/store/admin/medicines"), [store](LocalPlatform::Call&) { return FakeReply::json(store->products); });
-    admin("POST", QStringLiteral("/store/admin/medicines"), [&platform, store, applyBody](LocalPlatform::Call& call) {
+    admin("GET", QStringLiteral("/store/admin/medicines"), [world](LocalPlatform::Call& call) {
+        return FakeReply::json(fixtures::withMedicineHost(world->products, call.request.header("host")));
+    });
+    admin("POST", QStringLiteral("/store/admin/medicines"), [&platform, world, applyBody](LocalPlatform::Call& call) {
         const Json body = call.body();
         if (json::str(body, "name").trimmed().isEmpty()) return LocalPlatform::error(422, QStringLiteral("A medicine name is required"));
         Json product = {{"id", json::toStd(platform.nextId(QStringLiteral("m")))}};
         applyBody(product, body);
-        store->products.push_back(product);
+        world->products.push_back(product);
         return FakeReply::json(product, 201);
     });
-    admin("PUT", QStringLiteral("/store/admin/medicines/{id}"), [store, applyBody](LocalPlatform::Call& call) {
-        Json* product = findById(store->products, call.param(QStringLiteral("id")));
+    admin("PUT", QStringLiteral("/store/admin/medicines/{id}"), [world, applyBody](LocalPlatform::Call& call) {
+        Json* product = findById(world->products, call.param(QStringLiteral("id")));
         if (!product) return LocalPlatform::error(404, QStringLiteral("Medicine not found"));
         applyBody(*product, call.body());
         // The reply carries no id: the client must already know it.
         return FakeReply::json({{"message", "Medicine updated"}});
     });
-    admin("DELETE", QStringLiteral("/store/admin/medicines/{id}"), [store](LocalPlatform::Call& call) {
-        Json& list = store->products;
+    admin("DELETE", QStringLiteral("/store/admin/medicines/{id}"), [world](LocalPlatform::Call& call) {
+        Json& list = world->products;
         for (auto it = list.begin(); it != list.end(); ++it) {
             if (json::text(json::at(*it, "id")) == call.param(QStringLiteral("id"))) {
                 list.erase(it);
@@ -70,23 +76,32 @@ void installStoreAdminRoutes(LocalPlatform& platform) {
         }
         return LocalPlatform::error(404, QStringLiteral("Medicine not found"));
     });
-    admin("POST", QStringLiteral("/store/admin/medicines/{id}/images"), [store](LocalPlatform::Call& call) {
+    admin("POST", QStringLiteral("/store/admin/medicines/{id}/images"), [store, world](LocalPlatform::Call& call) {
         const QString id = call.param(QStringLiteral("id"));
-        Json* product = findById(store->products, id);
+        Json* product = findById(world->products, id);
         if (!product) return LocalPlatform::error(404, QStringLiteral("Medicine not found"));
         int added = 0;
         for (const MultipartPart& part : call.request.parts) {
             if (!part.isFile || part.name != "files") continue;
             store->photos[id].append(part.data);
-            const std::string link = "https://cdn.velmora.example/products/" + json::toStd(id) + "-" +
-                                     std::to_string(store->photos[id].size()) + ".jpg";
+            // Served below as a public file, like the store's own pictures.
+            const std::string link = "/local/store-photos/" + json::toStd(id) + "-" + std::to_string(store->photos[id].size());
             if (!json::at(*product, "images").is_array()) (*product)["images"] = Json::array();
             (*product)["images"].push_back(link);
-            if (!json::has(*product, "image_url")) (*product)["image_url"] = link;
+            if (json::str(*product, "image_url").isEmpty()) (*product)["image_url"] = link;
             ++added;
         }
         if (added == 0) return LocalPlatform::error(422, QStringLiteral("No photos were sent"));
         return FakeReply::json({{"added", added}});
+    });
+    platform.on("GET", QStringLiteral("/local/store-photos/{file}"), [store](LocalPlatform::Call& call) {
+        const QString file = call.param(QStringLiteral("file"));
+        const qsizetype dash = file.lastIndexOf(QLatin1Char('-'));
+        const QList<QByteArray> photos = store->photos.value(file.left(dash));
+        const qsizetype n = file.mid(dash + 1).toLongLong();
+        if (dash < 0 || n < 1 || n > photos.size()) return LocalPlatform::error(404, QStringLiteral("No such photo"));
+        const QByteArray& bytes = photos.at(n - 1);
+        return FakeReply::raw(200, bytes, bytes.startsWith("\x89PNG") ? "image/png" : bytes.startsWith("RIFF") ? "image/webp" : "image/jpeg");
     });
 
     admin("GET", QStringLiteral("/store/admin/orders"), [store](LocalPlatform::Call&) { return FakeReply::json(store->orders); });
@@ -105,6 +120,63 @@ void installStoreAdminRoutes(LocalPlatform& platform) {
             if (body.contains(key)) (*order)[key] = body[key];
         return FakeReply::json(*order);
     });
+
+    // The delivery settings: one record, written whole.
+    auto settings = std::make_shared<Json>(AdminFixtures::storeSettings());
+    admin("GET", QStringLiteral("/store/admin/settings"), [settings](LocalPlatform::Call&) { return FakeReply::json(*settings); });
+    admin("PUT", QStringLiteral("/store/admin/settings"), [settings](LocalPlatform::Call& call) {
+        const Json body = call.body();
+        for (const char* key : {"delivery_fee", "free_delivery_threshold", "gst_percent"}) {
+            if (!json::at(body, key).is_number()) return LocalPlatform::error(422, QStringLiteral("%1 must be a number").arg(QLatin1String(key)));
+            if (json::number(body, key) < 0) return LocalPlatform::error(422, QStringLiteral("%1 cannot be negative").arg(QLatin1String(key)));
+        }
+        if (!json::at(body, "estimated_delivery_days").is_number_integer() || json::integer(body, "estimated_delivery_days") < 1)
+            return LocalPlatform::error(422, QStringLiteral("Estimated delivery days must be a whole number of days"));
+        const QString pincode = json::str(body, "pickup_pincode");
+        if (pincode.size() != 6 || !std::all_of(pincode.begin(), pincode.end(), [](QChar c) { return c.isDigit(); }))
+            return LocalPlatform::error(422, QStringLiteral("The pickup pincode must be 6 digits"));
+        for (const char* key : {"delivery_fee", "free_delivery_threshold", "estimated_delivery_days", "gst_percent", "pickup_pincode"})
+            (*settings)[key] = body[key];
+        return FakeReply::json(*settings);
+    });
+
+    // The coupons that patients enter at the store's checkout.
+    auto coupons = std::make_shared<Json>(AdminFixtures::coupons());
+    admin("GET", QStringLiteral("/store/admin/coupons"), [coupons](LocalPlatform::Call&) { return FakeReply::json(*coupons); });
+    const auto couponProblem = [](const Json& body) -> QString {
+        if (json::str(body, "code").trimmed().isEmpty()) return QStringLiteral("A coupon code is required");
+        const QString type = json::str(body, "discount_type");
+        if (type != QLatin1String("percent") && type != QLatin1String("flat")) return QStringLiteral("Unknown discount type");
+        if (!json::at(body, "discount_value").is_number() || json::number(body, "discount_value") <= 0)
+            return QStringLiteral("The discount must be above zero");
+        if (type == QLatin1String("percent") && json::number(body, "discount_value") > 100)
+            return QStringLiteral("A percentage discount cannot exceed 100");
+        return {};
+    };
+    admin("POST", QStringLiteral("/store/admin/coupons"), [&platform, coupons, couponProblem](LocalPlatform::Call& call) {
+        Json body = call.body();
+        if (const QString problem = couponProblem(body); !problem.isEmpty()) return LocalPlatform::error(422, problem);
+        for (const Json& c : *coupons)
+            if (json::str(c, "code").compare(json::str(body, "code"), Qt::CaseInsensitive) == 0)
+                return LocalPlatform::error(409, QStringLiteral("A coupon with this code already exists"));
+        Json coupon = {{"id", json::toStd(platform.nextId(QStringLiteral("cp")))}};
+        for (const char* key : {"code", "discount_type", "discount_value", "min_order_amount", "max_discount_amount", "usage_limit", "is_active"})
+            coupon[key] = json::at(body, key);
+        coupon["usage_count"] = 0;
+        coupon["expires_at"] = nullptr;
+        coupons->push_back(coupon);
+        return FakeReply::json(coupon, 201);
+    });
+    admin("PATCH", QStringLiteral("/store/admin/coupons/{id}"), [coupons, couponProblem](LocalPlatform::Call& call) {
+        Json* coupon = findById(*coupons, call.param(QStringLiteral("id")));
+        if (!coupon) return LocalPlatform::error(404, QStringLiteral("Coupon not found"));
+        const Json body = call.body();
+        if (const QString problem = couponProblem(body); !problem.isEmpty()) return LocalPlatform::error(422, problem);
+        for (const char* key : {"code", "discount_type", "discount_value", "min_order_amount", "max_discount_amount", "usage_limit",
+                                "expires_at", "is_active"})
+            if (body.contains(key)) (*coupon)[key] = body[key];
+        return FakeReply::json(*coupon);
+    });
 }
 
 // The platform's home-delivery queue: the fixture patient's prescriptions and those that the
@@ -119,6 +191,7 @@ void installDeliveryQueueRoutes(LocalPlatform& platform) {
     auto clinics = platform.shared<ClinicWorld>();
     auto queue = std::make_shared<DeliveryQueue>();
     auto store = platform.shared<StoreCatalogue>();
+    auto world = platform.shared<StoreWorld>();
     const auto admin = [&platform](const QByteArray& method, const QString& path, LocalPlatform::Route route) {
         platform.onSignedIn(method, path, [route](LocalPlatform::Call& call) {
             const QString role = json::str(call.account->user, "system_role");
@@ -196,7 +269,7 @@ void installDeliveryQueueRoutes(LocalPlatform& platform) {
         return FakeReply::json({{"ok", true}});
     });
 
-    admin("GET", QStringLiteral("/store/admin/insights"), [store](LocalPlatform::Call&) {
+    admin("GET", QStringLiteral("/store/admin/insights"), [store, world](LocalPlatform::Call&) {
         double sales = 0;
         int placed = 0, failed = 0;
         QHash<QString, int> sold;
@@ -208,9 +281,16 @@ void installDeliveryQueueRoutes(LocalPlatform& platform) {
             }
             if (json::str(o, "payment_status") == QLatin1String("failed") || json::str(o, "status") == QLatin1String("payment_failed")) ++failed;
         }
+        // The wishlists of the patients' store; the fixture patient's holds its start list until
+        // the patient first changes it.
+        QHash<QString, int> wishes;
+        for (const QStringList& ids : std::as_const(world->wishlists))
+            for (const QString& id : ids) ++wishes[id];
+        if (!world->wishlists.contains(json::str(fixtures::patient(), "id")))
+            for (const QString& id : fixtures::storeWishlistIds()) ++wishes[id];
         Json wished = Json::array();
-        for (const Json& p : store->products)
-            if (json::integer(p, "wishlist_count") > 0) wished.push_back({{"name", json::at(p, "name")}, {"wishlist_count", json::at(p, "wishlist_count")}});
+        for (const Json& p : world->products)
+            if (const int n = wishes.value(json::str(p, "id"))) wished.push_back({{"name", json::at(p, "name")}, {"wishlist_count", n}});
         Json mostSold = Json::array();
         for (auto it = sold.cbegin(); it != sold.cend(); ++it) mostSold.push_back({{"name", json::toStd(it.key())}, {"quantity_sold", it.value()}});
         std::sort(mostSold.begin(), mostSold.end(), [](const Json& a, const Json& b) {

@@ -1,5 +1,6 @@
-// The medicine store's products and orders on the local platform: the store administrators keep
-// them, and the patients' store (where it is served) sells the products and places the orders.
+// The medicine store's orders and uploaded product photos on the local platform. The products
+// themselves are the patients' store's (StoreWorld): what the store administrators add, edit or
+// delete is what the patients' store sells.
 
 #pragma once
 
@@ -9,7 +10,6 @@
 #include <QHash>
 
 struct StoreCatalogue {
-    Json products = AdminFixtures::products();
     Json orders = AdminFixtures::orders();
     QHash<QString, QList<QByteArray>> photos;  // product id -> uploaded photo bytes
 };

@@ -1,10 +1,11 @@
-// Scenes of the platform console: each review tab with an entry chosen, the statistics and the
-// promotions form.
+// Scenes of the platform console: each review tab with an entry chosen, the statistics, the
+// promotions form, the loyalty rules and the repertory browser with a search made.
 
 #include "features/admin/platform_admin_screen.h"
 #include "scenes.h"
 #include "support/admin_fixtures.h"
 
+#include <QLineEdit>
 #include <QListView>
 #include <QTabBar>
 #include <QTest>
@@ -58,3 +59,30 @@ VELMORA_SCENE(QStringLiteral("admin-stats"), QStringLiteral("Platform console: s
               chooseIn(PlatformAdminScreen::Stats, nullptr, 0));
 VELMORA_SCENE(QStringLiteral("admin-promotions"), QStringLiteral("Platform console: promotions and broadcasts"), consoleServer, console,
               chooseIn(PlatformAdminScreen::Promotions, nullptr, 0));
+VELMORA_SCENE(QStringLiteral("admin-loyalty"), QStringLiteral("Platform console: the CareCoins loyalty rules"),
+              [](TestServices& env) {
+                  consoleServer(env);
+                  env.server.on("GET", QStringLiteral("/rewards/admin/config"),
+                                FakeReply::json({{"consultation_reward_percent", 5.0}, {"consultation_min_fee_threshold", 750.0},
+                                                 {"store_reward_percent", 8}, {"store_min_order_threshold", 299.0},
+                                                 {"social_story_share_coins", 50}, {"referral_bonus_coins", 75}}));
+              },
+              console, chooseIn(PlatformAdminScreen::Loyalty, nullptr, 0), 700);
+VELMORA_SCENE(QStringLiteral("admin-repertory"), QStringLiteral("Platform console: the repertory and complaints browser with a search made"),
+              [](TestServices& env) {
+                  consoleServer(env);
+                  env.server.on("GET", QStringLiteral("/platform-admin/clinical/complaints"), FakeReply::json(AdminFixtures::complaints()));
+                  env.server.on("GET", QStringLiteral("/platform-admin/clinical/rubrics"), FakeReply::json(AdminFixtures::rubricResults()));
+              },
+              console,
+              [](QWidget* screen, TestServices& env) {
+                  chooseIn(PlatformAdminScreen::Repertory, nullptr, 0)(screen, env);
+                  QTest::qWait(300);
+                  [&] {
+                      if (auto* query = screen->findChild<QLineEdit*>(QStringLiteral("rubricQuery"))) {
+                          query->setText(QStringLiteral("head pain"));
+                          Q_EMIT query->returnPressed();
+                      }
+                  }();
+              },
+              900);

@@ -1,11 +1,13 @@
 // Scenes of the medical-store console (the catalogue, the product editor, orders with the dispatch
-// dialog) and of the platform console's home-delivery queue.
+// dialog, "Store & Delivery", the repertory browser, the registry) and of the platform console's
+// home-delivery queue.
 
 #include "features/admin/medical_admin_screen.h"
 #include "features/admin/platform_admin_screen.h"
 #include "scenes.h"
 #include "support/admin_fixtures.h"
 
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QComboBox>
@@ -17,6 +19,13 @@ namespace {
 void storeServer(TestServices& env) {
     env.server.on("GET", QStringLiteral("/store/admin/medicines"), FakeReply::json(AdminFixtures::products()));
     env.server.on("GET", QStringLiteral("/store/admin/orders"), FakeReply::json(AdminFixtures::orders()));
+    env.server.on("GET", QStringLiteral("/store/admin/settings"), FakeReply::json(AdminFixtures::storeSettings()));
+    env.server.on("GET", QStringLiteral("/store/admin/coupons"), FakeReply::json(AdminFixtures::coupons()));
+    env.server.on("GET", QStringLiteral("/rewards/admin/config"),
+                  FakeReply::json({{"consultation_reward_percent", 5.0}, {"consultation_min_fee_threshold", 750.0}, {"store_reward_percent", 10.0},
+                                   {"store_min_order_threshold", 299.0}, {"social_story_share_coins", 50}, {"referral_bonus_coins", 50}}));
+    env.server.on("GET", QStringLiteral("/platform-admin/clinical/complaints"), FakeReply::json(AdminFixtures::complaints()));
+    env.server.on("GET", QStringLiteral("/platform-admin/clinical/rubrics"), FakeReply::json(AdminFixtures::rubricResults()));
     env.signInAs(AdminFixtures::storeAdmin());
 }
 
@@ -111,5 +120,33 @@ VELMORA_SCENE(QStringLiteral("store-registry"), QStringLiteral("Medical-store co
                   static_cast<MedicalAdminScreen*>(screen)->tabBar()->setCurrentIndex(MedicalAdminScreen::Registry);
                   QTest::qWait(300);
                   chooseRow(screen, "registryList", 0);
+              },
+              900);
+VELMORA_SCENE(QStringLiteral("store-settings"), QStringLiteral("Medical-store console: Store & Delivery with the loyalty card and coupons"),
+              storeServer, storeConsole,
+              [](QWidget* screen, TestServices&) {
+                  static_cast<MedicalAdminScreen*>(screen)->tabBar()->setCurrentIndex(MedicalAdminScreen::StoreSettings);
+              },
+              900);
+VELMORA_SCENE(QStringLiteral("store-coupon-dialog"), QStringLiteral("Medical-store console: the coupon dialog"), storeServer, storeConsole,
+              [](QWidget* screen, TestServices&) {
+                  static_cast<MedicalAdminScreen*>(screen)->tabBar()->setCurrentIndex(MedicalAdminScreen::StoreSettings);
+                  QTest::qWait(400);
+                  [&] {
+                      if (auto* b = screen->findChild<QPushButton*>(QStringLiteral("createCoupon"))) b->click();
+                  }();
+              },
+              1000);
+VELMORA_SCENE(QStringLiteral("store-repertory"), QStringLiteral("Medical-store console: the repertory and complaints with a search made"),
+              storeServer, storeConsole,
+              [](QWidget* screen, TestServices&) {
+                  static_cast<MedicalAdminScreen*>(screen)->tabBar()->setCurrentIndex(MedicalAdminScreen::Repertory);
+                  QTest::qWait(300);
+                  [&] {
+                      if (auto* query = screen->findChild<QLineEdit*>(QStringLiteral("rubricQuery"))) {
+                          query->setText(QStringLiteral("head pain"));
+                          Q_EMIT query->returnPressed();
+                      }
+                  }();
               },
               900);

@@ -1,6 +1,5 @@
 #include "features/admin/medical_admin_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
@@ -10,8 +9,9 @@
 #include "features/admin/presentation/admin_widgets.h"
 #include "features/admin/presentation/catalogue_tab.h"
 #include "features/admin/presentation/doctor_registry_tab.h"
-#include "features/admin/presentation/loyalty_rules_editor.h"
 #include "features/admin/presentation/orders_tab.h"
+#include "features/admin/presentation/repertory_browser.h"
+#include "features/admin/presentation/store_settings_tab.h"
 #include "features/auth/presentation/auth_provider.h"
 
 #include <QLabel>
@@ -35,26 +35,6 @@ constexpr TabInfo kTabs[] = {
     {"Repertory & Complaints", "menu_book", "medicalRepertoryTab"},
     {"Doctor Registry", "people", "doctorRegistryTab"},
 };
-
-// A tab whose screen is not part of the console yet; it keeps its place and name.
-QWidget* placeholder(const TabInfo& info) {
-    auto* page = new QWidget();
-    page->setObjectName(QString::fromLatin1(info.name));
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    auto* icon = new QLabel(page);
-    MaterialIcons::setOn(icon, QString::fromLatin1(info.icon), AppTheme::current().colors.primary, 48);
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
-    QLabel* title = AdminWidgets::heading(QString::fromLatin1(info.label), page, "titleLarge");
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    QLabel* note = AdminWidgets::plain(QStringLiteral("This part of the console is not available in this version yet."), page);
-    note->setAlignment(Qt::AlignCenter);
-    column->addWidget(note);
-    column->addStretch(2);
-    return page;
-}
 
 }  // namespace
 
@@ -112,20 +92,13 @@ void MedicalAdminScreen::show(int index) {
         pages_->removeWidget(current_);
         current_->deleteLater();
     }
-    ApiClient& api = services_.get<ApiClient>();
     QWidget* page = nullptr;
     switch (index) {
-        case Catalogue: page = new CatalogueTab(services_, api); break;
-        case Orders: page = new OrdersTab(services_, api); break;
-        case Registry: page = new DoctorRegistryTab(api); break;
-        case StoreSettings: {
-            // The delivery settings and coupons are not part of this version; the loyalty card is.
-            page = placeholder(kTabs[index]);
-            auto* column = qobject_cast<QVBoxLayout*>(page->layout());
-            column->insertWidget(column->count() - 1, new LoyaltyRulesEditor(api, LoyaltyRulesEditor::Layout::StoreCard, page));
-            break;
-        }
-        default: page = placeholder(kTabs[index]); break;
+        case Catalogue: page = new CatalogueTab(services_); break;
+        case Orders: page = new OrdersTab(services_); break;
+        case StoreSettings: page = new StoreSettingsTab(services_); break;
+        case Repertory: page = new RepertoryBrowser(services_, RepertoryBrowser::Variant::StoreTab); break;
+        default: page = new DoctorRegistryTab(services_); break;
     }
     current_ = page;
     pages_->addWidget(page);

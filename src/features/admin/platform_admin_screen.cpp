@@ -1,6 +1,5 @@
 #include "features/admin/platform_admin_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
@@ -15,6 +14,7 @@
 #include "features/admin/presentation/medicine_store_tab.h"
 #include "features/admin/presentation/platform_admin_state.h"
 #include "features/admin/presentation/promotions_tab.h"
+#include "features/admin/presentation/repertory_browser.h"
 #include "features/admin/presentation/support_tab.h"
 #include "features/admin/presentation/system_stats_tab.h"
 #include "features/admin/presentation/verifications_tab.h"
@@ -47,28 +47,6 @@ constexpr TabInfo kTabs[] = {
     {"Promotions & Broadcasts", "campaign", "promotionsTab"},
 };
 
-// A tab whose screen is not part of the console yet; it keeps its place and name.
-QWidget* hostedPlaceholder(const TabInfo& info) {
-    auto* page = new QWidget();
-    page->setObjectName(QString::fromLatin1(info.name));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->addStretch(1);
-    auto* icon = new QLabel(page);
-    MaterialIcons::setOn(icon, QString::fromLatin1(info.icon), AppTheme::current().colors.primary, 48);
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
-    QLabel* title = AdminWidgets::heading(QString::fromLatin1(info.label), page, "titleLarge");
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    QLabel* note = AdminWidgets::plain(QStringLiteral("This part of the console is not available in this version yet."), page, {},
-                                       "bodyMedium");
-    note->setAlignment(Qt::AlignCenter);
-    column->addWidget(note);
-    column->addStretch(2);
-    return page;
-}
-
 QToolButton* barButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
@@ -85,7 +63,7 @@ QToolButton* barButton(const QString& icon, const QString& tip, const QString& n
 
 PlatformAdminScreen::PlatformAdminScreen(ServiceRegistry& services, QWidget* parent) : QWidget(parent), services_(services) {
     setObjectName(QStringLiteral("PlatformAdminScreen"));
-    state_ = new PlatformAdminState(services.get<ApiClient>(), this);
+    state_ = new PlatformAdminState(services, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -145,7 +123,11 @@ PlatformAdminScreen::PlatformAdminScreen(ServiceRegistry& services, QWidget* par
     slots_[Support] = support_;
     slots_[Stats] = stats_;
     for (int i = 0; i < TabCount; ++i) {
-        if (!slots_[i]) slots_[i] = hostedPlaceholder(kTabs[i]);
+        // A hosted tab is built when it comes into view; until then its slot holds an empty page.
+        if (!slots_[i]) {
+            slots_[i] = new QWidget();
+            slots_[i]->setObjectName(QString::fromLatin1(kTabs[i].name));
+        }
         pages_->addWidget(slots_[i]);
     }
 
@@ -178,10 +160,10 @@ void PlatformAdminScreen::rebuildHosted(int index) {
     QWidget* old = slots_[index];
     QWidget* fresh = nullptr;
     switch (index) {
-        case Promotions: fresh = new PromotionsTab(services_, state_->api()); break;
-        case MedicineStore: fresh = new MedicineStoreTab(services_, services_.get<ApiClient>()); break;
-        case Loyalty: fresh = new LoyaltyRulesEditor(state_->api(), LoyaltyRulesEditor::Layout::PlatformTab); break;
-        default: fresh = hostedPlaceholder(kTabs[index]); break;
+        case Promotions: fresh = new PromotionsTab(services_); break;
+        case MedicineStore: fresh = new MedicineStoreTab(services_); break;
+        case Loyalty: fresh = new LoyaltyRulesEditor(services_, LoyaltyRulesEditor::Layout::PlatformTab); break;
+        default: fresh = new RepertoryBrowser(services_, RepertoryBrowser::Variant::PlatformTab); break;
     }
     pages_->insertWidget(index, fresh);
     if (old) {

@@ -26,7 +26,7 @@ struct Editor {
     Editor(TestServices& env, Layout layout) {
         env.signInAs({{"id", "u30"}, {"system_role", "platform_admin"}});
         window = std::make_unique<VelmoraApp>(env.services(), [layout, this](ServiceRegistry& s) {
-            editor = new LoyaltyRulesEditor(s.get<ApiClient>(), layout);
+            editor = new LoyaltyRulesEditor(s, layout);
             return editor;
         });
         window->resize(1100, 800);

@@ -9,6 +9,8 @@
 #include "support/async_test.h"
 #include "support/sign_in_as.h"
 
+#include <QUrl>
+
 namespace {
 
 QList<MultipartFile> degree() {
@@ -193,6 +195,84 @@ private Q_SLOTS:
         const auto rules = runTask(env.api().get(QStringLiteral("/rewards/admin/config")));
         QCOMPARE(json::number(*rules.value, "store_reward_percent"), 8.0);
         QCOMPARE(json::integer(*rules.value, "referral_bonus_coins"), 50);
+    }
+
+    void storeSettingsAndCouponsAreKept() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, QStringLiteral("store@velmora.in"), QStringLiteral("doctor")));
+        const auto settings = runTask(env.api().get(QStringLiteral("/store/admin/settings")));
+        QCOMPARE(json::str(*settings.value, "pickup_pincode"), QStringLiteral("500081"));
+        Json changed = *settings.value;
+        changed["delivery_fee"] = 59.0;
+        QVERIFY(runTask(env.api().put(QStringLiteral("/store/admin/settings"), changed)).ok());
+        changed["pickup_pincode"] = "5000";
+        QVERIFY(!runTask(env.api().put(QStringLiteral("/store/admin/settings"), changed)).ok());
+        QCOMPARE(json::number(*runTask(env.api().get(QStringLiteral("/store/admin/settings"))).value, "delivery_fee"), 59.0);
+
+        const auto coupons = runTask(env.api().get(QStringLiteral("/store/admin/coupons")));
+        QVERIFY(!find(*coupons.value, "code", QStringLiteral("VL199")).is_null());
+        const Json fresh{{"code", "DIWALI10"}, {"discount_type", "percent"}, {"discount_value", 10.0}, {"min_order_amount", 0.0},
+                         {"max_discount_amount", nullptr}, {"usage_limit", nullptr}, {"is_active", true}};
+        QVERIFY(runTask(env.api().post(QStringLiteral("/store/admin/coupons"), fresh)).ok());
+        // A code is kept once.
+        QVERIFY(!runTask(env.api().post(QStringLiteral("/store/admin/coupons"), fresh)).ok());
+        Json off = find(*runTask(env.api().get(QStringLiteral("/store/admin/coupons"))).value, "code", QStringLiteral("DIWALI10"));
+        off["is_active"] = false;
+        QVERIFY(runTask(env.api().patch(QStringLiteral("/store/admin/coupons/") + json::str(off, "id"), off)).ok());
+        off = find(*runTask(env.api().get(QStringLiteral("/store/admin/coupons"))).value, "code", QStringLiteral("DIWALI10"));
+        QCOMPARE(json::isTrue(off, "is_active"), false);
+        QCOMPARE(json::integer(off, "usage_count"), 0);
+    }
+
+    void bothConsolesBrowseTheClinicalCatalogue() {
+        for (const char* admin : {"meera@velmora.in", "store@velmora.in"}) {
+            TestServices env;
+            LocalPlatform platform(env.server);
+            QVERIFY(signInAs(env, QString::fromLatin1(admin), QStringLiteral("doctor")));
+            const auto complaints = runTask(env.api().get(QStringLiteral("/platform-admin/clinical/complaints")));
+            QVERIFY(complaints.ok());
+            QVERIFY(complaints.value->size() > 10);
+            const auto rubrics = runTask(env.api().get(QStringLiteral("/platform-admin/clinical/rubrics?q=head+pain")));
+            QVERIFY(rubrics.ok());
+            QVERIFY(!rubrics.value->empty());
+            for (const Json& r : *rubrics.value) QVERIFY(json::str(r, "full_text").toLower().contains(QStringLiteral("pain")));
+        }
+        TestServices env;
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, json::str(fixtures::patient(), "email"), QStringLiteral("patient")));
+        QVERIFY(!runTask(env.api().get(QStringLiteral("/platform-admin/clinical/complaints"))).ok());
+    }
+
+    void theAdministratorsCatalogueIsWhatPatientsBuy() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, QStringLiteral("store@velmora.in"), QStringLiteral("doctor")));
+        const auto created = runTask(env.api().post(QStringLiteral("/store/admin/medicines"),
+                                                    Json{{"name", "Calendula Ointment"}, {"sale_price", 80.0}, {"mrp", 100.0}, {"stock_qty", 9}}));
+        QVERIFY(created.ok());
+        const QString id = json::str(*created.value, "id");
+        const auto listed = runTask(env.api().get(QStringLiteral("/store/admin/medicines")));
+        const QString existing = json::str((*listed.value)[0], "id");
+        QVERIFY(runTask(env.api().put(QStringLiteral("/store/admin/medicines/") + existing, Json{{"sale_price", 12.0}, {"mrp", 24.0}})).ok());
+        QVERIFY(runTask(env.api().postMultipartMulti(QStringLiteral("/store/admin/medicines/") + id + QStringLiteral("/images"), {},
+                                                     {MultipartFile{QByteArray("\xFF\xD8\xFFjpg", 6), QStringLiteral("a.jpg"), QStringLiteral("files"), {}}}))
+                    .ok());
+        runTask(env.auth().logout());
+
+        QVERIFY(signInAs(env, json::str(fixtures::patient(), "email"), QStringLiteral("patient")));
+        const auto shop = runTask(env.api().get(QStringLiteral("/store/medicines")));
+        QVERIFY(shop.ok());
+        const Json mine = find(*shop.value, "id", id);
+        QCOMPARE(json::str(mine, "name"), QStringLiteral("Calendula Ointment"));
+        QCOMPARE(json::number(find(*shop.value, "id", existing), "sale_price"), 12.0);
+        QCOMPARE(json::number(find(*shop.value, "id", existing), "discount_percent"), 50.0);
+        // The uploaded photo is a public file of the platform.
+        const QString photo = json::str(mine, "image_url");
+        QVERIFY(photo.startsWith(QStringLiteral("http://")));
+        const auto bytes = runTask(env.api().getBytes(QUrl(photo).path()));
+        QVERIFY(bytes.ok());
+        QVERIFY(bytes.value->startsWith("\xFF\xD8\xFF"));
     }
 };
 

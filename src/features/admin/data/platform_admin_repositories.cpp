@@ -4,6 +4,7 @@
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
 #include "core/api/reply_checks.h"
+#include "core/app/service_registry.h"
 #include "core/platform/protected_file_opener.h"
 
 #include <QUrl>
@@ -15,6 +16,13 @@ const QString kAdmin = QStringLiteral("/platform-admin");
 Json emptyBody() { return Json::object(); }
 
 }  // namespace
+
+ConsoleRepository::ConsoleRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
+VerificationRepository::VerificationRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
+DirectoryRepository::DirectoryRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
+ClinicReviewRepository::ClinicReviewRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
+SupportDeskRepository::SupportDeskRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
+PromotionsRepository::PromotionsRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 QCoro::Task<std::vector<Json>> ConsoleRepository::applications() {
     const QByteArray bytes = co_await api_.getJsonBytes(kAdmin + QStringLiteral("/verifications"));
@@ -116,4 +124,16 @@ QCoro::Task<QString> PromotionsRepository::uploadBanner(QByteArray bytes, QStrin
     const Json reply = co_await api_.postMultipart(kAdmin + QStringLiteral("/promotions/upload-banner"), MultipartFields{},
                                                    std::move(file));
     co_return json::str(reply, "image_url");
+}
+
+ClinicalCatalogRepository::ClinicalCatalogRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
+
+QCoro::Task<std::vector<Json>> ClinicalCatalogRepository::complaints() {
+    const QByteArray bytes = co_await api_.getJsonBytes(kAdmin + QStringLiteral("/clinical/complaints"));
+    co_return ReplyChecks::requireListOfMaps(bytes, "The complaints are not a list.");
+}
+
+QCoro::Task<std::vector<RepertoryRubric>> ClinicalCatalogRepository::rubrics(QString text) {
+    const QString path = ApiPath::withQuery(kAdmin + QStringLiteral("/clinical/rubrics"), ApiPath::queryPlus({{QStringLiteral("q"), text}}));
+    co_return rubricsFromBytes(co_await api_.getJsonBytes(path));
 }

@@ -9,7 +9,10 @@
 #include <optional>
 #include <vector>
 
+#include "features/repertorization/data/repertory_records.h"
+
 class ApiClient;
+class ServiceRegistry;
 
 // The requests of the platform console, one repository per area; each method sends one request.
 // Ids go into paths percent-encoded, free text into queries form-encoded ("+" for a blank).
@@ -17,6 +20,7 @@ class ApiClient;
 // The console's review lists and statistics (the five loads of one refresh).
 class ConsoleRepository {
 public:
+    explicit ConsoleRepository(ServiceRegistry& services);
     explicit ConsoleRepository(ApiClient& api) : api_(api) {}
     QCoro::Task<std::vector<Json>> applications();
     QCoro::Task<std::vector<Json>> accounts();
@@ -30,6 +34,7 @@ private:
 
 class VerificationRepository {
 public:
+    explicit VerificationRepository(ServiceRegistry& services);
     explicit VerificationRepository(ApiClient& api) : api_(api) {}
     // status: "approved", "on_hold" or "rejected".
     QCoro::Task<void> decide(QString applicationId, QString status, QString comment);
@@ -48,6 +53,7 @@ private:
 
 class DirectoryRepository {
 public:
+    explicit DirectoryRepository(ServiceRegistry& services);
     explicit DirectoryRepository(ApiClient& api) : api_(api) {}
     QCoro::Task<void> toggleStatus(QString userId);
 
@@ -57,6 +63,7 @@ private:
 
 class ClinicReviewRepository {
 public:
+    explicit ClinicReviewRepository(ServiceRegistry& services);
     explicit ClinicReviewRepository(ApiClient& api) : api_(api) {}
     QCoro::Task<Json> details(QString clinicId);
     QCoro::Task<void> revokePatient(QString patientId);
@@ -67,6 +74,7 @@ private:
 
 class SupportDeskRepository {
 public:
+    explicit SupportDeskRepository(ServiceRegistry& services);
     explicit SupportDeskRepository(ApiClient& api) : api_(api) {}
     QCoro::Task<void> setStatus(QString ticketId, QString status);
     QCoro::Task<void> addComment(QString ticketId, QString comment);
@@ -78,10 +86,25 @@ private:
 
 class PromotionsRepository {
 public:
+    explicit PromotionsRepository(ServiceRegistry& services);
     explicit PromotionsRepository(ApiClient& api) : api_(api) {}
     QCoro::Task<Json> send(Json campaign);
     // The reply's "image_url", empty when it has none.
     QCoro::Task<QString> uploadBanner(QByteArray bytes, QString fileName, QString contentType);
+
+private:
+    ApiClient& api_;
+};
+
+// The clinical master data both consoles browse read-only: the complaints and the rubrics.
+class ClinicalCatalogRepository {
+public:
+    explicit ClinicalCatalogRepository(ServiceRegistry& services);
+    explicit ClinicalCatalogRepository(ApiClient& api) : api_(api) {}
+    // GET /platform-admin/clinical/complaints; a reply that is not a list of objects fails.
+    QCoro::Task<std::vector<Json>> complaints();
+    // GET /platform-admin/clinical/rubrics?q=<text>, the text as typed (form-encoded, untrimmed).
+    QCoro::Task<std::vector<RepertoryRubric>> rubrics(QString text);
 
 private:
     ApiClient& api_;

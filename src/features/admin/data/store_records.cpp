@@ -305,4 +305,151 @@ QString registryFee(const Json& a) {
     return QStringLiteral("Fee: ₹") + (json::has(a, "consultation_fee") ? t(a, "consultation_fee") : QStringLiteral("0"));
 }
 
+// ---- Store & Delivery ----
+
+namespace {
+
+// A number keeps the form the server wrote it in; anything else present is shown as its text.
+QString numberText(const Json& map, std::string_view key, const char* start) {
+    const Json& value = json::at(map, key);
+    if (value.is_number()) return QString::fromStdString(value.dump());
+    return json::has(map, key) && !value.is_null() ? json::text(value) : QString::fromUtf8(start);
+}
+
+std::optional<double> decimalOf(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> integerOf(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+// A stored value as the server gave it, or null when absent.
+Json storedOrNull(const Json& map, std::string_view key) { return json::has(map, key) ? json::at(map, key) : Json(nullptr); }
+
+}  // namespace
+
+const std::vector<SettingField>& settingFields() {
+    using K = SettingField::Kind;
+    static const std::vector<SettingField> fields = {
+        {"delivery_fee", "Delivery fee (₹)", 220, K::Decimal, "99"},
+        {"free_delivery_threshold", "Free delivery above (₹)", 250, K::Decimal, "500"},
+        {"estimated_delivery_days", "Estimated delivery days", 220, K::Integer, "4"},
+        {"gst_percent", "Default GST %", 180, K::Decimal, "12"},
+        {"pickup_pincode", "Pickup pincode", 180, K::Text, "500072"},
+    };
+    return fields;
+}
+
+QStringList settingTexts(const Json& settings) {
+    QStringList out;
+    for (const SettingField& f : settingFields()) out << numberText(settings, f.key, f.start);
+    return out;
+}
+
+std::optional<Json> settingsBody(const QStringList& texts, QString* problem, int* badField) {
+    Json body = Json::object();
+    const std::vector<SettingField>& fields = settingFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const SettingField& f = fields[i];
+        const QString text = texts.value(static_cast<int>(i));
+        const auto refuse = [&](const char* why) {
+            if (problem) *problem = QString::fromUtf8(f.label) + QString::fromUtf8(why);
+            if (badField) *badField = static_cast<int>(i);
+            return std::nullopt;
+        };
+        switch (f.kind) {
+            case SettingField::Decimal: {
+                const std::optional<double> value = decimalOf(text);
+                if (!value) return refuse(" must be a number.");
+                body[f.key] = *value;
+                break;
+            }
+            case SettingField::Integer: {
+                const std::optional<qint64> value = integerOf(text);
+                if (!value) return refuse(" must be a whole number.");
+                body[f.key] = *value;
+                break;
+            }
+            case SettingField::Text: body[f.key] = json::toStd(text.trimmed()); break;
+        }
+    }
+    return body;
+}
+
+bool isLaunchCoupon(const Json& coupon) { return t(coupon, "code").toUpper() == QLatin1String("VL199"); }
+
+QString couponCode(const Json& coupon) { return json::at(coupon, "code").is_null() ? QString() : t(coupon, "code"); }
+
+QString couponDiscountText(const Json& coupon) {
+    if (isLaunchCoupon(coupon)) return QStringLiteral("20% off > ₹199 • Max ₹100");
+    const QString value = numberText(coupon, "discount_value", "0");
+    return t(coupon, "discount_type") == QLatin1String("percent") ? value + QLatin1Char('%') : QStringLiteral("₹") + value;
+}
+
+QString couponUsageText(const Json& coupon) {
+    QString out = numberText(coupon, "usage_count", "0");
+    if (json::has(coupon, "usage_limit") && !json::at(coupon, "usage_limit").is_null())
+        out += QStringLiteral(" / ") + numberText(coupon, "usage_limit", "");
+    return out;
+}
+
+QString couponSubtitle(const Json& coupon) { return couponDiscountText(coupon) + QStringLiteral(" • Used ") + couponUsageText(coupon); }
+
+bool couponActive(const Json& coupon) { return json::at(coupon, "is_active").is_boolean() && json::at(coupon, "is_active").get<bool>(); }
+
+Json couponSwitchBody(const Json& coupon, bool active) {
+    Json body = Json::object();
+    body["code"] = storedOrNull(coupon, "code");
+    body["discount_type"] = storedOrNull(coupon, "discount_type");
+    body["discount_value"] = storedOrNull(coupon, "discount_value");
+    body["min_order_amount"] = json::has(coupon, "min_order_amount") && !json::at(coupon, "min_order_amount").is_null()
+                                   ? json::at(coupon, "min_order_amount")
+                                   : Json(0);
+    body["max_discount_amount"] = storedOrNull(coupon, "max_discount_amount");
+    body["usage_limit"] = storedOrNull(coupon, "usage_limit");
+    body["expires_at"] = storedOrNull(coupon, "expires_at");
+    body["is_active"] = active;
+    return body;
+}
+
+std::optional<Json> couponCreateBody(const CouponForm& form, QString* problem, CouponField* badField) {
+    const auto refuse = [&](CouponField field, const QString& why) {
+        if (problem) *problem = why;
+        if (badField) *badField = field;
+        return std::nullopt;
+    };
+    const std::optional<double> value = decimalOf(form.discountValue);
+    if (!value) return refuse(CouponField::DiscountValue, QStringLiteral("Discount value must be a number."));
+    const std::optional<double> minOrder = decimalOf(form.minOrder);
+    if (!minOrder) return refuse(CouponField::MinOrder, QStringLiteral("Minimum order value must be a number."));
+    Json maxDiscount = nullptr;
+    if (!form.maxDiscount.trimmed().isEmpty()) {
+        const std::optional<double> cap = decimalOf(form.maxDiscount);
+        if (!cap) return refuse(CouponField::MaxDiscount, QStringLiteral("Maximum discount must be a number, or left empty."));
+        maxDiscount = *cap;
+    }
+    Json usageLimit = nullptr;
+    if (!form.usageLimit.trimmed().isEmpty()) {
+        const std::optional<qint64> limit = integerOf(form.usageLimit);
+        if (!limit) return refuse(CouponField::UsageLimit, QStringLiteral("Usage limit must be a whole number, or left empty."));
+        usageLimit = *limit;
+    }
+    Json body = Json::object();
+    body["code"] = json::toStd(form.code.trimmed().toUpper());
+    body["discount_type"] = form.discountType.isEmpty() ? std::string("percent") : json::toStd(form.discountType);
+    body["discount_value"] = *value;
+    body["min_order_amount"] = *minOrder;
+    body["max_discount_amount"] = maxDiscount;
+    body["usage_limit"] = usageLimit;
+    body["is_active"] = true;
+    return body;
+}
+
 }  // namespace StoreRecords

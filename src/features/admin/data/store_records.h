@@ -93,4 +93,45 @@ QString registryContact(const Json& account);
 QString registryBank(const Json& account);
 QString registryFee(const Json& account);
 
+// ---- Store & Delivery: the delivery settings and the coupons ----
+// One of the five delivery settings: its key, label, field width and kind, and the text a field
+// starts with (also shown for a key the reply lacks).
+struct SettingField {
+    const char* key;
+    const char* label;
+    int width;
+    enum Kind { Decimal, Integer, Text } kind;
+    const char* start;
+};
+const std::vector<SettingField>& settingFields();
+// The five field texts a reply gives: a number in the form it came in (99.0 stays 99.0).
+QStringList settingTexts(const Json& settings);
+// The body of a save from the five texts; none (with the reason, which names the field) when a
+// number does not read as one of its kind. The pincode goes as its trimmed text.
+std::optional<Json> settingsBody(const QStringList& texts, QString* problem, int* badField = nullptr);
+
+bool isLaunchCoupon(const Json& coupon);  // "VL199", in any case
+QString couponCode(const Json& coupon);
+QString couponDiscountText(const Json& coupon);
+QString couponUsageText(const Json& coupon);
+QString couponSubtitle(const Json& coupon);  // discount • Used usage
+bool couponActive(const Json& coupon);
+// The PATCH body of a switch: the stored keys (an absent one as null, min_order_amount as 0) with
+// is_active set to the new value.
+Json couponSwitchBody(const Json& coupon, bool active);
+
+// What the coupon dialog holds.
+struct CouponForm {
+    QString code;
+    QString discountType;  // "percent" or "flat"; empty counts as "percent"
+    QString discountValue;
+    QString minOrder;
+    QString maxDiscount;  // optional: empty sends null
+    QString usageLimit;   // optional: empty sends null
+};
+enum class CouponField { None, DiscountValue, MinOrder, MaxDiscount, UsageLimit };
+// The POST body: the code trimmed in capitals, the numbers read, is_active true; none (with the
+// reason and the field) when a number does not read as one of its kind.
+std::optional<Json> couponCreateBody(const CouponForm& form, QString* problem, CouponField* badField = nullptr);
+
 }  // namespace StoreRecords

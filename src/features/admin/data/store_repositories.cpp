@@ -3,10 +3,20 @@
 #include "core/api/api_client.h"
 #include "core/api/api_path.h"
 #include "core/api/reply_checks.h"
+#include "core/app/service_registry.h"
+#include "core/platform/platform_services.h"
+
+#include <QUrl>
 
 namespace {
 const QString kMedicines = QStringLiteral("/store/admin/medicines");
 }  // namespace
+
+CatalogueRepository::CatalogueRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
+PlatformStoreRepository::PlatformStoreRepository(ServiceRegistry& services) : services_(services), api_(services.get<ApiClient>()) {}
+StoreOrdersRepository::StoreOrdersRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
+DoctorRegistryRepository::DoctorRegistryRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
+LoyaltyRulesRepository::LoyaltyRulesRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 QCoro::Task<std::vector<Json>> CatalogueRepository::products() {
     const QByteArray bytes = co_await api_.getJsonBytes(kMedicines);
@@ -76,4 +86,35 @@ QCoro::Task<Json> LoyaltyRulesRepository::rules() {
 
 QCoro::Task<Json> LoyaltyRulesRepository::save(Json rules) {
     co_return co_await api_.put(QStringLiteral("/rewards/admin/config"), std::move(rules));
+}
+
+StoreSettingsRepository::StoreSettingsRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
+
+QCoro::Task<Json> StoreSettingsRepository::settings() {
+    co_return ReplyChecks::requireObject(co_await api_.get(QStringLiteral("/store/admin/settings")), "The store settings are not an object.");
+}
+
+QCoro::Task<void> StoreSettingsRepository::saveSettings(Json settings) {
+    co_await api_.put(QStringLiteral("/store/admin/settings"), std::move(settings));
+}
+
+QCoro::Task<std::vector<Json>> StoreSettingsRepository::coupons() {
+    const QByteArray bytes = co_await api_.getJsonBytes(QStringLiteral("/store/admin/coupons"));
+    co_return ReplyChecks::requireListOfMaps(bytes, "The coupons are not a list.");
+}
+
+QCoro::Task<void> StoreSettingsRepository::createCoupon(Json coupon) {
+    co_await api_.post(QStringLiteral("/store/admin/coupons"), std::move(coupon));
+}
+
+QCoro::Task<void> StoreSettingsRepository::updateCoupon(QString id, Json coupon) {
+    co_await api_.patch(QStringLiteral("/store/admin/coupons/") + ApiPath::segment(id), std::move(coupon));
+}
+
+QCoro::Task<std::optional<ProtectedFileOpener::Outcome>> PlatformStoreRepository::viewPrescriptionPdf(QWidget* parent, QString link,
+                                                                                                   QString suggestedName) {
+    if (FileLink::classify(link, QUrl(api_.baseUrl())).kind != FileLink::Kind::ApiFile) co_return std::nullopt;
+    ProtectedFileOpener opener(api_, services_.get<UrlLauncher>(), services_.get<FileDialogs>(), services_.get<LocalFileOpener>(),
+                               services_.get<ViewedFilesFolder>());
+    co_return co_await opener.view(parent, link, suggestedName);
 }

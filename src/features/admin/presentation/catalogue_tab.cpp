@@ -226,8 +226,8 @@ void ProductEditorDialog::showPhotos() {
                                             : QStringLiteral("%1 new photo(s) selected").arg(photos_.size()));
 }
 
-CatalogueTab::CatalogueTab(ServiceRegistry& services, ApiClient& api, QWidget* parent)
-    : QWidget(parent), services_(services), api_(api), repository_(api) {
+CatalogueTab::CatalogueTab(ServiceRegistry& services, QWidget* parent)
+    : QWidget(parent), services_(services), repository_(services) {
     setObjectName(QStringLiteral("catalogueTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

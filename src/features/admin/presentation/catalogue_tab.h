@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class ApiClient;
 class ServiceRegistry;
 class QLabel;
 class QLineEdit;
@@ -56,7 +55,7 @@ private:
 class CatalogueTab : public QWidget {
     Q_OBJECT
 public:
-    CatalogueTab(ServiceRegistry& services, ApiClient& api, QWidget* parent = nullptr);
+    explicit CatalogueTab(ServiceRegistry& services, QWidget* parent = nullptr);
     static constexpr const char* kEmptyText = "No medicines match your search.";
     // What a successful load does with the products (also the benchmark's way in).
     void showProducts(std::vector<Json> products);
@@ -69,7 +68,6 @@ private:
     void showDetail();
 
     ServiceRegistry& services_;
-    ApiClient& api_;
     CatalogueRepository repository_;
     ListLoadState state_{true};
     std::vector<Json> items_;

@@ -1,6 +1,5 @@
 #include "features/admin/presentation/clinics_tab.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/widgets/material_icons.h"
@@ -43,8 +42,8 @@ QStandardItem* item(const QString& text, bool bold = false) {
 
 }  // namespace
 
-ClinicDetailsView::ClinicDetailsView(ApiClient& api, Json clinic, QWidget* parent)
-    : QWidget(parent), api_(api), clinic_(std::move(clinic)) {
+ClinicDetailsView::ClinicDetailsView(ServiceRegistry& services, Json clinic, QWidget* parent)
+    : QWidget(parent), services_(services), clinic_(std::move(clinic)) {
     setObjectName(QStringLiteral("clinicDetail"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 12, 16, 12);
@@ -90,7 +89,7 @@ ClinicDetailsView::ClinicDetailsView(ApiClient& api, Json clinic, QWidget* paren
 
 QCoro::Task<void> ClinicDetailsView::load() {
     QPointer<ClinicDetailsView> self(this);
-    ClinicReviewRepository repository(api_);
+    ClinicReviewRepository repository(services_);
     const Outcome<Json> reply = co_await attempt(repository.details(t(clinic_, "id")));
     if (!self) co_return;
     if (reply.ok()) {
@@ -181,7 +180,7 @@ QCoro::Task<void> ClinicDetailsView::revoke(QString patientId) {
     QPointer<ClinicDetailsView> self(this);
     revoking_ = true;
     updateRevoke();
-    ClinicReviewRepository repository(api_);
+    ClinicReviewRepository repository(services_);
     const Outcome<std::monostate> sent = co_await attempt(repository.revokePatient(patientId));
     if (!self) co_return;
     revoking_ = false;
@@ -236,5 +235,5 @@ void ClinicsTab::showDetail() {
         body_->setDetail(nullptr);
         return;
     }
-    body_->setDetail(new ClinicDetailsView(state_.api(), model_->json(index.row())));
+    body_->setDetail(new ClinicDetailsView(state_.services(), model_->json(index.row())));
 }

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class ApiClient;
+class ServiceRegistry;
 class PlatformAdminState;
 class ServiceRegistry;
 class QLabel;
@@ -25,7 +25,7 @@ class MasterDetail;
 class ClinicDetailsView : public QWidget {
     Q_OBJECT
 public:
-    ClinicDetailsView(ApiClient& api, Json clinic, QWidget* parent = nullptr);
+    ClinicDetailsView(ServiceRegistry& services, Json clinic, QWidget* parent = nullptr);
     QTreeView* tree() const { return tree_; }
 
 private:
@@ -34,7 +34,7 @@ private:
     void fill();
     void updateRevoke();
 
-    ApiClient& api_;
+    ServiceRegistry& services_;
     Json clinic_;
     bool loading_ = true;
     bool revoking_ = false;

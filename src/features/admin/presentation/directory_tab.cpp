@@ -254,7 +254,7 @@ QCoro::Task<void> DirectoryTab::toggle(QString userId, bool wasActive) {
     QPointer<DirectoryTab> self(this);
     busy_.insert(key);
     updateBusy();
-    DirectoryRepository repository(state_.api());
+    DirectoryRepository repository(state_.services());
     const Outcome<std::monostate> sent = co_await attempt(repository.toggleStatus(userId));
     if (!self) co_return;
     if (sent.error) {
@@ -276,7 +276,7 @@ QCoro::Task<void> DirectoryTab::resend(QString applicationId) {
     QPointer<DirectoryTab> self(this);
     busy_.insert(key);
     updateBusy();
-    VerificationRepository repository(state_.api());
+    VerificationRepository repository(state_.services());
     const Outcome<std::monostate> sent = co_await attempt(repository.resendLetter(applicationId));
     if (!self) co_return;
     busy_.remove(key);

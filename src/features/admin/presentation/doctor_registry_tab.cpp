@@ -23,7 +23,7 @@ namespace {
 const QColor kTeal(0x00, 0x69, 0x5C);
 }  // namespace
 
-DoctorRegistryTab::DoctorRegistryTab(ApiClient& api, QWidget* parent) : QWidget(parent), repository_(api) {
+DoctorRegistryTab::DoctorRegistryTab(ServiceRegistry& services, QWidget* parent) : QWidget(parent), repository_(services) {
     setObjectName(QStringLiteral("doctorRegistryTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

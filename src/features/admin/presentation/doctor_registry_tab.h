@@ -9,7 +9,7 @@
 
 #include <vector>
 
-class ApiClient;
+class ServiceRegistry;
 class QLineEdit;
 namespace AdminWidgets {
 class CardListModel;
@@ -21,7 +21,7 @@ class MasterDetail;
 class DoctorRegistryTab : public QWidget {
     Q_OBJECT
 public:
-    explicit DoctorRegistryTab(ApiClient& api, QWidget* parent = nullptr);
+    explicit DoctorRegistryTab(ServiceRegistry& services, QWidget* parent = nullptr);
     static constexpr const char* kEmptyText = "No verified doctors found.";
 
 private:

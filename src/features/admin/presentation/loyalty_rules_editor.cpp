@@ -93,7 +93,8 @@ std::optional<Json> LoyaltyRulesEditor::body(const QStringList& texts, QString* 
     return out;
 }
 
-LoyaltyRulesEditor::LoyaltyRulesEditor(ApiClient& api, Layout layout, QWidget* parent) : QWidget(parent), repository_(api), layout_(layout) {
+LoyaltyRulesEditor::LoyaltyRulesEditor(ServiceRegistry& services, Layout layout, QWidget* parent)
+    : QWidget(parent), repository_(services), layout_(layout) {
     const bool tab = layout == Layout::PlatformTab;
     setObjectName(tab ? QStringLiteral("loyaltyTab") : QStringLiteral("loyaltyCard"));
     auto* outer = new QVBoxLayout(this);
@@ -193,7 +194,8 @@ QCoro::Task<void> LoyaltyRulesEditor::load() {
     const QStringList values = texts(*reply.value);
     for (int i = 0; i < fields_.size(); ++i) fields_[i]->setText(values.value(i));
     stack_->setCurrentIndex(2);
-    FormKeys::focusNow(fields_.first());
+    // As a card of the store's settings the focus stays in the delivery fields above it.
+    if (layout_ == Layout::PlatformTab) FormKeys::focusNow(fields_.first());
 }
 
 QCoro::Task<void> LoyaltyRulesEditor::save() {

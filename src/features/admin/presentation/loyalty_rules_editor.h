@@ -10,7 +10,7 @@
 
 #include <optional>
 
-class ApiClient;
+class ServiceRegistry;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,7 +22,7 @@ class LoyaltyRulesEditor : public QWidget {
     Q_OBJECT
 public:
     enum class Layout { PlatformTab, StoreCard };
-    LoyaltyRulesEditor(ApiClient& api, Layout layout, QWidget* parent = nullptr);
+    LoyaltyRulesEditor(ServiceRegistry& services, Layout layout, QWidget* parent = nullptr);
 
     // The body of a save from the six texts; none (with the reason) when one does not read as a
     // number of its kind.

@@ -1,6 +1,5 @@
 #include "features/admin/presentation/medicine_store_tab.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -63,8 +62,8 @@ QDialogButtonBox* dialogButtons(QDialog* dialog, const QString& main, const QStr
 
 }  // namespace
 
-MedicineStoreTab::MedicineStoreTab(ServiceRegistry& services, ApiClient& api, QWidget* parent)
-    : QWidget(parent), services_(services), api_(api), store_(api), catalogue_(api), orderRepository_(api) {
+MedicineStoreTab::MedicineStoreTab(ServiceRegistry& services, QWidget* parent)
+    : QWidget(parent), services_(services), store_(services), catalogue_(services), orderRepository_(services) {
     setObjectName(QStringLiteral("medicineStoreTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -650,17 +649,12 @@ QCoro::Task<void> MedicineStoreTab::ship(Json p) {
 QCoro::Task<void> MedicineStoreTab::viewPdf(Json p) {
     QPointer<MedicineStoreTab> self(this);
     const QString link = t(p, "pdf_url");
-    // Only a file on the API's own origin is fetched (with the bearer header); anything else is
-    // refused here rather than handed to a browser with the patient's prescription in its link.
-    const FileLink target = FileLink::classify(link, QUrl(api_.baseUrl()));
-    if (target.kind != FileLink::Kind::ApiFile) {
+    const Outcome<std::optional<ProtectedFileOpener::Outcome>> opened =
+        co_await attempt(store_.viewPrescriptionPdf(this, link, QStringLiteral("prescription-") + t(p, "id") + QStringLiteral(".pdf")));
+    if (!self) co_return;
+    if (opened.ok() && !*opened.value) {
         snack(this, QString::fromLatin1(ProtectedFileOpener::kRefusedText), true);
         co_return;
     }
-    ProtectedFileOpener opener(api_, services_.get<UrlLauncher>(), services_.get<FileDialogs>(), services_.get<LocalFileOpener>(),
-                               services_.get<ViewedFilesFolder>());
-    const Outcome<ProtectedFileOpener::Outcome> opened =
-        co_await attempt(opener.view(this, link, QStringLiteral("prescription-") + t(p, "id") + QStringLiteral(".pdf")));
-    if (!self) co_return;
     if (opened.error) snack(this, QStringLiteral("Could not open the prescription: ") + errorTextWithoutPrefix(opened.error), true);
 }

@@ -10,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-class ApiClient;
 class ServiceRegistry;
 class QButtonGroup;
 class QLabel;
@@ -27,7 +26,7 @@ class MasterDetail;
 class MedicineStoreTab : public QWidget {
     Q_OBJECT
 public:
-    MedicineStoreTab(ServiceRegistry& services, ApiClient& api, QWidget* parent = nullptr);
+    explicit MedicineStoreTab(ServiceRegistry& services, QWidget* parent = nullptr);
     QCoro::Task<void> load();
     static constexpr const char* kNoProducts = "No medicines in catalogue yet";
 
@@ -44,7 +43,6 @@ private:
     void showPrescription();
 
     ServiceRegistry& services_;
-    ApiClient& api_;
     PlatformStoreRepository store_;
     CatalogueRepository catalogue_;
     StoreOrdersRepository orderRepository_;

@@ -40,8 +40,8 @@ void tealMessage(QWidget* w, const QString& text) {
 
 }  // namespace
 
-OrdersTab::OrdersTab(ServiceRegistry& services, ApiClient& api, QWidget* parent)
-    : QWidget(parent), services_(services), repository_(api) {
+OrdersTab::OrdersTab(ServiceRegistry& services, QWidget* parent)
+    : QWidget(parent), services_(services), repository_(services) {
     setObjectName(QStringLiteral("ordersTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -11,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-class ApiClient;
 class ServiceRegistry;
 class QButtonGroup;
 class QLineEdit;
@@ -33,7 +32,7 @@ struct DispatchDetails {
 class OrdersTab : public QWidget {
     Q_OBJECT
 public:
-    OrdersTab(ServiceRegistry& services, ApiClient& api, QWidget* parent = nullptr);
+    explicit OrdersTab(ServiceRegistry& services, QWidget* parent = nullptr);
     // Opens the dispatch dialog for an order; none when it was cancelled.
     static QCoro::Task<std::optional<DispatchDetails>> askDispatch(QWidget* parent, Json order, bool editOnly);
 

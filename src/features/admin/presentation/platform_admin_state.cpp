@@ -5,8 +5,8 @@
 
 #include <QPointer>
 
-PlatformAdminState::PlatformAdminState(ApiClient& api, QObject* parent)
-    : Observable(parent), api_(api), repository_(api) {}
+PlatformAdminState::PlatformAdminState(ServiceRegistry& services, QObject* parent)
+    : Observable(parent), services_(services), repository_(services) {}
 
 void PlatformAdminState::adoptRows(Source source, std::vector<Json> rows) {
     rows_[source] = std::move(rows);

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-class ApiClient;
+class ServiceRegistry;
 
 // What the platform console holds while it is open: the four review lists and the statistics of
 // its last load, how each source's latest load ended, and the directory's search and group.
@@ -25,7 +25,7 @@ class PlatformAdminState : public Observable {
 public:
     enum Source { Applications, Accounts, Clinics, Tickets, SourceCount };
 
-    explicit PlatformAdminState(ApiClient& api, QObject* parent = nullptr);
+    explicit PlatformAdminState(ServiceRegistry& services, QObject* parent = nullptr);
 
     QCoro::Task<void> load();
 
@@ -44,13 +44,14 @@ public:
     void setDirectoryGroup(AdminRecords::DirectoryGroup group) { directoryGroup_ = group; }
     const std::vector<AdminRecords::DirectoryEntry>& directoryIndex() const { return directoryIndex_; }
 
-    ApiClient& api() const { return api_; }
+    // Where the tabs take their repositories from.
+    ServiceRegistry& services() const { return services_; }
 
     // What a successful load of one source does with its rows (also the benchmark's way in).
     void adoptRows(Source source, std::vector<Json> rows);
 
 private:
-    ApiClient& api_;
+    ServiceRegistry& services_;
     ConsoleRepository repository_;
     quint64 generation_ = 0;
     bool loading_ = true;

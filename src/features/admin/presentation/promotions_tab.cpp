@@ -60,8 +60,8 @@ void colourMessage(QWidget* w, const QString& text, const QColor& background) {
 
 }  // namespace
 
-PromotionsTab::PromotionsTab(ServiceRegistry& services, ApiClient& api, QWidget* parent)
-    : QWidget(parent), services_(services), api_(api) {
+PromotionsTab::PromotionsTab(ServiceRegistry& services, QWidget* parent)
+    : QWidget(parent), services_(services) {
     setObjectName(QStringLiteral("promotionsTab"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -335,7 +335,7 @@ QCoro::Task<void> PromotionsTab::sendCampaign(bool broadcast) {
     }
     sending_ = true;
     updateForm();
-    PromotionsRepository repository(api_);
+    PromotionsRepository repository(services_);
     const Outcome<Json> reply = co_await attempt(repository.send(campaign(broadcast)));
     if (!self) co_return;
     sending_ = false;
@@ -388,7 +388,7 @@ QCoro::Task<void> PromotionsTab::uploadBanner() {
     QPointer<PromotionsTab> self(this);
     uploading_ = true;
     updateForm();
-    PromotionsRepository repository(api_);
+    PromotionsRepository repository(services_);
     const Outcome<QString> url = co_await attempt(repository.uploadBanner(*imageBytes_, imageName, imageType_));
     if (!self) co_return;
     uploading_ = false;

@@ -8,7 +8,6 @@
 
 #include <optional>
 
-class ApiClient;
 class ServiceRegistry;
 class QComboBox;
 class QLabel;
@@ -21,7 +20,7 @@ class QPushButton;
 class PromotionsTab : public QWidget {
     Q_OBJECT
 public:
-    PromotionsTab(ServiceRegistry& services, ApiClient& api, QWidget* parent = nullptr);
+    explicit PromotionsTab(ServiceRegistry& services, QWidget* parent = nullptr);
 
     // The send request's body as the form stands (broadcast: the chosen audience, else a test).
     Json campaign(bool broadcast) const;
@@ -36,7 +35,6 @@ private:
     void showResult(const Json& stats);
 
     ServiceRegistry& services_;
-    ApiClient& api_;
     QComboBox* channel_ = nullptr;
     QComboBox* audience_ = nullptr;
     QWidget* testRow_ = nullptr;

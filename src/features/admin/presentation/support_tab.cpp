@@ -263,7 +263,7 @@ QCoro::Task<void> SupportTab::setStatus(QString ticketId, QString status) {
     QPointer<SupportTab> self(this);
     busy_.insert(key);
     updateBusy();
-    SupportDeskRepository repository(state_.api());
+    SupportDeskRepository repository(state_.services());
     const Outcome<std::monostate> sent = co_await attempt(repository.setStatus(ticketId, status));
     if (!self) co_return;
     if (sent.error) {
@@ -293,7 +293,7 @@ QCoro::Task<void> SupportTab::addComment(QString ticketId, QString incident, QSt
         updateBusy();
         co_return;
     }
-    SupportDeskRepository repository(state_.api());
+    SupportDeskRepository repository(state_.services());
     const Outcome<std::monostate> sent = co_await attempt(repository.addComment(ticketId, *text));
     if (!self) co_return;
     if (sent.error) {
@@ -316,7 +316,7 @@ QCoro::Task<void> SupportTab::downloadAttachment(QString ticketId) {
     busy_.insert(key);
     updateBusy();
     const auto fetchAndSave = [&]() -> QCoro::Task<bool> {
-        SupportDeskRepository repository(state_.api());
+        SupportDeskRepository repository(state_.services());
         QByteArray bytes = co_await repository.attachment(ticketId);
         co_return co_await saveDownloadedBytes(services_.get<FileDialogs>(), this, std::move(bytes), R::attachmentFileName(ticketId));
     };

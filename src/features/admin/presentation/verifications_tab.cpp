@@ -183,7 +183,7 @@ QCoro::Task<void> VerificationsTab::decide(QString applicationId, QString status
     }
     busy_.insert(applicationId);
     updateBusy();
-    VerificationRepository repository(state_.api());
+    VerificationRepository repository(state_.services());
     const Outcome<std::monostate> sent = co_await attempt(repository.decide(applicationId, status, comment));
     if (!self) co_return;
     if (sent.error) {
@@ -203,7 +203,7 @@ QCoro::Task<void> VerificationsTab::documents(QString applicationId) {
     QPointer<VerificationsTab> self(this);
     QPointer<QPushButton> opener = body_->detail() ? body_->detail()->findChild<QPushButton*>(QStringLiteral("viewDocuments")) : nullptr;
     if (opener) opener->setEnabled(false);
-    VerificationRepository repository(state_.api());
+    VerificationRepository repository(state_.services());
     const Outcome<std::vector<Json>> docs = co_await attempt(repository.documents(applicationId));
     if (!self) co_return;
     if (opener) opener->setEnabled(true);
@@ -252,7 +252,7 @@ QCoro::Task<void> VerificationsTab::download(QString applicationId, Json documen
     QPointer<QPushButton> button(pressed);
     if (button) button->setEnabled(false);
     const auto fetchAndSave = [&]() -> QCoro::Task<bool> {
-        VerificationRepository repository(state_.api());
+        VerificationRepository repository(state_.services());
         QByteArray bytes = co_await repository.documentBytes(json::text(json::at(document, "download_path")));
         QWidget* parent = button ? button->window() : static_cast<QWidget*>(this);
         co_return co_await saveDownloadedBytes(services_.get<FileDialogs>(), parent, std::move(bytes),

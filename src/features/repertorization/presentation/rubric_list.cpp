@@ -12,27 +12,37 @@
 // ---- Model ----
 
 RubricListModel::RubricListModel(RepertorizationProvider& state, Source source, QObject* parent)
-    : QAbstractListModel(parent), state_(state), source_(source) {
-    rowsRevision_ = source_ == Source::Browse ? state_.browseRevision() : state_.searchRevision();
-    trayRevision_ = state_.trayRevision();
-    rows_ = source_ == Source::Browse ? static_cast<int>(state_.filteredIndexes().size())
-                                      : static_cast<int>(state_.searchResults().size());
-    connect(&state_, &RepertorizationProvider::changed, this, &RubricListModel::sync);
+    : QAbstractListModel(parent), state_(&state), source_(source) {
+    rowsRevision_ = source_ == Source::Browse ? state_->browseRevision() : state_->searchRevision();
+    trayRevision_ = state_->trayRevision();
+    rows_ = source_ == Source::Browse ? static_cast<int>(state_->filteredIndexes().size())
+                                      : static_cast<int>(state_->searchResults().size());
+    connect(state_, &RepertorizationProvider::changed, this, &RubricListModel::sync);
+}
+
+RubricListModel::RubricListModel(QObject* parent) : QAbstractListModel(parent), source_(Source::List) {}
+
+void RubricListModel::setRubrics(std::vector<RepertoryRubric> rubrics) {
+    if (source_ != Source::List) return;
+    beginResetModel();
+    own_ = std::move(rubrics);
+    rows_ = static_cast<int>(own_.size());
+    endResetModel();
 }
 
 void RubricListModel::sync() {
-    const quint64 rows = source_ == Source::Browse ? state_.browseRevision() : state_.searchRevision();
+    const quint64 rows = source_ == Source::Browse ? state_->browseRevision() : state_->searchRevision();
     if (rows != rowsRevision_) {
         beginResetModel();
         rowsRevision_ = rows;
-        trayRevision_ = state_.trayRevision();
-        rows_ = source_ == Source::Browse ? static_cast<int>(state_.filteredIndexes().size())
-                                          : static_cast<int>(state_.searchResults().size());
+        trayRevision_ = state_->trayRevision();
+        rows_ = source_ == Source::Browse ? static_cast<int>(state_->filteredIndexes().size())
+                                          : static_cast<int>(state_->searchResults().size());
         endResetModel();
         return;
     }
-    if (state_.trayRevision() != trayRevision_) {
-        trayRevision_ = state_.trayRevision();
+    if (state_->trayRevision() != trayRevision_) {
+        trayRevision_ = state_->trayRevision();
         if (rows_ > 0) Q_EMIT dataChanged(index(0), index(rows_ - 1), {SelectedRole});
     }
 }
@@ -42,15 +52,16 @@ int RubricListModel::rowCount(const QModelIndex& parent) const { return parent.i
 const RepertoryRubric* RubricListModel::rubricAt(int row) const {
     if (row < 0 || row >= rows_) return nullptr;
     const auto at = static_cast<std::size_t>(row);
-    if (source_ == Source::Search) return at < state_.searchResults().size() ? &state_.searchResults()[at] : nullptr;
-    if (at >= state_.filteredIndexes().size()) return nullptr;
-    const auto item = static_cast<std::size_t>(state_.filteredIndexes()[at]);
-    return item < state_.currentItems().size() ? &state_.currentItems()[item] : nullptr;
+    if (source_ == Source::List) return at < own_.size() ? &own_[at] : nullptr;
+    if (source_ == Source::Search) return at < state_->searchResults().size() ? &state_->searchResults()[at] : nullptr;
+    if (at >= state_->filteredIndexes().size()) return nullptr;
+    const auto item = static_cast<std::size_t>(state_->filteredIndexes()[at]);
+    return item < state_->currentItems().size() ? &state_->currentItems()[item] : nullptr;
 }
 
 bool RubricListModel::isSelected(int row) const {
     const RepertoryRubric* rubric = rubricAt(row);
-    return rubric && rubric->hasId() && state_.isSelected(rubric->id);
+    return state_ && rubric && rubric->hasId() && state_->isSelected(rubric->id);
 }
 
 QVariant RubricListModel::data(const QModelIndex& index, int role) const {
@@ -101,7 +112,7 @@ QRect RubricRowDelegate::checkboxRect(const QRect& rowRect) {
 
 QSize RubricRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = qobject_cast<const RubricListModel*>(index.model());
-    const bool search = model && model->source() == RubricListModel::Source::Search;
+    const bool search = model && model->source() != RubricListModel::Source::Browse;
     return QSize(option.rect.width(), search ? kSearchRowHeight : kBrowseRowHeight);
 }
 
@@ -111,7 +122,7 @@ void RubricRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     if (!rubric) return;
     const AppColors& c = AppTheme::current().colors;
     const bool selected = model->isSelected(index.row());
-    const bool search = model->source() == RubricListModel::Source::Search;
+    const bool search = model->source() != RubricListModel::Source::Browse;
     const QRect row = option.rect;
 
     p->save();

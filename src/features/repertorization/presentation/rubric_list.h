@@ -11,14 +11,19 @@ class RepertorizationProvider;
 
 // The rubrics of the browse level (after the filter) or of the last search, read straight from
 // the shared state: tens of thousands of rows cost no widget each, and the rows are refilled only
-// when the level, the filter or the results change. A change of the tray only repaints.
+// when the level, the filter or the results change. A change of the tray only repaints. A model
+// of the List source holds rows of its own that its owner hands over whole (the administration's
+// read-only browser); nothing of it is ever selected.
 class RubricListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum class Source { Browse, Search };
+    enum class Source { Browse, Search, List };
     enum Role { SelectedRole = Qt::UserRole + 1 };
 
     RubricListModel(RepertorizationProvider& state, Source source, QObject* parent = nullptr);
+    explicit RubricListModel(QObject* parent = nullptr);
+    // List source only: the rows to show from now on.
+    void setRubrics(std::vector<RepertoryRubric> rubrics);
 
     Source source() const { return source_; }
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -30,8 +35,9 @@ public:
 private:
     void sync();
 
-    RepertorizationProvider& state_;
+    RepertorizationProvider* state_ = nullptr;
     Source source_;
+    std::vector<RepertoryRubric> own_;
     quint64 rowsRevision_ = 0;
     quint64 trayRevision_ = 0;
     int rows_ = 0;
