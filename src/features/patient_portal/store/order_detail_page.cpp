@@ -295,7 +295,7 @@ QWidget* OrderDetailPage::statusSection(QWidget* parent) {
     layout->setSpacing(6);
     if (!orec::isPaid(o)) {
         box->setObjectName(QStringLiteral("paymentFailedBox"));
-        box->setStyleSheet(QStringLiteral("#paymentFailedBox { background: %1; border: 1px solid %2; border-radius: 14px; }")
+        box->setStyleSheet(QStringLiteral("#paymentFailedBox { background: %1; border: 1px solid %2; border-radius: 14px; margin: 4px; }")
                                .arg(AppTheme::cssColor(AppTheme::withOpacity(c.error, 0.08)),
                                     AppTheme::cssColor(AppTheme::withOpacity(c.error, 0.35))));
         layout->addWidget(textLabel(QStringLiteral("Order payment failed"), box, QStringLiteral("paymentFailedTitle"), 20, 800, c.error));
@@ -304,7 +304,7 @@ QWidget* OrderDetailPage::statusSection(QWidget* parent) {
         return box;
     }
     box->setObjectName(QStringLiteral("statusBox"));
-    box->setStyleSheet(QStringLiteral("#statusBox { background: %1; border: 1px solid %2; border-radius: 14px; }")
+    box->setStyleSheet(QStringLiteral("#statusBox { background: %1; border: 1px solid %2; border-radius: 14px; margin: 4px; }")
                            .arg(AppTheme::cssColor(AppTheme::withOpacity(c.primaryContainer, 0.55)),
                                 AppTheme::cssColor(c.outlineVariant)));
     layout->addWidget(textLabel(orec::statusHeading(orec::status(o)), box, QStringLiteral("statusHeading"), 20, 800));
@@ -326,9 +326,10 @@ QWidget* OrderDetailPage::statusSection(QWidget* parent) {
     first->setSpacing(10);
     QLabel* chip = textLabel(carrier.isEmpty() ? QStringLiteral("Courier") : carrier, courier, QStringLiteral("carrierChip"), 12, 700);
     chip->setWordWrap(false);
-    chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; padding: 2px 10px; }")
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; padding: 3px 10px; }")
                             .arg(AppTheme::cssColor(c.primaryContainer)));
-    first->addWidget(chip);
+    first->addWidget(chip, 0, Qt::AlignVCenter);
     auto* numberLabel = new ElidedLabel(number, courier);
     numberLabel->setObjectName(QStringLiteral("trackingNumber"));
     TextStyle numberStyle = AppTheme::current().text.bodyMedium;
@@ -409,7 +410,6 @@ QWidget* OrderDetailPage::trackingCard(QWidget* parent) {
                                          frame);
             link->setObjectName(QStringLiteral("trackLink"));
             link->setProperty("variant", "text");
-            link->setLayoutDirection(Qt::RightToLeft);
             link->setCursor(Qt::PointingHandCursor);
             QFont underlined = link->font();
             underlined.setUnderline(true);

@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orec = OrderRecords;
 
 namespace {
@@ -112,7 +114,10 @@ OrderInvoiceDialog::OrderInvoiceDialog(const Json& order, QWidget* parent) : QDi
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("invoiceBody"));
+    body->setStyleSheet(QStringLiteral("#invoiceBody { background: transparent; }"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 8, 0);
     column->setSpacing(6);
@@ -144,6 +149,7 @@ OrderInvoiceDialog::OrderInvoiceDialog(const Json& order, QWidget* parent) : QDi
     outer->addLayout(actions);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(download, &QPushButton::clicked, this, [this] { done(kDownloadRequested); });
-    resize(560, 640);
+    // As tall as the invoice, up to a height that leaves the window around it; longer ones scroll.
+    resize(560, std::min(720, body->sizeHint().height() + 170));
     download->setFocus();
 }

@@ -317,7 +317,8 @@ OrderCardList::OrderCardList(OrderCardModel* model, QWidget* parent) : QListView
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     viewport()->setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; } QListView::item { background: transparent; }"));
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; } QListView::item { background: transparent; }"));
+    viewport()->setAutoFillBackground(false);
     connect(delegate_, &OrderCardDelegate::opened, this, &OrderCardList::opened);
     // A poll changes the cards in place; their heights may change with them.
     connect(model, &QAbstractItemModel::dataChanged, this, [this] { scheduleDelayedItemsLayout(); });
