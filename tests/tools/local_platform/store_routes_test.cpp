@@ -9,7 +9,10 @@
 
 #include "core/storage/preference_store.h"
 #include "features/patient_portal/presentation/portal_pages.h"
+#include "core/navigation/navigator.h"
 #include "features/patient_portal/store/checkout_records.h"
+#include "features/patient_portal/store/order_records.h"
+#include "features/patient_portal/store/orders_page.h"
 #include "features/patient_portal/store/store_records.h"
 #include "features/patient_portal/data/store_repository.h"
 #include "features/patient_portal/store/store_state.h"
@@ -148,6 +151,36 @@ private Q_SLOTS:
         QVERIFY(bill.value->startsWith("%PDF-"));
 
         QVERIFY(!runTask(store.order(QStringLiteral("so-nowhere"))).ok());
+    }
+
+    void theOrdersPageFollowsAnOrderFromCheckoutToPaid() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, json::str(fixtures::patient(), "email"), QStringLiteral("patient")));
+        RevisionCounter ordersRev;
+        PortalNavigation navigation;
+        navigation.ordersRev = &ordersRev;
+        Navigator navigator;
+        auto* page = new OrdersPage(env.services(), navigation, nullptr);
+        navigator.setRoot(page);
+        navigator.show();
+        QVERIFY(waitUntil([&] { return !page->isLoading() && !page->orders().empty(); }));
+        page->pollTimer()->stop();
+        QCOMPARE(page->orders().size(), fixtures::storeOrders().size());
+
+        StoreRepository store(env.api());
+        const Json items = Json::array({Json{{"medicine_id", "m-11"}, {"quantity", 1}}});
+        const auto placed = runTask(store.placeOrder(CheckoutRecords::quoteBody(items, QStringLiteral("ad2"), std::nullopt, 0)));
+        QVERIFY(placed.ok());
+        platform.shared<PaymentLedger>()->find(json::str(json::at(*placed.value, "payment_session"), "order_id"))->paid = true;
+        // The store state bumps the counter once the payment is confirmed; the page's burst follows.
+        ordersRev.bump();
+        QVERIFY(waitUntil([&] { return page->orders().size() == fixtures::storeOrders().size() + 1; }));
+        const Json& newest = page->orders().front();
+        QCOMPARE(OrderRecords::orderId(newest), json::str(*placed.value, "order_id"));
+        QCOMPARE(OrderRecords::status(newest), QStringLiteral("paid"));
+        QVERIFY(OrderRecords::isPaid(newest));
+        QVERIFY(env.waitForReplies());
     }
 
     void aReportedFailureFailsTheOrder() {

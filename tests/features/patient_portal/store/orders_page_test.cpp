@@ -140,6 +140,21 @@ private Q_SLOTS:
         QCOMPARE(h.detail()->orderId(), QStringLiteral("so-2606"));
     }
 
+    void escapeOnAnOrderGoesBackToTheList() {
+        OrdersHarness h;
+        h.open();
+        h.navigator.activateWindow();
+        QVERIFY(waitUntil([&] { return QApplication::activeWindow() == &h.navigator; }));
+        fireAndForget(h.page->showDetail(QStringLiteral("so-2606")));
+        QVERIFY(waitUntil([&] { return h.detail() != nullptr && !h.detail()->isLoading(); }));
+        const int loads = h.loads();
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused && h.detail()->isAncestorOf(focused));
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return h.navigator.currentPage() == h.page; }));
+        QVERIFY(waitUntil([&] { return h.loads() == loads + 1; }));
+    }
+
     void aPaidOrderBringsThreeSilentLoadsInABurst() {
         OrdersHarness h;
         h.open();
