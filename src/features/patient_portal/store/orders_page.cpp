@@ -293,7 +293,13 @@ void OrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 QSize OrderCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = qobject_cast<const OrderCardModel*>(index.model());
     if (!model) return {};
-    const int width = std::max(320, option.rect.width() > 0 ? option.rect.width() : 700);
+    // The list asks before it knows the rows' rect: the card's height follows the viewport's width.
+    int width = option.rect.width();
+    if (width <= 0) {
+        const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+        width = view ? view->viewport()->width() : 700;
+    }
+    width = std::max(320, width);
     return {width, layoutCard(QRect(0, 0, width, 0), option.font, model->record(index.row()), kMaxCardWidth).height};
 }
 
