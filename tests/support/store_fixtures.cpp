@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fixtures {
 
@@ -208,6 +209,90 @@ QByteArray medicinePicturePng(const QString& file) {
     return bytes;
 }
 
+QString storeShippingAddress() {
+    return QStringLiteral("Asha Rao, B-204, Lake View Apartments, Indiranagar, Bengaluru, Karnataka, 560038, Phone: 9876543210");
+}
+
+Json storeOrder(const QString& id, const QString& number, const QString& status, const QString& paymentStatus,
+                const std::vector<std::pair<QString, int>>& lines, double couponDiscount, const QString& couponCode) {
+    Json items = Json::array();
+    double subtotal = 0, discount = 0;
+    for (const auto& [medicineId, quantity] : lines) {
+        const Json m = storeMedicine(medicineId);
+        const double sale = json::number(m, "sale_price");
+        const double mrp = json::number(m, "mrp");
+        subtotal += sale * quantity;
+        discount += (mrp - sale) * quantity;
+        items.push_back(Json{{"medicine_id", json::toStd(medicineId)},
+                             {"name", json::at(m, "name")},
+                             {"sku", json::toStd(QStringLiteral("VLM-") + medicineId.toUpper())},
+                             {"quantity", quantity},
+                             {"unit_price", sale}});
+    }
+    const double afterVoucher = subtotal - couponDiscount;
+    const double delivery = subtotal >= 499 ? 0 : 40;
+    const double total = afterVoucher + delivery;
+    // Prices include 12 % GST; delivery carries none.
+    const double taxable = std::round(afterVoucher / 1.12 * 100.0) / 100.0;
+    Json order{{"id", json::toStd(id)},
+               {"order_number", json::toStd(number)},
+               {"status", json::toStd(status)},
+               {"payment_status", json::toStd(paymentStatus)},
+               {"created_at", "2026-12-10 11:20"},
+               {"subtotal_amount", subtotal},
+               {"discount_amount", discount},
+               {"coupon_discount_amount", couponDiscount},
+               {"delivery_fee", delivery},
+               {"taxable_amount", taxable},
+               {"gst_amount", std::round((afterVoucher - taxable) * 100.0) / 100.0},
+               {"total_amount", total},
+               {"shipping_address", json::toStd(storeShippingAddress())},
+               {"items", items}};
+    if (!couponCode.isEmpty()) order["coupon_code"] = json::toStd(couponCode);
+    return order;
+}
+
+Json storeOrders() {
+    Json orders = Json::array();
+    const auto add = [&orders](Json order, const char* created, Json extra) {
+        order["created_at"] = created;
+        for (auto it = extra.begin(); it != extra.end(); ++it) order[it.key()] = it.value();
+        orders.push_back(std::move(order));
+    };
+    add(storeOrder(QStringLiteral("so-2608"), QStringLiteral("VLM-2608"), QStringLiteral("pending_payment"), QStringLiteral("pending"),
+                   {{QStringLiteral("m-26"), 1}, {QStringLiteral("m-28"), 1}}),
+        "18 Dec 2026, 7:42 PM", Json::object());
+    add(storeOrder(QStringLiteral("so-2606"), QStringLiteral("VLM-2606"), QStringLiteral("shipped"), QStringLiteral("paid"),
+                   {{QStringLiteral("m-01"), 2}, {QStringLiteral("m-11"), 1}, {QStringLiteral("m-22"), 1}}, 50, QStringLiteral("CARE50")),
+        "16 Dec 2026, 9:05 AM",
+        Json{{"carrier_name", "Blue Dart"}, {"tracking_number", " BD 7781 2290 "},
+             {"status_updated_at", "18 Dec 2026, 10:15 AM"}, {"estimated_delivery_on", "Sat, 19 Dec"}});
+    add(storeOrder(QStringLiteral("so-2604"), QStringLiteral("VLM-2604"), QStringLiteral("processing"), QStringLiteral("paid"),
+                   {{QStringLiteral("m-21"), 1}, {QStringLiteral("m-16"), 2}}),
+        "15 Dec 2026, 6:12 PM", Json{{"status_updated_at", "17 Dec 2026, 6:20 PM"}, {"estimated_delivery_on", "Tue, 22 Dec"}});
+    add(storeOrder(QStringLiteral("so-2603"), QStringLiteral("VLM-2603"), QStringLiteral("paid"), QStringLiteral("paid"),
+                   {{QStringLiteral("m-07"), 1}}),
+        "15 Dec 2026, 8:40 AM", Json{{"status_updated_at", "15 Dec 2026, 8:41 AM"}});
+    add(storeOrder(QStringLiteral("so-2601"), QStringLiteral("VLM-2601"), QStringLiteral("payment_failed"), QStringLiteral("failed"),
+                   {{QStringLiteral("m-23"), 1}}),
+        "14 Dec 2026, 9:30 PM", Json::object());
+    add(storeOrder(QStringLiteral("so-2597"), QStringLiteral("VLM-2597"), QStringLiteral("delivered"), QStringLiteral("paid"),
+                   {{QStringLiteral("m-03"), 1}, {QStringLiteral("m-05"), 1}}),
+        "9 Dec 2026, 1:15 PM",
+        Json{{"carrier_name", "India Post Speed Post"}, {"tracking_number", "EK123456789IN"},
+             {"status_updated_at", "12 Dec 2026, 2:05 PM"}, {"estimated_delivery_on", "Sat, 12 Dec"}});
+    add(storeOrder(QStringLiteral("so-2594"), QStringLiteral("VLM-2594"), QStringLiteral("delivered"), QStringLiteral("paid"),
+                   {{QStringLiteral("m-13"), 1}, {QStringLiteral("m-17"), 3}}),
+        "6 Dec 2026, 10:02 AM",
+        Json{{"carrier_name", "Shiprocket (Delhivery Surface)"}, {"tracking_number", "SR/4471/09"},
+             {"tracking_url", "https://velmora.shiprocket.example/tracking/SR447109"},
+             {"status_updated_at", "9 Dec 2026, 4:48 PM"}, {"estimated_delivery_on", "Wed, 9 Dec"}});
+    add(storeOrder(QStringLiteral("so-2590"), QStringLiteral("VLM-2590"), QStringLiteral("cancelled"), QStringLiteral("paid"),
+                   {{QStringLiteral("m-09"), 1}}),
+        "2 Dec 2026, 5:30 PM", Json{{"status_updated_at", "3 Dec 2026, 9:00 AM"}});
+    return orders;
+}
+
 void scriptStore(FakeApiServer& server) {
     const QByteArray host = QStringLiteral("127.0.0.1:%1").arg(server.port()).toLatin1();
     Json categories = Json::array();
@@ -234,6 +319,21 @@ void scriptStore(FakeApiServer& server) {
     });
     server.on("GET", QStringLiteral("/local/medicines/*"), [](const RecordedRequest& request) {
         return FakeReply::raw(200, medicinePicturePng(request.path.section(QLatin1Char('/'), 3, 3)), "image/png");
+    });
+}
+
+void scriptStoreOrders(FakeApiServer& server) {
+    server.on("GET", QStringLiteral("/store/orders"), FakeReply::json(storeOrders()));
+    server.on("GET", QStringLiteral("/store/orders/*"), [](const RecordedRequest& request) {
+        const QString id = request.path.section(QLatin1Char('/'), 3, 3);
+        const bool bill = request.path.endsWith(QLatin1String("/bill"));
+        for (const Json& order : storeOrders()) {
+            if (json::str(order, "id") != id) continue;
+            if (!bill) return FakeReply::json(order);
+            if (json::str(order, "payment_status") != QLatin1String("paid")) break;
+            return FakeReply::raw(200, QByteArrayLiteral("%PDF-1.4\n% a store bill\n%%EOF\n"), "application/pdf");
+        }
+        return FakeReply::json(Json{{"detail", "Order not found."}}, 404);
     });
 }
 

@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 class FakeApiServer;
 
@@ -35,8 +37,21 @@ Json withMedicineHost(Json products, const QByteArray& host);
 // A medicine's picture (a bottle in a colour of its own), in PNG; `variant` turns it for a gallery.
 QByteArray medicinePicturePng(const QString& file);
 
+// The fixture patient's store orders, newest first, one in each status: waiting for payment,
+// shipped with Blue Dart (a tracking number with blanks), preparing, placed, payment failed,
+// delivered by India Post, delivered through a Shiprocket partner with the server's own tracking
+// address, and cancelled. Amounts add up as the platform works them out.
+Json storeOrders();
+// One store order of the fixture catalogue: `lines` are product ids and quantities.
+Json storeOrder(const QString& id, const QString& number, const QString& status, const QString& paymentStatus,
+                const std::vector<std::pair<QString, int>>& lines, double couponDiscount = 0, const QString& couponCode = {});
+// The fixture patient's default address as an order carries it.
+QString storeShippingAddress();
+
 // Answers the store's reads (categories, catalogue with search, products, wishlist, pictures) on
 // the fake server.
 void scriptStore(FakeApiServer& server);
+// Answers "/store/orders", each order of storeOrders() and the bills of the paid ones (a small PDF).
+void scriptStoreOrders(FakeApiServer& server);
 
 }  // namespace fixtures

@@ -1,11 +1,14 @@
 // The medicine store: categories, the catalogue searched, filtered and sorted as the server
 // does, single products with a delivery estimate and a web page, each patient's wishlist, the
 // product pictures, and the checkout: saved addresses with the map search, voucher offers, the
-// quote rule and orders that open a checkout of the payments ledger.
+// quote rule and orders that open a checkout of the payments ledger; each patient's orders, paid once
+// the ledger says so, with their bills.
 
 #include "address_book.h"
+#include "features/patient_portal/store/checkout_records.h"
 #include "local_platform.h"
 #include "payment_ledger.h"
+#include "platform_documents.h"
 #include "store_world.h"
 #include "support/portal_fixtures.h"
 #include "support/fixtures.h"
@@ -150,6 +153,81 @@ Json addressFrom(const Json& body, const Json& id) {
     return address;
 }
 
+// Now as the orders show it, in India Standard Time: "19 Dec 2026, 6:11 PM".
+QString orderTime() {
+    return QLocale(QLocale::English).toString(QDateTime::currentDateTimeUtc().addSecs(19800), QStringLiteral("d MMM yyyy, h:mm AP"));
+}
+
+// An order waiting for its payment follows the ledger: paid once the gateway payment was
+// verified (the stock falls then), failed once a failure was reported and nothing was paid.
+void settle(StoreWorld& world, PaymentLedger& ledger, Json& order) {
+    const QString status = json::str(order, "status");
+    if (status != QLatin1String("pending_payment") && status != QLatin1String("payment_failed")) return;
+    const QString paymentOrder = json::str(order, "payment_order_id");
+    if (paymentOrder.isEmpty()) return;
+    const PaymentLedger::Order* payment = ledger.find(paymentOrder);
+    if (payment && payment->paid) {
+        order["status"] = "paid";
+        order["payment_status"] = "paid";
+        order["status_updated_at"] = json::toStd(orderTime());
+        for (const Json& line : json::at(order, "items")) {
+            if (Json* product = world.product(json::text(json::at(line, "medicine_id")))) {
+                const qint64 left = std::max<qint64>(0, json::integer(*product, "stock_qty") - json::integer(line, "quantity"));
+                (*product)["stock_qty"] = left;
+                (*product)["in_stock"] = left > 0;
+            }
+        }
+    } else if (payment && !payment->failures.isEmpty() && status == QLatin1String("pending_payment")) {
+        order["status"] = "payment_failed";
+        order["payment_status"] = "failed";
+    }
+}
+
+Json* orderOf(StoreWorld& world, PaymentLedger& ledger, const LocalPlatform::Account& account, bool fixturePatient, const QString& id) {
+    for (Json* order : world.ordersOf(account.id(), fixturePatient)) {
+        if (json::text(json::at(*order, "id")) != id) continue;
+        settle(world, ledger, *order);
+        return order;
+    }
+    return nullptr;
+}
+
+// What the patient's pages read of an order; the platform's own keys stay inside.
+Json shownOrder(Json order) {
+    for (const char* key : {"account_id", "payment_order_id", "address"}) order.erase(key);
+    return order;
+}
+
+QString money(double amount) { return QStringLiteral("Rs. ") + QString::number(amount, 'f', 2); }
+
+QByteArray billOf(const Json& order) {
+    PlatformDocuments::Document doc;
+    const QString number = json::str(order, "order_number");
+    doc.title = QStringLiteral("Velmora Pharmacy bill ") + number;
+    doc.letterhead = {QStringLiteral("Velmora Pharmacy"), QStringLiteral("Online medicine store of the Velmora platform")};
+    doc.heading = QStringLiteral("TAX INVOICE");
+    doc.facts = {{QStringLiteral("Order"), number},
+                 {QStringLiteral("Placed"), json::str(order, "created_at")},
+                 {QStringLiteral("Deliver to"), json::str(order, "shipping_address")}};
+    doc.columns = {QStringLiteral("Item"), QStringLiteral("SKU"), QStringLiteral("Qty"), QStringLiteral("Unit price"), QStringLiteral("Amount")};
+    doc.widths = {40, 18, 10, 16, 16};
+    for (const Json& line : json::at(order, "items")) {
+        const double unit = json::number(line, "unit_price");
+        const qint64 qty = json::integer(line, "quantity");
+        doc.rows << QStringList{json::str(line, "name"), json::str(line, "sku"), QString::number(qty), money(unit), money(unit * double(qty))};
+    }
+    doc.totals = {{QStringLiteral("Items"), money(json::number(order, "subtotal_amount"))}};
+    if (json::number(order, "coupon_discount_amount") > 0)
+        doc.totals << PlatformDocuments::Field{QStringLiteral("Voucher ") + json::str(order, "coupon_code"),
+                                               QStringLiteral("- ") + money(json::number(order, "coupon_discount_amount"))};
+    doc.totals << PlatformDocuments::Field{QStringLiteral("Delivery"), money(json::number(order, "delivery_fee"))}
+               << PlatformDocuments::Field{QStringLiteral("Taxable value"), money(json::number(order, "taxable_amount"))}
+               << PlatformDocuments::Field{QStringLiteral("GST (included)"), money(json::number(order, "gst_amount"))}
+               << PlatformDocuments::Field{QStringLiteral("Total paid"), money(json::number(order, "total_amount"))};
+    doc.notes = {QStringLiteral("Payment received online. Thank you for ordering from Velmora Pharmacy.")};
+    return PlatformDocuments::render(doc);
+}
+
 void makeOnlyDefault(Json& book, const QString& id) {
     for (Json& a : book) a["is_default"] = json::text(json::at(a, "id")) == id;
 }
@@ -287,6 +365,8 @@ void installStoreRoutes(LocalPlatform& platform) {
         const Json body = call.request.json();
         const Json& book = addresses->of(call.account->id(), isFixturePatient(*call.account));
         const Json* address = addressIn(book, json::text(json::at(body, "address_id")));
+        // The account's earlier orders stand before the new one.
+        world->ordersOf(call.account->id(), isFixturePatient(*call.account));
         const Priced priced = priceOf(*world, body, balanceOf(*call.account), address);
         if (priced.status) return LocalPlatform::error(priced.status, priced.error);
         const double total = json::number(priced.quote, "total_amount");
@@ -298,13 +378,36 @@ void installStoreRoutes(LocalPlatform& platform) {
         order["id"] = json::toStd(id);
         order["order_number"] = json::toStd(number);
         order["status"] = "pending_payment";
+        order["payment_status"] = "pending";
         order["items"] = priced.lines;
         order["address"] = *address;
+        order["shipping_address"] = json::toStd(CheckoutRecords::addressSummary(*address));
         order["account_id"] = json::toStd(call.account->id());
         order["payment_order_id"] = json::at(session, "order_id");
-        order["created_at"] = json::toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        order["created_at"] = json::toStd(orderTime());
+        order["discount_amount"] = json::at(priced.quote, "mrp_discount_amount");
         world->orders.push_back(order);
         return FakeReply::json(Json{{"order_id", json::toStd(id)}, {"order_number", json::toStd(number)}, {"payment_session", session}}, 201);
+    });
+    platform.onSignedIn("GET", QStringLiteral("/store/orders"), [world, ledger](LocalPlatform::Call& call) {
+        Json list = Json::array();
+        for (Json* order : world->ordersOf(call.account->id(), isFixturePatient(*call.account))) {
+            settle(*world, *ledger, *order);
+            list.push_back(shownOrder(*order));
+        }
+        return FakeReply::json(list);
+    });
+    platform.onSignedIn("GET", QStringLiteral("/store/orders/{id}"), [world, ledger](LocalPlatform::Call& call) {
+        const Json* order = orderOf(*world, *ledger, *call.account, isFixturePatient(*call.account), call.param("id"));
+        if (!order) return LocalPlatform::error(404, QStringLiteral("Order not found."));
+        return FakeReply::json(shownOrder(*order));
+    });
+    platform.onSignedIn("GET", QStringLiteral("/store/orders/{id}/bill"), [world, ledger](LocalPlatform::Call& call) {
+        const Json* order = orderOf(*world, *ledger, *call.account, isFixturePatient(*call.account), call.param("id"));
+        if (!order) return LocalPlatform::error(404, QStringLiteral("Order not found."));
+        if (json::str(*order, "payment_status") != QLatin1String("paid"))
+            return LocalPlatform::error(409, QStringLiteral("This order has no bill: it was not paid."));
+        return FakeReply::raw(200, billOf(*order), "application/pdf");
     });
     platform.on("GET", QStringLiteral("/local/medicines/{file}"), [](LocalPlatform::Call& call) {
         return FakeReply::raw(200, fixtures::medicinePicturePng(call.param("file")), "image/png");

@@ -25,6 +25,12 @@ QString iosBetaUrl() { return QStringLiteral(VELMORA_IOS_BETA_URL); }
 QString supportEmail() { return QStringLiteral(VELMORA_SUPPORT_EMAIL); }
 QString supportWhatsApp() { return QStringLiteral(VELMORA_SUPPORT_WHATSAPP); }
 QString whatsAppShareUrl() { return QStringLiteral(VELMORA_WHATSAPP_SHARE_URL); }
+TrackingSites trackingSites() {
+    const auto site = [](const char* value) { return withoutTrailingSlashes(QString::fromUtf8(value)); };
+    return {site(VELMORA_TRACKING_SHADOWFAX_URL),  site(VELMORA_TRACKING_DELHIVERY_URL), site(VELMORA_TRACKING_BLUEDART_URL),
+            site(VELMORA_TRACKING_DTDC_URL),       site(VELMORA_TRACKING_EKART_URL),     site(VELMORA_TRACKING_SHIPROCKET_URL),
+            site(VELMORA_TRACKING_XPRESSBEES_URL), site(VELMORA_TRACKING_INDIA_POST_URL), site(VELMORA_TRACKING_GENERIC_URL)};
+}
 QString gatewayCheckoutScriptUrl() { return QStringLiteral(VELMORA_GATEWAY_CHECKOUT_SCRIPT_URL); }
 
 }  // namespace AppConfig

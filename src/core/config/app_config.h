@@ -15,6 +15,12 @@ QString iosBetaUrl();
 QString supportEmail();
 QString supportWhatsApp();
 QString whatsAppShareUrl();
+// The courier tracking pages that a store order links to, each without a trailing "/": a site
+// per courier, India Post's consignment page and a parcel tracker for any other courier.
+struct TrackingSites {
+    QString shadowfax, delhivery, blueDart, dtdc, ekart, shiprocket, xpressbees, indiaPost, generic;
+};
+TrackingSites trackingSites();
 // The payment gateway's web checkout script, which the desktop checkout window runs.
 QString gatewayCheckoutScriptUrl();
 

@@ -25,6 +25,7 @@
 #include "features/patient_portal/presentation/referral_page.h"
 #include "features/patient_portal/store/addresses_page.h"
 #include "features/patient_portal/store/cart_views.h"
+#include "features/patient_portal/store/orders_page.h"
 #include "features/patient_portal/store/pharmacy_page.h"
 #include "features/patient_portal/store/store_state.h"
 #include "features/patient_portal/store/wishlist_tab.h"
@@ -47,6 +48,14 @@
 namespace {
 
 const QColor kDarkTeal(0xFF0F5F5A);
+
+// Order again: the cart first holds the order's items (a product that cannot be fetched adds
+// nothing), then the cart page shows, if the portal is still there.
+QCoro::Task<void> addOrderItemsThenShowCart(QPointer<PremiumPatientPortal> portal, QPointer<PharmacyPage> pharmacy,
+                                            std::vector<Json> items) {
+    if (pharmacy) co_await pharmacy->state().addOrderItemsToCart(std::move(items));
+    if (portal) portal->select(PremiumPatientPortal::Cart);
+}
 
 QStringView iconOf(int page) {
     static constexpr std::array<QStringView, PremiumPatientPortal::kPageCount> kIcons = {
@@ -187,8 +196,7 @@ PremiumPatientPortal::PremiumPatientPortal(ServiceRegistry& services, QWidget* p
     navigation_.openAddresses = opener(Addresses);
     navigation_.openHelp = opener(Help);
     navigation_.orderAgain = [this](std::vector<Json> items) {
-        if (pharmacy_) fireAndForget(pharmacy_->state().addOrderItemsToCart(std::move(items)));
-        select(Cart);
+        return addOrderItemsThenShowCart(this, pharmacy_, std::move(items));
     };
     navigation_.cartRev = cartRev_;
     navigation_.ordersRev = ordersRev_;

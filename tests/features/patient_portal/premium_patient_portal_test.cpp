@@ -13,9 +13,12 @@
 #include "features/patient_portal/presentation/portal_top_bar.h"
 #include "features/patient_portal/presentation/profile_page.h"
 #include "features/patient_portal/presentation/referral_page.h"
+#include "features/patient_portal/store/pharmacy_page.h"
+#include "features/patient_portal/store/store_state.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
 #include "support/portal_fixtures.h"
+#include "support/store_fixtures.h"
 #include "support/test_services.h"
 
 #include <QLabel>
@@ -582,6 +585,19 @@ private Q_SLOTS:
         QTest::mouseClick(retry, Qt::LeftButton);
         QVERIFY(waitUntil([&] { return h.find<QPushButton>(QStringLiteral("profileSave"))->isVisible(); }));
         QCOMPARE(h.find<QLineEdit>(QStringLiteral("profileFullName"))->text(), QStringLiteral("Asha Rao"));
+    }
+
+    void orderAgainFillsTheCartBeforeShowingIt() {
+        PortalHarness h;
+        fixtures::scriptStore(h.env.server);
+        auto* pharmacy = qobject_cast<PharmacyPage*>(h.portal->page(PremiumPatientPortal::Pharmacy));
+        QVERIFY(pharmacy);
+        // A product the store no longer has adds nothing; the cart page shows all the same.
+        const std::vector<Json> items{Json{{"medicine_id", "m-01"}, {"quantity", 2}}, Json{{"medicine_id", "gone"}, {"quantity", 1}}};
+        QVERIFY(runTask(h.portal->navigation().orderAgain(items)).ok());
+        QCOMPARE(h.portal->currentIndex(), int(PremiumPatientPortal::Cart));
+        QCOMPARE(pharmacy->state().quantity(QStringLiteral("m-01")), 2);
+        QCOMPARE(pharmacy->state().quantity(QStringLiteral("gone")), 0);
     }
 };
 

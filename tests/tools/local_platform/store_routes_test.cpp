@@ -1,17 +1,24 @@
 // The medicine store on the local platform: the fixture patient's store state finds the
 // catalogue, her wishlist and her cart's products; a search, a category and a sort are answered
-// as the server would; a wishlist change is what the next load reads; a delivery estimate.
+// as the server would; a wishlist change is what the next load reads; a delivery estimate; an
+// order placed through the checkout is in the orders list, paid once the ledger says so, with its
+// bill.
 
 #include "local_platform.h"
+#include "payment_ledger.h"
 
 #include "core/storage/preference_store.h"
 #include "features/patient_portal/presentation/portal_pages.h"
+#include "core/navigation/navigator.h"
 #include "features/patient_portal/store/checkout_records.h"
+#include "features/patient_portal/store/order_records.h"
+#include "features/patient_portal/store/orders_page.h"
 #include "features/patient_portal/store/store_records.h"
 #include "features/patient_portal/data/store_repository.h"
 #include "features/patient_portal/store/store_state.h"
 #include "support/fixtures.h"
 #include "support/sign_in_as.h"
+#include "support/store_fixtures.h"
 
 #include <QTest>
 
@@ -97,6 +104,99 @@ private Q_SLOTS:
         QVERIFY(order.ok());
         QVERIFY(json::at(*order.value, "payment_session").is_object());
         QCOMPARE(json::integer(json::at(*order.value, "payment_session"), "amount_paise"), 47200);
+    }
+
+    void anOrderPlacedInTheCheckoutIsListedWithItsPaymentAndBill() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, json::str(fixtures::patient(), "email"), QStringLiteral("patient")));
+        StoreRepository store(env.api());
+        const auto before = runTask(store.orders());
+        QVERIFY(before.ok());
+        QCOMPARE(before.value->size(), fixtures::storeOrders().size());
+        QCOMPARE(json::str(before.value->front(), "order_number"), QStringLiteral("VLM-2608"));
+
+        const Json items = Json::array({Json{{"medicine_id", "m-01"}, {"quantity", 2}}, Json{{"medicine_id", "m-26"}, {"quantity", 1}}});
+        const auto placed = runTask(store.placeOrder(CheckoutRecords::quoteBody(items, QStringLiteral("ad2"), QStringLiteral("CARE50"), 0)));
+        QVERIFY(placed.ok());
+        const QString id = json::str(*placed.value, "order_id");
+        const auto listed = runTask(store.orders());
+        QVERIFY(listed.ok());
+        QCOMPARE(listed.value->size(), fixtures::storeOrders().size() + 1);
+        const Json& newest = listed.value->front();
+        QCOMPARE(json::str(newest, "id"), id);
+        QCOMPARE(json::str(newest, "status"), QStringLiteral("pending_payment"));
+        QCOMPARE(json::str(newest, "payment_status"), QStringLiteral("pending"));
+        QCOMPARE(json::str(newest, "coupon_code"), QStringLiteral("CARE50"));
+        QCOMPARE(json::number(newest, "total_amount"), 422.0);
+        QVERIFY(json::str(newest, "shipping_address").contains(QStringLiteral("560038")));
+        QVERIFY(!newest.contains("payment_order_id"));
+        // Unpaid, it has no bill.
+        QVERIFY(!runTask(env.api().getBytes(StoreRepository::orderPath(id) + QStringLiteral("/bill"))).ok());
+
+        auto ledger = platform.shared<PaymentLedger>();
+        PaymentLedger::Order* payment = ledger->find(json::str(json::at(*placed.value, "payment_session"), "order_id"));
+        QVERIFY(payment);
+        payment->paid = true;
+        const auto paid = runTask(store.order(id));
+        QVERIFY(paid.ok());
+        QCOMPARE(json::str(*paid.value, "status"), QStringLiteral("paid"));
+        QCOMPARE(json::str(*paid.value, "payment_status"), QStringLiteral("paid"));
+        QCOMPARE(json::integer(json::at(*paid.value, "items").at(0), "quantity"), 2);
+        const auto medicine = runTask(store.medicine(QStringLiteral("m-01")));
+        QVERIFY(medicine.ok());
+        QCOMPARE(json::integer(*medicine.value, "stock_qty"), json::integer(fixtures::storeMedicine(QStringLiteral("m-01")), "stock_qty") - 2);
+        const auto bill = runTask(env.api().getBytes(StoreRepository::orderPath(id) + QStringLiteral("/bill")));
+        QVERIFY(bill.ok());
+        QVERIFY(bill.value->startsWith("%PDF-"));
+
+        QVERIFY(!runTask(store.order(QStringLiteral("so-nowhere"))).ok());
+    }
+
+    void theOrdersPageFollowsAnOrderFromCheckoutToPaid() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, json::str(fixtures::patient(), "email"), QStringLiteral("patient")));
+        RevisionCounter ordersRev;
+        PortalNavigation navigation;
+        navigation.ordersRev = &ordersRev;
+        Navigator navigator;
+        auto* page = new OrdersPage(env.services(), navigation, nullptr);
+        navigator.setRoot(page);
+        navigator.show();
+        QVERIFY(waitUntil([&] { return !page->isLoading() && !page->orders().empty(); }));
+        page->pollTimer()->stop();
+        QCOMPARE(page->orders().size(), fixtures::storeOrders().size());
+
+        StoreRepository store(env.api());
+        const Json items = Json::array({Json{{"medicine_id", "m-11"}, {"quantity", 1}}});
+        const auto placed = runTask(store.placeOrder(CheckoutRecords::quoteBody(items, QStringLiteral("ad2"), std::nullopt, 0)));
+        QVERIFY(placed.ok());
+        platform.shared<PaymentLedger>()->find(json::str(json::at(*placed.value, "payment_session"), "order_id"))->paid = true;
+        // The store state bumps the counter once the payment is confirmed; the page's burst follows.
+        ordersRev.bump();
+        QVERIFY(waitUntil([&] { return page->orders().size() == fixtures::storeOrders().size() + 1; }));
+        const Json& newest = page->orders().front();
+        QCOMPARE(OrderRecords::orderId(newest), json::str(*placed.value, "order_id"));
+        QCOMPARE(OrderRecords::status(newest), QStringLiteral("paid"));
+        QVERIFY(OrderRecords::isPaid(newest));
+        QVERIFY(env.waitForReplies());
+    }
+
+    void aReportedFailureFailsTheOrder() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, json::str(fixtures::patient(), "email"), QStringLiteral("patient")));
+        StoreRepository store(env.api());
+        const Json items = Json::array({Json{{"medicine_id", "m-03"}, {"quantity", 1}}});
+        const auto placed = runTask(store.placeOrder(CheckoutRecords::quoteBody(items, QStringLiteral("ad2"), std::nullopt, 0)));
+        QVERIFY(placed.ok());
+        platform.shared<PaymentLedger>()->find(json::str(json::at(*placed.value, "payment_session"), "order_id"))->failures
+            << QStringLiteral("Card declined");
+        const auto order = runTask(store.order(json::str(*placed.value, "order_id")));
+        QVERIFY(order.ok());
+        QCOMPARE(json::str(*order.value, "status"), QStringLiteral("payment_failed"));
+        QCOMPARE(json::str(*order.value, "payment_status"), QStringLiteral("failed"));
     }
 };
 

@@ -3,6 +3,9 @@
 #include "core/api/api_client.h"
 #include "core/api/api_path.h"
 #include "core/api/reply_checks.h"
+#include "core/app/service_registry.h"
+#include "core/platform/platform_services.h"
+#include "core/platform/protected_file_opener.h"
 #include "features/patient_portal/store/store_records.h"
 
 QCoro::Task<QStringList> StoreRepository::categories() {
@@ -79,4 +82,24 @@ QCoro::Task<void> StoreRepository::makeDefaultAddress(QString id) {
 
 QCoro::Task<void> StoreRepository::deleteAddress(QString id) {
     co_await api_.del(QStringLiteral("/online/patient/addresses/") + ApiPath::segment(id));
+}
+
+QCoro::Task<std::vector<Json>> StoreRepository::orders() {
+    co_return ReplyChecks::requireListOfMaps(co_await api_.get(QStringLiteral("/store/orders")), "the orders");
+}
+
+QString StoreRepository::orderPath(const QString& id) { return QStringLiteral("/store/orders/") + ApiPath::segment(id); }
+
+QCoro::Task<Json> StoreRepository::order(QString id) {
+    co_return ReplyChecks::requireObject(co_await api_.get(orderPath(id)), "the order");
+}
+
+QCoro::Task<bool> StoreRepository::saveBill(QWidget* parent, ServiceRegistry& services, QString id, QString suggestedName) {
+    // The bill's path is on the API host, so the opener fetches it with the bearer header and
+    // proposes only a sanitised name.
+    ProtectedFileOpener opener(api_, services.get<UrlLauncher>(), services.get<FileDialogs>(), services.get<LocalFileOpener>(),
+                               services.get<ViewedFilesFolder>());
+    const ProtectedFileOpener::Outcome outcome =
+        co_await opener.download(parent, orderPath(id) + QStringLiteral("/bill"), std::move(suggestedName));
+    co_return outcome == ProtectedFileOpener::Outcome::Saved;
 }

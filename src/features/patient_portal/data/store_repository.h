@@ -10,6 +10,8 @@
 #include <vector>
 
 class ApiClient;
+class ServiceRegistry;
+class QWidget;
 
 // The medicine store's requests, one method each. Every id goes into its path as one encoded
 // segment.
@@ -50,6 +52,16 @@ public:
     QCoro::Task<Json> quote(Json body);
     // POST "/store/orders": an object.
     QCoro::Task<Json> placeOrder(Json body);
+
+    // The orders and their bills.
+    // GET "/store/orders": the patient's orders (a reply that is no list of objects fails).
+    QCoro::Task<std::vector<Json>> orders();
+    // GET "/store/orders/{id}": one order (a reply that is no object fails).
+    QCoro::Task<Json> order(QString id);
+    static QString orderPath(const QString& id);
+    // GET "/store/orders/{id}/bill" as bytes, saved where the user chooses in the save dialog that
+    // proposes `suggestedName` (made safe): true once written, false when the dialog was cancelled.
+    QCoro::Task<bool> saveBill(QWidget* parent, ServiceRegistry& services, QString id, QString suggestedName);
 
 private:
     ApiClient& api_;

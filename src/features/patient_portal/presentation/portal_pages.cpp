@@ -88,10 +88,6 @@ void PortalActivePage::setActive(bool active) {
 
 
 
-OrdersPage::OrdersPage(ServiceRegistry&, const PortalNavigation&, QWidget* parent)
-    : PortalPlaceholderPage(QStringLiteral("Orders"), parent) {}
-
-
 SupportPage::SupportPage(ServiceRegistry& services, QWidget* parent) : QWidget(parent), services_(services) {
     setObjectName(QStringLiteral("supportPage"));
     auto* layout = new QVBoxLayout(this);

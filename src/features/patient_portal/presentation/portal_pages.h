@@ -3,6 +3,7 @@
 #include "core/app/observable.h"
 #include "core/json/json_util.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QWidget>
 
@@ -43,8 +44,9 @@ struct PortalNavigation {
     std::function<void()> openCart;
     std::function<void()> openAddresses;
     std::function<void()> openHelp;
-    // Order items (maps with "medicine_id" and "quantity") to put in the cart, then the cart.
-    std::function<void(std::vector<Json>)> orderAgain;
+    // Order items (maps with "medicine_id" and "quantity") to put in the cart, then the cart;
+    // completes once the cart holds them.
+    std::function<QCoro::Task<void>(std::vector<Json>)> orderAgain;
     RevisionCounter* cartRev = nullptr;
     RevisionCounter* ordersRev = nullptr;
     RevisionCounter* wishlistRev = nullptr;
@@ -102,11 +104,8 @@ class CartTab;
 
 // FamilyMembersPage: features/diet/presentation/family_members_page.h.
 
-class OrdersPage : public PortalPlaceholderPage {
-    Q_OBJECT
-public:
-    OrdersPage(ServiceRegistry& services, const PortalNavigation& navigation, QWidget* parent);
-};
+// OrdersPage: features/patient_portal/store/orders_page.h.
+class OrdersPage;
 
 // AddressesPage: features/patient_portal/store/addresses_page.h.
 class AddressesPage;
