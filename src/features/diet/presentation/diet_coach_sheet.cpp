@@ -123,9 +123,14 @@ AIDietPlannerChatbotSheet::AIDietPlannerChatbotSheet(ServiceRegistry& services, 
     column_->addStretch(1);
     scroll_->setWidget(page);
     outer->addWidget(scroll_, 1);
-    // A new message scrolls the conversation to its end once the column has grown.
+    // The conversation keeps to its end while it is shown there: a new message brings it there,
+    // and the column growing afterwards (a bubble laid out, a preview drawn anew) keeps it there.
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int) {
         if (followEnd_) scrollToBottom();
+    });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (slide_ && slide_->state() == QAbstractAnimation::Running) return;
+        followEnd_ = value >= scroll_->verticalScrollBar()->maximum() - 4;
     });
 
     auto* options = new QWidget(this);
@@ -621,10 +626,14 @@ QWidget* AIDietPlannerChatbotSheet::quickPromptsBar() {
     for (int i = 0; i < prompts.size(); ++i) {
         const QString prompt = prompts.at(i);
         QPushButton* chip = chipButton(prompt, row, QStringLiteral("quickPrompt_%1").arg(i));
+        // The row scrolls sideways: each chip keeps its whole label.
+        chip->ensurePolished();
+        chip->setMinimumWidth(chip->sizeHint().width());
         connect(chip, &QPushButton::clicked, this, [this, prompt] { fireAndForget(state_->sendPrompt(prompt)); });
         line->addWidget(chip);
     }
     line->addStretch(1);
+    row->setMinimumWidth(row->sizeHint().width());
     strip->setWidget(row);
     strip->setFixedHeight(row->sizeHint().height() + 14);
     return strip;
@@ -655,15 +664,16 @@ void AIDietPlannerChatbotSheet::sendInput() {
 
 void AIDietPlannerChatbotSheet::scrollToBottom() {
     QScrollBar* bar = scroll_->verticalScrollBar();
-    if (!bar) return;
-    followEnd_ = false;
-    if (bar->value() == bar->maximum()) return;
-    auto* slide = new QPropertyAnimation(bar, "value", this);
-    slide->setDuration(300);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-    slide->setStartValue(bar->value());
-    slide->setEndValue(bar->maximum());
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    if (!bar || bar->value() == bar->maximum()) return;
+    if (!slide_) {
+        slide_ = new QPropertyAnimation(bar, "value", this);
+        slide_->setDuration(300);
+        slide_->setEasingCurve(QEasingCurve::OutCubic);
+    }
+    slide_->stop();
+    slide_->setStartValue(bar->value());
+    slide_->setEndValue(bar->maximum());
+    slide_->start();
 }
 
 void AIDietPlannerChatbotSheet::updateTabOrder() {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class ProgressButton;
+class QPropertyAnimation;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -80,5 +81,6 @@ private:
     ProgressButton* generateButton_ = nullptr;
     QLineEdit* input_ = nullptr;
     ProgressButton* sendButton_ = nullptr;
-    bool followEnd_ = false;
+    bool followEnd_ = true;
+    QPointer<QPropertyAnimation> slide_;
 };
