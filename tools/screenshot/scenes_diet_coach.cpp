@@ -1,5 +1,5 @@
 // The diet coach over the meal plan tab: mid-wizard with three cuisines chosen, and on the menu
-// made today with one meal swapped and a recipe answered.
+// made today with one meal swapped, after a recipe answer and after a refused question.
 
 #include "core/app/async.h"
 #include "features/diet/presentation/diet_coach_sheet.h"
@@ -79,5 +79,22 @@ VELMORA_SCENE(.name = "diet-coach-recipe", .description = "The diet coach after 
                       if (!sheet) return;
                       QTest::qWait(300);
                       fireAndForget(sheet->state().askQuickRecipe(QStringLiteral("Two Phulkas, Dal Tadka & Cucumber Raita")));
+                      QTest::qWait(800);
+                  });
+
+VELMORA_SCENE(.name = "diet-coach-failed-question", .description = "The diet coach after a question the server refused: the notice and Ask again",
+              .prepare =
+                  [](TestServices& env) {
+                      prepareCoach(env);
+                      env.server.on("POST", QStringLiteral("/patient-portal/diet/chat"),
+                                    FakeReply::json({{"detail", "The diet coach is busy right now."}}, 503));
+                  },
+              .build = buildDiet,
+              .interact =
+                  [](QWidget* widget, TestServices&) {
+                      AIDietPlannerChatbotSheet* sheet = openCoach(widget);
+                      if (!sheet) return;
+                      QTest::qWait(300);
+                      fireAndForget(sheet->state().sendPrompt(QStringLiteral("Can I replace rice with millets at dinner?")));
                       QTest::qWait(800);
                   });
