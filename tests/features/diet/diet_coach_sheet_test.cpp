@@ -564,6 +564,38 @@ private Q_SLOTS:
         QVERIFY(shown.last().contains(QStringLiteral("&lt;img src=x&gt; <span style=\"font-weight: 800;\">Bold</span> code")));
     }
 
+    // The wizard by keyboard: a choice moves the focus to the next step's options, Tab reaches the
+    // question field and the send button last.
+    void theWizardByKeyboard() {
+        TestServices env;
+        env.signInAs(fixtures::patient());
+        auto c = openCoach(env, Json(), Json(), false);
+        QVERIFY(waitUntil([&] { return QApplication::focusWidget() == c->sheet->input(); }));
+        QTest::keyClick(c->sheet->input(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), c->button("coachSend"));
+        c->button("meals_3")->setFocus();
+        QTest::keyClick(c->button("meals_3"), Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return c->state().wizardStep() == 2; }));
+        QVERIFY(waitUntil([&] { return QApplication::focusWidget() == c->button("cuisine_South Indian"); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), c->button("cuisine_North Indian"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(c->state().selectedCuisines(), QStringList({"South Indian", "North Indian"}));
+        c->button("confirmCuisines")->setFocus();
+        QTest::keyClick(c->button("confirmCuisines"), Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return c->state().wizardStep() == 3; }));
+        QVERIFY(waitUntil([&] { return QApplication::focusWidget() == c->button("protein_0"); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return QApplication::focusWidget() == c->button("focus_0"); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return QApplication::focusWidget() == c->button("generateMenu"); }));
+        // Generated, the focus is back in the question field.
+        env.server.on("POST", kGenerate, FakeReply::json({{"menu", fixtures::dietNextDayMenu()}, {"already_generated_today", false}}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return c->state().wizardStep() == 6; }));
+        QVERIFY(waitUntil([&] { return QApplication::focusWidget() == c->sheet->input(); }));
+    }
+
     void theMealPlanTabOpensTheCoachAndTakesItsMenu() {
         TestServices env;
         env.signInAs(fixtures::patient());

@@ -98,7 +98,7 @@ QString optionLine(const Json& option);
 QList<QPair<QString, Json>> previewSlots(const Json& menu);
 QString swapNotice(const QString& slotTitle, int newOption, const Json& chosen);
 QString recipeQuestion(const QString& dishName);
-QString replyText(const Json& reply);  // the reply's "reply", else the Part's friendly line
+QString replyText(const Json& reply);  // the reply's "reply", else a friendly line
 
 // ---- bubbles
 

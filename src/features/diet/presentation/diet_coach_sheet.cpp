@@ -471,7 +471,9 @@ void AIDietPlannerChatbotSheet::refreshPreviews() {
 // ---- the wizard's options and the quick prompts
 
 void AIDietPlannerChatbotSheet::rebuildOptionsBar() {
-    const bool hadFocus = optionsBar_ && QApplication::focusWidget() && optionsBar_->isAncestorOf(QApplication::focusWidget());
+    // A busy button hands the focus to the window while it waits: that focus also goes on here.
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = optionsBar_ && (!focused || focused == window() || optionsBar_->isAncestorOf(focused));
     shownStep_ = state_->wizardStep();
     cuisineCounter_ = nullptr;
     cuisineChips_.clear();
@@ -488,8 +490,9 @@ void AIDietPlannerChatbotSheet::rebuildOptionsBar() {
         // The keyboard goes on with the next step's options; once the menu stands, with the question.
         if (shownStep_ >= 6) {
             FormKeys::focusNow(input_);
-        } else if (QWidget* first = FormKeys::firstTabStop(optionsBar_)) {
-            FormKeys::focusNow(first);
+        } else if (const QList<QPushButton*> buttons = optionsBar_->findChildren<QPushButton*>(); !buttons.isEmpty()) {
+            // The new bar is not shown yet: its first button takes the focus on the next turn.
+            FormKeys::focusNow(buttons.first());
         }
     }
 }
