@@ -19,6 +19,7 @@
 #include "features/cases/presentation/case_provider.h"
 #include "features/clinics/data/clinic_repository.h"
 #include "features/clinics/presentation/clinic_provider.h"
+#include "features/diet/data/diet_coach_history.h"
 #include "features/patients/data/patient_repository.h"
 #include "features/patients/presentation/patient_provider.h"
 #include "features/repertorization/data/repertorization_repository.h"
@@ -106,5 +107,7 @@ std::unique_ptr<ServiceRegistry> createAppServices(AppServicesOptions options) {
         return service;
     });
     r.provide(std::make_unique<PreferenceStore>());
+    // The diet coach's conversation leaves the computer with the account that signs out.
+    r.provide(std::make_unique<DietCoachSignOutWatcher>(r, auth));
     return registry;
 }

@@ -26,6 +26,30 @@ Json dietFamilyMembers() {
     ])J");
 }
 
+Json dietPlanner() {
+    return {{"id", "u-diet-3"},
+            {"full_name", "Kavya Menon"},
+            {"email", "kavya@example.in"},
+            {"phone_number", "9123400088"},
+            {"system_role", "patient"},
+            {"referral_code", "KAVYA26"}};
+}
+
+Json dietPlannerProfile() {
+    Json profile = dietProfile();
+    profile["age"] = 41;
+    profile["weight_kg"] = 71.0;
+    profile["is_diabetic"] = true;
+    profile["diabetes_stage"] = "Type 2 (Controlled)";
+    profile["blood_pressure"] = "High (Stage 1 Hypertension)";
+    profile["has_thyroid"] = false;
+    profile["thyroid_type"] = nullptr;
+    profile["cuisine_preference"] = "North Indian";
+    profile["profession"] = "Teacher / Standing Job (Moderate)";
+    profile["food_preference"] = "Eggetarian";
+    return profile;
+}
+
 Json dietProfile() {
     return Json::parse(R"J({
       "height_feet": 5, "height_inches": 4, "weight_kg": 62.5, "age": 34, "gender": "Female",

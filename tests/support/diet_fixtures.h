@@ -18,6 +18,11 @@ namespace fixtures {
 // A second patient account who has not filled the health and diet questionnaire yet.
 Json dietNewcomer();
 
+// A third patient account whose questionnaire is complete but who has no menu for tomorrow yet,
+// so the diet coach's wizard can be run through to a generation; and her stored profile.
+Json dietPlanner();
+Json dietPlannerProfile();
+
 // As GET "/patient-portal/family-members" lists them.
 Json dietFamilyMembers();
 // The stored profile of a completed intake (the "profile" member of the profile reply).

@@ -262,6 +262,7 @@ std::vector<Account> accounts() {
             {QStringLiteral("doctor without a clinic"), QStringLiteral("doctor"), doctorWithoutClinic()},
             {QStringLiteral("patient"), QStringLiteral("patient"), patient()},
             {QStringLiteral("patient without a diet profile"), QStringLiteral("patient"), dietNewcomer()},
+            {QStringLiteral("patient without tomorrow's menu"), QStringLiteral("patient"), dietPlanner()},
             {QStringLiteral("student"), QStringLiteral("student"), student()},
             {QStringLiteral("student of ayurveda"), QStringLiteral("student"), ayurvedaStudent()},
             {QStringLiteral("student of modern medicine"), QStringLiteral("student"), allopathyStudent()},

@@ -1,7 +1,10 @@
 // The diet journal: each signed-in account keeps its family, its health and diet profile and its
 // journal days per member, so what the tracker writes is what it reads back. The fixture patient
 // starts with a completed profile, two family members and a week of journal days; every other
-// patient starts with nothing and is asked for the questionnaire.
+// patient starts with nothing and is asked for the questionnaire. Tomorrow's menu is kept per
+// account and made at most once per calendar day by the coach's generation; the fixture patient's
+// was made today, the planner patient (complete questionnaire) has none yet. The coach answers
+// recipe, swap and hydration questions with canned texts.
 
 #include "core/platform/platform_services.h"
 #include "features/diet/data/journal_day.h"
@@ -23,6 +26,9 @@ struct DietBook {
     std::map<QString, Json> days;
     // "<day>|<slot>" -> the photo's address, for the patient's own journal
     std::map<QString, QString> photos;
+    // Tomorrow's menu and the calendar day (UTC+05:30) it was made on; one generation a day.
+    Json menu;
+    QDate menuMadeOn;
 };
 
 // The analytics the server would compute: the member's journal days within the period.
@@ -87,6 +93,10 @@ struct DietWorld {
             book.members = fixtures::dietFamilyMembers();
             book.profile = fixtures::dietProfile();
             for (auto& [day, log] : fixtures::dietJournalWeek(SystemClock().todayIst())) book.days[QLatin1Char('|') + day] = log;
+            book.menu = fixtures::dietNextDayMenu();
+            book.menuMadeOn = SystemClock().todayIst();
+        } else if (account.id() == json::str(fixtures::dietPlanner(), "id")) {
+            book.profile = fixtures::dietPlannerProfile();
         }
         return *books.insert(account.id(), std::move(book));
     }
@@ -101,6 +111,145 @@ Json memberFrom(Json body, const QString& id) {
         if (it.key() != "id") member[it.key()] = it.value();
     }
     return member;
+}
+
+// ---- the diet coach: a plain stand-in for the server's menu maker and its answers
+
+struct CuisineDishes {
+    const char* cuisine;
+    const char* breakfast[2];
+    const char* main[2];
+    const char* snack[2];
+};
+
+const CuisineDishes kDishes[] = {
+    {"South Indian", {"Ragi Dosa with Coconut Chutney", "Vegetable Rava Upma"}, {"Brown Rice, Sambar & Beans Poriyal", "Curd Rice with Carrot Kosambari"},
+     {"Sundal (Spiced Chickpeas)", "Buttermilk & Roasted Peanuts"}},
+    {"North Indian", {"Methi Thepla with Curd", "Vegetable Poha"}, {"Two Phulkas, Dal Tadka & Bhindi", "Rajma with Jeera Rice"},
+     {"Roasted Makhana", "Masala Chaas & Chana"}},
+    {"Chinese / Pan-Asian", {"Vegetable Congee", "Steamed Veg Momos"}, {"Veg Hakka Noodles with Greens", "Stir-fried Tofu & Brown Rice"},
+     {"Edamame with Sesame", "Clear Vegetable Soup"}},
+    {"Italian & Continental", {"Oats & Berry Porridge", "Whole-wheat Toast & Avocado"}, {"Whole-wheat Pasta Primavera", "Minestrone with Garlic Toast"},
+     {"Bruschetta with Tomatoes", "Greek Yogurt & Nuts"}},
+    {"Light Detox & Sattvic", {"Moong Dal Chilla", "Fruit Bowl with Soaked Almonds"}, {"Lauki Sabzi, Phulka & Moong Dal", "Vegetable Khichdi"},
+     {"Coconut Water & Dates", "Cucumber & Mint Salad"}},
+    {"Mughlai & Biryani", {"Paneer Paratha with Raita", "Anda Bhurji & Roti"}, {"Vegetable Dum Biryani with Raita", "Dal Makhani & Tandoori Roti"},
+     {"Seekh Kebab Bites", "Dahi Ke Kebab"}},
+    {"Maharashtrian & Gujarati", {"Kanda Poha", "Methi Thalipeeth"}, {"Varan Bhaat & Bhaji", "Gujarati Dal, Rotli & Shaak"},
+     {"Dhokla", "Sabudana Khichdi (small)"}},
+};
+
+const CuisineDishes& dishesOf(const QString& cuisine) {
+    for (const CuisineDishes& d : kDishes) {
+        if (cuisine.compare(QLatin1String(d.cuisine), Qt::CaseInsensitive) == 0) return d;
+    }
+    return kDishes[0];
+}
+
+QString proteinAddOn(const QString& protein) {
+    if (protein.startsWith(QLatin1String("Eggetarian"))) return QStringLiteral("with Boiled Eggs");
+    if (protein.startsWith(QLatin1String("Non-Vegetarian"))) return QStringLiteral("with Grilled Chicken");
+    if (protein.startsWith(QLatin1String("Vegan"))) return QStringLiteral("with Tofu");
+    if (protein.startsWith(QLatin1String("Jain"))) return QStringLiteral("with Moong Sprouts");
+    return QStringLiteral("with Paneer");
+}
+
+Json generatedMenu(const Json& body) {
+    const int meals = json::integer(body, "meal_frequency", 4) == 3 ? 3 : 4;
+    QStringList cuisines;
+    for (const QString& c : json::str(body, "cuisine_preference").split(QLatin1Char(','))) {
+        if (!c.trimmed().isEmpty()) cuisines << c.trimmed();
+    }
+    if (cuisines.isEmpty()) cuisines << QStringLiteral("South Indian");
+    const QString focus = json::str(body, "energy_focus");
+    const int calories = focus.startsWith(QLatin1String("High Energy")) ? 2100
+                         : focus.startsWith(QLatin1String("Weight Loss")) ? 1500
+                         : focus.startsWith(QLatin1String("Blood Sugar")) ? 1650
+                                                                          : 1750;
+    const int protein = calories / 22;
+    const QString addOn = proteinAddOn(json::str(body, "protein_sources"));
+    const double scale = calories / 1800.0;
+    auto option = [&](const QString& name, int kcal, int p, int c, int f, const QString& tip) {
+        Json o = {{"name", json::toStd(name)},
+                  {"calories", int(kcal * scale)},
+                  {"protein_g", int(p * scale)},
+                  {"carbs_g", int(c * scale)},
+                  {"fat_g", int(f * scale)}};
+        if (!tip.isEmpty()) o["ayurvedic_homeo_tip"] = json::toStd(tip);
+        return o;
+    };
+    Json slots = Json::object();
+    const CuisineDishes& b = dishesOf(cuisines.at(0));
+    slots["breakfast"] = {{"slot_title", "Breakfast"},
+                          {"recommended_time", "7:30 - 8:30 AM"},
+                          {"option_1", option(QString::fromUtf8(b.breakfast[0]), 320, 12, 48, 9, QStringLiteral("Start with warm water and soaked methi."))},
+                          {"option_2", option(QString::fromUtf8(b.breakfast[1]), 300, 10, 46, 8, QString())}};
+    const CuisineDishes& l = dishesOf(cuisines.at(1 % cuisines.size()));
+    slots["lunch"] = {{"slot_title", "Lunch"},
+                      {"recommended_time", "12:30 - 1:30 PM"},
+                      {"option_1", option(QString::fromUtf8(l.main[0]), 520, 20, 72, 14, QString())},
+                      {"option_2", option(QString::fromUtf8(l.main[1]) + QLatin1Char(' ') + addOn, 500, 24, 64, 15, QString())}};
+    if (meals == 4) {
+        const CuisineDishes& e = dishesOf(cuisines.at(2 % cuisines.size()));
+        slots["evening_snack"] = {{"slot_title", "Evening Snack"},
+                                  {"recommended_time", "5:00 PM"},
+                                  {"option_1", option(QString::fromUtf8(e.snack[0]), 160, 7, 22, 5, QString())},
+                                  {"option_2", option(QString::fromUtf8(e.snack[1]), 150, 6, 20, 5, QString())}};
+    }
+    const CuisineDishes& d = dishesOf(cuisines.at(3 % cuisines.size()));
+    slots["dinner"] = {{"slot_title", "Dinner"},
+                       {"recommended_time", "7:30 - 8:00 PM"},
+                       {"option_1", option(QString::fromUtf8(d.main[1]), 430, 18, 56, 12, QStringLiteral("Finish dinner three hours before bed."))},
+                       {"option_2", option(QString::fromUtf8(d.main[0]) + QLatin1Char(' ') + addOn, 450, 24, 50, 14, QString())}};
+    return {{"cuisine_summary", json::toStd(cuisines.join(QStringLiteral(" + ")))},
+            {"focus_tag", json::toStd(focus.section(QLatin1Char('('), 0, 0).trimmed().isEmpty() ? QStringLiteral("Balanced")
+                                                                                              : focus.section(QLatin1Char('('), 0, 0).trimmed())},
+            {"daily_macros_target", {{"calories", calories}, {"protein_g", protein}, {"carbs_g", calories / 8}, {"fat_g", calories / 33}, {"fiber_g", 30}}},
+            {"summary", {{"target_calories", calories}, {"target_protein_g", protein}}},
+            {"meals", slots},
+            {"pre_bed_ritual", {{"timing", "9:45 PM"}, {"drink", "Warm turmeric milk with a pinch of black pepper"},
+                                {"digestive_benefit", "Soothes the gut and supports restful sleep."}}}};
+}
+
+// What the server says of the patient beside the menu: from the stored questionnaire.
+Json profileSummaryOf(const LocalPlatform::Account& account, const DietBook& book) {
+    if (account.id() == json::str(fixtures::patient(), "id")) return fixtures::dietProfileSummary();
+    if (!book.profile.is_object()) return Json();
+    Json summary = {{"name", json::toStd(json::str(account.user, "full_name"))}};
+    for (const char* key : {"age", "gender", "profession", "blood_pressure", "is_diabetic", "has_thyroid"}) {
+        if (json::has(book.profile, key)) summary[key] = book.profile[key];
+    }
+    return summary;
+}
+
+QString coachReply(const QString& question, const Json& menu) {
+    const QString q = question.toLower();
+    const int recipe = q.indexOf(QLatin1String("ingredients for "));
+    if (recipe >= 0) {
+        QString dish = question.mid(recipe + 16);
+        if (dish.endsWith(QLatin1Char('?'))) dish.chop(1);
+        return QStringLiteral("**%1 in 3 steps**\n1. Wash and prep the vegetables; soak grains or dal for 20 minutes.\n"
+                              "2. Temper 1 tsp ghee with cumin, ginger and a pinch of hing, then add the main ingredients.\n"
+                              "3. Cook covered on low heat until soft; finish with lemon and fresh coriander.")
+            .arg(dish);
+    }
+    if (q.contains(QLatin1String("swap")) || q.contains(QLatin1String("substitut"))) {
+        return QStringLiteral("You can switch any meal on the device: tap **Substitute with Option 2** under it. Both options are "
+                              "balanced for the same targets, so no new menu is needed.");
+    }
+    if (q.contains(QLatin1String("recipe for"))) {
+        const QString slot = q.contains(QLatin1String("breakfast")) ? QStringLiteral("breakfast")
+                             : q.contains(QLatin1String("lunch"))   ? QStringLiteral("lunch")
+                                                                    : QStringLiteral("dinner");
+        const QString dish = json::str(json::at(json::at(json::at(menu, "meals"), json::toStd(slot)), "option_1"), "name");
+        if (!dish.isEmpty()) return coachReply(QStringLiteral("ingredients for ") + dish + QLatin1Char('?'), menu);
+    }
+    if (q.contains(QLatin1String("hydration")) || q.contains(QLatin1String("water"))) {
+        return QStringLiteral("**Hydration & spacing:** sip 2.5 to 3 litres through the day, stop 30 minutes before meals and "
+                              "start again 45 minutes after, and keep a 3-hour gap between dinner and sleep.");
+    }
+    return QStringLiteral("Good question! Keep portions steady across the day, pair every meal with a protein, and ask me "
+                          "for a **recipe** or a **substitute** any time.");
 }
 
 void installDietRoutes(LocalPlatform& platform) {
@@ -196,13 +345,34 @@ void installDietRoutes(LocalPlatform& platform) {
     platform.onSignedIn("GET", QStringLiteral("/rewards/story-share/active"), [](LocalPlatform::Call&) {
         return FakeReply::json(Json::array());
     });
-    // The fixture patient's menu was made today; everyone else has none yet.
-    platform.onSignedIn("GET", QStringLiteral("/patient-portal/diet/next-day-menu"), [](LocalPlatform::Call& call) {
-        if (call.account->id() == json::str(fixtures::patient(), "id"))
-            return FakeReply::json({{"menu", fixtures::dietNextDayMenu()},
-                                    {"already_generated_today", true},
-                                    {"profile_summary", fixtures::dietProfileSummary()}});
-        return FakeReply::json({{"menu", nullptr}, {"already_generated_today", false}, {"profile_summary", nullptr}});
+    // The fixture patient's menu was made today; everyone else has none until the coach makes one.
+    platform.onSignedIn("GET", QStringLiteral("/patient-portal/diet/next-day-menu"), [world](LocalPlatform::Call& call) {
+        const DietBook& book = world->of(*call.account);
+        return FakeReply::json({{"menu", book.menu},
+                                {"already_generated_today", book.menu.is_object() && book.menuMadeOn == SystemClock().todayIst()},
+                                {"profile_summary", profileSummaryOf(*call.account, book)}});
+    });
+    // One generation per calendar day: a second one the same day hands back the menu already made.
+    platform.onSignedIn("POST", QStringLiteral("/patient-portal/diet/generate-next-day-menu"), [world](LocalPlatform::Call& call) {
+        DietBook& book = world->of(*call.account);
+        const Json body = call.body();
+        const qint64 meals = json::integer(body, "meal_frequency", 0);
+        if ((meals != 3 && meals != 4) || json::str(body, "cuisine_preference").trimmed().isEmpty()) {
+            return FakeReply::json({{"detail", "Choose 3 or 4 meals and at least one cuisine."}}, 422);
+        }
+        const QDate today = SystemClock().todayIst();
+        if (book.menu.is_object() && book.menuMadeOn == today) return FakeReply::json({{"menu", book.menu}, {"already_generated_today", true}});
+        book.menu = generatedMenu(body);
+        book.menuMadeOn = today;
+        return FakeReply::json({{"menu", book.menu}, {"already_generated_today", false}});
+    });
+    platform.onSignedIn("POST", QStringLiteral("/patient-portal/diet/chat"), [world](LocalPlatform::Call& call) {
+        const Json body = call.body();
+        const QString message = json::str(body, "message").trimmed();
+        if (message.isEmpty() || !json::at(body, "chat_history").is_array()) {
+            return FakeReply::json({{"detail", "A message and the chat history are required."}}, 422);
+        }
+        return FakeReply::json({{"reply", json::toStd(coachReply(message, world->of(*call.account).menu))}});
     });
     platform.onSignedIn("GET", QStringLiteral("/patient-portal/diet/next-day-preference"), [](LocalPlatform::Call&) {
         return FakeReply::json({{"next_day_preference", "Vegetarian"}, {"next_day_cuisine", "South Indian"},

@@ -94,3 +94,24 @@ QCoro::Task<Json> DietRepository::nextDayMenu() {
 QCoro::Task<Json> DietRepository::nextDayPreference() {
     co_return co_await api_.get(QStringLiteral("/patient-portal/diet/next-day-preference"));
 }
+
+// ---- the diet coach
+
+Json DietRepository::generationBody(const MenuChoices& choices) {
+    return {{"meal_frequency", choices.mealFrequency},
+            {"cuisine_preference", json::toStd(choices.cuisines.join(QStringLiteral(", ")))},
+            {"protein_sources", json::toStd(choices.proteinSources)},
+            {"energy_focus", json::toStd(choices.energyFocus)}};
+}
+
+Json DietRepository::chatBody(const QString& message, const Json& chatHistory) {
+    return {{"message", json::toStd(message)}, {"chat_history", chatHistory.is_array() ? chatHistory : Json::array()}};
+}
+
+QCoro::Task<Json> DietRepository::generateNextDayMenu(MenuChoices choices) {
+    co_return co_await api_.post(QStringLiteral("/patient-portal/diet/generate-next-day-menu"), generationBody(choices));
+}
+
+QCoro::Task<Json> DietRepository::dietChat(QString message, Json chatHistory) {
+    co_return co_await api_.post(QStringLiteral("/patient-portal/diet/chat"), chatBody(message, chatHistory));
+}

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -35,6 +36,19 @@ public:
     QCoro::Task<Json> activeStoryShares();                              // GET /rewards/story-share/active
     QCoro::Task<Json> nextDayMenu();                                    // GET /patient-portal/diet/next-day-menu
     QCoro::Task<Json> nextDayPreference();                              // GET /patient-portal/diet/next-day-preference
+
+    // ---- the diet coach
+    // What the coach's wizard asks before the menu is generated.
+    struct MenuChoices {
+        int mealFrequency = 4;
+        QStringList cuisines;  // in the order chosen
+        QString proteinSources;
+        QString energyFocus;
+    };
+    QCoro::Task<Json> generateNextDayMenu(MenuChoices choices);    // POST /patient-portal/diet/generate-next-day-menu
+    QCoro::Task<Json> dietChat(QString message, Json chatHistory);  // POST /patient-portal/diet/chat
+    static Json generationBody(const MenuChoices& choices);
+    static Json chatBody(const QString& message, const Json& chatHistory);
 
     static QString dietPlanPath(const Member& member, int dayNumber);
     static QString dailyLogPath(const QString& day, const Member& member);

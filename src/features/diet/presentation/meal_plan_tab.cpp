@@ -74,19 +74,6 @@ QWidget* macroPill(const QString& label, const QString& value, const QColor& col
 
 }  // namespace
 
-AIDietPlannerChatbotSheet::AIDietPlannerChatbotSheet(ServiceRegistry&, Json, Json, bool, OnMenuChanged onMenuChanged,
-                                                     QWidget* parent)
-    : QWidget(parent), onMenuChanged_(std::move(onMenuChanged)) {
-    setObjectName(QStringLiteral("dietCoachSheet"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 8, 24, 24);
-    column->addWidget(diet_ui::label(QStringLiteral("AI Diet Coach"), AppTheme::current().text.titleLarge, this));
-    TextStyle muted = AppTheme::current().text.bodyMedium;
-    muted.color = AppTheme::current().colors.onSurfaceVariant;
-    column->addWidget(diet_ui::label(QStringLiteral("The diet coach will open here soon."), muted, this));
-    column->addStretch(1);
-}
-
 MealPlanTab::MealPlanTab(ServiceRegistry& services, DietTrackerState& state, QWidget* parent)
     : QWidget(parent), services_(services), state_(state) {
     setObjectName(QStringLiteral("mealPlanTab"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "features/diet/presentation/diet_coach_sheet.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -14,19 +15,6 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class ServiceRegistry;
-
-// The diet coach's sheet: its wizard and conversation come later. It is opened by the meal plan
-// tab with what the Part names and hands menus back through onMenuChanged.
-class AIDietPlannerChatbotSheet : public QWidget {
-    Q_OBJECT
-public:
-    using OnMenuChanged = std::function<void(const Json& menu, bool alreadyGeneratedToday)>;
-    AIDietPlannerChatbotSheet(ServiceRegistry& services, Json profileSummary, Json menu, bool alreadyGeneratedToday,
-                              OnMenuChanged onMenuChanged, QWidget* parent = nullptr);
-
-private:
-    OnMenuChanged onMenuChanged_;
-};
 
 // The "Meal plan" tab: tomorrow's two-option menu made by the server, the pre-bed ritual, and the
 // dos and don'ts of three medical systems rotated by the calendar day.
