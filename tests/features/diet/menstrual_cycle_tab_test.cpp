@@ -44,7 +44,7 @@ struct TabHarness {
     explicit TabHarness(const Json& record) {
         env.signInAs({{"id", "u3"}, {"full_name", "Asha Rao"}, {"system_role", "patient"}});
         env.server.on("GET", kPath, FakeReply::json(record));
-        state = new MenstrualTrackerState(env.api(), env.services().get<Clock>(), &window);
+        state = new MenstrualTrackerState(MenstrualRepository(env.services()), env.services().get<Clock>(), &window);
         window.resize(1100, 820);
         tab = new MenstrualCycleTab(*state, &window);
         tab->resize(window.size());
