@@ -178,6 +178,36 @@ private Q_SLOTS:
         QCOMPARE(h.state().selectedDay(), QDate(2026, 12, 15));
     }
 
+    void eachPeriodAsksForItsReportUnderItsHeading_data() {
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("week") << "7d" << "7-Day Weekly AI Analysis";
+        QTest::newRow("month") << "30d" << "30-Day Monthly AI Analysis";
+        QTest::newRow("year") << "365d" << "1-Year Clinical AI Analysis";
+    }
+    void eachPeriodAsksForItsReportUnderItsHeading() {
+        QFETCH(QString, period);
+        QFETCH(QString, heading);
+        Harness h;
+        h.analytics = [](const RecordedRequest& r) {
+            const QString asked = r.query.queryItemValue(QStringLiteral("period"));
+            return FakeReply::json({{"days_logged", asked == QStringLiteral("365d") ? 200 : asked == QStringLiteral("30d") ? 24 : 6},
+                                    {"avg_fiber_g", 40}});
+        };
+        h.open(2);
+        QVERIFY(waitUntil([&] { return h.find<QPushButton>(QStringLiteral("period_") + period) && !h.state().isLoadingAnalytics(); }));
+        h.find<QPushButton>(QStringLiteral("period_") + period)->click();
+        QVERIFY(waitUntil([&] { return !h.state().isLoadingAnalytics() && h.text("insightsHeading") == heading; }));
+        QCOMPARE(h.env.server.requests("GET", kAnalytics).last().query.queryItemValue(QStringLiteral("period")), period);
+        const QString days = period == QStringLiteral("365d") ? "200" : period == QStringLiteral("30d") ? "24" : "6";
+        QCOMPARE(h.text("insightsDaysLogged"), days + QStringLiteral(" Logged Days"));
+        QVERIFY(h.find<QPushButton>(QStringLiteral("period_") + period)->isChecked());
+        // Every macro row against its reference, a full bar above it.
+        QCOMPARE(h.text("macro_Fiber"), QStringLiteral("40.0g / 35g (100%)"));
+        QCOMPARE(h.text("macro_Carbs"), QStringLiteral("0.0g / 220g (0%)"));
+        QCOMPARE(h.find<QProgressBar>("macroBar_Fiber")->value(), 100);
+    }
+
     void aLoggedDayOpensFromTheKeyboard() {
         Harness h;
         h.open(2);

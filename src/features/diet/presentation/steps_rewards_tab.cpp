@@ -91,6 +91,8 @@ void StepsRewardsTab::syncTracker() {
         services_, state_.stepsGoal(), day,
         [self, day](int steps, double, double, const QString&) {
             if (!self || self->state_.selectedDay().toString(Qt::ISODate) != day) return;
+            // Without a step sensor (a desktop) the count is nobody's steps: it never enters the day.
+            if (!self->services_.get<AutoStepTrackerService>().hasStepSource()) return;
             self->state_.updateStepsFromTracker(steps);
         });
     tracker_->setObjectName(QStringLiteral("dietStepTracker"));
