@@ -299,7 +299,7 @@ VELMORA_SCENE(.name = "diet-rewards-milestones", .description = "The Steps & rew
                       if (!page || !page->stepsRewardsTab()) return;
                       if (auto* scroll = page->stepsRewardsTab()->findChild<QScrollArea*>()) {
                           if (QWidget* section = scroll->findChild<QWidget*>(QStringLiteral("milestoneSection")))
-                              scroll->verticalScrollBar()->setValue(section->mapTo(scroll->widget(), QPoint(0, 0)).y() + 180);
+                              scroll->verticalScrollBar()->setValue(section->mapTo(scroll->widget(), QPoint(0, 0)).y() + 120);
                       }
                   });
 

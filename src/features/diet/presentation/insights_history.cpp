@@ -133,7 +133,7 @@ void HistoryDayDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->drawText(QRect(left, top, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, date);
 
     QFont pillFont = option.font;
-    pillFont.setPointSizeF(std::max(7.0, pillFont.pointSizeF() - 1.5));
+    pillFont.setPointSizeF(std::max(7.5, pillFont.pointSizeF() - 1));
     pillFont.setWeight(QFont::DemiBold);
     const QFontMetrics pillMetrics(pillFont);
     const int energyLeft = left + dateMetrics.horizontalAdvance(date) + 8;
@@ -151,7 +151,7 @@ void HistoryDayDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     }
 
     QFont figuresFont = option.font;
-    figuresFont.setPointSizeF(std::max(7.0, figuresFont.pointSizeF() - 0.5));
+    figuresFont.setPointSizeF(std::max(9.0, figuresFont.pointSizeF()));
     const QFontMetrics figuresMetrics(figuresFont);
     p->setFont(figuresFont);
     p->setPen(kMuted);

@@ -9,6 +9,7 @@
 #include "core/widgets/message_bar.h"
 #include "features/diet/data/meal_photo.h"
 #include "features/diet/presentation/diet_tracker_state.h"
+#include "features/diet/presentation/diet_widgets.h"
 
 #include <QBuffer>
 #include <QHBoxLayout>
@@ -78,8 +79,7 @@ MealPhotoConfirmDialog::MealPhotoConfirmDialog(const QString& slotKey, const QBy
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("mealPhotoCancel"));
+    auto* cancel = diet_ui::outlinedButton(QStringLiteral("Cancel"), this, QStringLiteral("mealPhotoCancel"));
     cancel->setAutoDefault(false);
     auto* upload = new QPushButton(QStringLiteral("Upload & Verify 📸").replace(QLatin1Char('&'), QStringLiteral("&&")));
     upload->setObjectName(QStringLiteral("mealPhotoUpload"));
