@@ -311,6 +311,17 @@ VELMORA_SCENE(.name = "diet-insights-history", .description = "The Insights tab 
               .prepare = prepareInsightsMonth, .build = buildDiet,
               .interact = [](QWidget* widget, TestServices&) { showInsightsAt(widget, QStringLiteral("historyList")); });
 
+VELMORA_SCENE(.name = "diet-insights-failed", .description = "The Insights tab when the month's analysis could not be loaded",
+              .prepare = prepareInsights, .build = buildDiet,
+              .interact =
+                  [](QWidget* widget, TestServices& env) {
+                      env.server.on("GET", QStringLiteral("/patient-portal/nutrition/analytics-report"),
+                                    FakeReply::json({{"detail", "The analysis service is busy. Try again in a minute."}}, 503));
+                      showTab(widget, 2);
+                      if (auto* page = pageOf(widget)) page->state().chooseAnalyticsPeriod(QStringLiteral("30d"));
+                      QTest::qWait(400);
+                  });
+
 VELMORA_SCENE(.name = "diet-photo-confirm", .description = "The meal photo's confirmation: the picked picture and its description",
               .prepare = prepareDiet, .build = buildDiet,
               .interact =
