@@ -3,6 +3,7 @@
 #include "features/diet/data/journal_day.h"
 #include "support/fake_api_server.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace fixtures {
@@ -133,6 +134,64 @@ std::map<QString, Json> dietJournalWeek(const QDate& today) {
 
 
 
+std::map<QString, Json> dietJournalMonth(const QDate& today) {
+    std::map<QString, Json> month = dietJournalWeek(today);
+    const Json breakfasts[] = {
+        food("1765800000001", "Ragi Dosa with Coconut Chutney", "2 dosas", "Breakfast", 320, 52, 9, 8, 7),
+        food("1765800000002", "Vegetable Oats Upma", "1 bowl (200g)", "Breakfast", 290, 44, 10, 7, 6),
+        food("1765800000003", "Besan Chilla with Mint Chutney", "2 chillas", "Breakfast", 260, 30, 12, 9, 5)};
+    const Json mains[] = {
+        food("1765800000010", "Brown Rice, Sambar & Beans Poriyal", "1 plate", "Lunch", 520, 82, 18, 12, 9),
+        food("1765800000011", "Two Phulkas, Dal Tadka & Raita", "1 plate", "Lunch", 480, 70, 20, 11, 8),
+        food("1765800000012", "Moong Dal Khichdi with Vegetables", "1 bowl (300g)", "Dinner", 420, 64, 16, 10, 7)};
+    for (int back = 7; back < 30; ++back) {
+        Json items = Json::array({breakfasts[back % 3]});
+        if (back % 4 != 3) items.push_back(mains[back % 3]);
+        month[journal::dayIso(today.addDays(-back))] = {{"items", std::move(items)},
+                                                        {"water_ml", 1500 + 250 * (back % 5)},
+                                                        {"steps_count", 3600 + 450 * (back % 9)},
+                                                        {"weight_kg", 62.5 + 0.1 * (back % 4)},
+                                                        {"energy_level", back % 4 == 0 ? "Low" : back % 3 == 0 ? "High" : "Medium"},
+                                                        {"notes", ""},
+                                                        {"has_data", true}};
+    }
+    return month;
+}
+
+Json dietMilestones() {
+    Json milestones = Json::parse(R"J([
+      {"id": "walk_3000_30", "name": "30-Day Walking Quest",
+       "description": "Walk at least 3,000 steps a day for 30 days in a row.",
+       "progress": "30 / 30 days", "progress_percent": 100, "unlocked": true, "reward_coins": 50, "reward_claimed": false},
+      {"id": "meal_journal_30", "name": "30-Day Meal Journal",
+       "description": "Log at least one meal photo every day for 30 days.",
+       "progress": "29 / 30 days", "progress_percent": 97, "unlocked": false, "reward_coins": 50, "reward_claimed": false},
+      {"id": "meal_journal_7", "name": "7-Day Meal Journal", "description": "Log a meal photo on 7 days in a row.",
+       "progress": "7 / 7 days", "progress_percent": 100, "unlocked": true, "reward_coins": 20, "reward_claimed": true},
+      {"id": "first_journal_entry", "name": "First Journal Entry", "description": "Log your first meal.",
+       "progress": "1 / 1", "progress_percent": 100, "unlocked": true, "reward_coins": 0, "reward_claimed": false}
+    ])J");
+    setMealJournalStreak(milestones, 29);
+    return milestones;
+}
+
+std::vector<QString> dietMealLogDays(const QDate& today) {
+    std::vector<QString> days;
+    for (int back = 1; back < 30; ++back) days.push_back(journal::dayIso(today.addDays(-back)));
+    return days;
+}
+
+void setMealJournalStreak(Json& milestones, int streakDays) {
+    for (Json& badge : milestones) {
+        if (json::str(badge, "id") != QLatin1String("meal_journal_30")) continue;
+        const int shown = std::min(streakDays, 30);
+        badge["progress"] = json::toStd(QStringLiteral("%1 / 30 days").arg(shown));
+        badge["progress_percent"] = shown * 100 / 30;
+        // Completed once, it stays completed; its coins are credited by the food log that did it.
+        if (shown >= 30) badge["unlocked"] = true;
+    }
+}
+
 Json dietNextDayMenu() {
     return Json::parse(R"J({
       "cuisine_summary": "South Indian & Pan-Indian Mix", "focus_tag": "Thyroid Friendly",
@@ -181,9 +240,10 @@ void scriptDiet(FakeApiServer& server, const QDate& today) {
         return FakeReply::json({{"items", Json::array()}, {"water_ml", 0}, {"has_data", false}});
     });
     server.on("POST", QStringLiteral("/patient-portal/nutrition/daily-log"), FakeReply::json({{"status", "saved"}}));
+    server.on("GET", QStringLiteral("/patient-portal/nutrition/challenges"),
+              FakeReply::json({{"badges", dietMilestones()}, {"current_streak_days", 29}}));
     for (const char* path : {"/patient-portal/nutrition/analytics-report", "/patient-portal/menstrual-tracker",
-                             "/diet/smart-journal/today-status", "/patient-portal/nutrition/challenges",
-                             "/patient-portal/diet/next-day-preference"}) {
+                             "/diet/smart-journal/today-status", "/patient-portal/diet/next-day-preference"}) {
         server.on("GET", QString::fromLatin1(path), FakeReply::json(Json::object()));
     }
     server.on("GET", QStringLiteral("/patient-portal/diet/next-day-menu"),

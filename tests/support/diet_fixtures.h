@@ -10,6 +10,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 class FakeApiServer;
 
@@ -32,6 +33,20 @@ Json dietPlan(const std::optional<QString>& memberId);
 // The patient's own journal days of the week ending on `today`, by day ("YYYY-MM-DD"), as
 // GET "/patient-portal/nutrition/daily-log" returns them; today has breakfast and lunch.
 std::map<QString, Json> dietJournalWeek(const QDate& today);
+
+// A month of her journal days ending on `today`: the week above and the 23 days before it, each
+// with breakfast and most with lunch or dinner (the analytics of 30 and 365 days have a month).
+std::map<QString, Json> dietJournalMonth(const QDate& today);
+
+// Her wellness milestones as GET "/patient-portal/nutrition/challenges" lists them: the 30-day
+// walking quest complete with 50 CareCoins to claim (the one claimable reward), the 30-day meal
+// journal one meal photo short of its 50 CareCoins, a credited one and one without coins.
+Json dietMilestones();
+// The days before `today` on which she logged a meal photo: the 29 days before it, so today's
+// photo completes the 30-day meal journal.
+std::vector<QString> dietMealLogDays(const QDate& today);
+// The 30-day meal journal's progress for a streak of that many days.
+void setMealJournalStreak(Json& milestones, int streakDays);
 
 // Tomorrow's menu that the coach made today for the fixture patient, two options per meal, and
 // the server's short summary of her that comes with it.

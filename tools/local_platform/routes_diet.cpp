@@ -1,15 +1,17 @@
 // The diet journal: each signed-in account keeps its family, its health and diet profile and its
 // journal days per member, so what the tracker writes is what it reads back. The fixture patient
-// starts with a completed profile, two family members and a week of journal days; every other
-// patient starts with nothing and is asked for the questionnaire. Tomorrow's menu is kept per
-// account and made at most once per calendar day by the coach's generation; the fixture patient's
-// was made today, the planner patient (complete questionnaire) has none yet. The coach answers
-// recipe, swap and hydration questions with canned texts.
+// starts with a completed profile, two family members, a month of journal days and 29 days of
+// meal photos, so her photo of today completes the 30-day meal journal and its food log grants
+// the reward; every other patient starts with nothing and is asked for the questionnaire.
+// Tomorrow's menu is kept per account and made at most once per calendar day by the coach's
+// generation; the fixture patient's was made today, the planner patient (complete questionnaire)
+// has none yet. The coach answers recipe, swap and hydration questions with canned texts.
 
 #include "core/platform/platform_services.h"
 #include "features/diet/data/journal_day.h"
 #include "local_platform.h"
 #include "support/diet_fixtures.h"
+#include "wellness_milestones.h"
 
 #include <QHash>
 #include <QUuid>
@@ -92,7 +94,7 @@ struct DietWorld {
         if (account.id() == json::str(fixtures::patient(), "id")) {
             book.members = fixtures::dietFamilyMembers();
             book.profile = fixtures::dietProfile();
-            for (auto& [day, log] : fixtures::dietJournalWeek(SystemClock().todayIst())) book.days[QLatin1Char('|') + day] = log;
+            for (auto& [day, log] : fixtures::dietJournalMonth(SystemClock().todayIst())) book.days[QLatin1Char('|') + day] = log;
             book.menu = fixtures::dietNextDayMenu();
             book.menuMadeOn = SystemClock().todayIst();
         } else if (account.id() == json::str(fixtures::dietPlanner(), "id")) {
@@ -329,8 +331,17 @@ void installDietRoutes(LocalPlatform& platform) {
         world->of(*call.account).photos[json::str(body, "log_date") + QLatin1Char('|') + slot] = url;
         return FakeReply::json({{"meal", {{"estimated_calories", 520}, {"protein_g", 19.5}, {"carbs_g", 68.0}, {"fat_g", 15.0}}}});
     });
-    platform.onSignedIn("POST", QStringLiteral("/patient-portal/diet/food-log"), [](LocalPlatform::Call&) {
-        return FakeReply::json({{"current_streak", 1}, {"reward_granted", false}});
+    // The food log of a photo counts its day towards the meal journal; the one that completes 30
+    // days in a row grants (and credits) that milestone's reward, once.
+    auto milestones = platform.shared<WellnessMilestones>();
+    platform.onSignedIn("POST", QStringLiteral("/patient-portal/diet/food-log"), [milestones](LocalPlatform::Call& call) {
+        const Json body = call.body();
+        const QDate day = QDate::fromString(json::str(body, "log_date"), Qt::ISODate);
+        if (!day.isValid() || json::str(body, "meal_type").isEmpty()) {
+            return LocalPlatform::error(422, QStringLiteral("A meal slot and a day are required."));
+        }
+        const auto logged = milestones->logMeal(call.account->id(), day.toString(Qt::ISODate), SystemClock().todayIst());
+        return FakeReply::json({{"current_streak", logged.streak}, {"reward_granted", logged.rewardGranted}});
     });
     platform.onSignedIn("GET", QStringLiteral("/diet/smart-journal/today-status"), [world](LocalPlatform::Call& call) {
         const DietBook& book = world->of(*call.account);

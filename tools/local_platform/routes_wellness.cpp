@@ -1,8 +1,11 @@
 // The patient's wellness milestones: each signed-in account gets the same starting milestones,
 // one of them complete with coins to claim, and a claim credits every completed, unclaimed reward
-// once. The step counter's daily upload is accepted and kept per account and day.
+// once; the current streak is the meal photos' (wellness_milestones.h, which the diet routes
+// share). The step counter's daily upload is accepted and kept per account and day.
 
+#include "core/platform/platform_services.h"
 #include "local_platform.h"
+#include "wellness_milestones.h"
 
 #include <QHash>
 
@@ -10,41 +13,22 @@
 
 namespace {
 
-Json startingMilestones() {
-    return Json::parse(R"([
-      {"id": "meal_journal_30", "name": "30-Day Meal Journal",
-       "description": "Log at least one meal every day for 30 days.",
-       "progress": "30 / 30 days", "progress_percent": 100, "unlocked": true, "reward_coins": 50, "reward_claimed": false},
-      {"id": "walk_3000_30", "name": "30-Day Walking Quest",
-       "description": "Walk at least 3,000 steps a day for 30 days in a row.",
-       "progress": "12 / 30 days", "progress_percent": 40, "unlocked": false, "reward_coins": 50, "reward_claimed": false},
-      {"id": "water_goal_7", "name": "Hydration Week", "description": "Reach your water goal on 7 days.",
-       "progress": "7 / 7 days", "progress_percent": 100, "unlocked": true, "reward_coins": 20, "reward_claimed": true},
-      {"id": "first_journal_entry", "name": "First Journal Entry", "description": "Log your first meal.",
-       "progress": "1 / 1", "progress_percent": 100, "unlocked": true, "reward_coins": 0, "reward_claimed": false}
-    ])");
-}
-
 struct WellnessWorld {
-    QHash<QString, Json> milestones;              // account id -> badges
     QHash<QString, QHash<QString, int>> steps;    // account id -> day -> steps
-
-    Json& of(const QString& accountId) {
-        auto it = milestones.find(accountId);
-        if (it == milestones.end()) it = milestones.insert(accountId, startingMilestones());
-        return *it;
-    }
 };
 
 void installWellnessRoutes(LocalPlatform& platform) {
     auto world = std::make_shared<WellnessWorld>();
+    auto milestones = platform.shared<WellnessMilestones>();
 
-    platform.onSignedIn("GET", QStringLiteral("/patient-portal/nutrition/challenges"), [world](LocalPlatform::Call& call) {
-        return FakeReply::json({{"badges", world->of(call.account->id())}});
+    platform.onSignedIn("GET", QStringLiteral("/patient-portal/nutrition/challenges"), [milestones](LocalPlatform::Call& call) {
+        const QDate today = SystemClock().todayIst();
+        const QString id = call.account->id();
+        return FakeReply::json({{"badges", milestones->of(id, today)}, {"current_streak_days", milestones->streak(id, today)}});
     });
 
-    platform.onSignedIn("POST", QStringLiteral("/patient-portal/nutrition/challenges/claim"), [world](LocalPlatform::Call& call) {
-        Json& badges = world->of(call.account->id());
+    platform.onSignedIn("POST", QStringLiteral("/patient-portal/nutrition/challenges/claim"), [milestones](LocalPlatform::Call& call) {
+        Json& badges = milestones->of(call.account->id(), SystemClock().todayIst());
         qint64 coins = 0;
         for (Json& badge : badges) {
             const qint64 reward = json::toInteger(json::at(badge, "reward_coins"), 0);

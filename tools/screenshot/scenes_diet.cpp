@@ -10,7 +10,13 @@
 #include "features/diet/presentation/diet_tracker_state.h"
 #include "features/diet/presentation/family_members_page.h"
 #include "features/diet/presentation/food_logger.h"
+#include "features/diet/presentation/insights_tab.h"
+#include "features/diet/presentation/meal_photo_flow.h"
 #include "features/diet/presentation/meal_plan_tab.h"
+#include "features/diet/presentation/steps_rewards_tab.h"
+#include "features/diet/data/journal_day.h"
+#include "core/platform/platform_services.h"
+#include "support/fakes.h"
 #include "scenes.h"
 #include "support/diet_fixtures.h"
 #include "support/fixtures.h"
@@ -19,6 +25,9 @@
 #include <QListView>
 #include <QPushButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -206,19 +215,68 @@ void prepareInsights(TestServices& env) {
 }
 
 void prepareRewards(TestServices& env) {
+    // The fixture milestones: the walking quest's coins to claim, the meal journal a photo short.
     prepareDiet(env);
-    env.server.on("GET", QStringLiteral("/patient-portal/nutrition/challenges"), FakeReply::json(Json::parse(R"({
-      "current_streak_days": 12, "badges": [
-      {"id": "meal_journal_30", "name": "30-Day Meal Journal", "description": "Log at least one meal every day for 30 days.",
-       "progress": "30 / 30 days", "progress_percent": 100, "unlocked": true, "reward_coins": 50, "reward_claimed": false},
-      {"id": "walk_3000_30", "name": "30-Day Walking Quest", "description": "Walk at least 3,000 steps a day for 30 days in a row.",
-       "progress": "12 / 30 days", "progress_percent": 40, "unlocked": false, "reward_coins": 50, "reward_claimed": false}]})")));
+}
+
+// A month of logged days, as the 30-day analysis lists them.
+void prepareInsightsMonth(TestServices& env) {
+    prepareInsights(env);
+    Json history = Json::array();
+    const QDate today = env.clock->todayIst();
+    for (const auto& [day, log] : fixtures::dietJournalMonth(today)) {
+        const journal::Totals totals = journal::totals(json::listOfMapsAt(log, "items"));
+        history.insert(history.begin(), Json{{"log_date", json::toStd(day)},
+                                             {"total_calories", totals.calories},
+                                             {"water_ml", json::at(log, "water_ml")},
+                                             {"steps_count", json::at(log, "steps_count")},
+                                             {"total_protein_g", totals.protein},
+                                             {"energy_level", json::at(log, "energy_level")}});
+    }
+    env.server.on("GET", QStringLiteral("/patient-portal/nutrition/analytics-report"),
+                  FakeReply::json({{"days_logged", 30}, {"avg_calories", 1688}, {"avg_protein_g", 49.6}, {"avg_carbs_g", 244.2},
+                                   {"avg_fat_g", 41.8}, {"avg_fiber_g", 18.3}, {"avg_steps", 5480}, {"daily_history", history}}));
 }
 
 void showTab(QWidget* widget, int index) {
     if (auto* page = pageOf(widget)) {
         if (page->tabs()) page->tabs()->setCurrentIndex(index);
     }
+}
+
+// The Insights tab, scrolled so the named part of it is in sight.
+void showInsightsAt(QWidget* widget, const QString& part) {
+    showTab(widget, 2);
+    QTest::qWait(300);
+    auto* page = pageOf(widget);
+    if (!page || !page->insightsTab()) return;
+    auto* scroll = page->insightsTab()->findChild<QScrollArea*>(QStringLiteral("insightsScroll"));
+    QWidget* target = scroll ? scroll->findChild<QWidget*>(part) : nullptr;
+    if (!scroll || !target) return;
+    scroll->verticalScrollBar()->setValue(target->mapTo(scroll->widget(), QPoint(0, 0)).y() - 12);
+}
+
+// A plate photographed from above, for the confirmation's preview.
+QByteArray mealPhotoBytes() {
+    QImage image(960, 640, QImage::Format_RGB32);
+    image.fill(QColor(0x8D6E63));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xF5F5F4));
+    painter.drawEllipse(QPoint(480, 320), 280, 280);
+    painter.setBrush(QColor(0xFBBF24));
+    painter.drawEllipse(QPoint(400, 250), 90, 90);
+    painter.setBrush(QColor(0x65A30D));
+    painter.drawEllipse(QPoint(570, 260), 80, 80);
+    painter.setBrush(QColor(0xFFFBEB));
+    painter.drawEllipse(QPoint(470, 420), 110, 80);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return bytes;
 }
 
 }  // namespace
@@ -230,6 +288,50 @@ VELMORA_SCENE(.name = "diet-insights", .description = "The Insights tab with a w
 VELMORA_SCENE(.name = "diet-rewards", .description = "The Steps & rewards tab with one reward to claim",
               .prepare = prepareRewards, .build = buildDiet,
               .interact = [](QWidget* widget, TestServices&) { showTab(widget, 3); });
+
+VELMORA_SCENE(.name = "diet-rewards-milestones", .description = "The Steps & rewards tab scrolled to the milestone cards",
+              .prepare = prepareRewards, .build = buildDiet,
+              .interact =
+                  [](QWidget* widget, TestServices&) {
+                      showTab(widget, 3);
+                      QTest::qWait(300);
+                      auto* page = pageOf(widget);
+                      if (!page || !page->stepsRewardsTab()) return;
+                      if (auto* scroll = page->stepsRewardsTab()->findChild<QScrollArea*>()) {
+                          if (QWidget* section = scroll->findChild<QWidget*>(QStringLiteral("milestoneSection")))
+                              scroll->verticalScrollBar()->setValue(section->mapTo(scroll->widget(), QPoint(0, 0)).y() + 120);
+                      }
+                  });
+
+VELMORA_SCENE(.name = "diet-insights-bmi", .description = "The Insights tab at the macronutrients and the BMI card",
+              .prepare = prepareInsights, .build = buildDiet,
+              .interact = [](QWidget* widget, TestServices&) { showInsightsAt(widget, QStringLiteral("macroCard")); });
+
+VELMORA_SCENE(.name = "diet-insights-history", .description = "The Insights tab at a month of logged days, painted cards with Open Day",
+              .prepare = prepareInsightsMonth, .build = buildDiet,
+              .interact = [](QWidget* widget, TestServices&) { showInsightsAt(widget, QStringLiteral("historyList")); });
+
+VELMORA_SCENE(.name = "diet-insights-failed", .description = "The Insights tab when the month's analysis could not be loaded",
+              .prepare = prepareInsights, .build = buildDiet,
+              .interact =
+                  [](QWidget* widget, TestServices& env) {
+                      env.server.on("GET", QStringLiteral("/patient-portal/nutrition/analytics-report"),
+                                    FakeReply::json({{"detail", "The analysis service is busy. Try again in a minute."}}, 503));
+                      showTab(widget, 2);
+                      if (auto* page = pageOf(widget)) page->state().chooseAnalyticsPeriod(QStringLiteral("30d"));
+                      QTest::qWait(400);
+                  });
+
+VELMORA_SCENE(.name = "diet-photo-confirm", .description = "The meal photo's confirmation: the picked picture and its description",
+              .prepare = prepareDiet, .build = buildDiet,
+              .interact =
+                  [](QWidget* widget, TestServices& env) {
+                      auto* page = pageOf(widget);
+                      if (!page) return;
+                      env.files->picks.push_back({PickedFile{QStringLiteral("lunch-plate.jpg"), QString(), mealPhotoBytes()}});
+                      fireAndForget(MealPhotoFlow::capture(page, page->state(), env.services().get<FileDialogs>(), QStringLiteral("lunch")));
+                      QTest::qWait(300);
+                  });
 VELMORA_SCENE(.name = "diet-meal-plan", .description = "The Meal plan tab with today's generated menu, one meal swapped",
               .prepare = prepareDiet, .build = buildDiet,
               .interact =

@@ -20,7 +20,7 @@ void patient(TestServices& env) {
 
 QWidget* tab(TestServices& env) {
     auto* host = new QWidget;
-    auto* state = new MenstrualTrackerState(env.api(), env.services().get<Clock>(), host);
+    auto* state = new MenstrualTrackerState(MenstrualRepository(env.services()), env.services().get<Clock>(), host);
     auto* view = new MenstrualCycleTab(*state, host);
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
+#include "core/app/service_registry.h"
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/form_keys.h"
@@ -112,6 +113,10 @@ Json AddEditFamilyMemberDialog::bodyFor(const Fields& f) {
     body["allergies"] = textOrNull(f.allergies);
     return body;
 }
+
+AddEditFamilyMemberDialog::AddEditFamilyMemberDialog(ServiceRegistry& services, std::optional<FamilyMemberModel> member,
+                                                     QString clinicId, QString patientId, QWidget* parent)
+    : AddEditFamilyMemberDialog(services.get<ApiClient>(), std::move(member), std::move(clinicId), std::move(patientId), parent) {}
 
 AddEditFamilyMemberDialog::AddEditFamilyMemberDialog(ApiClient& api, std::optional<FamilyMemberModel> member,
                                                      QString clinicId, QString patientId, QWidget* parent)

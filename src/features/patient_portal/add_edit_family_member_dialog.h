@@ -10,6 +10,7 @@
 #include <optional>
 
 class ApiClient;
+class ServiceRegistry;
 class ProgressButton;
 class QComboBox;
 class QLabel;
@@ -22,6 +23,9 @@ class AddEditFamilyMemberDialog : public QDialog {
     Q_OBJECT
 public:
     AddEditFamilyMemberDialog(ApiClient& api, std::optional<FamilyMemberModel> member = std::nullopt,
+                              QString clinicId = {}, QString patientId = {}, QWidget* parent = nullptr);
+    // The same, with the client taken from the registry (for screens, which hold no client).
+    AddEditFamilyMemberDialog(ServiceRegistry& services, std::optional<FamilyMemberModel> member = std::nullopt,
                               QString clinicId = {}, QString patientId = {}, QWidget* parent = nullptr);
 
     static const QStringList& relations();

@@ -44,7 +44,7 @@ struct TabHarness {
     explicit TabHarness(const Json& record) {
         env.signInAs({{"id", "u3"}, {"full_name", "Asha Rao"}, {"system_role", "patient"}});
         env.server.on("GET", kPath, FakeReply::json(record));
-        state = new MenstrualTrackerState(env.api(), env.services().get<Clock>(), &window);
+        state = new MenstrualTrackerState(MenstrualRepository(env.services()), env.services().get<Clock>(), &window);
         window.resize(1100, 820);
         tab = new MenstrualCycleTab(*state, &window);
         tab->resize(window.size());
@@ -259,7 +259,7 @@ private Q_SLOTS:
         TestServices env;
         env.signInAs({{"id", "u3"}, {"full_name", "Asha Rao"}, {"system_role", "patient"}});
         env.server.on("GET", kPath, FakeReply::json(Json{{"detail", "Tracker unavailable"}}, 503));
-        MenstrualTrackerState state(env.api(), env.services().get<Clock>());
+        MenstrualTrackerState state(MenstrualRepository(env.services()), env.services().get<Clock>());
         MenstrualCycleTab tab(state);
         tab.show();
         state.setMember(QStringLiteral("fm1"));

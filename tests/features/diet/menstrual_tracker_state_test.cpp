@@ -34,7 +34,7 @@ QStringList keysOf(const Json& body) {
 
 struct Tracker {
     TestServices env;
-    MenstrualTrackerState state{env.api(), env.services().get<Clock>()};
+    MenstrualTrackerState state{MenstrualRepository(env.services()), env.services().get<Clock>()};
     Tracker() { env.signInAs({{"id", "u3"}, {"full_name", "Asha Rao"}, {"system_role", "patient"}}); }
     bool loaded() {
         return waitUntil([&] { return state.hasRecord() && !state.isLoading(); });

@@ -23,7 +23,7 @@ struct Signed {
     Signed() {
         env.clock->current = QDateTime::currentDateTimeUtc();
         signInAs(env, json::str(fixtures::patient(), "email"), QStringLiteral("patient"));
-        state = std::make_unique<MenstrualTrackerState>(env.api(), env.services().get<Clock>());
+        state = std::make_unique<MenstrualTrackerState>(MenstrualRepository(env.services()), env.services().get<Clock>());
     }
     bool loadedFor(const MenstrualTrackerState::Member& member) {
         state->setMember(member);

@@ -2,12 +2,15 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_path.h"
+#include "core/app/service_registry.h"
 
 namespace {
 
 const QString kDailyLog = QStringLiteral("/patient-portal/nutrition/daily-log");
 
 }  // namespace
+
+DietRepository::DietRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 QString DietRepository::dietPlanPath(const Member& member, int dayNumber) {
     ApiPath::QueryItems query;

@@ -9,12 +9,14 @@
 #include <optional>
 
 class ApiClient;
+class ServiceRegistry;
 
 // The diet page's requests, one per method. A member id is none for the patient's own records;
 // ids go into queries percent-encoded. Replies come back as decoded JSON: the page checks their
 // shape, since each load treats a wrong shape its own way.
 class DietRepository {
 public:
+    explicit DietRepository(ServiceRegistry& services);
     explicit DietRepository(ApiClient& api) : api_(api) {}
 
     using Member = std::optional<QString>;

@@ -1,5 +1,8 @@
 #include "features/diet/data/meal_photo.h"
 
+#include "core/api/api_errors.h"
+#include "core/platform/protected_file_opener.h"
+
 namespace meal_photo {
 
 const std::vector<Slot>& slots() {
@@ -14,10 +17,33 @@ QString label(const QString& slotKey) {
     return QString(slotKey).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
 }
 
-QString dataUrl(const QString& fileName, const QByteArray& bytes) {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot >= 0 ? fileName.mid(dot + 1) : fileName;
-    return QStringLiteral("data:image/") + extension + QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64());
+QString imageSubtype(const QByteArray& bytes) {
+    // JPEG and PNG as viewed files are typed; GIF and BMP are the dialog's other two.
+    const QString viewable = viewableExtension(bytes);
+    if (viewable == QLatin1String("jpg")) return QStringLiteral("jpeg");
+    if (viewable == QLatin1String("png")) return QStringLiteral("png");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return QStringLiteral("gif");
+    // "BM" alone starts many text files: the bitmap's own header follows at 14 with one of its
+    // known sizes.
+    if (bytes.size() >= 18 && bytes.startsWith("BM")) {
+        const auto byte = [&bytes](int i) { return quint32(quint8(bytes.at(i))); };
+        const quint32 header = byte(14) | byte(15) << 8 | byte(16) << 16 | byte(17) << 24;
+        for (quint32 known : {12u, 40u, 52u, 56u, 64u, 108u, 124u}) {
+            if (header == known) return QStringLiteral("bmp");
+        }
+    }
+    return {};
+}
+
+std::optional<QString> refusal(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return QStringLiteral("The chosen file is empty.");
+    if (bytes.size() > kMaxPhotoBytes) return QStringLiteral("The photo is larger than 5 MB; choose a smaller picture.");
+    if (imageSubtype(bytes).isEmpty()) return QStringLiteral("The file is not a JPEG, PNG, GIF or BMP picture.");
+    return std::nullopt;
+}
+
+QString dataUrl(const QByteArray& bytes) {
+    return QStringLiteral("data:image/") + imageSubtype(bytes) + QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64());
 }
 
 QString description(const QString& typed, const QString& slotKey) {
@@ -27,17 +53,32 @@ QString description(const QString& typed, const QString& slotKey) {
 
 namespace {
 
-Json decimalOr(const Json& meal, const char* key, double fallback) {
+// The reply was read, but holds nothing the journal could take: said as a sentence of its own.
+class NoEstimate : public FormatError {
+public:
+    NoEstimate()
+        : FormatError(QStringLiteral("log-meal reply without a usable meal"),
+                      QStringLiteral("The server sent no nutrition estimate for this photo.")) {}
+};
+
+const Json& numberOr(const Json& meal, const char* key, const Json& fallback) {
     const Json& value = json::at(meal, key);
     if (value.is_null()) return fallback;
-    return json::toNumber(value, fallback);
+    if (!value.is_number()) throw NoEstimate();
+    return value;
 }
 
 }  // namespace
 
 Json journalEntry(const Json& logMealReply, const QString& slotKey, const QString& description, const QString& dataUrl,
                   const QDateTime& now, const QString& timeOfDay) {
-    const Json meal = logMealReply.is_object() ? json::mapAt(logMealReply, "meal") : Json::object();
+    const Json& meal = json::at(logMealReply, "meal");
+    if (!meal.is_object()) throw NoEstimate();
+    static const Json kCalories = 700, kProtein = 18.0, kCarbs = 45.0, kFat = 10.0;
+    const Json& calories = numberOr(meal, "estimated_calories", kCalories);
+    const double protein = numberOr(meal, "protein_g", kProtein).get<double>();
+    const double carbs = numberOr(meal, "carbs_g", kCarbs).get<double>();
+    const double fat = numberOr(meal, "fat_g", kFat).get<double>();
     Json entry = Json::object();
     entry["id"] = json::toStd(QString::number(now.toMSecsSinceEpoch()));
     entry["name"] = json::toStd(description);
@@ -45,11 +86,10 @@ Json journalEntry(const Json& logMealReply, const QString& slotKey, const QStrin
     entry["image_url"] = json::toStd(dataUrl);
     entry["portion"] = "1 plate";
     entry["time"] = json::toStd(timeOfDay);
-    const Json& calories = json::at(meal, "estimated_calories");
-    entry["calories"] = calories.is_null() ? Json(700) : calories;
-    entry["protein"] = decimalOr(meal, "protein_g", 18.0);
-    entry["carbs"] = decimalOr(meal, "carbs_g", 45.0);
-    entry["fat"] = decimalOr(meal, "fat_g", 10.0);
+    entry["calories"] = calories;
+    entry["protein"] = protein;
+    entry["carbs"] = carbs;
+    entry["fat"] = fat;
     return entry;
 }
 

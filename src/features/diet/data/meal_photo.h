@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // A meal logged from a photo: the slots offered, the photo as a data URL, and the journal entry
 // made from the smart journal's estimate.
 namespace meal_photo {
@@ -21,14 +23,24 @@ const std::vector<Slot>& slots();
 // "BREAKFAST": the key with "_" as blanks, in capitals.
 QString label(const QString& slotKey);
 
-// "data:image/<extension>;base64,<bytes>": the extension as the file name has it (after its last
-// "."; the whole name when it has none), the bytes as read.
-QString dataUrl(const QString& fileName, const QByteArray& bytes);
+// The picture is stored in the day and sent again with every later save of it: a few phone
+// photos, not a camera's raw files.
+inline constexpr qint64 kMaxPhotoBytes = 5 * 1024 * 1024;
+
+// The picture's type from its first bytes, never from its name ("photo", ".JPG"): "jpeg", "png",
+// "gif" or "bmp", the types the file dialog offers; empty for anything else.
+QString imageSubtype(const QByteArray& bytes);
+// Why the file cannot be sent, as a sentence; none when it can.
+std::optional<QString> refusal(const QByteArray& bytes);
+// "data:image/<type>;base64,<bytes>", the bytes as read; only for bytes without a refusal.
+QString dataUrl(const QByteArray& bytes);
 
 // The description sent: the typed text trimmed, or "<LABEL> meal" when empty.
 QString description(const QString& typed, const QString& slotKey);
 
-// The ten-key journal entry for the photo (700 kcal and 18/45/10 g when the estimate is missing).
+// The ten-key journal entry for the photo. A reply without a `meal` estimate, or with a value that
+// is not a number, throws FormatError (nothing is invented for the journal); a value that is
+// absent or null within the estimate takes 700 kcal or 18/45/10 g.
 Json journalEntry(const Json& logMealReply, const QString& slotKey, const QString& description, const QString& dataUrl,
                   const QDateTime& now, const QString& timeOfDay);
 

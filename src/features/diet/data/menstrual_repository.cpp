@@ -2,10 +2,13 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_path.h"
+#include "core/app/service_registry.h"
 
 namespace {
 const QString kPath = QStringLiteral("/patient-portal/menstrual-tracker");
 }
+
+MenstrualRepository::MenstrualRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 QString MenstrualRepository::recordPath(const Member& member) {
     if (!member) return kPath;

@@ -8,11 +8,13 @@
 #include <optional>
 
 class ApiClient;
+class ServiceRegistry;
 
 // The cycle tracker's requests, one per method; a member id is none for the patient's own
 // cycle and goes into the query percent-encoded.
 class MenstrualRepository {
 public:
+    explicit MenstrualRepository(ServiceRegistry& services);
     explicit MenstrualRepository(ApiClient& api) : api_(api) {}
 
     using Member = std::optional<QString>;

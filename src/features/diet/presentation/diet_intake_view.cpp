@@ -1,6 +1,5 @@
 #include "features/diet/presentation/diet_intake_view.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -79,7 +78,7 @@ QStringList ComprehensiveDietIntakeView::stepTitles() {
 
 ComprehensiveDietIntakeView::ComprehensiveDietIntakeView(ServiceRegistry& services, Json profile,
                                                          std::function<void()> onCompleted, QWidget* parent)
-    : QWidget(parent), repository_(services.get<ApiClient>()), onCompleted_(std::move(onCompleted)),
+    : QWidget(parent), repository_(services), onCompleted_(std::move(onCompleted)),
       answers_(dp::populate(profile)) {
     setObjectName(QStringLiteral("dietIntakeView"));
     auto* outer = new QVBoxLayout(this);

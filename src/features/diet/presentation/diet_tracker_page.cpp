@@ -1,6 +1,5 @@
 #include "features/diet/presentation/diet_tracker_page.h"
 
-#include "core/api/api_client.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
@@ -33,7 +32,7 @@
 DietAndNutritionTrackerPage::DietAndNutritionTrackerPage(ServiceRegistry& services, QWidget* parent)
     : QWidget(parent), services_(services) {
     setObjectName(QStringLiteral("dietTrackerPage"));
-    state_ = new DietTrackerState(services.get<ApiClient>(), services.get<Clock>(), this);
+    state_ = new DietTrackerState(DietRepository(services), MenstrualRepository(services), services.get<Clock>(), this);
     state_->start();
 }
 

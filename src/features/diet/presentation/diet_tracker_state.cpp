@@ -20,11 +20,12 @@ std::optional<int> wholeNumber(const QString& text) {
 
 }  // namespace
 
-DietTrackerState::DietTrackerState(ApiClient& api, const Clock& clock, QObject* parent)
-    : Observable(parent), repository_(api), clock_(clock), saveQueue_(new JournalSaveQueue(this)) {
+DietTrackerState::DietTrackerState(DietRepository repository, MenstrualRepository menstrualRepository, const Clock& clock,
+                                   QObject* parent)
+    : Observable(parent), repository_(std::move(repository)), clock_(clock), saveQueue_(new JournalSaveQueue(this)) {
     selectedDay_ = journalToday();
     connect(saveQueue_, &JournalSaveQueue::pendingChanged, this, &DietTrackerState::notifyListeners);
-    menstrual_ = new MenstrualTrackerState(api, clock, this);
+    menstrual_ = new MenstrualTrackerState(std::move(menstrualRepository), clock, this);
     connect(menstrual_, &Observable::changed, this, [this] {
         if (menstrual_->isEligible() != menstrualEligible_) {
             menstrualEligible_ = menstrual_->isEligible();
@@ -137,6 +138,7 @@ QCoro::Task<void> DietTrackerState::loadDay(QDate day) {
         day_ = journal::readDay(*outcome.value);
         ++dayRevision_;
         ++itemsRevision_;
+        applyPhoneSteps();
     } catch (...) {
         dayLoadError_ = QString::fromLatin1(kDayLoadErrorText);
     }

@@ -4,6 +4,7 @@
 #include "core/json/json_util.h"
 #include "features/diet/data/diet_repository.h"
 #include "features/diet/data/journal_day.h"
+#include "features/diet/data/menstrual_repository.h"
 #include "features/patient_portal/family_member_model.h"
 
 #include <QCoroTask>
@@ -16,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-class ApiClient;
 class Clock;
 class JournalSaveQueue;
 class MenstrualTrackerState;
@@ -36,7 +36,8 @@ public:
     static constexpr const char* kSaveErrorText =
         "Some journal changes have not saved. Retry before leaving the tracker.";
 
-    DietTrackerState(ApiClient& api, const Clock& clock, QObject* parent = nullptr);
+    DietTrackerState(DietRepository repository, MenstrualRepository menstrualRepository, const Clock& clock,
+                     QObject* parent = nullptr);
     ~DietTrackerState() override;
 
     // The start-up: the streak reset, the family list and the loads after it, the next-day menu.
@@ -155,21 +156,28 @@ public:
     QCoro::Task<void> claimAchievements();
     // The phone's step counter shows only for the patient's own journal on the journal's today.
     bool showsStepTracker() const { return !selectedMemberId_ && isShowingToday(); }
-    // The step counter's report: the day's count follows it (the next journal save sends it).
+    // The step counter's report: the day's count rises to it, never falls (the next journal save
+    // sends it).
     void updateStepsFromTracker(qint64 steps);
     const std::optional<QString>& activeStoryBadge() const { return storyShareBadge_; }
 
     // ---- meal photos (the patient's own journal on the journal's today)
     const QMap<QString, QString>& mealPhotosBySlot() const { return mealPhotosBySlot_; }
-    // Sends the photo for the slot to the smart journal, adds its estimate to the day's journal,
-    // saves the day, refreshes the photos and milestones and records the food log; true when the
-    // meal was added. The outcome is told through notice, a granted reward through rewardGranted.
-    QCoro::Task<bool> logMealPhoto(QString slotKey, QString fileName, QByteArray bytes, QString typedDescription);
+    // Sends the photo for the slot to the smart journal, adds its estimate to the journal of the
+    // day and member on show when it started (also when the user has moved on since), saves that
+    // day, refreshes the photos and milestones and records the food log; true when the meal was
+    // added. The outcome is told through notice, a granted reward through rewardGranted.
+    QCoro::Task<bool> logMealPhoto(QString slotKey, QByteArray bytes, QString typedDescription);
 
     // ---- insights
     const QString& analyticsPeriod() const { return analyticsPeriod_; }
-    const Json& analyticsReport() const { return analyticsReport_; }
+    // The report of the member and period on show; an empty object while there is none (another
+    // member's or period's report is never shown under this heading).
+    const Json& analyticsReport() const;
+    bool hasAnalyticsReport() const;
     bool isLoadingAnalytics() const { return analyticsLoading_; }
+    // Why the report of the member and period on show could not be loaded; none while it shows.
+    std::optional<QString> analyticsFailure() const;
     // A period button: that period's report for the selected journal.
     void chooseAnalyticsPeriod(const QString& period);
     // "Open Day" of a logged day: false when its date cannot be read or lies outside the journal.
@@ -199,6 +207,10 @@ private:
     void startDayLoad();
     QCoro::Task<bool> saveCurrentDailyLog();
     QCoro::Task<bool> writeDailySnapshot(Json snapshot);
+    // Adds an entry to a day that is not the one on show, through the save queue; the reason
+    // when the day could not be read (nothing was added).
+    QCoro::Task<std::optional<QString>> appendToStoredDay(QDate day, Member member, Json entry);
+    void applyPhoneSteps();
 
     DietRepository repository_;
     const Clock& clock_;
@@ -238,6 +250,11 @@ private:
     Json milestones_;
     QString analyticsPeriod_ = QStringLiteral("7d");
     Json analyticsReport_;
+    Member analyticsReportMember_;
+    QString analyticsReportPeriod_;
+    std::optional<QString> analyticsError_;
+    QString phoneStepsDay_;
+    qint64 phoneSteps_ = 0;
     std::vector<Json> badges_;
     bool badgesLoading_ = false;
     bool claiming_ = false;

@@ -1,6 +1,5 @@
 #include "features/diet/presentation/family_members_page.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -98,7 +97,7 @@ QString FamilyMembersPage::tagText(const FamilyMemberModel& m) {
 }
 
 FamilyMembersPage::FamilyMembersPage(ServiceRegistry& services, QWidget* parent)
-    : QWidget(parent), api_(services.get<ApiClient>()), repository_(api_) {
+    : QWidget(parent), services_(services), repository_(services) {
     setObjectName(QStringLiteral("familyMembersPage"));
 }
 
@@ -325,7 +324,7 @@ QCoro::Task<void> FamilyMembersPage::load() {
 
 QCoro::Task<void> FamilyMembersPage::addOrEdit(std::optional<FamilyMemberModel> member) {
     QPointer<FamilyMembersPage> self(this);
-    QPointer<AddEditFamilyMemberDialog> dialog = new AddEditFamilyMemberDialog(api_, std::move(member), {}, {}, window());
+    QPointer<AddEditFamilyMemberDialog> dialog = new AddEditFamilyMemberDialog(services_, std::move(member), {}, {}, window());
     const int result = co_await openDialog(dialog);
     if (dialog) dialog->deleteLater();
     if (!self || result != QDialog::Accepted) co_return;

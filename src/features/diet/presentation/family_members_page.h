@@ -10,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-class ApiClient;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -53,7 +52,7 @@ private:
     QWidget* memberCard(const FamilyMemberModel& member);
     void placeAddButton();
 
-    ApiClient& api_;
+    ServiceRegistry& services_;
     DietRepository repository_;
     ListLoadState list_{true};
     std::vector<FamilyMemberModel> members_;

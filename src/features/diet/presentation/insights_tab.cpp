@@ -1,8 +1,12 @@
 #include "features/diet/presentation/insights_tab.h"
 
+#include "core/app/async.h"
+#include "core/widgets/failure_page.h"
+#include "core/widgets/fit_list_view.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "features/diet/presentation/diet_tracker_state.h"
+#include "features/diet/presentation/insights_history.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -45,6 +49,17 @@ QColor bmiColor(const QString& category) {
     if (category.contains(QLatin1String("Overweight"))) return QColor(0xD97706);
     if (category.contains(QLatin1String("Underweight"))) return QColor(0x2563EB);
     return QColor(0x16A34A);
+}
+
+QColor bmiColor(const Json& assessment) {
+    // No assessment says nothing about the body: no colour of a band either.
+    if (!json::has(assessment, "category")) return QColor(0x64748B);
+    return bmiColor(json::str(assessment, "category"));
+}
+
+QString bmiScoreText(const Json& assessment) {
+    const Json& score = json::at(assessment, "score");
+    return score.is_number() ? bmiScoreText(score.get<double>()) : QStringLiteral("--");
 }
 
 QString bmiScoreText(double score) {
@@ -133,35 +148,7 @@ InsightsTab::InsightsTab(DietTrackerState& state, std::function<void()> goToTrac
     rebuild();
 }
 
-void InsightsTab::rebuild() {
-    QWidget* focus = QApplication::focusWidget();
-    const QString focusName = focus && isAncestorOf(focus) ? focus->objectName() : QString();
-    if (page_) {
-        page_->hide();
-        page_->setParent(nullptr);
-        page_->deleteLater();
-    }
-    if (state_.isLoadingAnalytics()) {
-        auto* page = new QWidget;
-        auto* column = new QVBoxLayout(page);
-        column->addStretch(1);
-        auto* ring = new ProgressRing(40, page);
-        ring->setObjectName(QStringLiteral("insightsLoading"));
-        ring->setColor(kTeal);
-        ring->setAccessibleName(QStringLiteral("Loading the analysis"));
-        column->addWidget(ring, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        page_ = page;
-        layout_->addWidget(page_);
-        return;
-    }
-    const Json& report = state_.analyticsReport();
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 24);
-    column->setSpacing(14);
-
-    // 1. Periods.
+QHBoxLayout* InsightsTab::periodButtons() {
     auto* periods = new QHBoxLayout;
     const struct {
         const char* period;
@@ -184,7 +171,65 @@ void InsightsTab::rebuild() {
         periods->addWidget(button);
     }
     periods->addStretch(1);
-    column->addLayout(periods);
+    return periods;
+}
+
+void InsightsTab::restoreFocus(const QString& focusName) {
+    if (focusName.isEmpty() || !page_) return;
+    if (QWidget* again = page_->findChild<QWidget*>(focusName)) {
+        QPointer<QWidget> guard = again;
+        QTimer::singleShot(0, this, [guard] {
+            if (guard && guard->isVisible()) guard->setFocus(Qt::OtherFocusReason);
+        });
+    }
+}
+
+void InsightsTab::rebuild() {
+    QWidget* focus = QApplication::focusWidget();
+    const QString focusName = focus && isAncestorOf(focus) ? focus->objectName() : QString();
+    if (page_) {
+        page_->hide();
+        page_->setParent(nullptr);
+        page_->deleteLater();
+    }
+    if (state_.isLoadingAnalytics()) {
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->addStretch(1);
+        auto* ring = new ProgressRing(40, page);
+        ring->setObjectName(QStringLiteral("insightsLoading"));
+        ring->setColor(kTeal);
+        ring->setAccessibleName(QStringLiteral("Loading the analysis"));
+        column->addWidget(ring, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        page_ = page;
+        layout_->addWidget(page_);
+        return;
+    }
+    if (const std::optional<QString> failure = state_.analyticsFailure()) {
+        // Never the figures of another member or period under this heading: the reason, and a retry.
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(20, 16, 20, 24);
+        column->addLayout(periodButtons());
+        const FailurePage failed = failurePage(page, QStringLiteral("insightsFailure"),
+                                               {.heading = QStringLiteral("The analysis could not be loaded."), .retryText = QStringLiteral("Retry")});
+        failed.text->setText(*failure);
+        connect(failed.retry, &QPushButton::clicked, this, [this] { state_.chooseAnalyticsPeriod(state_.analyticsPeriod()); });
+        column->addWidget(failed.page, 1);
+        page_ = page;
+        layout_->addWidget(page_);
+        restoreFocus(focusName);
+        return;
+    }
+    const Json& report = state_.analyticsReport();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 24);
+    column->setSpacing(14);
+
+    // 1. Periods.
+    column->addLayout(periodButtons());
 
     // 2. Summary.
     QVBoxLayout* summary = nullptr;
@@ -298,8 +343,9 @@ void InsightsTab::rebuild() {
 
     // 7. BMI.
     const Json bmi = json::mapAt(state_.dietPlanForInsights(), "bmi_assessment");
-    const QString category = json::str(bmi, "category", QStringLiteral("Healthy Weight"));
-    const QColor bmiColor = insights::bmiColor(category);
+    // What the plan does not say shows as "--": a made-up healthy figure would read as a finding.
+    const QString category = json::str(bmi, "category", QStringLiteral("--"));
+    const QColor bmiColor = insights::bmiColor(bmi);
     QVBoxLayout* bmiColumn = nullptr;
     QFrame* bmiCard = card(QStringLiteral("bmiCard"), &bmiColumn);
     auto* bmiHead = new QHBoxLayout;
@@ -321,12 +367,12 @@ void InsightsTab::rebuild() {
     QVBoxLayout* current = nullptr;
     QFrame* currentBox = card(QStringLiteral("bmiCurrent"), &current, QStringLiteral("#F8FAFC"));
     current->addWidget(plain(QStringLiteral("Current BMI"), 8.5, 600, kMuted));
-    auto* score = plain(insights::bmiScoreText(json::number(bmi, "score", 22.8)), 18, 800, bmiColor, QStringLiteral("bmiScore"));
+    auto* score = plain(insights::bmiScoreText(bmi), 18, 800, bmiColor, QStringLiteral("bmiScore"));
     current->addWidget(score);
     QVBoxLayout* ideal = nullptr;
     QFrame* idealBox = card(QStringLiteral("bmiIdeal"), &ideal, QStringLiteral("#F8FAFC"));
     ideal->addWidget(plain(QStringLiteral("Ideal Weight Range"), 8.5, 600, kMuted));
-    ideal->addWidget(plain(json::str(bmi, "ideal_weight_range", QStringLiteral("58 - 68 kg")), 14, 700, kInk, QStringLiteral("bmiIdealRange")));
+    ideal->addWidget(plain(json::str(bmi, "ideal_weight_range", QStringLiteral("--")), 14, 700, kInk, QStringLiteral("bmiIdealRange")));
     boxes->addWidget(currentBox, 1);
     boxes->addWidget(idealBox, 1);
     bmiColumn->addLayout(boxes);
@@ -369,42 +415,25 @@ void InsightsTab::rebuild() {
         }
         column->addWidget(emptyBox);
     }
-    int index = 0;
-    for (const Json& day : history) {
-        QVBoxLayout* inner = nullptr;
-        QFrame* dayCard = card(QStringLiteral("historyDay"), &inner);
-        auto* row = new QHBoxLayout;
-        auto* icon = new QLabel;
-        MaterialIcons::setOn(icon, u"calendar_today", kTeal, 20);
-        row->addWidget(icon, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        auto* dateRow = new QHBoxLayout;
-        const QString logDate = json::str(day, "log_date");
-        dateRow->addWidget(plain(logDate, 0, 700));
-        auto* energy = plain(QStringLiteral("⚡ ") + json::str(day, "energy_level", QStringLiteral("High")), 8, 600, QColor(0x92400E));
-        energy->setWordWrap(false);
-        energy->setStyleSheet(QStringLiteral("color: #92400E; background: #FEF3C7; border-radius: 8px; padding: 2px 8px;"));
-        dateRow->addWidget(energy);
-        dateRow->addStretch(1);
-        texts->addLayout(dateRow);
-        const QString figures = QStringLiteral("🔥 %1 kcal   💧 %2 ml   👟 %3 steps   🥩 %4g Prot")
-                                    .arg(json::has(day, "total_calories") ? json::text(json::at(day, "total_calories")) : QStringLiteral("0"))
-                                    .arg(json::has(day, "water_ml") ? json::text(json::at(day, "water_ml")) : QStringLiteral("0"))
-                                    .arg(json::has(day, "steps_count") ? json::text(json::at(day, "steps_count")) : QStringLiteral("0"))
-                                    .arg(std::lround(json::number(day, "total_protein_g", 0)));
-        texts->addWidget(plain(figures, 9, 400, kMuted, QStringLiteral("historyFigures")));
-        row->addLayout(texts, 1);
-        auto* open = new QPushButton(QStringLiteral("Open Day"));
-        open->setObjectName(QStringLiteral("openDay%1").arg(index++));
-        open->setAccessibleName(QStringLiteral("Open Day %1").arg(logDate));
-        open->setCursor(Qt::PointingHandCursor);
-        connect(open, &QPushButton::clicked, this, [this, logDate] {
+    if (!history.empty()) {
+        // Up to a year of days: painted cards in a list as tall as its rows; the page scrolls.
+        auto* model = new HistoryDayModel(content);
+        model->setDays(history);
+        auto* list = new FitListView(content);
+        list->setObjectName(QStringLiteral("historyList"));
+        list->setStyleSheet(list->styleSheet() + QStringLiteral("QListView { padding: 0; }"));
+        list->setAccessibleName(QStringLiteral("Logged History Days"));
+        list->setItemDelegate(new HistoryDayDelegate(list));
+        list->setModel(model);
+        list->setButtonRect(&HistoryDayDelegate::buttonRect);
+        const auto open = [this, model](int row) {
+            const QString logDate = model->logDateAt(row);
             if (!QDate::fromString(logDate.trimmed(), Qt::ISODate).isValid()) return;
             if (state_.openHistoryDay(logDate) && goToTracker_) goToTracker_();
-        });
-        row->addWidget(open, 0, Qt::AlignVCenter);
-        inner->addLayout(row);
-        column->addWidget(dayCard);
+        };
+        connect(list, &FitListView::buttonClicked, this, open);
+        connect(list, &QAbstractItemView::activated, this, [open](const QModelIndex& index) { open(index.row()); });
+        column->addWidget(list);
     }
     column->addStretch(1);
 
@@ -416,12 +445,5 @@ void InsightsTab::rebuild() {
     scroll->setWidget(content);
     page_ = scroll;
     layout_->addWidget(page_);
-    if (!focusName.isEmpty()) {
-        if (QWidget* again = page_->findChild<QWidget*>(focusName)) {
-            QPointer<QWidget> guard = again;
-            QTimer::singleShot(0, this, [guard] {
-                if (guard && guard->isVisible()) guard->setFocus(Qt::OtherFocusReason);
-            });
-        }
-    }
+    restoreFocus(focusName);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 class DietTrackerState;
+class QHBoxLayout;
 class QVBoxLayout;
 
 // The texts and colours the Insights tab derives from the server's figures.
@@ -22,6 +23,10 @@ int macroPercent(double average, double reference);
 QColor bmiColor(const QString& category);
 // The score always with a decimal point: 23 reads "23.0".
 QString bmiScoreText(double score);
+// The assessment's score, "--" when it has none; its category's colour, a neutral grey when it has
+// no category.
+QString bmiScoreText(const Json& assessment);
+QColor bmiColor(const Json& assessment);
 }  // namespace insights
 
 // The diet page's "Insights" tab: the server's analytics of the selected journal over 7, 30 or
@@ -35,6 +40,8 @@ public:
 
 private:
     void rebuild();
+    QHBoxLayout* periodButtons();
+    void restoreFocus(const QString& focusName);
 
     DietTrackerState& state_;
     std::function<void()> goToTracker_;

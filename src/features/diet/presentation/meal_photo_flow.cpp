@@ -6,8 +6,10 @@
 #include "core/widgets/dialog_fit.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/material_icons.h"
+#include "core/widgets/message_bar.h"
 #include "features/diet/data/meal_photo.h"
 #include "features/diet/presentation/diet_tracker_state.h"
+#include "features/diet/presentation/diet_widgets.h"
 
 #include <QBuffer>
 #include <QHBoxLayout>
@@ -77,8 +79,7 @@ MealPhotoConfirmDialog::MealPhotoConfirmDialog(const QString& slotKey, const QBy
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("mealPhotoCancel"));
+    auto* cancel = diet_ui::outlinedButton(QStringLiteral("Cancel"), this, QStringLiteral("mealPhotoCancel"));
     cancel->setAutoDefault(false);
     auto* upload = new QPushButton(QStringLiteral("Upload & Verify 📸").replace(QLatin1Char('&'), QStringLiteral("&&")));
     upload->setObjectName(QStringLiteral("mealPhotoUpload"));
@@ -140,15 +141,19 @@ QCoro::Task<void> capture(QWidget* parent, DietTrackerState& state, FileDialogs&
                                                               {QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("jpeg"),
                                                                QStringLiteral("jpg"), QStringLiteral("png")},
                                                               false);
-    if (!owner || !guard || picked.isEmpty() || picked.first().bytes.isEmpty()) co_return;
+    if (!owner || !guard || picked.isEmpty()) co_return;
     const PickedFile file = picked.first();
+    if (const std::optional<QString> why = meal_photo::refusal(file.bytes)) {
+        MessageBar::showError(owner, QStringLiteral("Error uploading meal photo: ") + *why);
+        co_return;
+    }
     QPointer<MealPhotoConfirmDialog> dialog = new MealPhotoConfirmDialog(slotKey, file.bytes, owner);
     const int result = co_await openDialog(dialog);
     if (!dialog) co_return;
     const QString typed = dialog->description();
     dialog->deleteLater();
     if (result != QDialog::Accepted || !guard) co_return;
-    co_await guard->logMealPhoto(slotKey, file.name, file.bytes, typed);
+    co_await guard->logMealPhoto(slotKey, file.bytes, typed);
 }
 
 }  // namespace MealPhotoFlow

@@ -26,8 +26,8 @@ Json memberValue(const MenstrualTrackerState::Member& member) {
 
 }  // namespace
 
-MenstrualTrackerState::MenstrualTrackerState(ApiClient& api, const Clock& clock, QObject* parent)
-    : Observable(parent), repository_(api), clock_(clock) {
+MenstrualTrackerState::MenstrualTrackerState(MenstrualRepository repository, const Clock& clock, QObject* parent)
+    : Observable(parent), repository_(std::move(repository)), clock_(clock) {
     resetInputs();
 }
 

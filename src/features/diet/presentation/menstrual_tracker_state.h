@@ -10,7 +10,6 @@
 
 #include <optional>
 
-class ApiClient;
 class Clock;
 
 // The cycle of the person the diet page shows (the patient or one family member): the server's
@@ -25,7 +24,7 @@ class MenstrualTrackerState : public Observable {
 public:
     using Member = std::optional<QString>;
 
-    MenstrualTrackerState(ApiClient& api, const Clock& clock, QObject* parent = nullptr);
+    MenstrualTrackerState(MenstrualRepository repository, const Clock& clock, QObject* parent = nullptr);
 
     // ---- whose cycle
     const Member& member() const { return member_; }

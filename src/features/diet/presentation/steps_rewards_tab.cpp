@@ -1,6 +1,5 @@
 #include "features/diet/presentation/steps_rewards_tab.h"
 
-#include "core/api/api_client.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
@@ -89,10 +88,11 @@ void StepsRewardsTab::syncTracker() {
     if (!wanted || tracker_) return;
     QPointer<StepsRewardsTab> self(this);
     tracker_ = new GamifiedStepTrackerView(
-        services_.get<AutoStepTrackerService>(), services_.get<ApiClient>(), services_.get<TimerIntervals>(), state_.stepsGoal(),
-        day,
+        services_, state_.stepsGoal(), day,
         [self, day](int steps, double, double, const QString&) {
             if (!self || self->state_.selectedDay().toString(Qt::ISODate) != day) return;
+            // Without a step sensor (a desktop) the count is nobody's steps: it never enters the day.
+            if (!self->services_.get<AutoStepTrackerService>().hasStepSource()) return;
             self->state_.updateStepsFromTracker(steps);
         });
     tracker_->setObjectName(QStringLiteral("dietStepTracker"));

@@ -1,6 +1,7 @@
 #include "features/patient_portal/wellness/step_tracker_view.h"
 
 #include "core/api/api_client.h"
+#include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
 #include "core/services/auto_step_tracker_service.h"
 #include "core/theme/app_theme.h"
@@ -180,6 +181,11 @@ QWidget* metricTile(QStringView icon, const QColor& color, QLabel*& value, const
 }
 
 }  // namespace
+
+GamifiedStepTrackerView::GamifiedStepTrackerView(ServiceRegistry& services, int dailyGoal, QString logDate,
+                                                 StepsUpdated onStepsUpdated, QWidget* parent)
+    : GamifiedStepTrackerView(services.get<AutoStepTrackerService>(), services.get<ApiClient>(), services.get<TimerIntervals>(),
+                              dailyGoal, std::move(logDate), std::move(onStepsUpdated), parent) {}
 
 GamifiedStepTrackerView::GamifiedStepTrackerView(AutoStepTrackerService& service, ApiClient& client,
                                                  const TimerIntervals& intervals, int dailyGoal, QString logDate,

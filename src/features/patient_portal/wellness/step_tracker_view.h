@@ -14,6 +14,7 @@ class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QVariantAnimation;
+class ServiceRegistry;
 class TimerIntervals;
 
 // The three concentric progress rings of the step card (steps, energy, distance, from outside in).
@@ -85,6 +86,9 @@ public:
 
     GamifiedStepTrackerView(AutoStepTrackerService& service, ApiClient& client, const TimerIntervals& intervals,
                             int dailyGoal, QString logDate, StepsUpdated onStepsUpdated, QWidget* parent = nullptr);
+    // The same over the registry's step service, client and intervals.
+    GamifiedStepTrackerView(ServiceRegistry& services, int dailyGoal, QString logDate, StepsUpdated onStepsUpdated,
+                            QWidget* parent = nullptr);
     ~GamifiedStepTrackerView() override;
 
     const wellness::StepCardFigures& figures() const { return figures_; }
