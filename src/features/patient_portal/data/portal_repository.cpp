@@ -2,6 +2,9 @@
 
 #include "core/api/api_client.h"
 #include "core/api/reply_checks.h"
+#include "core/app/service_registry.h"
+
+PortalRepository::PortalRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 QCoro::Task<Json> PortalRepository::wallet() { co_return co_await api_.get(QStringLiteral("/rewards/wallet")); }
 

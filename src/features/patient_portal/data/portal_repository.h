@@ -7,11 +7,13 @@
 #include <vector>
 
 class ApiClient;
+class ServiceRegistry;
 
 // The portal's own requests, one per method. Replies of the wrong shape fail with a FormatError.
 class PortalRepository {
 public:
     explicit PortalRepository(ApiClient& api) : api_(api) {}
+    explicit PortalRepository(ServiceRegistry& services);
 
     QCoro::Task<Json> wallet();                          // GET /rewards/wallet (any JSON)
     QCoro::Task<std::vector<Json>> onlineDoctors();      // GET /online/doctors
