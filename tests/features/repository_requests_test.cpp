@@ -4,10 +4,13 @@
 #include "features/auth/data/verification_code_repository.h"
 #include "features/cases/data/case_repository.h"
 #include "features/dispensary/data/dispensary_repository.h"
+#include "features/doctor_booking/data/doctor_booking_repository.h"
 #include "features/followups/data/follow_up_repository.h"
 #include "features/home/data/home_repository.h"
 #include "features/inventory/data/inventory_repository.h"
+#include "features/onboarding/data/doctor_offer_repository.h"
 #include "features/onboarding/data/registration_repository.h"
+#include "features/patient_portal/data/portal_repository.h"
 #include "features/patients/data/patient_repository.h"
 #include "features/reports/data/sales_report_repository.h"
 #include "features/settings/data/clinic_profile_repository.h"
@@ -113,6 +116,19 @@ private Q_SLOTS:
             return VerificationCodeRepository(s).resetPassword(QStringLiteral("a@b.in"), QStringLiteral("123456"), QStringLiteral("pw"));
         }) << QByteArray("POST") << QByteArray("/auth/otp/reset-password") << false
            << QByteArray(R"({"email":"a@b.in","code":"123456","new_password":"pw"})");
+        QTest::newRow("offer answered") << send<QCoro::Task<void>>([](ServiceRegistry& s) {
+            return DoctorOfferRepository(s).respond(QStringLiteral("OFFER-9"), QStringLiteral("accept"), QStringLiteral("ok"));
+        }) << QByteArray("POST") << QByteArray("/onboarding/doctor-offer/OFFER-9/respond") << false
+           << QByteArray(R"({"action":"accept","note":"ok"})");
+        QTest::newRow("consultation joined") << send<QCoro::Task<Json>>([](ServiceRegistry& s) {
+            return PortalRepository(s).joinConsultation(QStringLiteral("a 1"));
+        }) << QByteArray("POST") << QByteArray("/online/appointments/a%201/join") << true << QByteArray();
+        QTest::newRow("challenges claimed") << send<QCoro::Task<Json>>([](ServiceRegistry& s) {
+            return PortalRepository(s).claimChallenges();
+        }) << QByteArray("POST") << QByteArray("/patient-portal/nutrition/challenges/claim") << true << QByteArray("{}");
+        QTest::newRow("wallet for a booking") << send<QCoro::Task<Json>>([](ServiceRegistry& s) {
+            return DoctorBookingRepository(s).wallet();
+        }) << QByteArray("GET") << QByteArray("/rewards/wallet") << true << QByteArray();
         QTest::newRow("availability") << send<QCoro::Task<Json>>([](ServiceRegistry& s) {
             return VerificationCodeRepository(s).checkAvailability(QStringLiteral("a@b.in"), QString());
         }) << QByteArray("GET") << QByteArray("/auth/check-availability?email=a%40b.in") << false << QByteArray();

@@ -1,6 +1,7 @@
 #include "features/patient_portal/data/portal_repository.h"
 
 #include "core/api/api_client.h"
+#include "core/api/api_path.h"
 #include "core/api/reply_checks.h"
 #include "core/app/service_registry.h"
 
@@ -40,4 +41,16 @@ QCoro::Task<std::vector<Json>> PortalRepository::prescriptions() {
 QCoro::Task<std::vector<Json>> PortalRepository::billings() {
     const Json reply = co_await api_.get(QStringLiteral("/online/patient/billings"));
     co_return ReplyChecks::requireListOfMaps(reply, "The invoice list is not a list.");
+}
+
+QCoro::Task<Json> PortalRepository::joinConsultation(QString appointmentId) {
+    co_return co_await api_.post(QStringLiteral("/online/appointments/") + ApiPath::segment(appointmentId) + QStringLiteral("/join"));
+}
+
+QCoro::Task<Json> PortalRepository::challenges() {
+    co_return co_await api_.get(QStringLiteral("/patient-portal/nutrition/challenges"));
+}
+
+QCoro::Task<Json> PortalRepository::claimChallenges() {
+    co_return co_await api_.post(QStringLiteral("/patient-portal/nutrition/challenges/claim"), Json::object());
 }

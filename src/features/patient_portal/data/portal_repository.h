@@ -23,6 +23,9 @@ public:
     QCoro::Task<Json> referralInfo();                    // GET /rewards/referral/info
     QCoro::Task<std::vector<Json>> prescriptions();      // GET /online/patient/prescriptions
     QCoro::Task<std::vector<Json>> billings();           // GET /online/patient/billings
+    QCoro::Task<Json> joinConsultation(QString appointmentId);  // POST /online/appointments/{id}/join, no body
+    QCoro::Task<Json> challenges();                      // GET /patient-portal/nutrition/challenges
+    QCoro::Task<Json> claimChallenges();                 // POST /patient-portal/nutrition/challenges/claim {}
 
 private:
     ApiClient& api_;

@@ -9,6 +9,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
+#include "features/patient_portal/data/portal_repository.h"
 #include "features/patient_portal/wellness/step_tracker_view.h"
 #include "features/patient_portal/wellness/wellness_sheet_frame.h"
 
@@ -177,9 +178,8 @@ QCoro::Task<void> StoryAndSmartwatchRewardsDialog::load(bool claim) {
     redraw();
 
     QPointer<StoryAndSmartwatchRewardsDialog> self(this);
-    ApiClient& api = services_.get<ApiClient>();
-    const auto outcome = co_await attempt(claim ? api.post(QString::fromLatin1(kClaimPath), Json::object())
-                                                : api.get(QString::fromLatin1(kLoadPath)));
+    PortalRepository repository(services_);
+    const auto outcome = co_await attempt(claim ? repository.claimChallenges() : repository.challenges());
     if (!self) co_return;
     const Json* list = nullptr;
     if (outcome.ok() && outcome.value->is_object()) {
