@@ -9,6 +9,7 @@
 #include "features/home/data/home_repository.h"
 #include "features/inventory/data/inventory_repository.h"
 #include "features/onboarding/data/doctor_offer_repository.h"
+#include "features/onboarding/data/doctor_setup_repository.h"
 #include "features/onboarding/data/registration_repository.h"
 #include "features/patient_portal/data/portal_repository.h"
 #include "features/patients/data/patient_repository.h"
@@ -129,6 +130,9 @@ private Q_SLOTS:
         QTest::newRow("wallet for a booking") << send<QCoro::Task<Json>>([](ServiceRegistry& s) {
             return DoctorBookingRepository(s).wallet();
         }) << QByteArray("GET") << QByteArray("/rewards/wallet") << true << QByteArray();
+        QTest::newRow("first-time setup saved") << send<QCoro::Task<void>>([](ServiceRegistry& s) {
+            return DoctorSetupRepository(s).saveMe(Json{{"first_time_setup_required", false}});
+        }) << QByteArray("PUT") << QByteArray("/online/doctor/me") << true << QByteArray(R"({"first_time_setup_required":false})");
         QTest::newRow("availability") << send<QCoro::Task<Json>>([](ServiceRegistry& s) {
             return VerificationCodeRepository(s).checkAvailability(QStringLiteral("a@b.in"), QString());
         }) << QByteArray("GET") << QByteArray("/auth/check-availability?email=a%40b.in") << false << QByteArray();
