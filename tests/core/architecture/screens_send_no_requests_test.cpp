@@ -12,9 +12,9 @@
 namespace {
 
 // Screens whose requests have not moved into their repositories yet: the online side's, whose
-// behaviour is being reworked at the same time, and the two clinic screens that open its dialogs
-// with the client. The list only shrinks: a listed file that no longer names the client fails
-// the test until it is taken off.
+// behaviour is being reworked at the same time, the two clinic screens that open its dialogs with
+// the client, and the cycle tracker's state, which makes its repository from the client. The list
+// only shrinks: a listed file that no longer names the client fails the test until it is taken off.
 const QStringList kNotYetMoved = {
     QStringLiteral("admin/medical_admin_screen.cpp"),
     QStringLiteral("admin/platform_admin_screen.cpp"),

@@ -6,8 +6,6 @@
 
 HomeRepository::HomeRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
-QCoro::Task<Json> HomeRepository::doctorMe() { co_return co_await api_.get(QStringLiteral("/online/doctor/me")); }
-
 QCoro::Task<Json> HomeRepository::clinicDoctors(QString clinicId) {
     co_return co_await api_.get(QStringLiteral("/online/clinics/") + ApiPath::segment(clinicId) + QStringLiteral("/doctors"));
 }

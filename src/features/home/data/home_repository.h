@@ -8,15 +8,14 @@
 class ApiClient;
 class ServiceRegistry;
 
-// The dashboard's own requests about the signed-in doctor's online practice. One request per
-// method; replies come back as the server sent them and failures reach the caller unchanged.
+// The dashboard's own requests about the clinic's online practice (the doctor's own profile is
+// DoctorSetupRepository's). One request per method; replies come back as the server sent them and
+// failures reach the caller unchanged.
 class HomeRepository {
 public:
     explicit HomeRepository(ApiClient& api) : api_(api) {}
     explicit HomeRepository(ServiceRegistry& services);
 
-    // GET "/online/doctor/me": the signed-in doctor's online profile.
-    QCoro::Task<Json> doctorMe();
     // GET "/online/clinics/{clinicId}/doctors": the clinic's online doctor profiles.
     QCoro::Task<Json> clinicDoctors(QString clinicId);
     // PATCH "/online/doctors/{profileId}/availability" with an empty body: switches it over.

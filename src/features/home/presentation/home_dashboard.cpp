@@ -18,6 +18,7 @@
 #include "core/widgets/material_icons.h"
 #include "features/home/data/home_repository.h"
 #include "features/inventory/presentation/inventory_screen.h"
+#include "features/onboarding/data/doctor_setup_repository.h"
 #include "features/onboarding/doctor_first_time_setup_dialog.h"
 #include "features/online_doctors/doctor_online_consultations_screen.h"
 #include "features/online_doctors/doctor_profiles_screen.h"
@@ -623,10 +624,9 @@ void HomeDashboard::setDoctorSetupRequired(bool required) {
 
 QCoro::Task<void> HomeDashboard::checkDoctorSetup() {
     QPointer<HomeDashboard> self(this);
-    HomeRepository repository(services_);
     Json me;
     try {
-        me = co_await repository.doctorMe();
+        me = co_await DoctorSetupRepository(services_).me();
     } catch (...) {
         co_return;  // the flag keeps its value
     }
