@@ -11,10 +11,12 @@
 #include "features/onboarding/data/doctor_offer_repository.h"
 #include "features/onboarding/data/doctor_setup_repository.h"
 #include "features/onboarding/data/registration_repository.h"
+#include "features/patient_portal/data/family_member_repository.h"
 #include "features/patient_portal/data/portal_repository.h"
 #include "features/patients/data/patient_repository.h"
 #include "features/reports/data/sales_report_repository.h"
 #include "features/settings/data/clinic_profile_repository.h"
+#include "features/student/data/student_practice_repository.h"
 #include "support/async_test.h"
 #include "support/test_services.h"
 
@@ -34,6 +36,7 @@ Call send(std::function<Task(ServiceRegistry&)> call) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(FakeReply)
 
 class ScreenRepositoriesTest : public QObject {
     Q_OBJECT
@@ -133,6 +136,40 @@ private Q_SLOTS:
         QTest::newRow("first-time setup saved") << send<QCoro::Task<void>>([](ServiceRegistry& s) {
             return DoctorSetupRepository(s).saveMe(Json{{"first_time_setup_required", false}});
         }) << QByteArray("PUT") << QByteArray("/online/doctor/me") << true << QByteArray(R"({"first_time_setup_required":false})");
+        QTest::newRow("family member of a clinic patient") << send<QCoro::Task<Json>>([](ServiceRegistry& s) {
+            return FamilyMemberRepository(s).addToClinicPatient(QStringLiteral("c 1"), QStringLiteral("p/1"), Json{{"full_name", "Ravi"}});
+        }) << QByteArray("POST") << QByteArray("/clinics/c%201/patients/p%2F1/family-members") << true
+           << QByteArray(R"({"full_name":"Ravi"})");
+        QTest::newRow("own family member added") << send<QCoro::Task<Json>>([](ServiceRegistry& s) {
+            return FamilyMemberRepository(s).add(Json{{"full_name", "Ravi"}});
+        }) << QByteArray("POST") << QByteArray("/patient-portal/family-members") << true << QByteArray(R"({"full_name":"Ravi"})");
+        QTest::newRow("own family member edited") << send<QCoro::Task<Json>>([](ServiceRegistry& s) {
+            return FamilyMemberRepository(s).update(QStringLiteral("m 1"), Json{{"age", 7}});
+        }) << QByteArray("PUT") << QByteArray("/patient-portal/family-members/m%201") << true << QByteArray(R"({"age":7})");
+        QTest::newRow("consultation reports") << send<QCoro::Task<std::vector<Json>>>([](ServiceRegistry& s) {
+            return PortalRepository(s).consultationDocuments(QStringLiteral("a 1"));
+        }) << QByteArray("GET") << QByteArray("/online/appointments/a%201/documents") << true << QByteArray();
+        QTest::newRow("consultation report removed") << send<QCoro::Task<void>>([](ServiceRegistry& s) {
+            return PortalRepository(s).removeConsultationDocument(QStringLiteral("a1"), QStringLiteral("d/1"));
+        }) << QByteArray("DELETE") << QByteArray("/online/appointments/a1/documents/d%2F1") << true << QByteArray();
+        QTest::newRow("consultation prescription PDF") << send<QCoro::Task<QByteArray>>([](ServiceRegistry& s) {
+            return PortalRepository(s).consultationFile(PortalRepository::consultationPdfPath(QStringLiteral("a 1"), QStringLiteral("prescription")));
+        }) << QByteArray("GET") << QByteArray("/online/appointments/a%201/prescription/pdf?download=true") << true << QByteArray();
+        QTest::newRow("consultation invoice PDF") << send<QCoro::Task<QByteArray>>([](ServiceRegistry& s) {
+            return PortalRepository(s).consultationFile(PortalRepository::consultationPdfPath(QStringLiteral("a/1"), QStringLiteral("invoice")));
+        }) << QByteArray("GET") << QByteArray("/online/appointments/a%2F1/invoice/pdf?download=true") << true << QByteArray();
+        QTest::newRow("consultations") << send<QCoro::Task<std::vector<Json>>>([](ServiceRegistry& s) {
+            return PortalRepository(s).appointments();
+        }) << QByteArray("GET") << QByteArray("/online/patient/appointments") << true << QByteArray();
+        QTest::newRow("delivery addresses") << send<QCoro::Task<std::vector<Json>>>([](ServiceRegistry& s) {
+            return PortalRepository(s).savedAddresses();
+        }) << QByteArray("GET") << QByteArray("/online/patient/addresses") << true << QByteArray();
+        QTest::newRow("medicines' checkout") << send<QCoro::Task<Json>>([](ServiceRegistry& s) {
+            return PortalRepository(s).startPrescriptionCheckout(QStringLiteral("rx 1"), Json{{"address_id", "ad1"}});
+        }) << QByteArray("POST") << QByteArray("/store/prescriptions/rx%201/checkout") << true << QByteArray(R"({"address_id":"ad1"})");
+        QTest::newRow("student's daily case") << send<QCoro::Task<Json>>([](ServiceRegistry& s) {
+            return StudentPracticeRepository(s).daily();
+        }) << QByteArray("GET") << QByteArray("/student/practice/daily") << true << QByteArray();
         QTest::newRow("availability") << send<QCoro::Task<Json>>([](ServiceRegistry& s) {
             return VerificationCodeRepository(s).checkAvailability(QStringLiteral("a@b.in"), QString());
         }) << QByteArray("GET") << QByteArray("/auth/check-availability?email=a%40b.in") << false << QByteArray();
@@ -154,6 +191,49 @@ private Q_SLOTS:
         QCOMPARE(requests.front().target, target);
         QCOMPARE(requests.front().hasHeader("authorization"), signedIn);
         QCOMPARE(requests.front().body.isEmpty() ? QByteArray() : QByteArray::fromStdString(requests.front().json().dump()), body);
+    }
+
+    void aConsultationReportGoesOutAsItsOneFile() {
+        TestServices env;
+        env.signInAs(Json{{"id", "u1"}, {"system_role", "patient"}});
+        // A 2xx whose body is not JSON is still the report received.
+        env.server.on("POST", QStringLiteral("/online/appointments/a 1/documents"), FakeReply::raw(201, "stored", "text/plain"));
+        const auto sent = runTask(PortalRepository(env.services())
+                                      .uploadConsultationDocument(QStringLiteral("a 1"), MultipartFile{QByteArray("%PDF-1.4"),
+                                                                                                        QStringLiteral("cbc.pdf"),
+                                                                                                        QStringLiteral("file"),
+                                                                                                        QStringLiteral("application/pdf")}));
+        QVERIFY(sent.ok());
+        const auto requests = env.server.requests("POST", QStringLiteral("/online/appointments/a 1/documents"));
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.front().target, QByteArray("/online/appointments/a%201/documents"));
+        QVERIFY(requests.front().hasHeader("authorization"));
+        QCOMPARE(requests.front().parts.size(), 1);
+        QCOMPARE(requests.front().parts.front().name, QByteArray("file"));
+        QCOMPARE(requests.front().parts.front().fileName, QByteArray("cbc.pdf"));
+        QCOMPARE(requests.front().parts.front().contentType, QByteArray("application/pdf"));
+        QCOMPARE(requests.front().parts.front().data, QByteArray("%PDF-1.4"));
+    }
+
+    // The delivery sheet offers its form when the saved addresses cannot be read, so every reply
+    // that is not a list of maps reads as none.
+    void savedAddressesAreNoneUnlessAListOfMaps_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<int>("count");
+        QTest::newRow("two addresses") << FakeReply::json(Json::array({Json{{"id", "a"}}, Json{{"id", "b"}}})) << 2;
+        QTest::newRow("a stray entry") << FakeReply::json(Json::array({Json{{"id", "a"}}, 3})) << 0;
+        QTest::newRow("an object") << FakeReply::json(Json{{"id", "a"}}) << 0;
+        QTest::newRow("a failure") << FakeReply::json(Json{{"detail", "down"}}, 503) << 0;
+    }
+    void savedAddressesAreNoneUnlessAListOfMaps() {
+        QFETCH(FakeReply, reply);
+        QFETCH(int, count);
+        TestServices env;
+        env.signInAs(Json{{"id", "u1"}, {"system_role", "patient"}});
+        env.server.on("GET", QStringLiteral("/online/patient/addresses"), reply);
+        const auto addresses = runTask(PortalRepository(env.services()).savedAddresses());
+        QVERIFY(addresses.ok());
+        QCOMPARE(int(addresses.value->size()), count);
     }
 
     void anApplicationGoesOutAsItsFieldsThenItsFiles() {

@@ -11,10 +11,11 @@
 
 namespace {
 
-// Screens whose requests have not moved into their repositories yet: the online side's, whose
-// behaviour is being reworked at the same time, the two clinic screens that open its dialogs with
-// the client, and the cycle tracker's state, which makes its repository from the client. The list
-// only shrinks: a listed file that no longer names the client fails the test until it is taken off.
+// Screens whose requests are being moved into their repositories right now: the online doctor's,
+// the administration consoles', the diet tracker's and the store's, and the case screen, which
+// opens the online prescription dialog with the client until that dialog takes its repository.
+// The list only shrinks: a listed file that no longer names the client fails the test until it is
+// taken off.
 const QStringList kNotYetMoved = {
     QStringLiteral("admin/medical_admin_screen.cpp"),
     QStringLiteral("admin/platform_admin_screen.cpp"),
@@ -61,27 +62,12 @@ const QStringList kNotYetMoved = {
     QStringLiteral("online_doctors/presentation/medicine_row_editor.h"),
     QStringLiteral("online_doctors/presentation/whatsapp_inquiries_dialog.cpp"),
     QStringLiteral("online_doctors/presentation/whatsapp_inquiries_dialog.h"),
-    QStringLiteral("patient_portal/add_edit_family_member_dialog.cpp"),
-    QStringLiteral("patient_portal/add_edit_family_member_dialog.h"),
-    QStringLiteral("patient_portal/consultations/consultation_documents.cpp"),
-    QStringLiteral("patient_portal/consultations/consultation_documents.h"),
-    QStringLiteral("patient_portal/consultations/consultations_page.cpp"),
-    QStringLiteral("patient_portal/consultations/consultations_page.h"),
-    QStringLiteral("patient_portal/delivery/consultation_prescription_sheet.cpp"),
-    QStringLiteral("patient_portal/delivery/delivery_payment_sheet.cpp"),
-    QStringLiteral("patient_portal/delivery/medicine_delivery.cpp"),
-    QStringLiteral("patient_portal/delivery/medicine_delivery.h"),
     QStringLiteral("patient_portal/store/address_editor_dialog.cpp"),
     QStringLiteral("patient_portal/store/addresses_page.cpp"),
     QStringLiteral("patient_portal/store/cart_views.cpp"),
     QStringLiteral("patient_portal/store/checkout_dialog.cpp"),
     QStringLiteral("patient_portal/store/store_state.cpp"),
     QStringLiteral("patient_portal/store/wishlist_tab.cpp"),
-    QStringLiteral("patient_portal/wellness/step_tracker_view.cpp"),
-    QStringLiteral("patient_portal/wellness/step_tracker_view.h"),
-    QStringLiteral("patient_portal/wellness/wellness_rewards_dialog.cpp"),
-    QStringLiteral("patients/presentation/patient_detail_screen.cpp"),
-    QStringLiteral("student/presentation/student_practice_state.cpp"),
 };
 
 // Files of src/features outside a data/ folder: everything that is not a repository or a rule.

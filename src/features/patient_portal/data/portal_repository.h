@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/api/multipart.h"
 #include "core/json/json_util.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QString>
 
 #include <vector>
 
@@ -26,6 +29,28 @@ public:
     QCoro::Task<Json> joinConsultation(QString appointmentId);  // POST /online/appointments/{id}/join, no body
     QCoro::Task<Json> challenges();                      // GET /patient-portal/nutrition/challenges
     QCoro::Task<Json> claimChallenges();                 // POST /patient-portal/nutrition/challenges/claim {}
+
+    // The reports a patient shares with one consultation.
+    // GET /online/appointments/{id}/documents (maps).
+    QCoro::Task<std::vector<Json>> consultationDocuments(QString appointmentId);
+    // Multipart POST /online/appointments/{id}/documents, no text fields; any 2xx is sent.
+    QCoro::Task<void> uploadConsultationDocument(QString appointmentId, MultipartFile file);
+    // DELETE /online/appointments/{id}/documents/{documentId}.
+    QCoro::Task<void> removeConsultationDocument(QString appointmentId, QString documentId);
+
+    // A consultation's PDFs: "/online/appointments/{id}/{kind}/pdf?download=true", kind being
+    // "prescription" or "invoice"; fetched signed in, as bytes.
+    static QString consultationPdfPath(const QString& appointmentId, const QString& kind);
+    QCoro::Task<QByteArray> consultationFile(QString path);  // GET path, the bytes
+
+    // The medicines' delivery of an online prescription.
+    // GET /online/patient/addresses: the saved addresses; an empty list on any failure or on a
+    // reply that is not a list of maps (the sheet then offers the form).
+    QCoro::Task<std::vector<Json>> savedAddresses();
+    // POST /store/prescriptions/{id}/checkout with the delivery's body; the reply must be a map.
+    QCoro::Task<Json> startPrescriptionCheckout(QString prescriptionId, Json body);
+    // The API's own address, which a checkout's callbacks are resolved against.
+    QString baseUrl() const;
 
 private:
     ApiClient& api_;

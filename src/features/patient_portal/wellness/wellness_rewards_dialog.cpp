@@ -1,6 +1,5 @@
 #include "features/patient_portal/wellness/wellness_rewards_dialog.h"
 
-#include "core/api/api_client.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
@@ -155,8 +154,7 @@ void StoryAndSmartwatchRewardsDialog::showPhoneSteps() {
     const Clock& clock = services_.get<Clock>();
     // The journal day in India, as the step counter keeps its days.
     stepTrackerDay_ = AutoStepTrackerService::dayIso(clock.nowUtc());
-    stepTracker_ = new GamifiedStepTrackerView(services_.get<AutoStepTrackerService>(), services_.get<ApiClient>(),
-                                               services_.get<TimerIntervals>(), kPhoneStepsGoal, stepTrackerDay_,
+    stepTracker_ = new GamifiedStepTrackerView(services_, kPhoneStepsGoal, stepTrackerDay_,
                                                [](int, double, double, const QString&) {}, stepsPage_);
     static_cast<QVBoxLayout*>(stepsPage_->layout())->addWidget(stepTracker_);
     static_cast<QVBoxLayout*>(stepsPage_->layout())->addStretch(1);

@@ -1,6 +1,5 @@
 #include "features/patients/presentation/patient_detail_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
 #include "core/app/async.h"
@@ -423,7 +422,7 @@ void PatientDetailScreen::showCases() {
 
 QCoro::Task<void> PatientDetailScreen::addMember() {
     QPointer<PatientDetailScreen> self(this);
-    auto* dialog = new AddEditFamilyMemberDialog(services_.get<ApiClient>(), std::nullopt, clinicId_, patientId_, this);
+    auto* dialog = new AddEditFamilyMemberDialog(services_, std::nullopt, clinicId_, patientId_, this);
     QPointer<AddEditFamilyMemberDialog> guard(dialog);
     const int result = co_await openDialog(dialog);
     if (guard) guard->deleteLater();
