@@ -170,6 +170,21 @@ private Q_SLOTS:
         QTest::newRow("student's daily case") << send<QCoro::Task<Json>>([](ServiceRegistry& s) {
             return StudentPracticeRepository(s).daily();
         }) << QByteArray("GET") << QByteArray("/student/practice/daily") << true << QByteArray();
+        QTest::newRow("counter sale PDF") << send<QCoro::Task<QByteArray>>([](ServiceRegistry& s) {
+            return DispensaryRepository(s).document(DispensaryRepository::salePdfPath(QStringLiteral("c 1"), QStringLiteral("s/1")));
+        }) << QByteArray("GET") << QByteArray("/clinics/c%201/direct-sales/s%2F1/pdf?coded=false") << true << QByteArray();
+        QTest::newRow("bill PDF from the queue") << send<QCoro::Task<QByteArray>>([](ServiceRegistry& s) {
+            return DispensaryRepository(s).document(DispensaryRepository::billPdfPath(QStringLiteral("c1"), QStringLiteral("rx 1")));
+        }) << QByteArray("GET") << QByteArray("/clinics/c1/prescriptions/rx%201/pdf/billing") << true << QByteArray();
+        QTest::newRow("coded bill PDF") << send<QCoro::Task<QByteArray>>([](ServiceRegistry& s) {
+            return DispensaryRepository(s).document(DispensaryRepository::billPdfPath(QStringLiteral("c1"), QStringLiteral("rx1"), true));
+        }) << QByteArray("GET") << QByteArray("/clinics/c1/prescriptions/rx1/pdf/billing?coded=true") << true << QByteArray();
+        QTest::newRow("plain bill PDF") << send<QCoro::Task<QByteArray>>([](ServiceRegistry& s) {
+            return DispensaryRepository(s).document(DispensaryRepository::billPdfPath(QStringLiteral("c1"), QStringLiteral("rx1"), false));
+        }) << QByteArray("GET") << QByteArray("/clinics/c1/prescriptions/rx1/pdf/billing?coded=false") << true << QByteArray();
+        QTest::newRow("prescription PDF") << send<QCoro::Task<QByteArray>>([](ServiceRegistry& s) {
+            return DispensaryRepository(s).document(DispensaryRepository::prescriptionPdfPath(QStringLiteral("c1"), QStringLiteral("rx/1")));
+        }) << QByteArray("GET") << QByteArray("/clinics/c1/prescriptions/rx%2F1/pdf/prescription") << true << QByteArray();
         QTest::newRow("availability") << send<QCoro::Task<Json>>([](ServiceRegistry& s) {
             return VerificationCodeRepository(s).checkAvailability(QStringLiteral("a@b.in"), QString());
         }) << QByteArray("GET") << QByteArray("/auth/check-availability?email=a%40b.in") << false << QByteArray();

@@ -2,7 +2,6 @@
 
 #include "app/root_router.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/config/app_config.h"

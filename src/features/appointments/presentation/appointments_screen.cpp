@@ -1,7 +1,6 @@
 #include "features/appointments/presentation/appointments_screen.h"
 
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/navigation/navigator.h"

@@ -64,9 +64,13 @@ QCoro::Task<Json> CaseRepository::complaints(QString clinicId) {
     co_return co_await api_.get(ApiPath::clinic(clinicId, QStringLiteral("/complaints")));
 }
 
+QString CaseRepository::caseTakingOptionsPath(const QString& clinicId, const QString& complaint) {
+    return ApiPath::withQuery(ApiPath::clinic(clinicId, QStringLiteral("/case-taking/options")),
+                              ApiPath::queryPlus({{QStringLiteral("complaint"), complaint}}));
+}
+
 QCoro::Task<Json> CaseRepository::caseTakingOptions(QString clinicId, QString complaint) {
-    co_return co_await api_.get(ApiPath::withQuery(ApiPath::clinic(clinicId, QStringLiteral("/case-taking/options")),
-                                                   ApiPath::queryPlus({{QStringLiteral("complaint"), complaint}})));
+    co_return co_await api_.get(caseTakingOptionsPath(clinicId, complaint));
 }
 
 QCoro::Task<Json> CaseRepository::saveSymptom(QString clinicId, QString caseId, std::optional<QString> symptomId, Json body) {

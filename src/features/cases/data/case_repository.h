@@ -36,6 +36,7 @@ public:
     QCoro::Task<Json> complaints(QString clinicId);
     // GET "/clinics/{clinicId}/case-taking/options?complaint=…" (blanks as "+").
     QCoro::Task<Json> caseTakingOptions(QString clinicId, QString complaint);
+    static QString caseTakingOptionsPath(const QString& clinicId, const QString& complaint);
     // POST "/clinics/{clinicId}/cases/{caseId}/symptoms", or PUT ".../symptoms/{symptomId}" when
     // one is given, with the symptom's body.
     QCoro::Task<Json> saveSymptom(QString clinicId, QString caseId, std::optional<QString> symptomId, Json body);

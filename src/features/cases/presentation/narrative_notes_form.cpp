@@ -1,7 +1,6 @@
 #include "features/cases/presentation/narrative_notes_form.h"
 
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"

@@ -60,3 +60,17 @@ QCoro::Task<Json> DispensaryRepository::searchRemedies(QString clinicId, QString
 }
 
 QCoro::Task<QByteArray> DispensaryRepository::document(QString path) { co_return co_await api_.getBytes(path); }
+
+QString DispensaryRepository::salePdfPath(const QString& clinicId, const QString& saleId) {
+    return ApiPath::clinic(clinicId, QStringLiteral("/direct-sales/") + ApiPath::segment(saleId) + QStringLiteral("/pdf?coded=false"));
+}
+
+QString DispensaryRepository::billPdfPath(const QString& clinicId, const QString& prescriptionId, std::optional<bool> coded) {
+    QString rest = QStringLiteral("/prescriptions/") + ApiPath::segment(prescriptionId) + QStringLiteral("/pdf/billing");
+    if (coded) rest += *coded ? QStringLiteral("?coded=true") : QStringLiteral("?coded=false");
+    return ApiPath::clinic(clinicId, rest);
+}
+
+QString DispensaryRepository::prescriptionPdfPath(const QString& clinicId, const QString& prescriptionId) {
+    return ApiPath::clinic(clinicId, QStringLiteral("/prescriptions/") + ApiPath::segment(prescriptionId) + QStringLiteral("/pdf/prescription"));
+}

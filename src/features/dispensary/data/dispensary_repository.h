@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <optional>
+
 class ApiClient;
 class ServiceRegistry;
 
@@ -40,6 +42,13 @@ public:
     QCoro::Task<Json> searchRemedies(QString clinicId, QString text);
     // GET of a document (a bill, a prescription, a sale) at its API path: the PDF's bytes.
     QCoro::Task<QByteArray> document(QString path);
+    // The documents' paths. "/clinics/{clinicId}/direct-sales/{saleId}/pdf?coded=false".
+    static QString salePdfPath(const QString& clinicId, const QString& saleId);
+    // "/clinics/{clinicId}/prescriptions/{prescriptionId}/pdf/billing", with "?coded=true|false"
+    // when one is asked for.
+    static QString billPdfPath(const QString& clinicId, const QString& prescriptionId, std::optional<bool> coded = std::nullopt);
+    // "/clinics/{clinicId}/prescriptions/{prescriptionId}/pdf/prescription".
+    static QString prescriptionPdfPath(const QString& clinicId, const QString& prescriptionId);
 
 private:
     ApiClient& api_;

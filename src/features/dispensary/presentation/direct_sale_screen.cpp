@@ -1,7 +1,6 @@
 #include "features/dispensary/presentation/direct_sale_screen.h"
 
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/navigation/navigator.h"
@@ -488,9 +487,7 @@ QCoro::Task<void> DirectSaleScreen::printBill(std::optional<QString> saleId, std
     QString number = saleNumber.value_or(saleNumber_);
     if (number.isEmpty()) number = QStringLiteral("sale");
     try {
-        co_await DispensaryUi::fetchPdf(services_, this,
-                                        ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales/") + ApiPath::segment(id) +
-                                                                       QStringLiteral("/pdf?coded=false")),
+        co_await DispensaryUi::fetchPdf(services_, this, DispensaryRepository::salePdfPath(clinicId_, id),
                                         QStringLiteral("Sale_") + number + QStringLiteral(".pdf"));
     } catch (...) {
         if (self) MessageBar::showError(this, QStringLiteral("Print error: ") + errorText(std::current_exception()));

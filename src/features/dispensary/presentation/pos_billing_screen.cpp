@@ -529,16 +529,16 @@ QCoro::Task<void> PosBillingScreen::printDocument(bool bill) {
     QPointer<PosBillingScreen> self(this);
     const QString code = json::str(prescription_, "prescription_code");
     try {
-        const QString base = QStringLiteral("/prescriptions/") + ApiPath::segment(json::str(prescription_, "id"));
+        const QString prescriptionId = json::str(prescription_, "id");
         QString path;
         QString fileName;
         if (bill) {
-            co_await DispensaryRepository(services_).saveBilling(clinicId_, json::str(prescription_, "id"), billingBody(false));
+            co_await DispensaryRepository(services_).saveBilling(clinicId_, prescriptionId, billingBody(false));
             if (!self) co_return;
-            path = ApiPath::clinic(clinicId_, base + QStringLiteral("/pdf/billing?coded=") + (coded_ ? QStringLiteral("true") : QStringLiteral("false")));
+            path = DispensaryRepository::billPdfPath(clinicId_, prescriptionId, coded_);
             fileName = QStringLiteral("Bill_") + code + QStringLiteral(".pdf");
         } else {
-            path = ApiPath::clinic(clinicId_, base + QStringLiteral("/pdf/prescription"));
+            path = DispensaryRepository::prescriptionPdfPath(clinicId_, prescriptionId);
             fileName = QStringLiteral("Rx_") + code + QStringLiteral(".pdf");
         }
         QPointer<MessageBar> generating = MessageBar::show(this, QStringLiteral("Generating PDF..."));

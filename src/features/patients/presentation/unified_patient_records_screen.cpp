@@ -1,7 +1,6 @@
 #include "features/patients/presentation/unified_patient_records_screen.h"
 
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/api/long_lists.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"

@@ -3,7 +3,6 @@
 #include "features/dispensary/data/dispensary_repository.h"
 
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/api/long_lists.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -509,12 +508,10 @@ QCoro::Task<void> DispensaryScreen::printOrderBill(Json order) {
     QString fileName;
     try {
         if (DispensaryRecords::isCounter(order)) {
-            path = ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales/") + ApiPath::segment(json::str(order, "id")) +
-                                                  QStringLiteral("/pdf?coded=false"));
+            path = DispensaryRepository::salePdfPath(clinicId_, json::str(order, "id"));
             fileName = QStringLiteral("Sale_") + json::str(order, "sale_number") + QStringLiteral(".pdf");
         } else {
-            path = ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/") + ApiPath::segment(json::str(order, "id")) +
-                                                  QStringLiteral("/pdf/billing"));
+            path = DispensaryRepository::billPdfPath(clinicId_, json::str(order, "id"));
             fileName = QStringLiteral("Bill_") + json::str(order, "prescription_code") + QStringLiteral(".pdf");
         }
         co_await DispensaryUi::fetchPdf(services_, this, path, fileName);
