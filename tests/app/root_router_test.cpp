@@ -62,7 +62,7 @@ struct RouterApp {
     ~RouterApp() {
         window.reset();
         // Let the pushers of pages the window closed hear it before the registry goes.
-        QTest::qWait(1);
+        (void)waitForPosted();
     }
     QString screenClass() const {
         return router && router->currentScreen() ? QString::fromLatin1(router->currentScreen()->metaObject()->className())

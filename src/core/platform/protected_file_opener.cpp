@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
+#include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
 #include "core/utils/pdf_download_io.h"
 #include "core/widgets/message_bar.h"
@@ -109,6 +110,10 @@ QString ViewedFilesFolder::write(const QByteArray& bytes, const QString& extensi
     out.close();
     return file;
 }
+
+ProtectedFileOpener::ProtectedFileOpener(ServiceRegistry& services)
+    : ProtectedFileOpener(services.get<ApiClient>(), services.get<UrlLauncher>(), services.get<FileDialogs>(),
+                          services.get<LocalFileOpener>(), services.get<ViewedFilesFolder>()) {}
 
 ProtectedFileOpener::ProtectedFileOpener(ApiClient& api, UrlLauncher& urls, FileDialogs& dialogs, LocalFileOpener& files,
                                          ViewedFilesFolder& folder)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class ApiClient;
+class ServiceRegistry;
 class FileDialogs;
 class LocalFileOpener;
 class QTemporaryDir;
@@ -72,6 +73,8 @@ public:
 
     ProtectedFileOpener(ApiClient& api, UrlLauncher& urls, FileDialogs& dialogs, LocalFileOpener& files,
                         ViewedFilesFolder& folder);
+    // The client, the seams and the folder of the tree of shared objects.
+    explicit ProtectedFileOpener(ServiceRegistry& services);
 
     // "View": a PDF, JPEG or PNG opens with the default application; other bytes are offered for
     // saving under `suggestedName` (sanitised) instead.

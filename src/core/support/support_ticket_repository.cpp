@@ -1,7 +1,11 @@
 #include "core/support/support_ticket_repository.h"
 
+#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
+#include "core/app/service_registry.h"
+
+SupportTicketRepository::SupportTicketRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 namespace {
 std::vector<Json> ticketList(const Json& reply) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api/api_client.h"
+#include "core/api/multipart.h"
 #include "core/json/json_util.h"
 
 #include <QCoroTask>
@@ -9,11 +9,15 @@
 #include <optional>
 #include <vector>
 
+class ApiClient;
+class ServiceRegistry;
+
 // The support-ticket requests of the help assistant (the signed-in user's own tickets) and of the
 // clinic owner's support tab (the clinic's tickets). One request per method.
 class SupportTicketRepository {
 public:
     explicit SupportTicketRepository(ApiClient& api) : api_(api) {}
+    explicit SupportTicketRepository(ServiceRegistry& services);
 
     // POST "/support/tickets" (multipart text fields, in the order given); the reply as sent.
     QCoro::Task<Json> fileUserTicket(MultipartFields fields);

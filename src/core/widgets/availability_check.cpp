@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_path.h"
 #include "core/app/async.h"
+#include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
 
 #include <QPointer>
@@ -26,6 +27,9 @@ AvailabilityCheck::AvailabilityCheck(Kind kind, ApiClient& api, const TimerInter
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &AvailabilityCheck::fire);
 }
+
+AvailabilityCheck::AvailabilityCheck(Kind kind, ServiceRegistry& services, QObject* parent)
+    : AvailabilityCheck(kind, services.get<ApiClient>(), services.get<TimerIntervals>(), parent) {}
 
 QString AvailabilityCheck::normalized(const QString& typed) const {
     return kind_ == Kind::email ? typed.trimmed().toLower() : typed.trimmed();

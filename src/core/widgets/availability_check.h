@@ -9,6 +9,7 @@
 #include <optional>
 
 class ApiClient;
+class ServiceRegistry;
 class QTimer;
 class TimerIntervals;
 
@@ -31,6 +32,8 @@ public:
     static constexpr int kDelayMs = 350;
 
     AvailabilityCheck(Kind kind, ApiClient& api, const TimerIntervals& intervals, QObject* parent);
+    // The client and the intervals of the tree of shared objects.
+    AvailabilityCheck(Kind kind, ServiceRegistry& services, QObject* parent);
 
     // The field's text as typed; call it on every change of the field.
     void setText(const QString& typed);

@@ -1,6 +1,5 @@
 #include "features/onboarding/doctor_first_time_setup_dialog.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -15,6 +14,7 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/uppercase_validator.h"
+#include "features/onboarding/data/doctor_setup_repository.h"
 
 #include <QBuffer>
 #include <QButtonGroup>
@@ -38,9 +38,6 @@
 #include <cmath>
 
 namespace {
-
-const QString kMe = QStringLiteral("/online/doctor/me");
-const QString kPhoto = QStringLiteral("/online/doctor/me/photo");
 
 struct ShiftDefault {
     const char* name;
@@ -480,7 +477,7 @@ QCoro::Task<void> DoctorFirstTimeSetupDialog::loadExistingProfile() {
     QPointer<DoctorFirstTimeSetupDialog> self(this);
     Json me;
     try {
-        me = co_await services_.get<ApiClient>().get(kMe);
+        me = co_await DoctorSetupRepository(services_).me();
     } catch (...) {
         co_return;  // the form keeps its defaults
     }
@@ -523,8 +520,7 @@ QCoro::Task<QString> DoctorFirstTimeSetupDialog::uploadPhoto(QByteArray bytes) {
         image.save(&buffer, "JPEG", 90);
     }
     if (jpeg.isEmpty()) jpeg = bytes;
-    MultipartFile file{jpeg, QStringLiteral("doctor_profile.jpg"), QStringLiteral("file"), QStringLiteral("image/jpeg")};
-    const Json reply = co_await services_.get<ApiClient>().postMultipart(kPhoto, MultipartFields{}, file);
+    const Json reply = co_await DoctorSetupRepository(services_).uploadPhoto(jpeg);
     co_return json::str(reply, "photo_url");
 }
 
@@ -642,7 +638,7 @@ QCoro::Task<void> DoctorFirstTimeSetupDialog::save() {
     body["bank_account_holder_name"] = holder.toStdString();
     body["bank_ifsc_code"] = ifsc.toStdString();
     body["bank_upi_id"] = upi_->text().trimmed().toStdString();
-    const auto put = co_await attempt(ApiClient::accepted(services_.get<ApiClient>().put(kMe, std::move(body))));
+    const auto put = co_await attempt(DoctorSetupRepository(services_).saveMe(std::move(body)));
     if (!self) co_return;
     saving_ = false;
     saveButton_->setBusy(false);
@@ -671,7 +667,7 @@ QCoro::Task<bool> DoctorFirstTimeSetupDialog::checkAndShow(QWidget* context, Ser
     QPointer<QWidget> screen(context);
     bool required = false;
     try {
-        const Json me = co_await services.get<ApiClient>().get(kMe);
+        const Json me = co_await DoctorSetupRepository(services).me();
         required = me.is_object() && json::isTrue(me, "first_time_setup_required");
     } catch (...) {
         co_return false;

@@ -1,9 +1,7 @@
 #include "features/onboarding/doctor_offer_response_screen.h"
 
 #include "app/root_router.h"
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/config/app_config.h"
@@ -16,6 +14,7 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/progress_ring.h"
+#include "features/onboarding/data/doctor_offer_repository.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -143,8 +142,7 @@ QCoro::Task<void> DoctorOfferResponseScreen::loadOffer() {
     showView();
     Outcome<Json> reply;
     try {
-        const QString path = QStringLiteral("/onboarding/doctor-offer/") + ApiPath::segment(token_);
-        reply = co_await attempt(services_.get<ApiClient>().get(path));
+        reply = co_await attempt(DoctorOfferRepository(services_).offer(token_));
     } catch (...) {
         reply.error = std::current_exception();
     }
@@ -402,9 +400,7 @@ QCoro::Task<void> DoctorOfferResponseScreen::submitDecision(QString action) {
     setSubmitting(true);
     Outcome<std::monostate> sent;
     try {
-        const QString path = QStringLiteral("/onboarding/doctor-offer/") + ApiPath::segment(token_) + QStringLiteral("/respond");
-        sent = co_await attempt(ApiClient::accepted(services_.get<ApiClient>().post(
-            path, Json{{"action", action.toStdString()}, {"note", note.toStdString()}}, /*auth=*/false)));
+        sent = co_await attempt(DoctorOfferRepository(services_).respond(token_, action, note));
     } catch (...) {
         sent.error = std::current_exception();
     }

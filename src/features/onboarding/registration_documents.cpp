@@ -14,6 +14,7 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "features/auth/presentation/sign_in_widgets.h"
+#include "features/onboarding/data/registration_repository.h"
 #include "features/onboarding/registration_widgets.h"
 
 #include <QFile>
@@ -322,7 +323,7 @@ QCoro::Task<void> RegistrationWizard::submit() {
     loading_ = true;
     refresh();
     const Outcome<Json> reply = co_await attempt(
-        services_.get<ApiClient>().postMultipartMulti(QStringLiteral("/onboarding/clinic-registration"), fields, parts, false));
+        RegistrationRepository(services_).submitApplication(fields, parts));
     if (!self) co_return;
     loading_ = false;
     if (reply.error) {

@@ -4,6 +4,7 @@
 
 #include "features/onboarding/registration_wizard.h"
 #include "core/widgets/accessible_names.h"
+#include "features/auth/data/verification_code_repository.h"
 
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
@@ -48,8 +49,6 @@ bool isSixDigits(const QString& code) {
     static const QRegularExpression kSix(QStringLiteral("^\\d{6}$"));
     return code.size() == 6 && kSix.match(code).hasMatch();
 }
-
-QCoro::Task<Json> postCode(ApiClient& api, QString path, Json body) { co_return co_await api.post(path, std::move(body), false); }
 
 }  // namespace
 
@@ -440,7 +439,7 @@ QCoro::Task<void> RegistrationWizard::sendOtp() {
 
     loading_ = true;
     refresh();
-    ApiClient& api = services_.get<ApiClient>();
+    VerificationCodeRepository codes(services_);
     Json emailBody = Json::object();
     emailBody["email"] = json::toStd(a.email);
     emailBody["channel"] = "email";
@@ -451,8 +450,8 @@ QCoro::Task<void> RegistrationWizard::sendOtp() {
     phoneBody["purpose"] = "registration";
     // The mobile code is asked for only once the e-mail code went out.
     Outcome<Json> phoneReply;
-    const Outcome<Json> emailReply = co_await attempt(postCode(api, QStringLiteral("/auth/otp/send"), emailBody));
-    if (!emailReply.error) phoneReply = co_await attempt(postCode(api, QStringLiteral("/auth/otp/send"), phoneBody));
+    const Outcome<Json> emailReply = co_await attempt(codes.sendCode(emailBody));
+    if (!emailReply.error) phoneReply = co_await attempt(codes.sendCode(phoneBody));
     if (!self) co_return;
     const std::exception_ptr failure = emailReply.error ? emailReply.error : phoneReply.error;
     if (!failure) {
@@ -491,7 +490,7 @@ QCoro::Task<void> RegistrationWizard::sendPhoneOtpViaSms() {
     body["phone_number"] = json::toStd(phone);
     body["channel"] = "sms";
     body["purpose"] = "registration";
-    const Outcome<Json> reply = co_await attempt(postCode(services_.get<ApiClient>(), QStringLiteral("/auth/otp/send"), body));
+    const Outcome<Json> reply = co_await attempt(VerificationCodeRepository(services_).sendCode(body));
     if (!self) co_return;
     if (!reply.error) {
         countdown_->start();
@@ -519,7 +518,7 @@ QCoro::Task<bool> RegistrationWizard::verifyOtp() {
     }
     verifying_ = true;
     refresh();
-    ApiClient& api = services_.get<ApiClient>();
+    VerificationCodeRepository codes(services_);
     std::exception_ptr failure;
     if (!verifiedEmail_) {
         const QString email = typedEmail();
@@ -527,7 +526,7 @@ QCoro::Task<bool> RegistrationWizard::verifyOtp() {
         body["email"] = json::toStd(email);
         body["code"] = json::toStd(emailCode);
         body["purpose"] = "registration";
-        const Outcome<Json> r = co_await attempt(postCode(api, QStringLiteral("/auth/otp/verify"), body));
+        const Outcome<Json> r = co_await attempt(codes.verifyCode(body));
         if (!self) co_return false;
         failure = r.error;
         // Accepted for the address sent; it counts only if the field still holds that address.
@@ -539,7 +538,7 @@ QCoro::Task<bool> RegistrationWizard::verifyOtp() {
         body["phone_number"] = json::toStd(phone);
         body["code"] = json::toStd(phoneCode);
         body["purpose"] = "registration";
-        const Outcome<Json> r = co_await attempt(postCode(api, QStringLiteral("/auth/otp/verify"), body));
+        const Outcome<Json> r = co_await attempt(codes.verifyCode(body));
         if (!self) co_return false;
         failure = r.error;
         if (!failure && typedPhone() == phone) verifiedPhone_ = phone;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/api/api_client.h"
+#include "core/api/multipart.h"
+#include "core/json/json_util.h"
 
 #include <QByteArray>
 #include <QColor>

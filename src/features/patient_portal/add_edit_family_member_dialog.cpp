@@ -1,10 +1,7 @@
 #include "features/patient_portal/add_edit_family_member_dialog.h"
 #include "core/widgets/accessible_names.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
-#include "core/app/service_registry.h"
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/form_keys.h"
@@ -114,13 +111,9 @@ Json AddEditFamilyMemberDialog::bodyFor(const Fields& f) {
     return body;
 }
 
-AddEditFamilyMemberDialog::AddEditFamilyMemberDialog(ServiceRegistry& services, std::optional<FamilyMemberModel> member,
+AddEditFamilyMemberDialog::AddEditFamilyMemberDialog(FamilyMemberRepository repository, std::optional<FamilyMemberModel> member,
                                                      QString clinicId, QString patientId, QWidget* parent)
-    : AddEditFamilyMemberDialog(services.get<ApiClient>(), std::move(member), std::move(clinicId), std::move(patientId), parent) {}
-
-AddEditFamilyMemberDialog::AddEditFamilyMemberDialog(ApiClient& api, std::optional<FamilyMemberModel> member,
-                                                     QString clinicId, QString patientId, QWidget* parent)
-    : QDialog(parent), api_(api), member_(std::move(member)), clinicId_(std::move(clinicId)), patientId_(std::move(patientId)) {
+    : QDialog(parent), repository_(repository), member_(std::move(member)), clinicId_(std::move(clinicId)), patientId_(std::move(patientId)) {
     setObjectName(QStringLiteral("addEditFamilyMemberDialog"));
     const AppColors& c = AppTheme::current().colors;
     const QString title = member_ ? QStringLiteral("Edit Family Member") : QStringLiteral("Add Family Member");
@@ -288,10 +281,8 @@ QCoro::Task<void> AddEditFamilyMemberDialog::save() {
 QCoro::Task<Json> AddEditFamilyMemberDialog::send(Json body) {
     // The clinic side only ever adds, under its own patient.
     if (!clinicId_.isEmpty() && !patientId_.isEmpty()) {
-        co_return co_await api_.post(ApiPath::clinic(clinicId_, QStringLiteral("/patients/") + ApiPath::segment(patientId_) +
-                                                                    QStringLiteral("/family-members")),
-                                     std::move(body));
+        co_return co_await repository_.addToClinicPatient(clinicId_, patientId_, std::move(body));
     }
-    if (!member_) co_return co_await api_.post(QStringLiteral("/patient-portal/family-members"), std::move(body));
-    co_return co_await api_.put(QStringLiteral("/patient-portal/family-members/") + ApiPath::segment(member_->id), std::move(body));
+    if (!member_) co_return co_await repository_.add(std::move(body));
+    co_return co_await repository_.update(member_->id, std::move(body));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "features/patient_portal/data/family_member_repository.h"
 #include "features/patient_portal/family_member_model.h"
 
 #include <QCoroTask>
@@ -9,8 +10,6 @@
 
 #include <optional>
 
-class ApiClient;
-class ServiceRegistry;
 class ProgressButton;
 class QComboBox;
 class QLabel;
@@ -22,7 +21,7 @@ class QLineEdit;
 class AddEditFamilyMemberDialog : public QDialog {
     Q_OBJECT
 public:
-    AddEditFamilyMemberDialog(ApiClient& api, std::optional<FamilyMemberModel> member = std::nullopt,
+    AddEditFamilyMemberDialog(FamilyMemberRepository repository, std::optional<FamilyMemberModel> member = std::nullopt,
                               QString clinicId = {}, QString patientId = {}, QWidget* parent = nullptr);
     // The same, with the client taken from the registry (for screens, which hold no client).
     AddEditFamilyMemberDialog(ServiceRegistry& services, std::optional<FamilyMemberModel> member = std::nullopt,
@@ -53,7 +52,7 @@ private:
     QCoro::Task<void> save();
     QCoro::Task<Json> send(Json body);
 
-    ApiClient& api_;
+    FamilyMemberRepository repository_;
     std::optional<FamilyMemberModel> member_;
     QString clinicId_;
     QString patientId_;

@@ -39,7 +39,7 @@ class PatientRegistrationTest : public QObject {
         find<QCalendarWidget>(picker, QStringLiteral("dobCalendar"))->setSelectedDate(date);
         click(picker, QStringLiteral("dobOkButton"));
         QVERIFY(waitUntil([picker] { return !picker->isVisible(); }));
-        QTest::qWait(1);
+        (void)waitForPosted();
     }
 
     // A complete, valid profile typed into the real fields.

@@ -39,7 +39,7 @@ struct Harness {
     ~Harness() {
         window.reset();
         // Let deleteLater and pending coroutine wake-ups run before the registry goes.
-        QTest::qWait(1);
+        (void)waitForPosted();
     }
 
     Navigator& nav() { return window->navigator(); }
@@ -79,7 +79,7 @@ struct RouterHarness {
     }
     ~RouterHarness() {
         window.reset();
-        QTest::qWait(1);
+        (void)waitForPosted();
     }
 
     QString screenClass() const {

@@ -55,7 +55,7 @@ struct OfferPage {
     }
     ~OfferPage() {
         window.reset();
-        QTest::qWait(1);
+        (void)waitForPosted();
     }
     DoctorOfferResponseScreen* page() const { return qobject_cast<DoctorOfferResponseScreen*>(router->currentScreen()); }
     bool settled() const {

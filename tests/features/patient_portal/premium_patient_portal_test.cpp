@@ -55,7 +55,7 @@ struct PortalHarness {
     }
     ~PortalHarness() {
         delete portal;
-        QTest::qWait(1);
+        (void)waitForPosted();
     }
     template <typename T>
     T* find(const QString& name) const {
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(json::str(recent.back(), "id"), QStringLiteral("oa4"));
         QCOMPARE(portal->loaders().home->featuredDoctors().size(), std::size_t(3));
         delete portal;
-        QTest::qWait(1);
+        (void)waitForPosted();
     }
 
     void helpAndDownloadPagesAreTheSharedScreens() {

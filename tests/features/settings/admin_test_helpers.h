@@ -29,7 +29,8 @@ struct AdminApp {
         screen = new Screen(env.services(), QStringLiteral("c1"));
         fireAndForget([](QCoro::Task<QVariant> t) -> QCoro::Task<void> { co_await std::move(t); }(
             window->navigator().push(screen, QStringLiteral("page"))));
-        QTest::qWait(10);
+        (void)QTest::qWaitForWindowExposed(window.get());
+        (void)waitUntil([this] { return screen->isVisible(); });
     }
     template <typename T>
     T* find(const QString& name) const {

@@ -43,7 +43,7 @@ private Q_SLOTS:
         QCOMPARE(loaders.profile->fields().preferredLanguage, QStringLiteral("Marathi"));
         QCOMPARE(loaders.profile->fields().bloodGroup, QStringLiteral("B+"));
         delete portal;
-        QTest::qWait(1);
+        (void)waitForPosted();
     }
 };
 

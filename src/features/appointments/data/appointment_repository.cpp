@@ -4,9 +4,12 @@
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
 #include "core/api/reply_checks.h"
+#include "core/app/service_registry.h"
 #include "core/json/fast_json.h"
 
 #include <QUrl>
+
+AppointmentRepository::AppointmentRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class ApiClient;
+class ServiceRegistry;
 
 // What the appointments list asks for; empty texts and "all" are left out of the query.
 struct AppointmentQuery {
@@ -25,6 +26,7 @@ struct AppointmentQuery {
 class AppointmentRepository {
 public:
     explicit AppointmentRepository(ApiClient& api) : api_(api) {}
+    explicit AppointmentRepository(ServiceRegistry& services);
 
     // GET ".../appointments/list?scope=…[&q=…][&from_date=…][&to_date=…][&status=…]&sort=…".
     QCoro::Task<std::vector<Json>> list(QString clinicId, AppointmentQuery query);

@@ -1,8 +1,6 @@
 #include "features/appointments/presentation/appointments_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/navigation/navigator.h"
@@ -23,6 +21,7 @@
 #include "features/appointments/presentation/reschedule_dialog.h"
 #include "features/appointments/presentation/slot_board.h"
 #include "features/auth/presentation/auth_provider.h"
+#include "features/cases/data/case_repository.h"
 #include "features/cases/presentation/case_detail_screen.h"
 #include "features/patients/data/patient_repository.h"
 #include "features/patients/presentation/patient_case_history_sheet.h"
@@ -109,8 +108,8 @@ AppointmentsScreen::AppointmentsScreen(ServiceRegistry& services, QString clinic
       auth_(services.get<AuthProvider>()),
       clock_(services.get<Clock>()),
       clinicId_(std::move(clinicId)),
-      repo_(std::make_unique<AppointmentRepository>(services.get<ApiClient>())),
-      patients_(std::make_unique<PatientRepository>(services.get<ApiClient>())) {
+      repo_(std::make_unique<AppointmentRepository>(services)),
+      patients_(std::make_unique<PatientRepository>(services)) {
     setObjectName(QStringLiteral("appointmentsScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
     const AppColors& c = AppTheme::current().colors;
@@ -539,7 +538,7 @@ QCoro::Task<void> AppointmentsScreen::doctorAction(QString kind, Json row) {
     if (caseId.isEmpty()) caseId = json::str(row, "case_id");
     if ((kind == QLatin1String("start") || kind == QLatin1String("resume") || kind == QLatin1String("reopen")) && !caseId.isEmpty()) {
         const auto caseReply = co_await attempt(
-            services_.get<ApiClient>().get(ApiPath::clinic(clinicId_, QStringLiteral("/cases/") + ApiPath::segment(caseId))));
+            CaseRepository(services_).getCase(clinicId_, caseId));
         if (!self) co_return;
         if (!caseReply.ok()) {
             show(QStringLiteral("Action failed: ") + errorText(caseReply.error), true);
@@ -591,7 +590,7 @@ QCoro::Task<void> AppointmentsScreen::openCase(Json row) {
     QPointer<AppointmentsScreen> self(this);
     const QString caseId = json::str(row, "case_id");
     const auto reply = co_await attempt(
-        services_.get<ApiClient>().get(ApiPath::clinic(clinicId_, QStringLiteral("/cases/") + ApiPath::segment(caseId))));
+        CaseRepository(services_).getCase(clinicId_, caseId));
     if (!self) co_return;
     if (!reply.ok()) {
         show(QStringLiteral("Could not open case: ") + errorText(reply.error), true);

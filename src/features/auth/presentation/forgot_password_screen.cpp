@@ -1,6 +1,5 @@
 #include "features/auth/presentation/forgot_password_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -41,7 +40,7 @@ QString failureText(std::exception_ptr failure) {
 }  // namespace
 
 ForgotPasswordScreen::ForgotPasswordScreen(ServiceRegistry& services, QWidget* parent)
-    : QWidget(parent), api_(services.get<ApiClient>()) {
+    : QWidget(parent), codes_(services) {
     setObjectName(QStringLiteral("ForgotPasswordScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
     const AppColors& colors = AppTheme::current().colors;
@@ -185,13 +184,10 @@ QCoro::Task<void> ForgotPasswordScreen::sendOtp() {
     message_.reset();
     refresh();
 
-    Json body = Json::object();
-    body[isMobileNumber(id) ? "phone_number" : "email"] = json::toStd(id);
-    body["purpose"] = "password_reset";
     Json reply;
     std::exception_ptr failure;
     try {
-        reply = co_await api_.post(QStringLiteral("/auth/otp/send"), body, false);
+        reply = co_await codes_.sendPasswordResetCode(id, isMobileNumber(id));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -254,13 +250,9 @@ QCoro::Task<void> ForgotPasswordScreen::resetPassword() {
     error_.reset();
     refresh();
 
-    Json body = Json::object();
-    body["email"] = json::toStd(loginId());
-    body["code"] = json::toStd(code);
-    body["new_password"] = json::toStd(password);
     std::exception_ptr failure;
     try {
-        co_await api_.post(QStringLiteral("/auth/otp/reset-password"), body, false);
+        co_await codes_.resetPassword(loginId(), code, password);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "features/auth/data/verification_code_repository.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
 #include <optional>
 
-class ApiClient;
 class OtpCodeField;
 class ProgressButton;
 class QLabel;
@@ -32,7 +33,7 @@ private:
     void refresh();
     QString loginId() const;
 
-    ApiClient& api_;
+    VerificationCodeRepository codes_;
     int step_ = 1;
     bool loading_ = false;
     std::optional<QString> error_;

@@ -1,7 +1,6 @@
 #include "features/auth/presentation/login_screen.h"
 
 #include "app/start_address.h"
-#include "core/api/api_client.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/config/app_config.h"
@@ -140,7 +139,7 @@ LoginScreen::LoginScreen(ServiceRegistry& services, Options options, QWidget* pa
       services_(services),
       options_(options),
       auth_(services.get<AuthProvider>()),
-      api_(services.get<ApiClient>()),
+      codes_(services),
       urls_(services.get<UrlLauncher>()),
       clock_(services.get<Clock>()) {
     setObjectName(QStringLiteral("LoginScreen"));
@@ -149,8 +148,8 @@ LoginScreen::LoginScreen(ServiceRegistry& services, Options options, QWidget* pa
 
     const TimerIntervals& intervals = services.get<TimerIntervals>();
     countdown_ = new ResendCountdown(intervals, this);
-    emailCheck_ = new AvailabilityCheck(AvailabilityCheck::Kind::email, api_, intervals, this);
-    phoneCheck_ = new AvailabilityCheck(AvailabilityCheck::Kind::phone, api_, intervals, this);
+    emailCheck_ = new AvailabilityCheck(AvailabilityCheck::Kind::email, services, this);
+    phoneCheck_ = new AvailabilityCheck(AvailabilityCheck::Kind::phone, services, this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

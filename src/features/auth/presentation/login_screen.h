@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "features/auth/data/verification_code_repository.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -12,7 +13,6 @@
 #include <optional>
 #include <string_view>
 
-class ApiClient;
 class AuthProvider;
 class AvailabilityCheck;
 class Clock;
@@ -147,7 +147,7 @@ private:
     ServiceRegistry& services_;
     Options options_;
     AuthProvider& auth_;
-    ApiClient& api_;
+    VerificationCodeRepository codes_;
     UrlLauncher& urls_;
     Clock& clock_;
     ResendCountdown* countdown_ = nullptr;

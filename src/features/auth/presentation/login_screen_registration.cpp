@@ -1,7 +1,6 @@
 // The "New Registration" mode of LoginScreen: the profile form, the two verification codes and
 // the account creation. The sign-in half and the page frame are in login_screen.cpp.
 
-#include "core/api/api_client.h"
 #include "core/widgets/accessible_names.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
@@ -54,9 +53,6 @@ bool isSixDigits(const QString& text) {
 }
 
 
-QCoro::Task<Json> postRegistrationCode(ApiClient& api, Json body) {
-    co_return co_await api.post(QStringLiteral("/auth/otp/send"), std::move(body), false);
-}
 
 // The request for a registration code over `channel`; the e-mail code's request names the
 // number as well.
@@ -472,7 +468,7 @@ QCoro::Task<void> LoginScreen::sendRegistrationOtp() {
     registrationRunning_ = true;
     Json availability;
     try {
-        availability = co_await requestAvailability(api_, email, phone);
+        availability = co_await codes_.checkAvailability(email, phone);
     } catch (...) {
         // The server decides again when the account is created; a failed look-up does not block.
     }
@@ -494,8 +490,8 @@ QCoro::Task<void> LoginScreen::sendRegistrationOtp() {
     Json phoneReply;
     std::exception_ptr failure;
     try {
-        co_await postRegistrationCode(api_, codeRequest("email", phone, email));
-        phoneReply = co_await postRegistrationCode(api_, phoneBody);
+        co_await codes_.sendCode(codeRequest("email", phone, email));
+        phoneReply = co_await codes_.sendCode(phoneBody);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -536,7 +532,7 @@ QCoro::Task<void> LoginScreen::sendPhoneOtpViaSms() {
     Json reply;
     std::exception_ptr failure;
     try {
-        reply = co_await postRegistrationCode(api_, codeRequest("sms", phone));
+        reply = co_await codes_.sendCode(codeRequest("sms", phone));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -629,7 +625,7 @@ QCoro::Task<bool> LoginScreen::verifyRegistrationCode(CodeCheck check) {
     body["purpose"] = "registration";
     std::exception_ptr failure;
     try {
-        co_await api_.post(QStringLiteral("/auth/otp/verify"), body, false);
+        co_await codes_.verifyCode(body);
     } catch (...) {
         failure = std::current_exception();
     }

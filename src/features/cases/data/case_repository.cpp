@@ -3,6 +3,9 @@
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
+#include "core/app/service_registry.h"
+
+CaseRepository::CaseRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 namespace {
 
@@ -43,4 +46,41 @@ QCoro::Task<Json> CaseRepository::setStatus(QString clinicId, QString caseId) {
     Json reply = co_await api_.put(ApiPath::clinic(clinicId, QStringLiteral("/cases/") + ApiPath::segment(caseId)),
                                    std::move(body));
     co_return requireObject(std::move(reply));
+}
+
+namespace {
+QString casePath(const QString& clinicId, const QString& caseId, const QString& rest = {}) {
+    return ApiPath::clinic(clinicId, QStringLiteral("/cases/") + ApiPath::segment(caseId) + rest);
+}
+}  // namespace
+
+QCoro::Task<Json> CaseRepository::getCase(QString clinicId, QString caseId) { co_return co_await api_.get(casePath(clinicId, caseId)); }
+
+QCoro::Task<Json> CaseRepository::reopen(QString clinicId, QString caseId) {
+    co_return co_await api_.patch(casePath(clinicId, caseId, QStringLiteral("/reopen")), Json::object());
+}
+
+QCoro::Task<Json> CaseRepository::complaints(QString clinicId) {
+    co_return co_await api_.get(ApiPath::clinic(clinicId, QStringLiteral("/complaints")));
+}
+
+QString CaseRepository::caseTakingOptionsPath(const QString& clinicId, const QString& complaint) {
+    return ApiPath::withQuery(ApiPath::clinic(clinicId, QStringLiteral("/case-taking/options")),
+                              ApiPath::queryPlus({{QStringLiteral("complaint"), complaint}}));
+}
+
+QCoro::Task<Json> CaseRepository::caseTakingOptions(QString clinicId, QString complaint) {
+    co_return co_await api_.get(caseTakingOptionsPath(clinicId, complaint));
+}
+
+QCoro::Task<Json> CaseRepository::saveSymptom(QString clinicId, QString caseId, std::optional<QString> symptomId, Json body) {
+    if (symptomId) {
+        co_return co_await api_.put(casePath(clinicId, caseId, QStringLiteral("/symptoms/") + ApiPath::segment(*symptomId)),
+                                    std::move(body));
+    }
+    co_return co_await api_.post(casePath(clinicId, caseId, QStringLiteral("/symptoms")), std::move(body));
+}
+
+QCoro::Task<void> CaseRepository::deleteSymptom(QString clinicId, QString caseId, QString symptomId) {
+    co_await api_.del(casePath(clinicId, caseId, QStringLiteral("/symptoms/") + ApiPath::segment(symptomId)));
 }

@@ -2,11 +2,10 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
-#include "core/platform/platform_services.h"
 #include "core/navigation/navigator.h"
+#include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
@@ -15,6 +14,7 @@
 #include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
+#include "features/cases/data/case_repository.h"
 #include "features/cases/presentation/case_provider.h"
 #include "features/cases/presentation/narrative_notes_form.h"
 #include "features/online_doctors/homeo_prescription_dialog.h"
@@ -57,7 +57,6 @@ QPushButton* purpleButton(const QString& text, const char* name, QWidget* parent
     b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }").arg(AppTheme::cssColor(kPurple)));
     return b;
 }
-
 
 QLabel* badge(const QString& text, const QColor& bg, const QColor& fg, QWidget* parent, const QString& name = {}) {
     QLabel* label = RecordWidgets::text(text, QStringLiteral("labelMedium"), parent, name);
@@ -409,7 +408,7 @@ QCoro::Task<void> CaseDetailScreen::loadPrescriptions() {
     QPointer<CaseDetailScreen> self(this);
     const quint64 ticket = prescriptionsState_.begin();
     showPrescriptions();
-    PrescriptionRepository repository(services_.get<ApiClient>());
+    PrescriptionRepository repository(services_);
     auto outcome = co_await attempt(repository.listCasePrescriptions(clinicId_, caseId_));
     if (!self || !prescriptionsState_.isLatest(ticket)) co_return;
     if (outcome.error) {
@@ -431,7 +430,7 @@ QCoro::Task<void> CaseDetailScreen::finalize() {
         finalizing_ = false;
         finalizeButton_->setEnabled(true);
     };
-    PrescriptionRepository repository(services_.get<ApiClient>());
+    PrescriptionRepository repository(services_);
     auto cart = co_await attempt(repository.getCart(clinicId_, caseId_));
     if (!self) co_return;
     if (cart.error) {
@@ -467,8 +466,7 @@ QCoro::Task<void> CaseDetailScreen::reopen() {
                                                          "prescription will remain in history. A new prescription can be added."),
                                           {AlertButton{QStringLiteral("Cancel"), false}, AlertButton{QStringLiteral("Reopen"), true}});
     if (!self || answer != 1) co_return;
-    auto outcome = co_await attempt(services_.get<ApiClient>().patch(
-        ApiPath::clinic(clinicId_, QStringLiteral("/cases/") + ApiPath::segment(caseId_) + QStringLiteral("/reopen")), Json::object()));
+    auto outcome = co_await attempt(CaseRepository(services_).reopen(clinicId_, caseId_));
     if (!self) co_return;
     if (outcome.error) {
         MessageBar::showError(this, QStringLiteral("Error: ") + errorText(outcome.error));
@@ -504,7 +502,7 @@ QCoro::Task<void> CaseDetailScreen::openPrescription(std::optional<Json> remedy)
 
 QCoro::Task<void> CaseDetailScreen::showBillingSheet(Json prescription) {
     QPointer<CaseDetailScreen> self(this);
-    PrescriptionRepository repository(services_.get<ApiClient>());
+    PrescriptionRepository repository(services_);
     auto outcome = co_await attempt(repository.getBillingSheet(clinicId_, caseId_, json::str(prescription, "id")));
     if (!self) co_return;
     auto* dialog = new RichBillingDialog(outcome.ok() ? std::optional<Json>(*outcome.value) : std::nullopt, this,

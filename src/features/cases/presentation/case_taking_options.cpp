@@ -1,6 +1,6 @@
 #include "features/cases/presentation/case_taking_options.h"
 
-#include "core/api/api_path.h"
+#include "features/cases/data/case_repository.h"
 
 namespace CaseTakingOptions {
 
@@ -173,8 +173,7 @@ MergedLists merge(MergedLists current, const ServerOptions& server) {
 }
 
 QString optionsPath(const QString& clinicId, const QString& complaint) {
-    return ApiPath::withQuery(ApiPath::clinic(clinicId, QStringLiteral("/case-taking/options")),
-                              ApiPath::queryPlus({{QStringLiteral("complaint"), complaint}}));
+    return CaseRepository::caseTakingOptionsPath(clinicId, complaint);
 }
 
 }  // namespace CaseTakingOptions

@@ -1,14 +1,13 @@
 #include "features/cases/presentation/narrative_notes_form.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
+#include "features/cases/data/case_repository.h"
 #include "features/cases/presentation/case_taking_options.h"
 #include "features/cases/presentation/narrative_option_lists.h"
 #include "features/cases/presentation/searchable_dropdown_field.h"
@@ -71,11 +70,6 @@ const NarrativeNotesForm::Field kDetailFields[] = {
 };
 
 bool hasText(const std::optional<QString>& v) { return v && !v->isEmpty(); }
-
-
-QString casePath(const QString& clinicId, const QString& caseId, const QString& rest = {}) {
-    return ApiPath::clinic(clinicId, QStringLiteral("/cases/") + ApiPath::segment(caseId) + rest);
-}
 
 }  // namespace
 
@@ -307,13 +301,13 @@ QCoro::Task<void> NarrativeNotesForm::load() {
     QWidget* focusedBefore = QApplication::focusWidget();
     const bool focusWasInside = focusedBefore && isAncestorOf(focusedBefore);
     setLoading(true);
-    ApiClient& api = services_.get<ApiClient>();
-    auto caseOutcome = co_await attempt(api.get(casePath(clinicId_, caseId_)));
+    CaseRepository cases(services_);
+    auto caseOutcome = co_await attempt(cases.getCase(clinicId_, caseId_));
     if (!self || seq != loadSeq_) co_return;
     if (caseOutcome.ok()) {
         const Json& list = json::at(*caseOutcome.value, "symptoms");
         symptoms_ = list.is_array() ? json::listOfMaps(list) : std::vector<Json>{};
-        auto complaints = co_await attempt(api.get(ApiPath::clinic(clinicId_, QStringLiteral("/complaints"))));
+        auto complaints = co_await attempt(cases.complaints(clinicId_));
         if (!self || seq != loadSeq_) co_return;
         if (complaints.ok() && complaints.value->is_array() && !complaints.value->empty()) {
             QStringList labels;
@@ -364,7 +358,7 @@ void NarrativeNotesForm::complaintChanged(const QString& value) {
 QCoro::Task<void> NarrativeNotesForm::mergeServerOptions(QString complaint) {
     QPointer<NarrativeNotesForm> self(this);
     const quint64 seq = ++optionsSeq_;
-    auto outcome = co_await attempt(services_.get<ApiClient>().get(CaseTakingOptions::optionsPath(clinicId_, complaint)));
+    auto outcome = co_await attempt(CaseRepository(services_).caseTakingOptions(clinicId_, complaint));
     // Options for a complaint that is no longer chosen are dropped.
     if (!self || seq != optionsSeq_ || values_[Complaint] != complaint || !outcome.ok()) co_return;
     const auto server = CaseTakingOptions::readServerOptions(*outcome.value);
@@ -416,15 +410,8 @@ QCoro::Task<void> NarrativeNotesForm::save() {
         MessageBar::show(this, doneText, done);
         co_return;
     }
-    ApiClient& api = services_.get<ApiClient>();
     auto outcome = co_await attempt(
-        [](ApiClient& api, QString path, bool update, Json body) -> QCoro::Task<Json> {
-            if (update) co_return co_await api.put(path, std::move(body));
-            co_return co_await api.post(path, std::move(body));
-        }(api,
-          update ? casePath(clinicId_, caseId_, QStringLiteral("/symptoms/") + ApiPath::segment(*editingId))
-                 : casePath(clinicId_, caseId_, QStringLiteral("/symptoms")),
-          update, b));
+        CaseRepository(services_).saveSymptom(clinicId_, caseId_, update ? editingId : std::optional<QString>(), b));
     if (!self) co_return;
     if (outcome.error) {
         saving_ = false;
@@ -460,7 +447,7 @@ QCoro::Task<void> NarrativeNotesForm::remove(QString id) {
         co_return;
     }
     QPointer<NarrativeNotesForm> self(this);
-    auto outcome = co_await attempt(services_.get<ApiClient>().del(casePath(clinicId_, caseId_, QStringLiteral("/symptoms/") + ApiPath::segment(id))));
+    auto outcome = co_await attempt(CaseRepository(services_).deleteSymptom(clinicId_, caseId_, id));
     if (!self || outcome.error) co_return;
     co_await load();
 }

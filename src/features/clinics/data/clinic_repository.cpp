@@ -2,6 +2,9 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_errors.h"
+#include "core/app/service_registry.h"
+
+ClinicRepository::ClinicRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 QCoro::Task<std::vector<Json>> ClinicRepository::listMine() {
     const Json reply = co_await api_.get(QStringLiteral("/clinics/mine"));

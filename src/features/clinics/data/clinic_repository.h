@@ -7,11 +7,13 @@
 #include <vector>
 
 class ApiClient;
+class ServiceRegistry;
 
 // The signed-in user's clinics on the server.
 class ClinicRepository {
 public:
     explicit ClinicRepository(ApiClient& api) : api_(api) {}
+    explicit ClinicRepository(ServiceRegistry& services);
 
     // GET "/clinics/mine": the user's clinics in the server's order. A reply that is not a list of
     // objects is a failure.

@@ -1,8 +1,6 @@
 #include "features/dispensary/presentation/direct_sale_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/navigation/navigator.h"
@@ -16,6 +14,7 @@
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
+#include "features/dispensary/data/dispensary_repository.h"
 #include "features/dispensary/presentation/card_list.h"
 #include "features/dispensary/presentation/dispensary_widgets.h"
 
@@ -453,12 +452,7 @@ QCoro::Task<void> DirectSaleScreen::saveSale(bool close) {
         idempotencyKey_ = QStringLiteral("counter-%1-%2").arg(micros).arg(nameHash(customer_->text()));
     }
     const Json body = saleBody();
-    ApiClient& api = services_.get<ApiClient>();
-    auto send = [&]() -> QCoro::Task<Json> {
-        if (saleId_.isEmpty()) return api.post(ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales")), body);
-        return api.patch(ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales/") + ApiPath::segment(saleId_)), body);
-    };
-    auto outcome = co_await attempt([](auto send) -> QCoro::Task<Json> { co_return co_await send(); }(send));
+    auto outcome = co_await attempt(DispensaryRepository(services_).saveDirectSale(clinicId_, saleId_, body));
     if (!self) co_return;
     saving_ = false;
     recompute();
@@ -493,9 +487,7 @@ QCoro::Task<void> DirectSaleScreen::printBill(std::optional<QString> saleId, std
     QString number = saleNumber.value_or(saleNumber_);
     if (number.isEmpty()) number = QStringLiteral("sale");
     try {
-        co_await DispensaryUi::fetchPdf(services_, this,
-                                        ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales/") + ApiPath::segment(id) +
-                                                                       QStringLiteral("/pdf?coded=false")),
+        co_await DispensaryUi::fetchPdf(services_, this, DispensaryRepository::salePdfPath(clinicId_, id),
                                         QStringLiteral("Sale_") + number + QStringLiteral(".pdf"));
     } catch (...) {
         if (self) MessageBar::showError(this, QStringLiteral("Print error: ") + errorText(std::current_exception()));
@@ -506,7 +498,7 @@ QCoro::Task<void> DirectSaleScreen::loadHistory() {
     QPointer<DirectSaleScreen> self(this);
     const quint64 ticket = historyState_.begin();
     historyStack_->setCurrentIndex(0);
-    auto outcome = co_await attempt(services_.get<ApiClient>().get(ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales"))));
+    auto outcome = co_await attempt(DispensaryRepository(services_).directSales(clinicId_));
     if (!self || !historyState_.isLatest(ticket)) co_return;
     if (!outcome.ok() || !outcome.value->is_array()) {
         const QString reason = QStringLiteral("Could not load the counter sales: ") +
@@ -690,10 +682,10 @@ QCoro::Task<void> DirectSaleScreen::openAddItem() {
         updateLabels();
         FormKeys::focusNow(id == 0 ? search : name);
     });
-    ApiClient& api = services_.get<ApiClient>();
+    const DispensaryRepository repository(services_);
     const QString clinicId = clinicId_;
     const SearchView view{QPointer<QDialog>(dialog), results, noMatch, searchFailure.page, searchFailure.text};
-    auto runSearch = [=, &api] {
+    auto runSearch = [=] {
         const int mine = ++state->seq;
         const QString text = search->text();
         noMatch->hide();
@@ -704,10 +696,9 @@ QCoro::Task<void> DirectSaleScreen::openAddItem() {
             results->hide();
             return;
         }
-        const QString path = ApiPath::withQuery(ApiPath::clinic(clinicId, QStringLiteral("/inventory/search")),
-                                                ApiPath::queryPercent({{QStringLiteral("q"), text}}));
-        fireAndForget([](ApiClient& api, QString path, std::shared_ptr<State> state, int mine, SearchView view) -> QCoro::Task<void> {
-            auto outcome = co_await attempt(api.get(path));
+        fireAndForget([](DispensaryRepository repository, QString clinicId, QString text, std::shared_ptr<State> state, int mine,
+                         SearchView view) -> QCoro::Task<void> {
+            auto outcome = co_await attempt(repository.searchStock(clinicId, text));
             // Replies of an earlier text are dropped.
             if (!view.dialog || mine != state->seq) co_return;
             state->found.clear();
@@ -736,7 +727,7 @@ QCoro::Task<void> DirectSaleScreen::openAddItem() {
             }
             view.list->setVisible(view.list->count() > 0);
             view.empty->setVisible(view.list->count() == 0);
-        }(api, path, state, mine, view));
+        }(repository, clinicId, text, state, mine, view));
     };
     connect(search, &QLineEdit::textChanged, dialog, runSearch);
     // The button hides as the search starts again, so the typing goes back to the search field.

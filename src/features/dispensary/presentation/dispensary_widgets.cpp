@@ -1,12 +1,12 @@
 #include "features/dispensary/presentation/dispensary_widgets.h"
 
-#include "core/api/api_client.h"
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/pdf_download_io.h"
 #include "core/widgets/message_bar.h"
 #include "features/dispensary/data/billing_math.h"
+#include "features/dispensary/data/dispensary_repository.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -93,7 +93,7 @@ void showWarning(QWidget* anyWidget, const QString& text) {
 QCoro::Task<bool> fetchPdf(ServiceRegistry& services, QWidget* parent, QString path, QString fileName) {
     QPointer<QWidget> guard(parent);
     FileDialogs& dialogs = services.get<FileDialogs>();
-    const QByteArray bytes = co_await services.get<ApiClient>().getBytes(path);
+    const QByteArray bytes = co_await DispensaryRepository(services).document(path);
     if (!guard) co_return false;
     co_return co_await downloadPdfBytes(dialogs, guard, bytes, fileName);
 }

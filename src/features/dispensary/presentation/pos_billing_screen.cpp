@@ -1,6 +1,5 @@
 #include "features/dispensary/presentation/pos_billing_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
 #include "core/app/async.h"
@@ -13,6 +12,7 @@
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
+#include "features/dispensary/data/dispensary_repository.h"
 #include "features/dispensary/presentation/dispensary_widgets.h"
 
 #include <QCheckBox>
@@ -502,10 +502,10 @@ QCoro::Task<void> PosBillingScreen::save() {
         co_return;
     }
     QPointer<PosBillingScreen> self(this);
-    QString path;
+    const QString prescriptionId = json::str(prescription_, "id");
     try {
-        path = ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/") + ApiPath::segment(json::str(prescription_, "id")) +
-                                              QStringLiteral("/billing"));
+        // An id that cannot be a path step is refused before anything shows as saving.
+        (void)ApiPath::segment(prescriptionId);
     } catch (...) {
         MessageBar::showError(this, QStringLiteral("Not saved — try again. (%1)").arg(errorText(std::current_exception())));
         co_return;
@@ -513,7 +513,7 @@ QCoro::Task<void> PosBillingScreen::save() {
     saving_ = true;
     saveButton_->setBusy(true);
     const Json body = billingBody(true);
-    auto outcome = co_await attempt(services_.get<ApiClient>().patch(path, body));
+    auto outcome = co_await attempt(DispensaryRepository(services_).saveBilling(clinicId_, prescriptionId, body));
     if (!self) co_return;
     saving_ = false;
     saveButton_->setBusy(false);
@@ -529,16 +529,16 @@ QCoro::Task<void> PosBillingScreen::printDocument(bool bill) {
     QPointer<PosBillingScreen> self(this);
     const QString code = json::str(prescription_, "prescription_code");
     try {
-        const QString base = QStringLiteral("/prescriptions/") + ApiPath::segment(json::str(prescription_, "id"));
+        const QString prescriptionId = json::str(prescription_, "id");
         QString path;
         QString fileName;
         if (bill) {
-            co_await services_.get<ApiClient>().patch(ApiPath::clinic(clinicId_, base + QStringLiteral("/billing")), billingBody(false));
+            co_await DispensaryRepository(services_).saveBilling(clinicId_, prescriptionId, billingBody(false));
             if (!self) co_return;
-            path = ApiPath::clinic(clinicId_, base + QStringLiteral("/pdf/billing?coded=") + (coded_ ? QStringLiteral("true") : QStringLiteral("false")));
+            path = DispensaryRepository::billPdfPath(clinicId_, prescriptionId, coded_);
             fileName = QStringLiteral("Bill_") + code + QStringLiteral(".pdf");
         } else {
-            path = ApiPath::clinic(clinicId_, base + QStringLiteral("/pdf/prescription"));
+            path = DispensaryRepository::prescriptionPdfPath(clinicId_, prescriptionId);
             fileName = QStringLiteral("Rx_") + code + QStringLiteral(".pdf");
         }
         QPointer<MessageBar> generating = MessageBar::show(this, QStringLiteral("Generating PDF..."));
@@ -597,19 +597,18 @@ QCoro::Task<void> PosBillingScreen::addItemDialog() {
     // Only the reply of the latest search counts.
     auto seq = std::make_shared<int>(0);
     QPointer<QListWidget> list(matches);
-    ApiClient& api = services_.get<ApiClient>();
+    const DispensaryRepository repository(services_);
     const QString clinicId = clinicId_;
-    connect(search, &QLineEdit::textChanged, dialog, [seq, list, &api, clinicId](const QString& text) {
+    connect(search, &QLineEdit::textChanged, dialog, [seq, list, repository, clinicId](const QString& text) {
         const int mine = ++*seq;
         if (text.size() < 2) {
             list->clear();
             list->hide();
             return;
         }
-        const QString path = ApiPath::withQuery(ApiPath::clinic(clinicId, QStringLiteral("/inventory/remedies-list")),
-                                                ApiPath::queryPercent({{QStringLiteral("q"), text}}));
-        fireAndForget([](ApiClient& api, QString path, std::shared_ptr<int> seq, int mine, QPointer<QListWidget> list) -> QCoro::Task<void> {
-            auto outcome = co_await attempt(api.get(path));
+        fireAndForget([](DispensaryRepository repository, QString clinicId, QString text, std::shared_ptr<int> seq, int mine,
+                         QPointer<QListWidget> list) -> QCoro::Task<void> {
+            auto outcome = co_await attempt(repository.searchRemedies(clinicId, text));
             if (!list || mine != *seq || !outcome.ok()) co_return;
             list->clear();
             for (const Json& m : json::listOfMaps(*outcome.value)) {
@@ -617,7 +616,7 @@ QCoro::Task<void> PosBillingScreen::addItemDialog() {
                 item->setData(Qt::UserRole, json::str(m, "name"));
             }
             list->setVisible(list->count() > 0);
-        }(api, path, seq, mine, list));
+        }(repository, clinicId, text, seq, mine, list));
     });
     connect(matches, &QListWidget::itemActivated, dialog, [search, description, matches, seq, qty](QListWidgetItem* item) {
         if (!item) return;

@@ -1,6 +1,5 @@
 #include "features/doctor_booking/presentation/doctor_detail_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/reply_checks.h"
 #include "core/app/async.h"
@@ -20,6 +19,7 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/secure_checkout_dialog.h"
 #include "core/widgets/visibility.h"
+#include "features/doctor_booking/data/doctor_booking_repository.h"
 #include "features/doctor_booking/data/doctor_booking_rules.h"
 #include "features/doctor_booking/data/doctor_directory_rules.h"
 #include "features/patient_portal/data/coin_wallet.h"
@@ -506,10 +506,7 @@ QCoro::Task<void> DoctorDetailScreen::loadSlots() {
     loadingSlots_ = true;
     selectedSlot_.reset();
     redraw();
-    // The path is built inside the attempt: a doctor without an id fails the day, not the load.
-    Outcome<Json> reply = co_await attempt([](ApiClient& api, Json doctor, QDate date) -> QCoro::Task<Json> {
-        co_return ReplyChecks::requireObject(co_await api.get(DoctorBookingRules::slotsPath(doctor, date)), "the slot reply");
-    }(services_.get<ApiClient>(), doctor_, day));
+    Outcome<Json> reply = co_await attempt(DoctorBookingRepository(services_).slots(doctor_, day));
     // A reply for a day the patient has left, or overtaken by a later load, is dropped.
     if (!self || seq != slotSeq_ || day != selectedDate_) co_return;
     slots_.clear();
@@ -530,7 +527,7 @@ QCoro::Task<void> DoctorDetailScreen::loadSlots() {
 
 QCoro::Task<void> DoctorDetailScreen::loadWallet() {
     QPointer<DoctorDetailScreen> self(this);
-    Outcome<Json> reply = co_await attempt(services_.get<ApiClient>().get(QStringLiteral("/rewards/wallet")));
+    Outcome<Json> reply = co_await attempt(DoctorBookingRepository(services_).wallet());
     if (!self || !reply.ok()) co_return;
     if (const std::optional<qint64> balance = CoinWallet::balance(*reply.value)) {
         coins_ = *balance;
@@ -612,8 +609,8 @@ QCoro::Task<void> DoctorDetailScreen::runBook() {
     request.useCoins = useCoins_;
     request.coins = coins_;
     request.couponCode = couponCode_;
-    ApiClient& api = services_.get<ApiClient>();
-    const Json reply = co_await api.post(QStringLiteral("/online/appointments"), DoctorBookingRules::bookingBody(request));
+    DoctorBookingRepository repository(services_);
+    const Json reply = co_await repository.book(request);
     if (!self) co_return;
     if (!reply.is_object()) throw AcceptedReplyError(QStringLiteral("The booking reply is not an object."));
     switch (DoctorBookingRules::replyKind(reply)) {
@@ -623,7 +620,7 @@ QCoro::Task<void> DoctorDetailScreen::runBook() {
     case DoctorBookingRules::ReplyKind::noSessionForMoney:
         throw PlainError(QString::fromLatin1(DoctorBookingRules::kNoSessionText));
     case DoctorBookingRules::ReplyKind::pay: {
-        const PaymentSession session = PaymentSession::fromMap(json::at(reply, "payment_session"), api.baseUrl());
+        const PaymentSession session = PaymentSession::fromMap(json::at(reply, "payment_session"), repository.baseUrl());
         const PaymentOutcome paid = co_await showInAppRazorpayCheckout(this, services_, QStringLiteral("Back"), session);
         if (!self) co_return;
         if (paid.cancelled) {

@@ -1,6 +1,5 @@
 #include "features/doctor_booking/presentation/doctor_directory_page.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/api/reply_checks.h"
 #include "core/app/async.h"
@@ -15,6 +14,7 @@
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
+#include "features/doctor_booking/data/doctor_booking_repository.h"
 #include "features/doctor_booking/data/doctor_booking_rules.h"
 #include "features/doctor_booking/data/doctor_directory_rules.h"
 #include "features/doctor_booking/presentation/doctor_detail_screen.h"
@@ -514,8 +514,7 @@ QCoro::Task<void> DoctorDirectoryPage::load() {
     const quint64 seq = ++loadSeq_;
     loading_ = true;
     refilter();
-    ApiClient& api = services_.get<ApiClient>();
-    Outcome<QByteArray> bytes = co_await attempt(api.getJsonBytes(QStringLiteral("/online/doctors")));
+    Outcome<QByteArray> bytes = co_await attempt(DoctorBookingRepository(services_).doctorsBytes());
     if (!self || seq != loadSeq_) co_return;
     try {
         if (bytes.error) std::rethrow_exception(bytes.error);

@@ -1,8 +1,6 @@
 #include "features/followups/presentation/follow_ups_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
@@ -122,7 +120,7 @@ QRect FollowUpsScreen::sendButtonRect(const QRect& row) {
 
 FollowUpsScreen::FollowUpsScreen(ServiceRegistry& services, QString clinicId, QWidget* parent)
     : QWidget(parent),
-      api_(services.get<ApiClient>()),
+      repository_(services),
       urls_(services.get<UrlLauncher>()),
       clipboard_(services.get<Clipboard>()),
       clinicId_(std::move(clinicId)) {
@@ -167,7 +165,7 @@ QCoro::Task<void> FollowUpsScreen::load() {
     QPointer<FollowUpsScreen> self(this);
     const quint64 ticket = listState_.begin();
     body_->setCurrentIndex(0);
-    const Outcome<Json> outcome = co_await attempt(api_.get(ApiPath::clinic(clinicId_, QStringLiteral("/followups/all"))));
+    const Outcome<Json> outcome = co_await attempt(repository_.allFollowUps(clinicId_));
     if (!self || !listState_.isLatest(ticket)) co_return;
     if (!outcome.ok() || !outcome.value->is_object()) {
         const QString reason = outcome.ok() ? QStringLiteral("The server's reply was not understood.") : errorText(outcome.error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/list_load_state.h"
+#include "features/followups/data/follow_up_repository.h"
 
 #include "core/json/json_util.h"
 
@@ -9,7 +10,6 @@
 #include <QString>
 #include <QWidget>
 
-class ApiClient;
 class Clipboard;
 class FitListView;
 class JsonListModel;
@@ -36,7 +36,7 @@ public:
 private:
     QCoro::Task<void> load();
 
-    ApiClient& api_;
+    FollowUpRepository repository_;
     UrlLauncher& urls_;
     Clipboard& clipboard_;
     QString clinicId_;

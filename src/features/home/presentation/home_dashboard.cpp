@@ -1,8 +1,6 @@
 #include "features/home/presentation/home_dashboard.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/navigation/navigator.h"
@@ -17,14 +15,17 @@
 #include "features/clinics/presentation/clinic_provider.h"
 #include "features/followups/presentation/follow_ups_screen.h"
 #include "core/widgets/material_icons.h"
+#include "features/home/data/home_repository.h"
 #include "features/inventory/presentation/inventory_screen.h"
+#include "features/onboarding/data/doctor_setup_repository.h"
 #include "features/onboarding/doctor_first_time_setup_dialog.h"
 #include "features/online_doctors/doctor_online_consultations_screen.h"
 #include "features/online_doctors/doctor_profiles_screen.h"
 #include "features/patients/presentation/patient_search_screen.h"
 #include "features/patients/presentation/unified_patient_records_screen.h"
-#include "features/reports/presentation/reports_screen.h"
 #include "features/repertorization/presentation/repertorization_screen.h"
+#include "features/reports/presentation/reports_screen.h"
+#include "features/settings/data/clinic_profile_repository.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/staff/presentation/dispensary_screen.h"
 #include "features/staff/presentation/staff_screen.h"
@@ -622,10 +623,9 @@ void HomeDashboard::setDoctorSetupRequired(bool required) {
 
 QCoro::Task<void> HomeDashboard::checkDoctorSetup() {
     QPointer<HomeDashboard> self(this);
-    ApiClient& api = services_.get<ApiClient>();
     Json me;
     try {
-        me = co_await api.get(QStringLiteral("/online/doctor/me"));
+        me = co_await DoctorSetupRepository(services_).me();
     } catch (...) {
         co_return;  // the flag keeps its value
     }
@@ -657,11 +657,10 @@ QCoro::Task<void> HomeDashboard::toggleAvailability() {
     const auto clinicId = clinics_.selectedClinicId();
     if (!clinicId) co_return;
     QPointer<HomeDashboard> self(this);
-    ApiClient& api = services_.get<ApiClient>();
+    HomeRepository repository(services_);
     togglingAvailability_ = true;
     try {
-        const Json doctors =
-            co_await api.get(QStringLiteral("/online/clinics/") + ApiPath::segment(*clinicId) + QStringLiteral("/doctors"));
+        const Json doctors = co_await repository.clinicDoctors(*clinicId);
         if (!doctors.is_array()) throw FormatError(QStringLiteral("The doctor list is not a list."));
         if (doctors.empty()) {
             if (self) {
@@ -674,8 +673,7 @@ QCoro::Task<void> HomeDashboard::toggleAvailability() {
         }
         // The first profile of the server's list is switched, whichever doctor it belongs to.
         const QString profileId = json::text(json::at(doctors.front(), "id"));
-        const Json reply = co_await api.patch(
-            QStringLiteral("/online/doctors/") + ApiPath::segment(profileId) + QStringLiteral("/availability"), Json::object());
+        const Json reply = co_await repository.toggleAvailability(profileId);
         if (!self) co_return;
         togglingAvailability_ = false;
         const bool online = json::isTrue(reply, "online_enabled");
@@ -701,7 +699,7 @@ QCoro::Task<void> HomeDashboard::loadLogo(QString clinicId) {
     if (clinicId.isEmpty()) co_return;
     QByteArray bytes;
     try {
-        bytes = co_await services_.get<ApiClient>().getBytes(ApiPath::clinic(clinicId, QStringLiteral("/profile/logo")));
+        bytes = co_await ClinicProfileRepository(services_).logo(clinicId);
     } catch (...) {
         co_return;  // the application's logo stays
     }

@@ -4,7 +4,10 @@
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
 #include "core/api/reply_checks.h"
+#include "core/app/service_registry.h"
 #include "features/dispensary/data/billing_math.h"
+
+InventoryRepository::InventoryRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 namespace InventoryRecords {
 
@@ -133,4 +136,9 @@ QCoro::Task<Json> InventoryRepository::adjustStock(QString clinicId, QString ite
     const Json reply = co_await api_.patch(
         ApiPath::clinic(clinicId, QStringLiteral("/inventory/") + ApiPath::segment(itemId) + QStringLiteral("/stock")), body);
     co_return ReplyChecks::requireObject(reply, "The stock movement reply");
+}
+
+QCoro::Task<Json> InventoryRepository::saveItem(QString clinicId, QString itemId, bool create, Json body) {
+    if (create) co_return co_await api_.post(ApiPath::clinic(clinicId, QStringLiteral("/inventory")), std::move(body));
+    co_return co_await api_.patch(ApiPath::clinic(clinicId, QStringLiteral("/inventory/") + ApiPath::segment(itemId)), std::move(body));
 }

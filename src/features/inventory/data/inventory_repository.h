@@ -11,6 +11,7 @@
 #include <vector>
 
 class ApiClient;
+class ServiceRegistry;
 
 // The value lists and rules of the clinic's stock items and movements.
 namespace InventoryRecords {
@@ -49,6 +50,7 @@ QString statusLabel(const Json& item, const QDateTime& now);
 class InventoryRepository {
 public:
     explicit InventoryRepository(ApiClient& api) : api_(api) {}
+    explicit InventoryRepository(ServiceRegistry& services);
 
     // GET /clinics/{c}/inventory[?q=&category=&status_filter=], each part only when not empty.
     QCoro::Task<std::vector<Json>> listItems(QString clinicId, QString category, QString search, QString statusFilter);
@@ -56,6 +58,9 @@ public:
     QCoro::Task<std::vector<Json>> transactions(QString clinicId);
     // PATCH /clinics/{c}/inventory/{item}/stock with {"transaction_type", "quantity_change"}.
     QCoro::Task<Json> adjustStock(QString clinicId, QString itemId, QString type, qint64 change);
+    // POST "/clinics/{clinicId}/inventory" (a new item) or PATCH "/clinics/{clinicId}/inventory/{itemId}",
+    // with the item's body.
+    QCoro::Task<Json> saveItem(QString clinicId, QString itemId, bool create, Json body);
 
     static QString listPath(const QString& clinicId, const QString& category, const QString& search, const QString& statusFilter);
 

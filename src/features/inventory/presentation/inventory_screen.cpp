@@ -1,8 +1,6 @@
 #include "features/inventory/presentation/inventory_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
@@ -468,7 +466,7 @@ QCoro::Task<void> InventoryScreen::loadAll() {
     refresh();
     co_await loadItems();
     if (!self) co_return;
-    InventoryRepository repo(services_.get<ApiClient>());
+    InventoryRepository repo(services_);
     auto outcome = co_await attempt(repo.transactions(clinicId_));
     if (!self) co_return;
     if (outcome.ok()) {
@@ -484,7 +482,7 @@ QCoro::Task<void> InventoryScreen::loadAll() {
 QCoro::Task<void> InventoryScreen::loadItems() {
     QPointer<InventoryScreen> self(this);
     const int seq = ++itemsSeq_;
-    InventoryRepository repo(services_.get<ApiClient>());
+    InventoryRepository repo(services_);
     const QString category = category_ == QLatin1String("All categories") ? QString() : category_;
     const QString status = status_ == QLatin1String("All") ? QString() : status_.toLower();
     auto outcome = co_await attempt(repo.listItems(clinicId_, category, search_->text().trimmed(), status));
@@ -693,19 +691,18 @@ QCoro::Task<void> InventoryScreen::showItemDialog(std::optional<Json> item) {
         e.notes = notes->text();
         return e;
     };
-    ApiClient& api = services_.get<ApiClient>();
+    const InventoryRepository repository(services_);
     const QString clinicId = clinicId_;
     const QString id = json::str(it, "id");
     auto busy = std::make_shared<bool>(false);
-    connect(save, &QPushButton::clicked, dialog, [=, &api] {
+    connect(save, &QPushButton::clicked, dialog, [=] {
         if (*busy || nameEdit->text().trimmed().isEmpty()) return;
         *busy = true;
         const Json body = InventoryRecords::itemBody(fill(), create);
         QPointer<QDialog> guard(dialog);
-        fireAndForget([](ApiClient& api, QString clinicId, QString id, bool create, Json body, QPointer<QDialog> guard,
-                         QLabel* error, std::shared_ptr<bool> busy) -> QCoro::Task<void> {
-            auto outcome = create ? co_await attempt(api.post(ApiPath::clinic(clinicId, QStringLiteral("/inventory")), body))
-                                  : co_await attempt(api.patch(ApiPath::clinic(clinicId, QStringLiteral("/inventory/") + ApiPath::segment(id)), body));
+        fireAndForget([](InventoryRepository repository, QString clinicId, QString id, bool create, Json body,
+                         QPointer<QDialog> guard, QLabel* error, std::shared_ptr<bool> busy) -> QCoro::Task<void> {
+            auto outcome = co_await attempt(repository.saveItem(clinicId, id, create, std::move(body)));
             *busy = false;
             if (!guard) co_return;
             if (outcome.ok()) {
@@ -714,7 +711,7 @@ QCoro::Task<void> InventoryScreen::showItemDialog(std::optional<Json> item) {
                 error->setText(QStringLiteral("Could not save: ") + errorText(outcome.error));
                 error->show();
             }
-        }(api, clinicId, id, create, body, guard, error, busy));
+        }(repository, clinicId, id, create, body, guard, error, busy));
     });
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     FormKeys::focusNow(name);
@@ -759,18 +756,17 @@ QCoro::Task<void> InventoryScreen::adjust(Json item) {
                                                                                     : QStringLiteral("Quantity to remove"));
     });
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    ApiClient& api = services_.get<ApiClient>();
+    const InventoryRepository repository(services_);
     const QString clinicId = clinicId_;
     const QString itemId = json::str(item, "id");
     auto busy = std::make_shared<bool>(false);
-    connect(update, &QPushButton::clicked, dialog, [=, &api] {
+    connect(update, &QPushButton::clicked, dialog, [=] {
         const auto change = InventoryRecords::movementChange(type->currentData().toString(), Money::parseWhole(quantity->text()).value_or(0));
         if (!change || *busy) return;
         *busy = true;
         QPointer<QDialog> guard(dialog);
-        fireAndForget([](ApiClient& api, QString clinicId, QString itemId, QString t, qint64 change, QPointer<QDialog> guard, QLabel* error,
-                         std::shared_ptr<bool> busy) -> QCoro::Task<void> {
-            InventoryRepository repo(api);
+        fireAndForget([](InventoryRepository repo, QString clinicId, QString itemId, QString t, qint64 change, QPointer<QDialog> guard,
+                         QLabel* error, std::shared_ptr<bool> busy) -> QCoro::Task<void> {
             auto outcome = co_await attempt(repo.adjustStock(clinicId, itemId, t, change));
             *busy = false;
             if (!guard) co_return;
@@ -780,7 +776,7 @@ QCoro::Task<void> InventoryScreen::adjust(Json item) {
                 error->setText(QStringLiteral("Stock update failed: ") + errorText(outcome.error));
                 error->show();
             }
-        }(api, clinicId, itemId, type->currentData().toString(), *change, guard, error, busy));
+        }(repository, clinicId, itemId, type->currentData().toString(), *change, guard, error, busy));
     });
     FormKeys::tabOrder({type, quantity, update});
     FormKeys::focusNow(quantity);

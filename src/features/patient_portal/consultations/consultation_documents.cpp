@@ -1,9 +1,6 @@
 #include "features/patient_portal/consultations/consultation_documents.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
-#include "core/api/reply_checks.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/platform/protected_file_opener.h"
@@ -12,6 +9,7 @@
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/patient_portal/consultations/consultation_records.h"
+#include "features/patient_portal/data/portal_repository.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -31,17 +29,7 @@ const QColor kTeal(0x00897B);
 const QColor kRed(0xD32F2F);
 const QColor kGreen(0x2E7D32);
 
-QString documentsPath(const QString& id) { return QStringLiteral("/online/appointments/") + ApiPath::segment(id) + QStringLiteral("/documents"); }
-
-QCoro::Task<std::vector<Json>> fetchDocuments(ApiClient& api, QString id) {
-    const Json reply = co_await api.get(documentsPath(id));
-    co_return ReplyChecks::requireListOfMaps(reply, "reports");
-}
-
-ProtectedFileOpener openerOf(ServiceRegistry& s) {
-    return ProtectedFileOpener(s.get<ApiClient>(), s.get<UrlLauncher>(), s.get<FileDialogs>(), s.get<LocalFileOpener>(),
-                               s.get<ViewedFilesFolder>());
-}
+ProtectedFileOpener openerOf(ServiceRegistry& s) { return ProtectedFileOpener(s); }
 
 QLabel* plain(const QString& text, QWidget* parent) {
     auto* l = new QLabel(parent);
@@ -66,7 +54,7 @@ QString removalName(const Json& d) {
 
 bool isPdfDocument(const Json& d) { return json::str(d, "filename").toLower().endsWith(QLatin1String(".pdf")); }
 
-QCoro::Task<int> sendReports(ApiClient& api, QString appointmentId, QList<PickedFile> files,
+QCoro::Task<int> sendReports(PortalRepository repository, QString appointmentId, QList<PickedFile> files,
                              std::function<void(const QString&)> onSkip) {
     int sent = 0;
     for (PickedFile& file : files) {
@@ -86,7 +74,7 @@ QCoro::Task<int> sendReports(ApiClient& api, QString appointmentId, QList<Picked
         part.bytes = std::move(bytes);
         part.fileName = file.name;
         part.contentType = documentContentType(file.name);
-        co_await ApiClient::accepted(api.postMultipart(documentsPath(appointmentId), {}, std::move(part)));
+        co_await repository.uploadConsultationDocument(appointmentId, std::move(part));
         ++sent;
     }
     co_return sent;
@@ -99,7 +87,7 @@ namespace pc = patient_consultations;
 ConsultationDocumentsDialog::ConsultationDocumentsDialog(ServiceRegistry& services, QString appointmentId,
                                                          std::vector<Json> documents, std::function<void()> onChanged,
                                                          QWidget* parent)
-    : QDialog(parent), services_(services), api_(services.get<ApiClient>()), appointmentId_(std::move(appointmentId)),
+    : QDialog(parent), services_(services), repository_(services), appointmentId_(std::move(appointmentId)),
       documents_(std::move(documents)), onChanged_(std::move(onChanged)) {
     setObjectName(QStringLiteral("consultationDocumentsDialog"));
     setWindowTitle(QStringLiteral("Reports & Documents"));
@@ -247,7 +235,7 @@ QCoro::Task<void> ConsultationDocumentsDialog::uploadNewFiles() {
     if (!self || files.isEmpty() || uploading_) co_return;
     uploading_ = true;
     syncUpload();
-    auto outcome = co_await attempt(pc::sendReports(api_, appointmentId_, std::move(files), [self](const QString& name) {
+    auto outcome = co_await attempt(pc::sendReports(repository_, appointmentId_, std::move(files), [self](const QString& name) {
         if (self) MessageBar::showError(self, name + QStringLiteral(" is larger than 10 MB and was skipped."));
     }));
     if (!self) co_return;
@@ -275,7 +263,7 @@ QCoro::Task<void> ConsultationDocumentsDialog::removeDoc(Json document) {
         {{QStringLiteral("Cancel"), false}, {QStringLiteral("Remove File"), true}});
     if (!self || answer != 1) co_return;
     auto outcome = co_await attempt(
-        api_.del(documentsPath(appointmentId_) + QLatin1Char('/') + ApiPath::segment(json::str(document, "id"))));
+        repository_.removeConsultationDocument(appointmentId_, json::str(document, "id")));
     if (!self) co_return;
     if (!outcome.ok()) {
         say(QStringLiteral("Could not remove file: ") + errorText(outcome.error), kRed);
@@ -287,7 +275,7 @@ QCoro::Task<void> ConsultationDocumentsDialog::removeDoc(Json document) {
 
 QCoro::Task<void> ConsultationDocumentsDialog::refresh() {
     QPointer<ConsultationDocumentsDialog> self(this);
-    auto outcome = co_await attempt(fetchDocuments(api_, appointmentId_));
+    auto outcome = co_await attempt(repository_.consultationDocuments(appointmentId_));
     if (!self || !outcome.ok()) co_return;
     documents_ = std::move(*outcome.value);
     rebuildList();
@@ -312,7 +300,7 @@ QCoro::Task<void> ConsultationDocumentsDialog::downloadDoc(Json document) {
 QCoro::Task<void> showPatientDocsDialog(ServiceRegistry& services, QString appointmentId, QWidget* caller,
                                         std::function<void()> onChanged) {
     QPointer<QWidget> where(caller);
-    auto outcome = co_await attempt(fetchDocuments(services.get<ApiClient>(), appointmentId));
+    auto outcome = co_await attempt(PortalRepository(services).consultationDocuments(appointmentId));
     if (!where) co_return;
     if (!outcome.ok()) {
         MessageBar::showError(where, QStringLiteral("Could not load reports: ") + errorText(outcome.error));

@@ -2,6 +2,7 @@
 
 #include "core/json/json_util.h"
 #include "core/platform/platform_services.h"
+#include "features/patient_portal/data/portal_repository.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <vector>
 
-class ApiClient;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
@@ -26,7 +26,7 @@ bool isPdfDocument(const Json& document);
 // Sends picked reports one after another to the consultation; a file over 10 MiB is skipped
 // (onSkip gets its name) before its bytes are read. Returns how many were sent; the first failed
 // upload throws and ends the run.
-QCoro::Task<int> sendReports(ApiClient& api, QString appointmentId, QList<PickedFile> files,
+QCoro::Task<int> sendReports(PortalRepository repository, QString appointmentId, QList<PickedFile> files,
                              std::function<void(const QString& skippedName)> onSkip);
 
 }  // namespace patient_consultations
@@ -60,7 +60,7 @@ private:
     void say(const QString& text, const QColor& colour);
 
     ServiceRegistry& services_;
-    ApiClient& api_;
+    PortalRepository repository_;
     QString appointmentId_;
     std::vector<Json> documents_;
     std::function<void()> onChanged_;

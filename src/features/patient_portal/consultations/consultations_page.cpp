@@ -3,10 +3,7 @@
 #include "features/patient_portal/delivery/consultation_prescription_sheet.h"
 #include "features/patient_portal/delivery/delivery_payment_sheet.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
-#include "core/api/reply_checks.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
@@ -312,7 +309,7 @@ void ConsultationCardList::resizeEvent(QResizeEvent* event) {
 // Page
 
 ConsultationsPage::ConsultationsPage(ServiceRegistry& services, QWidget* parent)
-    : PortalActivePage(QStringLiteral("Consultations"), parent), services_(services), api_(services.get<ApiClient>()) {
+    : PortalActivePage(QStringLiteral("Consultations"), parent), services_(services), repository_(services) {
     setObjectName(QStringLiteral("consultationsPage"));
     // The card's prescription, invoice and medicine-delivery actions; a confirmed payment reloads.
     later_.openPrescription = [this](const Json& a) {
@@ -484,10 +481,7 @@ QCoro::Task<void> ConsultationsPage::load(bool silent) {
         loading_ = true;
         sync();
     }
-    auto outcome = co_await attempt([](ApiClient& api) -> QCoro::Task<std::vector<Json>> {
-        const Json reply = co_await api.get(QStringLiteral("/online/patient/appointments"));
-        co_return ReplyChecks::requireListOfMaps(reply, "consultations");
-    }(api_));
+    auto outcome = co_await attempt(repository_.appointments());
     if (!self) co_return;
     if (!silent) --visibleLoads_;
     if (outcome.ok()) {
@@ -540,12 +534,12 @@ QCoro::Task<void> ConsultationsPage::join(QString appointmentId) {
     struct Joined {
         QString link, doctor;
     };
-    auto outcome = co_await attempt([](ApiClient& api, QString id) -> QCoro::Task<Joined> {
-        const Json reply = co_await api.post(QStringLiteral("/online/appointments/") + ApiPath::segment(id) + QStringLiteral("/join"));
+    auto outcome = co_await attempt([](PortalRepository repository, QString id) -> QCoro::Task<Joined> {
+        const Json reply = co_await repository.joinConsultation(id);
         const QString link = json::str(reply, "join_url");
         if (link.isEmpty()) throw PlainError(QString::fromLatin1(pc::kNoLinkText));
         co_return Joined{link, json::str(reply, "doctor_name", QStringLiteral("Doctor"))};
-    }(api_, appointmentId));
+    }(repository_, appointmentId));
     if (!self) co_return;
     joining_ = false;
     bannerJoin_->setEnabled(true);
@@ -565,7 +559,7 @@ QCoro::Task<void> ConsultationsPage::uploadDocuments(QString appointmentId) {
     QList<PickedFile> files =
         co_await services_.get<FileDialogs>().pickFiles(this, QStringLiteral("Upload reports"), pc::kReportExtensions, true);
     if (!self || files.isEmpty()) co_return;
-    auto outcome = co_await attempt(pc::sendReports(api_, appointmentId, std::move(files), [self](const QString& name) {
+    auto outcome = co_await attempt(pc::sendReports(repository_, appointmentId, std::move(files), [self](const QString& name) {
         if (self && self->isVisible()) MessageBar::showError(self, name + QStringLiteral(" is larger than 10 MB and was skipped."));
     }));
     if (!self) co_return;

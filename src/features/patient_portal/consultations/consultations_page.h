@@ -2,6 +2,7 @@
 
 #include "core/json/json_util.h"
 #include "features/patient_portal/consultations/consultation_records.h"
+#include "features/patient_portal/data/portal_repository.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 #include "features/patient_portal/presentation/portal_pages.h"
 
@@ -13,7 +14,6 @@
 #include <functional>
 #include <vector>
 
-class ApiClient;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -141,7 +141,7 @@ private:
     QWidget* buildTab(bool upcomingTab, ConsultationCardModel* model, ConsultationCardList** list);
 
     ServiceRegistry& services_;
-    ApiClient& api_;
+    PortalRepository repository_;
     ConsultationLaterActions later_;
     LoadOrder order_;
     bool loading_ = true;

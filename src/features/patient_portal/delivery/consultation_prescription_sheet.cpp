@@ -1,9 +1,7 @@
 #include "features/patient_portal/delivery/consultation_prescription_sheet.h"
 
 #include "core/utils/money.h"
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
@@ -12,6 +10,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
+#include "features/patient_portal/data/portal_repository.h"
 #include "features/patient_portal/delivery/delivery_payment_sheet.h"
 #include "features/patient_portal/delivery/medicine_delivery.h"
 
@@ -47,22 +46,16 @@ QFrame* box(QWidget* parent, const QString& name, const QString& style) {
     return frame;
 }
 
-QString appointmentFile(const Json& appointment, const QString& rest) {
-    return QStringLiteral("/online/appointments/") + ApiPath::segment(json::str(appointment, "id")) + rest;
-}
-
 }  // namespace
 
 QCoro::Task<void> openConsultationFile(QWidget* context, ServiceRegistry& services, QString path, QString name) {
     QPointer<QWidget> where(context);
-    ProtectedFileOpener opener(services.get<ApiClient>(), services.get<UrlLauncher>(), services.get<FileDialogs>(),
-                               services.get<LocalFileOpener>(), services.get<ViewedFilesFolder>());
-    ApiClient& api = services.get<ApiClient>();
-    auto outcome = co_await attempt([](ProtectedFileOpener& opener, ApiClient& api, QPointer<QWidget> where, QString path,
-                                       QString name) -> QCoro::Task<void> {
-        QByteArray bytes = co_await api.getBytes(path);
+    ProtectedFileOpener opener(services);
+    auto outcome = co_await attempt([](ProtectedFileOpener& opener, PortalRepository repository, QPointer<QWidget> where,
+                                       QString path, QString name) -> QCoro::Task<void> {
+        QByteArray bytes = co_await repository.consultationFile(path);
         co_await opener.viewBytes(where, std::move(bytes), name);
-    }(opener, api, where, path, name));
+    }(opener, PortalRepository(services), where, path, name));
     if (outcome.error && where) MessageBar::showError(where, errorText(outcome.error));
 }
 
@@ -227,12 +220,14 @@ ConsultationPrescriptionSheet::ConsultationPrescriptionSheet(Json appointment, Q
 }
 
 QCoro::Task<void> openConsultationPrescriptionPdf(QWidget* context, ServiceRegistry& services, Json appointment) {
-    return openConsultationFile(context, services, appointmentFile(appointment, QStringLiteral("/prescription/pdf?download=true")),
+    return openConsultationFile(context, services,
+                                PortalRepository::consultationPdfPath(json::str(appointment, "id"), QStringLiteral("prescription")),
                                 QStringLiteral("Prescription.pdf"));
 }
 
 QCoro::Task<void> openConsultationInvoicePdf(QWidget* context, ServiceRegistry& services, Json appointment) {
-    return openConsultationFile(context, services, appointmentFile(appointment, QStringLiteral("/invoice/pdf?download=true")),
+    return openConsultationFile(context, services,
+                                PortalRepository::consultationPdfPath(json::str(appointment, "id"), QStringLiteral("invoice")),
                                 QStringLiteral("Invoice.pdf"));
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/widgets/form_keys.h"
 #include "core/utils/money.h"
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/service_registry.h"
 #include "core/app/async.h"
@@ -10,6 +9,7 @@
 #include "core/widgets/material_icons.h"
 #include "core/widgets/secure_checkout_dialog.h"
 
+#include "features/patient_portal/data/portal_repository.h"
 #include "features/patient_portal/delivery/medicine_delivery.h"
 
 #include <QButtonGroup>
@@ -247,16 +247,16 @@ QCoro::Task<Result> run(QPointer<QWidget> context, ServiceRegistry& services, QS
         ~Release() { running().remove(id); }
     } release{prescriptionId};
 
-    ApiClient& api = services.get<ApiClient>();
-    std::vector<Json> addresses = co_await MedicineDelivery::savedAddresses(api);
+    PortalRepository repository(services);
+    std::vector<Json> addresses = co_await repository.savedAddresses();
     if (!context) co_return Result{};
     const auto choice = co_await DeliveryPaymentSheet::ask(context, total, std::move(addresses));
     if (!choice || !context) co_return Result{};
 
-    auto reply = co_await attempt(MedicineDelivery::startCheckout(api, prescriptionId, choice->body()));
+    auto reply = co_await attempt(repository.startPrescriptionCheckout(prescriptionId, choice->body()));
     if (!context) co_return Result{};
     if (reply.error) co_return Result{Result::Kind::Failed, errorText(reply.error)};
-    PaymentSession session = PaymentSession::fromMap(*reply.value, api.baseUrl());
+    PaymentSession session = PaymentSession::fromMap(*reply.value, repository.baseUrl());
     auto outcome = co_await attempt(runner()(context, services, backLabel, std::move(session)));
     if (outcome.error) co_return Result{Result::Kind::Failed, errorText(outcome.error)};
     if (!outcome.value->success) co_return Result{Result::Kind::NotPaid, {}};

@@ -1,8 +1,5 @@
 #include "features/patient_portal/delivery/medicine_delivery.h"
 
-#include "core/api/api_client.h"
-#include "core/api/api_path.h"
-#include "core/api/reply_checks.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -106,26 +103,6 @@ QString addressLine(const Json& address) {
     return json::str(address, "recipient_name") + QStringLiteral(" • ") + json::str(address, "flat_no") +
            QLatin1Char(' ') + json::str(address, "street") + QStringLiteral(", ") + json::str(address, "city") +
            QStringLiteral(", ") + json::str(address, "state") + QStringLiteral(" - ") + json::str(address, "pincode");
-}
-
-QCoro::Task<std::vector<Json>> savedAddresses(ApiClient& api) {
-    try {
-        const Json reply = co_await api.get(QStringLiteral("/online/patient/addresses"));
-        if (!reply.is_array()) co_return std::vector<Json>{};
-        for (const Json& item : reply) {
-            if (!item.is_object()) co_return std::vector<Json>{};
-        }
-        co_return json::listOfMaps(reply);
-    } catch (...) {
-        co_return std::vector<Json>{};
-    }
-}
-
-QCoro::Task<Json> startCheckout(ApiClient& api, QString prescriptionId, Json body) {
-    Json reply = co_await api.post(QStringLiteral("/store/prescriptions/") + ApiPath::segment(prescriptionId) +
-                                       QStringLiteral("/checkout"),
-                                   std::move(body));
-    co_return ReplyChecks::requireObject(std::move(reply), "The checkout reply is not an object.");
 }
 
 }  // namespace MedicineDelivery

@@ -9,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-class ApiClient;
 
 // The rules of prescriptions, invoices and the paid home delivery of medicines, worked out
 // without widgets so that the consultation's sheets and the portal's pages say the same.
@@ -55,10 +54,5 @@ struct AddressChoice {
 QString preselectedAddress(const std::vector<Json>& addresses);
 QString addressTitle(const Json& address);
 QString addressLine(const Json& address);
-
-// The saved addresses; an empty list on any failure (the sheet then offers the form).
-QCoro::Task<std::vector<Json>> savedAddresses(ApiClient& api);
-// POST the checkout of a prescription's delivery; the reply must be a map.
-QCoro::Task<Json> startCheckout(ApiClient& api, QString prescriptionId, Json body);
 
 }  // namespace MedicineDelivery

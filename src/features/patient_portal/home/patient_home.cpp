@@ -1,8 +1,6 @@
 #include "features/patient_portal/home/patient_home.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/navigation/navigator.h"
@@ -20,6 +18,7 @@
 #include "features/patient_portal/consultations/consultation_documents.h"
 #include "features/patient_portal/consultations/patient_consultation_room_screen.h"
 #include "core/widgets/material_icons.h"
+#include "features/patient_portal/data/portal_repository.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 #include "features/patient_portal/presentation/referral_page.h"
 #include "features/patient_portal/wellness/breathwork_sheet.h"
@@ -1015,8 +1014,7 @@ QCoro::Task<void> PatientHome::joinCall(QString appointmentId) {
     QString failure;
     Json reply;
     try {
-        const QString path = QStringLiteral("/online/appointments/") + ApiPath::segment(appointmentId) + QStringLiteral("/join");
-        const Outcome<Json> outcome = co_await attempt(services_.get<ApiClient>().post(path));
+        const Outcome<Json> outcome = co_await attempt(PortalRepository(services_).joinConsultation(appointmentId));
         if (!self) co_return;
         if (!outcome.ok()) {
             failure = errorText(outcome.error);

@@ -1,6 +1,5 @@
 #include "features/patient_portal/presentation/portal_loaders.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -174,7 +173,7 @@ QCoro::Task<void> PortalListState::load() {
 }
 
 PortalLoaders::PortalLoaders(ServiceRegistry& services, QObject* parent)
-    : QObject(parent), repository_(std::make_unique<PortalRepository>(services.get<ApiClient>())) {
+    : QObject(parent), repository_(std::make_unique<PortalRepository>(services)) {
     PortalRepository& repo = *repository_;
     TimerIntervals& intervals = services.get<TimerIntervals>();
     coins = new CoinBalanceState(repo, intervals, this);

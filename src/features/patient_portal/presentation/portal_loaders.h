@@ -15,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-class ApiClient;
 class Clock;
 class QTimer;
 class ServiceRegistry;

@@ -1,7 +1,6 @@
 #include "features/patient_portal/presentation/prescription_invoice_pages.h"
 
 #include "core/utils/money.h"
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -34,8 +33,7 @@ QLabel* centred(const QString& text, QWidget* parent) {
 }
 
 ProtectedFileOpener openerOf(ServiceRegistry& s) {
-    return ProtectedFileOpener(s.get<ApiClient>(), s.get<UrlLauncher>(), s.get<FileDialogs>(), s.get<LocalFileOpener>(),
-                               s.get<ViewedFilesFolder>());
+    return ProtectedFileOpener(s);
 }
 
 // A link without a scheme is a path on the API host, which always starts at its root.

@@ -1,6 +1,5 @@
 #include "features/patient_portal/wellness/step_tracker_view.h"
 
-#include "core/api/api_client.h"
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
 #include "core/services/auto_step_tracker_service.h"
@@ -184,15 +183,15 @@ QWidget* metricTile(QStringView icon, const QColor& color, QLabel*& value, const
 
 GamifiedStepTrackerView::GamifiedStepTrackerView(ServiceRegistry& services, int dailyGoal, QString logDate,
                                                  StepsUpdated onStepsUpdated, QWidget* parent)
-    : GamifiedStepTrackerView(services.get<AutoStepTrackerService>(), services.get<ApiClient>(), services.get<TimerIntervals>(),
+    : GamifiedStepTrackerView(services.get<AutoStepTrackerService>(), StepSyncConnection(services), services.get<TimerIntervals>(),
                               dailyGoal, std::move(logDate), std::move(onStepsUpdated), parent) {}
 
-GamifiedStepTrackerView::GamifiedStepTrackerView(AutoStepTrackerService& service, ApiClient& client,
+GamifiedStepTrackerView::GamifiedStepTrackerView(AutoStepTrackerService& service, StepSyncConnection sync,
                                                  const TimerIntervals& intervals, int dailyGoal, QString logDate,
                                                  StepsUpdated onStepsUpdated, QWidget* parent)
     : QWidget(parent),
       service_(&service),
-      client_(&client),
+      sync_(std::move(sync)),
       dailyGoal_(dailyGoal),
       logDate_(std::move(logDate)),
       onStepsUpdated_(std::move(onStepsUpdated)) {
@@ -366,9 +365,9 @@ GamifiedStepTrackerView::~GamifiedStepTrackerView() {
 void GamifiedStepTrackerView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     pulse_->start();
-    if (!started_ && service_ && client_) {
+    if (!started_ && service_ && sync_.isOpen()) {
         started_ = true;
-        service_->initialize(*client_, logDate_, dailyGoal_);
+        sync_.start(*service_, logDate_, dailyGoal_);
     }
     redraw();
 }

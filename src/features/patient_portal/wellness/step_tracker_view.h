@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/step_sync_connection.h"
 #include "features/patient_portal/wellness/wellness_figures.h"
 
 #include <QPointer>
@@ -8,7 +9,6 @@
 #include <array>
 #include <functional>
 
-class ApiClient;
 class AutoStepTrackerService;
 class QCheckBox;
 class QLabel;
@@ -84,9 +84,9 @@ public:
     using StepsUpdated = std::function<void(int steps, double distanceKm, double calories, const QString& source)>;
     static constexpr char kSourceName[] = "Mobile Phone Pedometer Telemetry (Hardware Sensor)";
 
-    GamifiedStepTrackerView(AutoStepTrackerService& service, ApiClient& client, const TimerIntervals& intervals,
+    GamifiedStepTrackerView(AutoStepTrackerService& service, StepSyncConnection sync, const TimerIntervals& intervals,
                             int dailyGoal, QString logDate, StepsUpdated onStepsUpdated, QWidget* parent = nullptr);
-    // The same over the registry's step service, client and intervals.
+    // The same over the registry's step counter, connection and intervals.
     GamifiedStepTrackerView(ServiceRegistry& services, int dailyGoal, QString logDate, StepsUpdated onStepsUpdated,
                             QWidget* parent = nullptr);
     ~GamifiedStepTrackerView() override;
@@ -109,7 +109,7 @@ private:
     void redraw();
 
     QPointer<AutoStepTrackerService> service_;
-    QPointer<ApiClient> client_;
+    StepSyncConnection sync_;
     int dailyGoal_;
     QString logDate_;
     StepsUpdated onStepsUpdated_;

@@ -1,6 +1,5 @@
 #include "features/patient_portal/wellness/wellness_rewards_dialog.h"
 
-#include "core/api/api_client.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
@@ -9,6 +8,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
+#include "features/patient_portal/data/portal_repository.h"
 #include "features/patient_portal/wellness/step_tracker_view.h"
 #include "features/patient_portal/wellness/wellness_sheet_frame.h"
 
@@ -154,8 +154,7 @@ void StoryAndSmartwatchRewardsDialog::showPhoneSteps() {
     const Clock& clock = services_.get<Clock>();
     // The journal day in India, as the step counter keeps its days.
     stepTrackerDay_ = AutoStepTrackerService::dayIso(clock.nowUtc());
-    stepTracker_ = new GamifiedStepTrackerView(services_.get<AutoStepTrackerService>(), services_.get<ApiClient>(),
-                                               services_.get<TimerIntervals>(), kPhoneStepsGoal, stepTrackerDay_,
+    stepTracker_ = new GamifiedStepTrackerView(services_, kPhoneStepsGoal, stepTrackerDay_,
                                                [](int, double, double, const QString&) {}, stepsPage_);
     static_cast<QVBoxLayout*>(stepsPage_->layout())->addWidget(stepTracker_);
     static_cast<QVBoxLayout*>(stepsPage_->layout())->addStretch(1);
@@ -177,9 +176,8 @@ QCoro::Task<void> StoryAndSmartwatchRewardsDialog::load(bool claim) {
     redraw();
 
     QPointer<StoryAndSmartwatchRewardsDialog> self(this);
-    ApiClient& api = services_.get<ApiClient>();
-    const auto outcome = co_await attempt(claim ? api.post(QString::fromLatin1(kClaimPath), Json::object())
-                                                : api.get(QString::fromLatin1(kLoadPath)));
+    PortalRepository repository(services_);
+    const auto outcome = co_await attempt(claim ? repository.claimChallenges() : repository.challenges());
     if (!self) co_return;
     const Json* list = nullptr;
     if (outcome.ok() && outcome.value->is_object()) {

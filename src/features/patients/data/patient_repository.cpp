@@ -4,7 +4,10 @@
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
 #include "core/api/reply_checks.h"
+#include "core/app/service_registry.h"
 #include "core/json/fast_json.h"
+
+PatientRepository::PatientRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 namespace {
 const QString kPatientsNotAList = QStringLiteral("The patient list is not a list.");
@@ -41,4 +44,24 @@ QCoro::Task<Json> PatientRepository::get(QString clinicId, QString patientId) {
 QCoro::Task<Json> PatientRepository::create(QString clinicId, Json body) {
     Json reply = co_await api_.post(ApiPath::clinic(clinicId, QStringLiteral("/patients")), std::move(body));
     co_return ReplyChecks::requireObject(std::move(reply), "The created patient");
+}
+
+QCoro::Task<Json> PatientRepository::caseHistory(QString clinicId, QString patientId) {
+    co_return co_await api_.get(ApiPath::clinic(clinicId, QStringLiteral("/appointments/patients/") + ApiPath::segment(patientId) +
+                                                              QStringLiteral("/history")));
+}
+
+QCoro::Task<Json> PatientRepository::familyMembers(QString clinicId, QString patientId) {
+    co_return co_await api_.get(
+        ApiPath::clinic(clinicId, QStringLiteral("/patients/") + ApiPath::segment(patientId) + QStringLiteral("/family-members")));
+}
+
+QString PatientRepository::unifiedRecordsPath(const QString& clinicId, const QString& patientType, const QString& search) {
+    ApiPath::QueryItems items{{QStringLiteral("patient_type"), patientType}};
+    if (!search.isEmpty()) items.append({QStringLiteral("q"), search});
+    return ApiPath::withQuery(ApiPath::clinic(clinicId, QStringLiteral("/patients/unified-records")), ApiPath::queryPercent(items));
+}
+
+QCoro::Task<MapList> PatientRepository::unifiedRecords(QString clinicId, QString patientType, QString search) {
+    co_return co_await getMapList(api_, unifiedRecordsPath(clinicId, patientType, search));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/long_lists.h"
 #include "core/json/json_util.h"
 
 #include <QByteArray>
@@ -9,11 +10,13 @@
 #include <vector>
 
 class ApiClient;
+class ServiceRegistry;
 
 // The clinic's patient register on the server. Thin: one request per call, nothing kept.
 class PatientRepository {
 public:
     explicit PatientRepository(ApiClient& api) : api_(api) {}
+    explicit PatientRepository(ServiceRegistry& services);
 
     ApiClient& api() { return api_; }
 
@@ -23,6 +26,13 @@ public:
     QCoro::Task<Json> get(QString clinicId, QString patientId);
     // POST "/clinics/{clinicId}/patients" with the body; returns the created patient.
     QCoro::Task<Json> create(QString clinicId, Json body);
+    // GET "/clinics/{clinicId}/appointments/patients/{patientId}/history": the patient's case history.
+    QCoro::Task<Json> caseHistory(QString clinicId, QString patientId);
+    // GET "/clinics/{clinicId}/patients/{patientId}/family-members".
+    QCoro::Task<Json> familyMembers(QString clinicId, QString patientId);
+    // GET "/clinics/{clinicId}/patients/unified-records?patient_type=…[&q=…]", read leniently.
+    QCoro::Task<MapList> unifiedRecords(QString clinicId, QString patientType, QString search);
+    static QString unifiedRecordsPath(const QString& clinicId, const QString& patientType, const QString& search);
 
     // The list reply read as the general value, and straight from its bytes: the same rows and
     // the same failures either way (list() takes the second).

@@ -1,8 +1,6 @@
 #include "features/patients/presentation/patient_case_history_sheet.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
@@ -10,6 +8,7 @@
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
+#include "features/patients/data/patient_repository.h"
 #include "features/patients/presentation/case_history_model.h"
 #include "features/patients/presentation/record_widgets.h"
 
@@ -135,9 +134,7 @@ PatientCaseHistorySheet::PatientCaseHistorySheet(ServiceRegistry& services, QStr
 
 QCoro::Task<void> PatientCaseHistorySheet::load() {
     QPointer<PatientCaseHistorySheet> self(this);
-    const QString path = ApiPath::clinic(clinicId_, QStringLiteral("/appointments/patients/") + ApiPath::segment(patientId_) +
-                                                        QStringLiteral("/history"));
-    auto outcome = co_await attempt(services_.get<ApiClient>().get(path));
+    auto outcome = co_await attempt(PatientRepository(services_).caseHistory(clinicId_, patientId_));
     if (!self) co_return;
     if (outcome.error) {
         errorText_->setText(QStringLiteral("Could not load clinical history: ") + errorText(outcome.error));

@@ -1,18 +1,17 @@
 #include "features/patients/presentation/patient_detail_screen.h"
 
-#include "core/api/api_client.h"
-#include "core/api/api_path.h"
+#include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
-#include "core/widgets/failure_page.h"
-#include "core/widgets/form_keys.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/failure_page.h"
 #include "core/widgets/fit_list_view.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/visibility.h"
@@ -40,7 +39,6 @@ namespace {
 
 const QColor kNeutralBg(0xFFF1F5F9);
 const QColor kNeutralFg(0xFF334155);
-
 
 QString nonEmpty(const Json& map, std::string_view key) { return json::str(map, key); }
 
@@ -242,9 +240,7 @@ QCoro::Task<void> PatientDetailScreen::loadFamily() {
     const quint64 seq = ++familySeq_;
     familyLoading_ = true;
     showFamily();
-    const QString path = ApiPath::clinic(clinicId_, QStringLiteral("/patients/") + ApiPath::segment(patientId_) +
-                                                        QStringLiteral("/family-members"));
-    auto outcome = co_await attempt(services_.get<ApiClient>().get(path));
+    auto outcome = co_await attempt(PatientRepository(services_).familyMembers(clinicId_, patientId_));
     if (!self || seq != familySeq_) co_return;
     if (outcome.ok() && outcome.value->is_array()) {
         std::vector<FamilyMemberModel> members;
@@ -425,7 +421,7 @@ void PatientDetailScreen::showCases() {
 
 QCoro::Task<void> PatientDetailScreen::addMember() {
     QPointer<PatientDetailScreen> self(this);
-    auto* dialog = new AddEditFamilyMemberDialog(services_.get<ApiClient>(), std::nullopt, clinicId_, patientId_, this);
+    auto* dialog = new AddEditFamilyMemberDialog(services_, std::nullopt, clinicId_, patientId_, this);
     QPointer<AddEditFamilyMemberDialog> guard(dialog);
     const int result = co_await openDialog(dialog);
     if (guard) guard->deleteLater();

@@ -1,8 +1,6 @@
 #include "features/patients/presentation/unified_patient_records_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/api/long_lists.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -11,6 +9,7 @@
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
+#include "features/patients/data/patient_repository.h"
 #include "features/patients/presentation/patient_case_history_sheet.h"
 #include "features/patients/presentation/record_widgets.h"
 #include "features/patients/presentation/unified_records_model.h"
@@ -47,9 +46,7 @@ protected:
 }  // namespace
 
 QString UnifiedPatientRecordsScreen::recordsPath(const QString& clinicId, const QString& filter, const QString& search) {
-    ApiPath::QueryItems items{{QStringLiteral("patient_type"), filter}};
-    if (!search.isEmpty()) items.append({QStringLiteral("q"), search});
-    return ApiPath::withQuery(ApiPath::clinic(clinicId, QStringLiteral("/patients/unified-records")), ApiPath::queryPercent(items));
+    return PatientRepository::unifiedRecordsPath(clinicId, filter, search);
 }
 
 UnifiedPatientRecordsScreen::UnifiedPatientRecordsScreen(ServiceRegistry& services, QString clinicId, QWidget* parent)
@@ -216,7 +213,7 @@ QCoro::Task<void> UnifiedPatientRecordsScreen::fetch(std::optional<QString> sear
     error_.reset();
     showState();
     const QString text = search.value_or(search_->text().trimmed());
-    auto outcome = co_await attempt(getMapList(services_.get<ApiClient>(), recordsPath(clinicId_, filter_, text)));
+    auto outcome = co_await attempt(PatientRepository(services_).unifiedRecords(clinicId_, filter_, text));
     if (!self || seq != fetchSeq_) co_return;
     loading_ = false;
     if (outcome.error) {

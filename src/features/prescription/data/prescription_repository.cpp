@@ -5,6 +5,9 @@
 #include "core/api/api_path.h"
 #include "core/api/reply_checks.h"
 #include "core/app/async.h"
+#include "core/app/service_registry.h"
+
+PrescriptionRepository::PrescriptionRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class ApiClient;
+class ServiceRegistry;
 
 // The prescribing requests of a clinic: a case's cart and its checkout, the case's prescriptions,
 // a prescription's billing sheet, the remedy search and the look-up of a printed remedy code. A
@@ -18,6 +19,7 @@ class ApiClient;
 class PrescriptionRepository {
 public:
     explicit PrescriptionRepository(ApiClient& api) : api_(api) {}
+    explicit PrescriptionRepository(ServiceRegistry& services);
 
     ApiClient& api() { return api_; }
 

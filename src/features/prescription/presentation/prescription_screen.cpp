@@ -1,7 +1,6 @@
 #include "features/prescription/presentation/prescription_screen.h"
 #include "core/widgets/accessible_names.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -131,7 +130,7 @@ PrescriptionScreen::PrescriptionScreen(ServiceRegistry& services, const QString&
       caseId_(caseId),
       title_(title),
       initialRemedy_(std::move(initialRemedy)),
-      repository_(std::make_unique<PrescriptionRepository>(services.get<ApiClient>())) {
+      repository_(std::make_unique<PrescriptionRepository>(services)) {
     setObjectName(QStringLiteral("prescriptionScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
     const AppColors& c = AppTheme::current().colors;

@@ -4,6 +4,9 @@
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
 #include "core/api/reply_checks.h"
+#include "core/app/service_registry.h"
+
+RepertorizationRepository::RepertorizationRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 namespace {
 

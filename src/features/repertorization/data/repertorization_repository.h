@@ -11,6 +11,7 @@
 #include <vector>
 
 class ApiClient;
+class ServiceRegistry;
 
 // The repertory and case-rubric requests of a clinic: one request per call, nothing kept. An
 // author of none leaves the author out of the request; the caller passes none for "ALL"
@@ -18,6 +19,7 @@ class ApiClient;
 class RepertorizationRepository {
 public:
     explicit RepertorizationRepository(ApiClient& api) : api_(api) {}
+    explicit RepertorizationRepository(ServiceRegistry& services);
 
     ApiClient& api() { return api_; }
 

@@ -1,8 +1,6 @@
 #include "features/reports/presentation/reports_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/platform/platform_services.h"
@@ -151,7 +149,7 @@ QString ReportsScreen::rupees(const Json& amount) {
 
 ReportsScreen::ReportsScreen(ServiceRegistry& services, QString clinicId, QWidget* parent)
     : QWidget(parent),
-      api_(services.get<ApiClient>()),
+      repository_(services),
       files_(services.get<FileDialogs>()),
       clock_(services.get<Clock>()),
       clinicId_(std::move(clinicId)) {
@@ -329,13 +327,6 @@ ReportsScreen::ReportsScreen(ServiceRegistry& services, QString clinicId, QWidge
     fireAndForget(load());
 }
 
-QString ReportsScreen::query(bool withDetailed) const {
-    ApiPath::QueryItems items = {{QStringLiteral("period"), period_},
-                                 {QStringLiteral("ref_date"), refDate_.toString(QStringLiteral("yyyy-MM-dd"))}};
-    if (withDetailed) items.append({QStringLiteral("detailed"), detailed_ ? QStringLiteral("true") : QStringLiteral("false")});
-    return ApiPath::queryPercent(items);
-}
-
 void ReportsScreen::setPeriod(const QString& period) {
     period_ = period;
     fireAndForget(load());
@@ -352,7 +343,7 @@ QCoro::Task<void> ReportsScreen::load() {
     const quint64 seq = ++loadSeq_;
     body_->setCurrentIndex(0);
     const Outcome<Json> outcome = co_await attempt(
-        api_.get(ApiPath::withQuery(ApiPath::clinic(clinicId_, QStringLiteral("/reports/sales")), query(true))));
+        repository_.salesReport(clinicId_, period_, refDate_, detailed_));
     if (!self || seq != loadSeq_) co_return;
     if (outcome.ok() && outcome.value->is_object()) {
         report_ = *outcome.value;
@@ -427,8 +418,7 @@ QCoro::Task<void> ReportsScreen::download(QString format) {
     QPointer<ReportsScreen> self(this);
     QPointer<MessageBar> generating = MessageBar::show(this, QStringLiteral("Generating %1...").arg(format.toLower()));
     const QString period = period_;
-    const Outcome<QByteArray> outcome = co_await attempt(api_.getBytes(
-        ApiPath::withQuery(ApiPath::clinic(clinicId_, QStringLiteral("/reports/sales/") + format), query(false))));
+    const Outcome<QByteArray> outcome = co_await attempt(repository_.salesExport(clinicId_, format, period, refDate_));
     if (!self) co_return;
     if (!outcome.ok()) {
         MessageBar::showError(this, QStringLiteral("Error: ") + errorText(outcome.error));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "features/reports/data/sales_report_repository.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -8,7 +9,6 @@
 #include <QString>
 #include <QWidget>
 
-class ApiClient;
 class Clock;
 class FileDialogs;
 class FitListView;
@@ -42,11 +42,10 @@ private:
     QCoro::Task<void> load();
     QCoro::Task<void> pickDate();
     QCoro::Task<void> download(QString format);
-    QString query(bool withDetailed) const;
     void showReport();
     void setPeriod(const QString& period);
 
-    ApiClient& api_;
+    SalesReportRepository repository_;
     FileDialogs& files_;
     const Clock& clock_;
     QString clinicId_;

@@ -1,8 +1,6 @@
 #include "features/settings/presentation/clinic_profile_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
@@ -90,7 +88,7 @@ Json ClinicProfileScreen::bodyFor(const QHash<QString, QString>& texts, const QS
 }
 
 ClinicProfileScreen::ClinicProfileScreen(ServiceRegistry& services, QString clinicId, QWidget* parent)
-    : QWidget(parent), api_(services.get<ApiClient>()), clinicId_(std::move(clinicId)) {
+    : QWidget(parent), repository_(services), clinicId_(std::move(clinicId)) {
     setObjectName(QStringLiteral("clinicProfileScreen"));
     const AppColors& c = AppTheme::current().colors;
     AdminUi::Page page = AdminUi::page(this, QStringLiteral("Clinic Details"), 720, false);
@@ -247,7 +245,7 @@ QCoro::Task<void> ClinicProfileScreen::load() {
     QPointer<ClinicProfileScreen> self(this);
     body_->setCurrentIndex(0);
     barSave_->hide();
-    const Outcome<Json> outcome = co_await attempt(api_.get(ApiPath::clinic(clinicId_, QStringLiteral("/profile"))));
+    const Outcome<Json> outcome = co_await attempt(repository_.profile(clinicId_));
     if (!self) co_return;
     if (!outcome.ok() || !outcome.value->is_object()) {
         failureText_->setText(outcome.ok() ? QStringLiteral("The clinic details are not in the expected form.")
@@ -280,7 +278,7 @@ QCoro::Task<void> ClinicProfileScreen::save() {
     for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) texts.insert(it.key(), it.value()->text());
     setSaving(true);
     const auto outcome = co_await attempt(
-        api_.put(ApiPath::clinic(clinicId_, QStringLiteral("/profile")), bodyFor(texts, clinicType_, medicalSystem_)));
+        repository_.saveProfile(clinicId_, bodyFor(texts, clinicType_, medicalSystem_)));
     if (!self) co_return;
     setSaving(false);
     if (outcome.ok()) {

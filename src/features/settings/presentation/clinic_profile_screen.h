@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "features/settings/data/clinic_profile_repository.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -8,7 +9,6 @@
 #include <QString>
 #include <QWidget>
 
-class ApiClient;
 class ProgressButton;
 class QComboBox;
 class QLabel;
@@ -47,7 +47,7 @@ private:
     QCoro::Task<void> save();
     void setSaving(bool saving);
 
-    ApiClient& api_;
+    ClinicProfileRepository repository_;
     QString clinicId_;
     QStackedWidget* body_ = nullptr;
     QWidget* failure_ = nullptr;

@@ -1,7 +1,6 @@
 #include "features/settings/presentation/settings_screen.h"
 
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/navigation/navigator.h"
@@ -215,7 +214,7 @@ QString SettingsScreen::ticketLine(const Json& ticket) {
 SettingsScreen::SettingsScreen(ServiceRegistry& services, QString clinicId, QWidget* parent)
     : QWidget(parent),
       services_(services),
-      api_(services.get<ApiClient>()),
+      repository_(services),
       files_(services.get<FileDialogs>()),
       clinicId_(std::move(clinicId)),
       workingDays_(weekDays().mid(0, 6)) {
@@ -547,7 +546,7 @@ QCoro::Task<void> SettingsScreen::loadBranding() {
     QPointer<SettingsScreen> self(this);
     brandingState_ = LoadState::loading;
     syncBrandingState();
-    const Outcome<Json> outcome = co_await attempt(api_.get(ApiPath::clinic(clinicId_, QStringLiteral("/profile"))));
+    const Outcome<Json> outcome = co_await attempt(repository_.profile(clinicId_));
     if (!self) co_return;
     if (!outcome.ok() || !outcome.value->is_object()) {
         brandingState_ = LoadState::failed;
@@ -561,7 +560,7 @@ QCoro::Task<void> SettingsScreen::loadBranding() {
     syncBrandingState();
     if (!json::has(profile, "logo_url")) co_return;
     const Outcome<QByteArray> logo =
-        co_await attempt(api_.getBytes(ApiPath::clinic(clinicId_, QStringLiteral("/profile/logo"))));
+        co_await attempt(repository_.logo(clinicId_));
     if (!self || !logo.ok()) co_return;
     showLogo(*logo.value);
 }
@@ -571,7 +570,7 @@ QCoro::Task<void> SettingsScreen::loadWorkingTimings() {
     timingsState_ = LoadState::loading;
     syncTimingsState();
     const Outcome<Json> outcome =
-        co_await attempt(api_.get(ApiPath::clinic(clinicId_, QStringLiteral("/profile/working-hours"))));
+        co_await attempt(repository_.workingHours(clinicId_));
     if (!self) co_return;
     if (!outcome.ok()) {
         timingsState_ = LoadState::failed;
@@ -654,7 +653,7 @@ QCoro::Task<void> SettingsScreen::saveWorkingTimings() {
                        {"notes", json::toStd(notes_->text().trimmed())}};
     savingTimings_ = true;
     syncTimingsState();
-    const auto outcome = co_await attempt(api_.put(ApiPath::clinic(clinicId_, QStringLiteral("/profile/working-hours")), body));
+    const auto outcome = co_await attempt(repository_.saveWorkingHours(clinicId_, body));
     if (!self) co_return;
     savingTimings_ = false;
     syncTimingsState();
@@ -670,10 +669,9 @@ QCoro::Task<void> SettingsScreen::saveWorkingTimings() {
 QCoro::Task<void> SettingsScreen::saveUpi() {
     if (savingUpi_ || brandingState_ != LoadState::loaded) co_return;
     QPointer<SettingsScreen> self(this);
-    const Json body = {{"upi_id", json::toStd(upiId_->text().trimmed())}, {"upi_name", json::toStd(upiName_->text().trimmed())}};
     savingUpi_ = true;
     syncBrandingState();
-    const auto outcome = co_await attempt(api_.put(ApiPath::clinic(clinicId_, QStringLiteral("/profile")), body));
+    const auto outcome = co_await attempt(repository_.saveUpi(clinicId_, upiId_->text(), upiName_->text()));
     if (!self) co_return;
     savingUpi_ = false;
     syncBrandingState();
@@ -707,13 +705,7 @@ QCoro::Task<void> SettingsScreen::pickLogo() {
         MessageBar::showError(this, QStringLiteral("The cropped logo must be 3 MB or smaller."));
         co_return;
     }
-    MultipartFile file;
-    file.bytes = *cropped;
-    file.field = QStringLiteral("logo");
-    file.fileName = QStringLiteral("clinic_logo.png");
-    file.contentType = QStringLiteral("image/png");
-    const auto outcome =
-        co_await attempt(api_.postMultipart(ApiPath::clinic(clinicId_, QStringLiteral("/profile/logo")), {}, file));
+    const auto outcome = co_await attempt(repository_.uploadLogo(clinicId_, *cropped));
     if (!self) co_return;
     if (outcome.ok()) {
         showLogo(*cropped);
@@ -761,7 +753,7 @@ void SettingsScreen::syncTickets() {
 
 QCoro::Task<void> SettingsScreen::loadTickets(bool showProgress) {
     QPointer<SettingsScreen> self(this);
-    SupportTicketRepository repository(api_);
+    SupportTicketRepository repository(services_);
     if (showProgress) {
         loadingTickets_ = true;
         syncTickets();
@@ -828,7 +820,7 @@ QCoro::Task<void> SettingsScreen::submitSupport() {
     QPointer<SettingsScreen> self(this);
     sending_ = true;
     submit_->setBusy(true);
-    SupportTicketRepository repository(api_);
+    SupportTicketRepository repository(services_);
     const Outcome<Json> outcome = co_await attempt(repository.fileClinicTicket(clinicId_, fields, screenshot_));
     if (!self) co_return;
     if (outcome.ok()) {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/api/api_client.h"
+#include "core/api/multipart.h"
 #include "core/json/json_util.h"
+#include "features/settings/data/clinic_profile_repository.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -82,7 +83,7 @@ private:
     void syncTickets();
 
     ServiceRegistry& services_;
-    ApiClient& api_;
+    ClinicProfileRepository repository_;
     FileDialogs& files_;
     QString clinicId_;
     QTabBar* tabs_ = nullptr;

@@ -4,6 +4,9 @@
 #include "core/api/api_errors.h"
 #include "core/api/api_path.h"
 #include "core/api/reply_checks.h"
+#include "core/app/service_registry.h"
+
+StaffRepository::StaffRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 QCoro::Task<std::vector<Json>> StaffRepository::listStaff(QString clinicId) {
     const Json reply = co_await api_.get(ApiPath::clinic(clinicId, QStringLiteral("/staff")));

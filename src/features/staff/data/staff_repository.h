@@ -8,6 +8,7 @@
 #include <vector>
 
 class ApiClient;
+class ServiceRegistry;
 
 // A clinic's staff accounts, and the dispensary's look-up of a prescription by its code. One
 // request per method; failures reach the caller unchanged, and a reply of the wrong shape is a
@@ -15,6 +16,7 @@ class ApiClient;
 class StaffRepository {
 public:
     explicit StaffRepository(ApiClient& api) : api_(api) {}
+    explicit StaffRepository(ServiceRegistry& services);
 
     // GET "/clinics/{clinicId}/staff": the accounts in the server's order.
     QCoro::Task<std::vector<Json>> listStaff(QString clinicId);

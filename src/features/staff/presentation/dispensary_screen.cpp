@@ -1,9 +1,8 @@
 #include "features/staff/presentation/dispensary_screen.h"
 #include "core/widgets/accessible_names.h"
+#include "features/dispensary/data/dispensary_repository.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/api/long_lists.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -320,7 +319,7 @@ QCoro::Task<void> DispensaryScreen::loadPending() {
     const quint64 ticket = pendingState_.begin();
     refreshIncoming();
     auto outcome =
-        co_await attempt(getMapList(services_.get<ApiClient>(), ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/pending-dispensary"))));
+        co_await attempt(DispensaryRepository(services_).pendingPrescriptions(clinicId_));
     if (!self || !pendingState_.isLatest(ticket)) co_return;
     if (outcome.ok() && outcome.value->isList) {
         pending_ = std::move(outcome.value->maps);
@@ -337,20 +336,19 @@ QCoro::Task<void> DispensaryScreen::loadHistory() {
     QPointer<DispensaryScreen> self(this);
     const quint64 ticket = ordersState_.begin();
     refreshOrders();
-    ApiClient& api = services_.get<ApiClient>();
-    const QString historyPath = ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/history"));
+    DispensaryRepository repository(services_);
     std::optional<std::vector<Json>> merged;
     QString lastError;
-    auto first = co_await attempt(getMapList(api, historyPath));
+    auto first = co_await attempt(repository.prescriptionHistory(clinicId_));
     if (!self) co_return;
     if (first.ok()) {
-        auto second = co_await attempt(getMapList(api, ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales"))));
+        auto second = co_await attempt(repository.directSalesList(clinicId_));
         if (!self) co_return;
         if (second.ok()) merged = DispensaryRecords::mergeOrders(first.value->maps, second.value->maps);
     }
     if (!merged) {
         // The prescriptions alone rather than nothing.
-        auto again = co_await attempt(getMapList(api, historyPath));
+        auto again = co_await attempt(repository.prescriptionHistory(clinicId_));
         if (!self) co_return;
         if (again.ok()) merged = DispensaryRecords::mergeOrders(again.value->maps, {});
         else lastError = errorText(again.error);
@@ -409,10 +407,7 @@ QCoro::Task<void> DispensaryScreen::cancelPurchase(int row) {
         {{QStringLiteral("Keep Order")}, {QStringLiteral("Cancel Medicine Purchase"), true}});
     if (!self || answer != 1) co_return;
     try {
-        co_await services_.get<ApiClient>().patch(
-            ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/") + ApiPath::segment(json::str(record, "id")) +
-                                           QStringLiteral("/cancel-dispensary")),
-            Json::object());
+        co_await DispensaryRepository(services_).cancelDispensary(clinicId_, json::str(record, "id"));
         if (!self) co_return;
         dropFromQueue(json::text(json::at(record, "id")));
         ordersState_.invalidate();
@@ -433,7 +428,7 @@ QCoro::Task<void> DispensaryScreen::lookup() {
     lookupBusy_ = true;
     lookupResult_ = Json();
     refreshLookup();
-    StaffRepository repo(services_.get<ApiClient>());
+    StaffRepository repo(services_);
     auto outcome = co_await attempt(repo.lookupPrescriptionCode(clinicId_, code));
     if (!self) co_return;
     if (outcome.ok() && outcome.value->is_object()) lookupResult_ = *outcome.value;
@@ -513,12 +508,10 @@ QCoro::Task<void> DispensaryScreen::printOrderBill(Json order) {
     QString fileName;
     try {
         if (DispensaryRecords::isCounter(order)) {
-            path = ApiPath::clinic(clinicId_, QStringLiteral("/direct-sales/") + ApiPath::segment(json::str(order, "id")) +
-                                                  QStringLiteral("/pdf?coded=false"));
+            path = DispensaryRepository::salePdfPath(clinicId_, json::str(order, "id"));
             fileName = QStringLiteral("Sale_") + json::str(order, "sale_number") + QStringLiteral(".pdf");
         } else {
-            path = ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/") + ApiPath::segment(json::str(order, "id")) +
-                                                  QStringLiteral("/pdf/billing"));
+            path = DispensaryRepository::billPdfPath(clinicId_, json::str(order, "id"));
             fileName = QStringLiteral("Bill_") + json::str(order, "prescription_code") + QStringLiteral(".pdf");
         }
         co_await DispensaryUi::fetchPdf(services_, this, path, fileName);
@@ -577,13 +570,9 @@ QCoro::Task<void> DispensaryScreen::markPayment(Json order) {
     const QString chosen = dialog ? mode->currentData().toString() : QString();
     if (dialog) dialog->deleteLater();
     if (!self || result != QDialog::Accepted || !paid) co_return;
-    Json body = Json::object();
-    body["amount_paid"] = *paid;
-    body["payment_mode"] = json::toStd(chosen.isEmpty() ? QStringLiteral("cash") : chosen);
     try {
-        co_await services_.get<ApiClient>().patch(
-            ApiPath::clinic(clinicId_, QStringLiteral("/prescriptions/") + ApiPath::segment(json::str(order, "id")) + QStringLiteral("/payment")),
-            body);
+        co_await DispensaryRepository(services_).recordPayment(clinicId_, json::str(order, "id"), *paid,
+                                                                chosen.isEmpty() ? QStringLiteral("cash") : chosen);
         if (!self) co_return;
         // The order on show still has its old payment; a failed reload must not keep it.
         ordersState_.invalidate();

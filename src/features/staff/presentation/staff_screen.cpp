@@ -1,6 +1,5 @@
 #include "features/staff/presentation/staff_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -316,7 +315,7 @@ void AddStaffDialog::done(int result) {
 // ---- The screen ----
 
 StaffScreen::StaffScreen(ServiceRegistry& services, QString clinicId, QWidget* parent)
-    : QWidget(parent), repository_(services.get<ApiClient>()), clinicId_(std::move(clinicId)) {
+    : QWidget(parent), repository_(services), clinicId_(std::move(clinicId)) {
     setObjectName(QStringLiteral("staffScreen"));
     const AppColors& c = AppTheme::current().colors;
     AdminUi::Page page = AdminUi::page(this, QStringLiteral("Staff Management"), 760, false);

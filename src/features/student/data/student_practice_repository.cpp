@@ -4,6 +4,7 @@
 #include "core/api/api_path.h"
 #include "core/api/reply_checks.h"
 #include "core/api/api_errors.h"
+#include "core/app/service_registry.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ Json objectOrEmpty(Json reply, const char* what) {
 }
 
 }  // namespace
+
+StudentPracticeRepository::StudentPracticeRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 QCoro::Task<Json> StudentPracticeRepository::daily() {
     co_return ReplyChecks::requireObject(co_await api_.get(QStringLiteral("/student/practice/daily")), "daily case");

@@ -11,12 +11,14 @@
 #include <vector>
 
 class ApiClient;
+class ServiceRegistry;
 
 // The student's practice requests, one per method. Replies come back as the server sent them;
 // the readers of practice_records decide what a missing key means.
 class StudentPracticeRepository {
 public:
     explicit StudentPracticeRepository(ApiClient& api) : api_(api) {}
+    explicit StudentPracticeRepository(ServiceRegistry& services);
 
     // The day's case: an object (a FormatError otherwise).
     QCoro::Task<Json> daily();

@@ -1,6 +1,5 @@
 #include "features/student/presentation/student_practice_state.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -14,7 +13,7 @@
 namespace pr = PracticeRecords;
 
 StudentPracticeState::StudentPracticeState(ServiceRegistry& services, QObject* parent)
-    : Observable(parent), services_(services), repository_(services.get<ApiClient>()) {}
+    : Observable(parent), services_(services), repository_(services) {}
 
 StudentPracticeState::~StudentPracticeState() { closed_ = true; }
 
