@@ -23,9 +23,6 @@ class AddEditFamilyMemberDialog : public QDialog {
 public:
     AddEditFamilyMemberDialog(FamilyMemberRepository repository, std::optional<FamilyMemberModel> member = std::nullopt,
                               QString clinicId = {}, QString patientId = {}, QWidget* parent = nullptr);
-    // The same, with the client taken from the registry (for screens, which hold no client).
-    AddEditFamilyMemberDialog(ServiceRegistry& services, std::optional<FamilyMemberModel> member = std::nullopt,
-                              QString clinicId = {}, QString patientId = {}, QWidget* parent = nullptr);
 
     static const QStringList& relations();
     static const QStringList& genders();
