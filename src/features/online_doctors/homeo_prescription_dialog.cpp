@@ -1,8 +1,6 @@
 #include "features/online_doctors/homeo_prescription_dialog.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/form_keys.h"
@@ -69,11 +67,12 @@ QLineEdit* moneyField(const char* name, QWidget* parent) {
 
 }  // namespace
 
-HomeoPrescriptionDialog::HomeoPrescriptionDialog(ApiClient& api, const TimerIntervals& intervals, const QString& clinicId,
+HomeoPrescriptionDialog::HomeoPrescriptionDialog(OnlineDoctorsRepository repository, const TimerIntervals& intervals,
+                                                 const QString& clinicId,
                                                  std::optional<QString> appointmentId, std::optional<QString> initialRemedyName,
                                                  QWidget* parent)
     : QDialog(parent),
-      api_(api),
+      repository_(repository),
       intervals_(intervals),
       clinicId_(clinicId),
       appointmentId_(std::move(appointmentId)),
@@ -371,7 +370,7 @@ void HomeoPrescriptionDialog::placeInstructions() {
 }
 
 MedicineRowEditor* HomeoPrescriptionDialog::makeRow(const MedicineRowState& state) {
-    auto* row = new MedicineRowEditor(api_, intervals_, clinicId_, state, medicines_);
+    auto* row = new MedicineRowEditor(repository_, intervals_, clinicId_, state, medicines_);
     connect(row, &MedicineRowEditor::removeRequested, this, [this, row] {
         const int index = static_cast<int>(rows_.indexOf(row));
         if (index < 0) return;
@@ -516,8 +515,7 @@ QCoro::Task<void> HomeoPrescriptionDialog::submit() {
     std::optional<Json> reply;
     QString failure;
     try {
-        reply = co_await api_.post(QStringLiteral("/online/appointments/") + ApiPath::segment(*appointmentId_) + QStringLiteral("/prescription"),
-                                   check.prescription);
+        reply = co_await repository_.sharePrescription(*appointmentId_, check.prescription);
     } catch (...) {
         failure = errorText(std::current_exception());
     }
