@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class ServiceRegistry;
@@ -80,6 +81,8 @@ public:
     // Reapplies the filter; public for the benchmark.
     void refilter();
     QListView* cardView() const { return view_; }
+    // The page's one vertical scroll, which holds the search panel and the cards.
+    QScrollArea* pageScroll() const { return pageScroll_; }
 
     static int columnsForWidth(int width);
     // Below this width the search field stands on a line of its own.
@@ -95,6 +98,9 @@ protected:
 private:
     void build(const QString& initialQuery);
     void updateGrid();
+    int cardsWidth() const;
+    void fitViewToCards();
+    void showBody(QWidget* page);
     void placeSearchRow(bool narrow);
     void showAll();
     void openDoctor(int row, bool reloadOnReturn);
@@ -125,6 +131,7 @@ private:
     QToolButton* refresh_ = nullptr;
     QButtonGroup* chips_ = nullptr;
     QLabel* count_ = nullptr;
+    QScrollArea* pageScroll_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QListView* view_ = nullptr;
     DoctorCardModel* model_ = nullptr;
