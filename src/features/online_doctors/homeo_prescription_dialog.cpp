@@ -3,6 +3,7 @@
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/dialog_fit.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
@@ -470,7 +471,15 @@ void HomeoPrescriptionDialog::applyLayout() {
     const QRect room = host ? host->geometry() : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 720));
     if (isWindow()) {
         if (narrow_) {
-            setGeometry(room);
+            // The form covers the window it was opened from, its frame included, and no more of
+            // the screen than any dialog may take (DialogFit): a window at the screen's edge
+            // would otherwise have the form pushed past its other side.
+            const QRect frame = frameGeometry();
+            const QRect inner = geometry();
+            const QMargins frameMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                                        frame.bottom() - inner.bottom());
+            const QRect allowed = room & DialogFit::area(host ? host : this);
+            setGeometry((allowed.isEmpty() ? room : allowed).marginsRemoved(frameMargins));
         } else {
             const int w = std::min(750, room.width() - 32);
             // The form is longer than any window, so the dialog takes its full share of the height.
