@@ -171,9 +171,9 @@ void DoctorCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool focused = option.state & QStyle::State_HasFocus;
-    p->setPen(QPen(focused ? theme.colors.primary : theme.colors.outlineVariant, focused ? 2 : 1));
-    p->setBrush(Qt::white);
-    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    // The card's frame and its button are the same on every card of a size: drawn once, then
+    // copied, since filling their rounded outlines is most of a frame's time.
+    p->drawPixmap(card.topLeft(), chrome(card.size(), focused, option.font, p->device()->devicePixelRatioF()));
 
     // Portrait.
     const QRect photo(card.left() + 14, card.top() + 14, 64, 64);
@@ -288,17 +288,38 @@ void DoctorCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         p->drawText(QRectF(area), shown, wrap);
     }
 
-    // The button.
-    p->setPen(Qt::NoPen);
-    p->setBrush(theme.colors.primary);
-    p->drawRoundedRect(button, 10, 10);
-    p->setPen(Qt::white);
-    QFont buttonFont = base;
+    p->restore();
+}
+
+const QPixmap& DoctorCardDelegate::chrome(QSize size, bool focused, const QFont& font, qreal dpr) const {
+    const ChromeKey key{size, focused, dpr};
+    for (const auto& [k, pixmap] : chrome_)
+        if (k == key) return pixmap;
+    // A resize asks for one new size at a time; the old ones are not needed again.
+    if (chrome_.size() >= 4) chrome_.erase(chrome_.begin());
+    const AppThemeData& theme = AppTheme::current();
+    QPixmap pixmap(size * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect card(QPoint(), size);
+    p.setPen(QPen(focused ? theme.colors.primary : theme.colors.outlineVariant, focused ? 2 : 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    const QRect button = buttonRect(card);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme.colors.primary);
+    p.drawRoundedRect(button, 10, 10);
+    p.setPen(Qt::white);
+    QFont buttonFont = font;
     buttonFont.setPixelSize(14);
     buttonFont.setBold(true);
-    p->setFont(buttonFont);
-    p->drawText(button, Qt::AlignCenter, QStringLiteral("View profile & slots"));
-    p->restore();
+    p.setFont(buttonFont);
+    p.drawText(button, Qt::AlignCenter, QStringLiteral("View profile & slots"));
+    p.end();
+    chrome_.emplace_back(key, std::move(pixmap));
+    return chrome_.back().second;
 }
 
 // ---- page ----

@@ -7,12 +7,14 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QListView>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 #include <vector>
 #include <QSet>
 
@@ -59,8 +61,18 @@ public:
     static QRect cardRect(const QRect& cell);
 
 private:
+    struct ChromeKey {
+        QSize size;
+        bool focused = false;
+        qreal dpr = 1;
+        bool operator==(const ChromeKey&) const = default;
+    };
+    // The card's frame and button, drawn once for each size and state.
+    const QPixmap& chrome(QSize size, bool focused, const QFont& font, qreal dpr) const;
+
     PhotoLookup photos_;
     QSize cardSize_{360, 266};
+    mutable std::vector<std::pair<ChromeKey, QPixmap>> chrome_;
 };
 
 // The directory of the platform's online doctors: one load of the whole list, filtered on the
