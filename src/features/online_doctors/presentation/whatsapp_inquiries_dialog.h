@@ -24,7 +24,7 @@ class QToolButton;
 
 namespace whatsapp {
 
-// "all", "inbound" (the patients' replies) or "outbound" (sent to them).
+// "all", "inbound" (the patients' replies) or "outbound" (sent to them); the repository's path.
 QString messagesPath(const QString& direction, const QString& search);
 // "General" for none or empty; else words split at "_" and blanks, each with a capital.
 QString formatIntent(const std::optional<QString>& intent);
