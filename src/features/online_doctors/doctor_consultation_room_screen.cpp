@@ -1,7 +1,5 @@
 #include "features/online_doctors/doctor_consultation_room_screen.h"
 
-#include "core/api/api_client.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/navigation/navigator.h"
@@ -14,6 +12,7 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/cases/presentation/narrative_notes_form.h"
+#include "features/online_doctors/data/online_doctors_repository.h"
 #include "features/online_doctors/homeo_prescription_dialog.h"
 #include "features/repertorization/presentation/repertorization_panel.h"
 
@@ -434,10 +433,7 @@ QCoro::Task<void> DoctorConsultationRoomScreen::ensureCaseStarted() {
     QPointer<DoctorConsultationRoomScreen> self(this);
     startingCase_ = true;
     syncWorkspace();
-    ApiClient& api = services_.get<ApiClient>();
-    auto outcome = co_await attempt([](ApiClient& api, QString id) -> QCoro::Task<Json> {
-        co_return co_await api.post(QStringLiteral("/online/appointments/") + ApiPath::segment(id) + QStringLiteral("/case/start"));
-    }(api, json::str(appointment_, "id")));
+    auto outcome = co_await attempt(OnlineDoctorsRepository(services_).startCase(json::str(appointment_, "id")));
     if (!self) co_return;
     startingCase_ = false;
     if (outcome.ok()) {
@@ -474,7 +470,7 @@ void DoctorConsultationRoomScreen::openPrescriptionDialog(std::optional<QString>
         MessageBar::showError(this, QString::fromLatin1(kNoAppointmentText));
         return;
     }
-    auto* dialog = new HomeoPrescriptionDialog(services_.get<ApiClient>(), services_.get<TimerIntervals>(), clinicId_, id,
+    auto* dialog = new HomeoPrescriptionDialog(OnlineDoctorsRepository(services_), services_.get<TimerIntervals>(), clinicId_, id,
                                                std::move(remedyName), this);
     dialog->setObjectName(QStringLiteral("roomPrescriptionDialog"));
     QPointer<HomeoPrescriptionDialog> guard(dialog);

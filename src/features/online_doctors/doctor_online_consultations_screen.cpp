@@ -1,9 +1,6 @@
 #include "features/online_doctors/doctor_online_consultations_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
-#include "core/api/reply_checks.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/navigation/navigator.h"
@@ -19,6 +16,7 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/cases/presentation/case_detail_screen.h"
+#include "features/online_doctors/data/online_doctors_repository.h"
 #include "features/online_doctors/doctor_consultation_room_screen.h"
 #include "features/online_doctors/homeo_prescription_dialog.h"
 #include "features/online_doctors/presentation/online_consultation_list.h"
@@ -36,21 +34,8 @@
 namespace oc = online_consultations;
 using oc::Action;
 
-namespace {
-
-QString appointmentPath(const Json& appointment, const QString& rest) {
-    return QStringLiteral("/online/appointments/") + ApiPath::segment(json::str(appointment, "id")) + rest;
-}
-
-ProtectedFileOpener openerOf(ServiceRegistry& s) {
-    return ProtectedFileOpener(s.get<ApiClient>(), s.get<UrlLauncher>(), s.get<FileDialogs>(), s.get<LocalFileOpener>(),
-                               s.get<ViewedFilesFolder>());
-}
-
-}  // namespace
-
 DoctorOnlineConsultationsScreen::DoctorOnlineConsultationsScreen(ServiceRegistry& services, QString clinicId, QWidget* parent)
-    : QWidget(parent), services_(services), api_(services.get<ApiClient>()), clinicId_(std::move(clinicId)) {
+    : QWidget(parent), services_(services), repository_(services), clinicId_(std::move(clinicId)) {
     setObjectName(QStringLiteral("DoctorOnlineConsultationsScreen"));
     const AppColors& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
@@ -85,7 +70,7 @@ DoctorOnlineConsultationsScreen::DoctorOnlineConsultationsScreen(ServiceRegistry
 
     connect(guide, &QToolButton::clicked, this, [this] {
         // A page for the browser: no token goes with it.
-        services_.get<UrlLauncher>().openWebLink(api_.baseUrl() + QStringLiteral("/online/doctor/navigation-guide-pdf"));
+        services_.get<UrlLauncher>().openWebLink(repository_.navigationGuideLink());
     });
     connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(load(false)); });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -186,25 +171,17 @@ QCoro::Task<void> DoctorOnlineConsultationsScreen::load(bool silent) {
         ++loadingCount_;
         showLists();
     }
-    const QString path = QStringLiteral("/online/clinics/") + ApiPath::segment(clinicId_) + QStringLiteral("/online-consultations");
-    auto outcome = co_await attempt(api_.get(path));
+    auto outcome = co_await attempt(repository_.clinicConsultations(clinicId_));
     if (!self) co_return;
     if (!silent) --loadingCount_;
-    if (outcome.ok()) {
-        try {
-            const Json& reply = ReplyChecks::requireListOfMaps(*outcome.value, "online consultations");
-            // A load that started after this one has been shown already: this reply is older.
-            if (seq > appliedSeq_) {
-                appliedSeq_ = seq;
-                oc::Tabs tabs = oc::split(json::listOfMaps(reply));
-                upcoming_ = std::move(tabs.upcoming);
-                completed_ = std::move(tabs.completed);
-                loadedOnce_ = true;
-                firstLoadError_.reset();
-            }
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
+    // A load that started after this one has been shown already: this reply is older.
+    if (outcome.ok() && seq > appliedSeq_) {
+        appliedSeq_ = seq;
+        oc::Tabs tabs = oc::split(std::move(*outcome.value));
+        upcoming_ = std::move(tabs.upcoming);
+        completed_ = std::move(tabs.completed);
+        loadedOnce_ = true;
+        firstLoadError_.reset();
     }
     if (outcome.error && !silent) {
         const QString reason = errorText(outcome.error);
@@ -242,12 +219,12 @@ QCoro::Task<void> DoctorOnlineConsultationsScreen::joinMeeting(Json appointment)
     QPointer<DoctorOnlineConsultationsScreen> self(this);
     const QString id = json::str(appointment, "id");
     setBusy(id, true);
-    auto outcome = co_await attempt([](ApiClient& api, Json a) -> QCoro::Task<QString> {
-        const Json reply = co_await api.post(appointmentPath(a, QStringLiteral("/join")));
+    auto outcome = co_await attempt([](OnlineDoctorsRepository repository, QString id) -> QCoro::Task<QString> {
+        const Json reply = co_await repository.joinConsultation(id);
         const QString link = json::str(reply, "join_url");
         if (link.isEmpty()) throw PlainError(QString::fromLatin1(kNoLinkText));
         co_return link;
-    }(api_, appointment));
+    }(repository_, id));
     if (!self) co_return;
     setBusy(id, false);
     if (!outcome.ok()) {
@@ -266,13 +243,12 @@ QCoro::Task<void> DoctorOnlineConsultationsScreen::startCaseTaking(Json appointm
     QPointer<DoctorOnlineConsultationsScreen> self(this);
     const QString id = json::str(appointment, "id");
     setBusy(id, true);
-    auto outcome = co_await attempt([](ApiClient& api, QString clinicId, Json a) -> QCoro::Task<Json> {
-        const Json reply = co_await api.post(appointmentPath(a, QStringLiteral("/case/start")));
+    auto outcome = co_await attempt([](OnlineDoctorsRepository repository, QString clinicId, QString id) -> QCoro::Task<Json> {
+        const Json reply = co_await repository.startCase(id);
         const QString caseId = json::str(reply, "case_id");
         if (caseId.isEmpty()) throw PlainError(QString::fromLatin1(kNoCaseText));
-        const Json caseData = co_await api.get(ApiPath::clinic(clinicId, QStringLiteral("/cases/") + ApiPath::segment(caseId)));
-        co_return ReplyChecks::requireObject(caseData, "case");
-    }(api_, clinicId_, appointment));
+        co_return co_await repository.clinicCase(clinicId, caseId);
+    }(repository_, clinicId_, id));
     if (!self) co_return;
     setBusy(id, false);
     if (!outcome.ok()) {
@@ -300,7 +276,7 @@ QCoro::Task<void> DoctorOnlineConsultationsScreen::markCompleted(Json appointmen
     if (!self || answer != 1) co_return;
     const QString id = json::str(appointment, "id");
     setBusy(id, true);
-    auto outcome = co_await attempt(ApiClient::accepted(api_.post(appointmentPath(appointment, QStringLiteral("/complete")))));
+    auto outcome = co_await attempt(repository_.completeConsultation(id));
     if (!self) co_return;
     setBusy(id, false);
     if (!outcome.ok()) {
@@ -314,7 +290,7 @@ QCoro::Task<void> DoctorOnlineConsultationsScreen::markCompleted(Json appointmen
 QCoro::Task<void> DoctorOnlineConsultationsScreen::prescribe(Json appointment) {
     QPointer<DoctorOnlineConsultationsScreen> self(this);
     const QString id = json::str(appointment, "id");
-    auto* dialog = new HomeoPrescriptionDialog(api_, services_.get<TimerIntervals>(), clinicId_,
+    auto* dialog = new HomeoPrescriptionDialog(repository_, services_.get<TimerIntervals>(), clinicId_,
                                                id.isEmpty() ? std::nullopt : std::optional<QString>(id), std::nullopt, this);
     QPointer<HomeoPrescriptionDialog> guard(dialog);
     co_await openDialog(dialog);
@@ -326,10 +302,7 @@ QCoro::Task<void> DoctorOnlineConsultationsScreen::prescribe(Json appointment) {
 
 QCoro::Task<void> DoctorOnlineConsultationsScreen::viewDocs(QString appointmentId) {
     QPointer<DoctorOnlineConsultationsScreen> self(this);
-    auto outcome = co_await attempt([](ApiClient& api, QString id) -> QCoro::Task<std::vector<Json>> {
-        const Json reply = co_await api.get(QStringLiteral("/online/appointments/") + ApiPath::segment(id) + QStringLiteral("/documents"));
-        co_return json::listOfMaps(ReplyChecks::requireListOfMaps(reply, "patient documents"));
-    }(api_, appointmentId));
+    auto outcome = co_await attempt(repository_.patientDocuments(appointmentId));
     if (!self) co_return;
     if (!outcome.ok()) {
         MessageBar::showError(this, QStringLiteral("Could not load patient documents: ") + errorText(outcome.error));
@@ -346,7 +319,7 @@ QCoro::Task<void> DoctorOnlineConsultationsScreen::viewDocs(QString appointmentI
         fireAndForget([](ProtectedFileOpener opener, QPointer<QWidget> where, QString link, QString name, bool view) -> QCoro::Task<void> {
             auto result = co_await attempt(view ? opener.view(where, link, name) : opener.download(where, link, name));
             if (result.error && where) MessageBar::showError(where, errorText(result.error));
-        }(openerOf(services), where, link, name, view));
+        }(OnlineDoctorsRepository::fileOpener(services), where, link, name, view));
     };
     auto* dialog = new PatientDocumentsDialog(
         std::move(*outcome.value), [run](const Json& d) { run(d, true); }, [run](const Json& d) { run(d, false); }, this);
@@ -357,11 +330,12 @@ QCoro::Task<void> DoctorOnlineConsultationsScreen::viewDocs(QString appointmentI
 
 QCoro::Task<void> DoctorOnlineConsultationsScreen::openPrescriptionPdf(Json appointment) {
     QPointer<DoctorOnlineConsultationsScreen> self(this);
-    ProtectedFileOpener opener = openerOf(services_);
-    auto outcome = co_await attempt([](ProtectedFileOpener& opener, ApiClient& api, QPointer<QWidget> where, Json a) -> QCoro::Task<void> {
-        QByteArray bytes = co_await api.getBytes(appointmentPath(a, QStringLiteral("/prescription/pdf")));
+    ProtectedFileOpener opener = OnlineDoctorsRepository::fileOpener(services_);
+    auto outcome = co_await attempt([](ProtectedFileOpener& opener, OnlineDoctorsRepository repository, QPointer<QWidget> where,
+                                       QString id) -> QCoro::Task<void> {
+        QByteArray bytes = co_await repository.prescriptionPdf(id);
         co_await opener.viewBytes(where, std::move(bytes), QStringLiteral("Prescription.pdf"));
-    }(opener, api_, QPointer<QWidget>(this), appointment));
+    }(opener, repository_, QPointer<QWidget>(this), json::str(appointment, "id")));
     if (!self) co_return;
     if (outcome.error) MessageBar::showError(this, errorText(outcome.error));
 }

@@ -2,6 +2,7 @@
 
 #include "core/json/json_util.h"
 #include "features/online_doctors/data/online_consultation_records.h"
+#include "features/online_doctors/data/online_doctors_repository.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -13,7 +14,6 @@
 #include <vector>
 
 class AppBar;
-class ApiClient;
 class OnlineConsultationListView;
 class OnlineConsultationModel;
 class QLabel;
@@ -64,7 +64,7 @@ private:
     QWidget* buildTab(bool upcomingTab, OnlineConsultationModel** model, OnlineConsultationListView** view, QStackedWidget** pages);
 
     ServiceRegistry& services_;
-    ApiClient& api_;
+    OnlineDoctorsRepository repository_;
     QString clinicId_;
     std::vector<Json> upcoming_;
     std::vector<Json> completed_;

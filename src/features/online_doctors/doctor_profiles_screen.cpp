@@ -1,8 +1,6 @@
 #include "features/online_doctors/doctor_profiles_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/images/remote_image_loader.h"
@@ -324,7 +322,7 @@ protected:
 }  // namespace
 
 DoctorProfilesScreen::DoctorProfilesScreen(ServiceRegistry& services, QString clinicId, QWidget* parent)
-    : QWidget(parent), services_(services), api_(services.get<ApiClient>()), images_(services.get<RemoteImageLoader>()),
+    : QWidget(parent), services_(services), repository_(services), images_(services.get<RemoteImageLoader>()),
       clinicId_(std::move(clinicId)) {
     setObjectName(QStringLiteral("DoctorProfilesScreen"));
     const AppColors& c = AppTheme::current().colors;
@@ -443,9 +441,9 @@ QCoro::Task<void> DoctorProfilesScreen::load() {
     QPointer<DoctorProfilesScreen> self(this);
     const quint64 ticket = state_.begin();
     sync();
-    auto profiles = co_await attempt(api_.get(QStringLiteral("/online") + ApiPath::clinic(clinicId_, QStringLiteral("/doctors"))));
+    auto profiles = co_await attempt(repository_.doctorProfiles(clinicId_));
     if (!self) co_return;
-    auto staff = co_await attempt(api_.get(ApiPath::clinic(clinicId_, QStringLiteral("/staff"))));
+    auto staff = co_await attempt(repository_.clinicStaff(clinicId_));
     if (!self || !state_.isLatest(ticket)) co_return;
     if (staff.ok()) staff_ = doctor_profiles::staffDoctors(*staff.value);
     if (!profiles.ok() || !profiles.value->is_array()) {
@@ -478,8 +476,8 @@ void DoctorProfilesScreen::fetchPhotos() {
 
 QCoro::Task<void> DoctorProfilesScreen::uploadPhoto(Json profile) {
     QPointer<DoctorProfilesScreen> self(this);
-    auto outcome = co_await attempt([](QPointer<DoctorProfilesScreen> screen, FileDialogs& files, ApiClient& api, QString clinicId,
-                                       Json profile) -> QCoro::Task<bool> {
+    auto outcome = co_await attempt([](QPointer<DoctorProfilesScreen> screen, FileDialogs& files, OnlineDoctorsRepository repository,
+                                       QString clinicId, Json profile) -> QCoro::Task<bool> {
         const QList<PickedFile> picked = co_await files.pickFiles(
             screen, QStringLiteral("Choose doctor photo"),
             {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp")}, false);
@@ -487,18 +485,10 @@ QCoro::Task<void> DoctorProfilesScreen::uploadPhoto(Json profile) {
         const std::optional<QByteArray> cropped =
             co_await ImageCropperDialog::crop(screen, picked.first().bytes, QStringLiteral("Adjust & Crop Doctor Photo"));
         if (!screen || !cropped) co_return false;
-        MultipartFile file;
-        file.field = QStringLiteral("file");
-        file.fileName = picked.first().name;
-        file.bytes = *cropped;
-        file.contentType = photoMediaType(picked.first().name);
-        co_await api.postMultipart(QStringLiteral("/online") +
-                                       ApiPath::clinic(clinicId, QStringLiteral("/doctors/") +
-                                                                     ApiPath::segment(json::text(json::at(profile, "id"))) +
-                                                                     QStringLiteral("/photo")),
-                                   {}, file);
+        co_await repository.uploadDoctorPhoto(clinicId, json::text(json::at(profile, "id")), *cropped, picked.first().name,
+                                              photoMediaType(picked.first().name));
         co_return true;
-    }(self, services_.get<FileDialogs>(), api_, clinicId_, std::move(profile)));
+    }(self, services_.get<FileDialogs>(), repository_, clinicId_, std::move(profile)));
     if (!self) co_return;
     if (!outcome.ok()) {
         MessageBar::showError(this, QStringLiteral("Photo upload failed: ") + errorText(outcome.error));
@@ -525,7 +515,7 @@ QCoro::Task<void> DoctorProfilesScreen::showForm(std::optional<Json> existing) {
     }
     formOpen_ = true;
     QPointer<DoctorProfileFormDialog> dialog =
-        new DoctorProfileFormDialog(api_, services_.get<FileDialogs>(), images_, clinicId_, existing, offered, this);
+        new DoctorProfileFormDialog(repository_, services_.get<FileDialogs>(), images_, clinicId_, existing, offered, this);
     connect(dialog, &DoctorProfileFormDialog::profileStored, this, [this] { fireAndForget(load()); });
     const int result = co_await openDialog(dialog);
     if (!self) co_return;

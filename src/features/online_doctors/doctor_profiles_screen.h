@@ -2,6 +2,7 @@
 
 #include "core/app/list_load_state.h"
 #include "core/json/json_util.h"
+#include "features/online_doctors/data/online_doctors_repository.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -13,7 +14,6 @@
 
 #include <vector>
 
-class ApiClient;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -85,7 +85,7 @@ private:
     void fetchPhotos();
 
     ServiceRegistry& services_;
-    ApiClient& api_;
+    OnlineDoctorsRepository repository_;
     RemoteImageLoader& images_;
     QString clinicId_;
     ListLoadState state_{true};

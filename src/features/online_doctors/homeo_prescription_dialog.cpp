@@ -1,10 +1,9 @@
 #include "features/online_doctors/homeo_prescription_dialog.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/dialog_fit.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
@@ -69,11 +68,12 @@ QLineEdit* moneyField(const char* name, QWidget* parent) {
 
 }  // namespace
 
-HomeoPrescriptionDialog::HomeoPrescriptionDialog(ApiClient& api, const TimerIntervals& intervals, const QString& clinicId,
+HomeoPrescriptionDialog::HomeoPrescriptionDialog(OnlineDoctorsRepository repository, const TimerIntervals& intervals,
+                                                 const QString& clinicId,
                                                  std::optional<QString> appointmentId, std::optional<QString> initialRemedyName,
                                                  QWidget* parent)
     : QDialog(parent),
-      api_(api),
+      repository_(repository),
       intervals_(intervals),
       clinicId_(clinicId),
       appointmentId_(std::move(appointmentId)),
@@ -371,7 +371,7 @@ void HomeoPrescriptionDialog::placeInstructions() {
 }
 
 MedicineRowEditor* HomeoPrescriptionDialog::makeRow(const MedicineRowState& state) {
-    auto* row = new MedicineRowEditor(api_, intervals_, clinicId_, state, medicines_);
+    auto* row = new MedicineRowEditor(repository_, intervals_, clinicId_, state, medicines_);
     connect(row, &MedicineRowEditor::removeRequested, this, [this, row] {
         const int index = static_cast<int>(rows_.indexOf(row));
         if (index < 0) return;
@@ -471,7 +471,15 @@ void HomeoPrescriptionDialog::applyLayout() {
     const QRect room = host ? host->geometry() : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 720));
     if (isWindow()) {
         if (narrow_) {
-            setGeometry(room);
+            // The form covers the window it was opened from, its frame included, and no more of
+            // the screen than any dialog may take (DialogFit): a window at the screen's edge
+            // would otherwise have the form pushed past its other side.
+            const QRect frame = frameGeometry();
+            const QRect inner = geometry();
+            const QMargins frameMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                                        frame.bottom() - inner.bottom());
+            const QRect allowed = room & DialogFit::area(host ? host : this);
+            setGeometry((allowed.isEmpty() ? room : allowed).marginsRemoved(frameMargins));
         } else {
             const int w = std::min(750, room.width() - 32);
             // The form is longer than any window, so the dialog takes its full share of the height.
@@ -516,8 +524,7 @@ QCoro::Task<void> HomeoPrescriptionDialog::submit() {
     std::optional<Json> reply;
     QString failure;
     try {
-        reply = co_await api_.post(QStringLiteral("/online/appointments/") + ApiPath::segment(*appointmentId_) + QStringLiteral("/prescription"),
-                                   check.prescription);
+        reply = co_await repository_.sharePrescription(*appointmentId_, check.prescription);
     } catch (...) {
         failure = errorText(std::current_exception());
     }

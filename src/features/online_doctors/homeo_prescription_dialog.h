@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "features/online_doctors/data/online_doctors_repository.h"
 #include "features/online_doctors/data/online_prescription.h"
 
 #include <QCoroTask>
@@ -11,7 +12,6 @@
 
 #include <optional>
 
-class ApiClient;
 class MedicineRowEditor;
 class ProgressButton;
 class QComboBox;
@@ -36,8 +36,9 @@ public:
     // Below this window width a row's potency, dosage and quantity take two lines.
     static constexpr int kPresetsInOneRowFrom = 600;
 
-    HomeoPrescriptionDialog(ApiClient& api, const TimerIntervals& intervals, const QString& clinicId, std::optional<QString> appointmentId,
-                            std::optional<QString> initialRemedyName, QWidget* parent = nullptr);
+    HomeoPrescriptionDialog(OnlineDoctorsRepository repository, const TimerIntervals& intervals, const QString& clinicId,
+                            std::optional<QString> appointmentId, std::optional<QString> initialRemedyName,
+                            QWidget* parent = nullptr);
 
     const QString& clinicId() const { return clinicId_; }
     const std::optional<QString>& appointmentId() const { return appointmentId_; }
@@ -81,7 +82,7 @@ private:
     void setSaving(bool saving);
     int windowWidth() const;
 
-    ApiClient& api_;
+    OnlineDoctorsRepository repository_;
     const TimerIntervals& intervals_;
     QString clinicId_;
     std::optional<QString> appointmentId_;

@@ -1,13 +1,10 @@
 #include "features/online_doctors/online_medical_doctor_dashboard.h"
 
 #include "core/utils/money.h"
-#include "core/api/api_client.h"
 #include "core/widgets/app_logo.h"
 #include "features/onboarding/doctor_offer_response_screen.h"
 #include "features/online_doctors/presentation/whatsapp_inquiries_dialog.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
-#include "core/api/reply_checks.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/images/remote_image_loader.h"
@@ -27,6 +24,7 @@
 #include "features/onboarding/doctor_first_time_setup_dialog.h"
 #include "features/online_doctors/data/doctor_dashboard_rules.h"
 #include "features/online_doctors/data/doctor_names.h"
+#include "features/online_doctors/data/online_doctors_repository.h"
 #include "features/online_doctors/doctor_consultation_room_screen.h"
 #include "features/online_doctors/homeo_prescription_dialog.h"
 #include "features/online_doctors/presentation/doctor_dashboard_forms.h"
@@ -56,10 +54,6 @@ namespace dd = doctor_dashboard;
 namespace {
 
 constexpr int kPdfRole = Qt::UserRole + 1;
-
-QString appointmentPath(const Json& appointment, const QString& rest) {
-    return QStringLiteral("/online/appointments/") + ApiPath::segment(json::str(appointment, "id")) + rest;
-}
 
 QString rupees(const Json& map, std::string_view key) {
     return Money::figure(Money::fromRupees(json::number(map, key, 0.0)));
@@ -125,11 +119,6 @@ private:
     std::function<void()> tap_;
 };
 
-ProtectedFileOpener openerOf(ServiceRegistry& s) {
-    return ProtectedFileOpener(s.get<ApiClient>(), s.get<UrlLauncher>(), s.get<FileDialogs>(), s.get<LocalFileOpener>(),
-                               s.get<ViewedFilesFolder>());
-}
-
 QString textOrUnset(const Json& profile, std::string_view key) {
     const QString v = json::str(profile, key);
     return v.trimmed().isEmpty() ? QStringLiteral("Not set") : v;
@@ -145,7 +134,7 @@ std::function<QWidget*(ServiceRegistry&, const QString&)>& OnlineMedicalDoctorDa
 
 std::function<void(QWidget*, ServiceRegistry&)>& OnlineMedicalDoctorDashboard::whatsAppInquiries() {
     static std::function<void(QWidget*, ServiceRegistry&)> open = [](QWidget* context, ServiceRegistry& services) {
-        fireAndForget(WhatsAppInquiriesDialog::show(context, services.get<ApiClient>()));
+        fireAndForget(WhatsAppInquiriesDialog::show(context, OnlineDoctorsRepository(services)));
     };
     return open;
 }
@@ -158,7 +147,7 @@ std::function<QCoro::Task<bool>(QWidget*, ServiceRegistry&)>& OnlineMedicalDocto
 }
 
 OnlineMedicalDoctorDashboard::OnlineMedicalDoctorDashboard(ServiceRegistry& services, QWidget* parent)
-    : QWidget(parent), services_(services), api_(services.get<ApiClient>()) {
+    : QWidget(parent), services_(services), repository_(services) {
     setObjectName(QStringLiteral("OnlineMedicalDoctorDashboard"));
     const AppColors& c = AppTheme::current().colors;
     setAutoFillBackground(true);
@@ -339,15 +328,13 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::load(bool silent) {
         std::vector<Json> today;
         std::vector<Json> history;
     };
-    auto outcome = co_await attempt([](ApiClient& api) -> QCoro::Task<Loaded> {
+    auto outcome = co_await attempt([](OnlineDoctorsRepository repository) -> QCoro::Task<Loaded> {
         Loaded out;
-        out.profile = ReplyChecks::requireObject(co_await api.get(QStringLiteral("/online/doctor/me")), "doctor profile");
-        out.today = json::listOfMaps(ReplyChecks::requireListOfMaps(co_await api.get(QStringLiteral("/online/doctor/today")),
-                                                                    "today's consultations"));
-        out.history = json::listOfMaps(ReplyChecks::requireListOfMaps(co_await api.get(QStringLiteral("/online/doctor/history")),
-                                                                      "consultation history"));
+        out.profile = co_await repository.doctorProfile();
+        out.today = co_await repository.todayConsultations();
+        out.history = co_await repository.consultationHistory();
         co_return out;
-    }(api_));
+    }(repository_));
     if (!self) co_return;
     bool promptSetup = false;
     if (outcome.ok()) {
@@ -823,12 +810,12 @@ void OnlineMedicalDoctorDashboard::openPatientRecords() {
 
 QCoro::Task<void> OnlineMedicalDoctorDashboard::join(Json appointment) {
     QPointer<OnlineMedicalDoctorDashboard> self(this);
-    auto outcome = co_await attempt([](ApiClient& api, Json a) -> QCoro::Task<QString> {
-        const Json reply = co_await api.post(appointmentPath(a, QStringLiteral("/join")));
+    auto outcome = co_await attempt([](OnlineDoctorsRepository repository, QString id) -> QCoro::Task<QString> {
+        const Json reply = co_await repository.joinConsultation(id);
         const QString link = json::str(reply, "join_url");
         if (link.isEmpty()) throw PlainError(QStringLiteral("Secure consultation link could not be created."));
         co_return link;
-    }(api_, appointment));
+    }(repository_, json::str(appointment, "id")));
     if (!self) co_return;
     if (!outcome.ok()) {
         snack(errorText(outcome.error), true);
@@ -851,7 +838,7 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::join(Json appointment) {
 
 QCoro::Task<void> OnlineMedicalDoctorDashboard::startCase(Json appointment) {
     QPointer<OnlineMedicalDoctorDashboard> self(this);
-    auto outcome = co_await attempt(api_.post(appointmentPath(appointment, QStringLiteral("/case/start"))));
+    auto outcome = co_await attempt(repository_.startCase(json::str(appointment, "id")));
     if (!self) co_return;
     if (!outcome.ok()) {
         snack(errorText(outcome.error), true);
@@ -872,7 +859,7 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::markCompleted(Json appointment) 
         redraw(true);
         co_return;
     }
-    auto outcome = co_await attempt(ApiClient::accepted(api_.post(appointmentPath(appointment, QStringLiteral("/complete")))));
+    auto outcome = co_await attempt(repository_.completeConsultation(json::str(appointment, "id")));
     if (!self) co_return;
     if (!outcome.ok()) {
         snack(errorText(outcome.error), true);
@@ -886,7 +873,7 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::markCompleted(Json appointment) 
 QCoro::Task<void> OnlineMedicalDoctorDashboard::openPrescription(Json appointment) {
     QPointer<OnlineMedicalDoctorDashboard> self(this);
     const QString id = json::str(appointment, "id");
-    auto* dialog = new HomeoPrescriptionDialog(api_, services_.get<TimerIntervals>(), dd::clinicOf(appointment, profile_),
+    auto* dialog = new HomeoPrescriptionDialog(repository_, services_.get<TimerIntervals>(), dd::clinicOf(appointment, profile_),
                                                id.isEmpty() ? std::nullopt : std::optional<QString>(id), std::nullopt, this);
     QPointer<HomeoPrescriptionDialog> guard(dialog);
     co_await openDialog(dialog);
@@ -905,7 +892,7 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::openHistoryPdf(int row) {
     if (row < 0 || size_t(row) >= history_.size()) co_return;
     const QString link = json::str(history_[size_t(row)], "prescription_pdf");
     if (link.isEmpty()) co_return;
-    ProtectedFileOpener opener = openerOf(services_);
+    ProtectedFileOpener opener = OnlineDoctorsRepository::fileOpener(services_);
     auto outcome = co_await attempt(opener.view(this, link, QStringLiteral("prescription.pdf")));
     if (!self) co_return;
     if (!outcome.ok()) snack(errorText(outcome.error), true);
@@ -914,7 +901,7 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::openHistoryPdf(int row) {
 QCoro::Task<void> OnlineMedicalDoctorDashboard::editAvailability() {
     QPointer<OnlineMedicalDoctorDashboard> self(this);
     if (!requireLoaded()) co_return;
-    auto* dialog = new AvailabilityDialog(api_, dd::currentRanges(profile_), this);
+    auto* dialog = new AvailabilityDialog(repository_, dd::currentRanges(profile_), this);
     QPointer<AvailabilityDialog> guard(dialog);
     const int result = co_await openDialog(dialog);
     if (guard) guard->deleteLater();
@@ -926,7 +913,7 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::editAvailability() {
 QCoro::Task<void> OnlineMedicalDoctorDashboard::editBankDetails() {
     QPointer<OnlineMedicalDoctorDashboard> self(this);
     if (!requireLoaded()) co_return;
-    auto* dialog = new PayoutDialog(api_, profile_, this);
+    auto* dialog = new PayoutDialog(repository_, profile_, this);
     QPointer<PayoutDialog> guard(dialog);
     const int result = co_await openDialog(dialog);
     if (guard) guard->deleteLater();
@@ -938,7 +925,7 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::editBankDetails() {
 QCoro::Task<void> OnlineMedicalDoctorDashboard::editSettings() {
     QPointer<OnlineMedicalDoctorDashboard> self(this);
     if (!requireLoaded()) co_return;
-    auto* dialog = new ConsultationSettingsDialog(api_, profile_, this);
+    auto* dialog = new ConsultationSettingsDialog(repository_, profile_, this);
     QPointer<ConsultationSettingsDialog> guard(dialog);
     const int result = co_await openDialog(dialog);
     if (guard) guard->deleteLater();
@@ -957,8 +944,7 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::uploadProfilePhoto() {
     const std::optional<QByteArray> cropped = co_await ImageCropperDialog::crop(this, file.bytes, QStringLiteral("Adjust Doctor Profile Photo"));
     if (!self || !cropped) co_return;
     snack(QStringLiteral("Uploading doctor profile photo..."));
-    auto outcome = co_await attempt(api_.postMultipart(
-        QStringLiteral("/online/doctor/me/photo"), {}, MultipartFile{*cropped, file.name, QStringLiteral("file"), dd::photoContentType(file.name)}));
+    auto outcome = co_await attempt(repository_.uploadProfilePhoto(*cropped, file.name, dd::photoContentType(file.name)));
     if (!self) co_return;
     if (!outcome.ok()) {
         snack(QStringLiteral("Failed to update photo: ") + errorText(outcome.error), true);

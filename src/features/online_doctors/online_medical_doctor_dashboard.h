@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "features/online_doctors/data/online_doctors_repository.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <vector>
 
 class AppBar;
-class ApiClient;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -80,7 +80,7 @@ private:
     QWidget* appointmentCard(const Json& appointment, const QString& stream, QWidget* parent);
 
     ServiceRegistry& services_;
-    ApiClient& api_;
+    OnlineDoctorsRepository repository_;
     bool loading_ = true;
     bool loaded_ = false;
     Json profile_ = Json::object();

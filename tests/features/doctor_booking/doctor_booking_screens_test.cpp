@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -154,14 +156,14 @@ private Q_SLOTS:
         h.window->resize(width, 800);
         QVERIFY(waitUntil([&] { return page->width() == width; }));
         QCOMPARE(page->isNarrow(), narrow);
-        QApplication::processEvents();
         auto* search = child<QLineEdit>(page, "doctorSearch");
         auto* searchBy = child<QComboBox>(page, "searchBy");
+        // The panel lies inside the page's scroll, whose layout settles over a few turns of the loop.
         if (narrow) {
-            QVERIFY(searchBy->y() >= search->geometry().bottom());
+            QVERIFY(waitUntil([&] { return searchBy->y() >= search->geometry().bottom(); }));
             QCOMPARE(search->placeholderText(), QString("Search by doctor, degree, symptom..."));
         } else {
-            QVERIFY(qAbs(searchBy->geometry().center().y() - search->geometry().center().y()) <= 4);
+            QVERIFY(waitUntil([&] { return qAbs(searchBy->geometry().center().y() - search->geometry().center().y()) <= 4; }));
             QCOMPARE(search->placeholderText(), QString("Search doctors by name, degree, specialty or symptom"));
         }
         // The chips stay one row that scrolls sideways.
@@ -192,6 +194,50 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return qobject_cast<DoctorDetailScreen*>(h.nav().currentPage()) != nullptr; }));
         h.nav().pop();
         QVERIFY(waitUntil([&] { return h.env.server.count("GET", "/online/doctors") == 2; }));
+    }
+
+    // The search panel, the heading and the cards share the page's one scroll: the wheel over
+    // the cards moves the whole page, and the view itself never scrolls.
+    void theCardsScrollWithThePage_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("three columns") << 1280;
+        QTest::newRow("one column") << 640;
+    }
+    void theCardsScrollWithThePage() {
+        QFETCH(int, width);
+        ScreenHarness h;
+        h.window->resize(width, 720);
+        Json many = Json::array();
+        for (int i = 0; i < 25; ++i)
+            many.push_back(Json{{"id", "d" + std::to_string(i)}, {"name", "Doctor " + std::to_string(i)}, {"stream", "homeopathy"}});
+        h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(many));
+        auto* page = h.push(new DoctorDirectoryPage(h.env.services(), "", "all", "All", nullptr));
+        QVERIFY(waitUntil([&] { return !page->isLoading(); }));
+        QVERIFY(waitUntil([&] { return page->width() == width; }));
+        QListView* view = page->cardView();
+        QScrollBar* pageBar = page->pageScroll()->verticalScrollBar();
+        QVERIFY(waitUntil([&] { return pageBar->maximum() > 0; }));
+        QApplication::processEvents();
+        // Every card lies inside the view, which is as tall as its cards.
+        QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+        const QRect last = view->visualRect(view->model()->index(view->model()->rowCount() - 1, 0));
+        QVERIFY2(last.bottom() < view->viewport()->height(), qPrintable(QStringLiteral("%1 in %2").arg(last.bottom()).arg(view->height())));
+        QVERIFY(view->height() > page->height());
+
+        const QPointF at(view->viewport()->width() / 2.0, 40);
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        QVERIFY(pageBar->value() > 0);
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        const int afterWheel = pageBar->value();
+
+        // The arrow keys' current card is brought into sight by the page.
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
+        QVERIFY(pageBar->value() > afterWheel);
+        const QRect shown = QRect(view->viewport()->mapTo(page, last.topLeft()), last.size());
+        QVERIFY2(page->rect().contains(shown.center()), qPrintable(QStringLiteral("card at %1").arg(shown.center().y())));
     }
 
     void slotsOfTheChosenDay() {

@@ -8,6 +8,8 @@
 #include "features/online_doctors/presentation/medicine_row_editor.h"
 #include "features/online_doctors/presentation/remedy_picker_dialog.h"
 #include "core/platform/platform_services.h"
+#include "core/widgets/dialog_fit.h"
+#include "core/widgets/dialogs.h"
 #include "core/widgets/progress_button.h"
 #include "support/dialog_finders.h"
 #include "support/screen_harness.h"
@@ -349,6 +351,74 @@ private Q_SLOTS:
         QVERIFY2(room.contains(d->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
                                                               .arg(d->x()).arg(d->y()).arg(d->width()).arg(d->height())
                                                               .arg(room.width()).arg(room.height())));
+        delete d;
+    }
+
+    // Opened as the screens open it (through openDialog, which keeps every dialog inside its
+    // screen), the narrow form still covers no more than the window it was opened from.
+    void theNarrowDialogFitsThroughDialogFit_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("screen");
+        QTest::newRow("600x700 on 1280x720") << QSize(600, 700) << QRect(0, 0, 1280, 720);
+        QTest::newRow("600x820 on 1440x900") << QSize(600, 820) << QRect(0, 0, 1440, 900);
+        QTest::newRow("600x600 on 600x600") << QSize(600, 600) << QRect(0, 0, 600, 600);
+    }
+    void theNarrowDialogFitsThroughDialogFit() {
+        QFETCH(QSize, window);
+        QFETCH(QRect, screen);
+        DialogFit::setAvailableGeometryOverride(screen);
+        ScreenHarness h;
+        h.window->move(screen.topLeft());
+        h.window->resize(window);
+        QVERIFY(waitUntil([&] { return h.window->size() == window; }));
+        QPointer<HomeoPrescriptionDialog> d = new HomeoPrescriptionDialog(h.env.api(), h.env.services().get<TimerIntervals>(),
+                                                                          QStringLiteral("c1"), QStringLiteral("a1"), std::nullopt,
+                                                                          h.window.get());
+        fireAndForget([](QPointer<HomeoPrescriptionDialog> dialog) -> QCoro::Task<void> { co_await openDialog(dialog); }(d));
+        QVERIFY(waitUntil([&] { return d->isVisible(); }));
+        QVERIFY(d->isNarrow());
+        QApplication::processEvents();
+        const QRect room = h.window->geometry() & DialogFit::available(h.window.get());
+        const auto where = [&] {
+            return QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8")
+                .arg(d->frameGeometry().x()).arg(d->frameGeometry().y()).arg(d->frameGeometry().width()).arg(d->frameGeometry().height())
+                .arg(room.x()).arg(room.y()).arg(room.width()).arg(room.height());
+        };
+        QVERIFY2(room.contains(d->frameGeometry()), qPrintable(where()));
+        // Its buttons are within reach.
+        const QRect share(d->primaryButton()->mapTo(h.window.get(), QPoint()), d->primaryButton()->size());
+        QVERIFY2(QRect(QPoint(), h.window->size()).contains(d->primaryButton()->mapToGlobal(QPoint()) - h.window->mapToGlobal(QPoint())),
+                 qPrintable(where()));
+        Q_UNUSED(share)
+        d->reject();
+        DialogFit::setAvailableGeometryOverride({});
+        delete d;
+    }
+
+    // A name with one match in the table shows its one row at once; the clinic's names that
+    // arrive later make the list as long as its options, up to its six rows.
+    void theSuggestionsGrowWhenTheClinicNamesArrive() {
+        ScreenHarness h;
+        FakeReply later = FakeReply::json(Json::parse(
+            R"([{"name":"Zingiber Clinic Stock"},{"name":"Zingiber Drops"},{"name":"Zingiber Syrup"},{"name":"Zingiber Tablets"}])"));
+        later.delayMs = 50;
+        h.env.server.on("GET", kSearch, later);
+        HomeoPrescriptionDialog* d = openPrescription(h);
+        MedicineRowEditor* row = d->rows().first();
+        QVERIFY(waitUntil([&] { return row->nameField()->hasFocus(); }));
+        QTest::keyClicks(row->nameField(), QStringLiteral("zingib"));
+        QAbstractItemView* popup = row->completer()->popup();
+        QVERIFY(waitUntil([&] { return popup->isVisible(); }));
+        QCOMPARE(row->options().size(), 1);
+        QVERIFY(waitUntil([&] { return row->remoteSuggestions().size() == 4; }));
+        QCOMPARE(row->options().size(), 5);
+        QVERIFY(waitUntil([&] { return popup->isVisible() && popup->model()->rowCount() == 5; }));
+        QApplication::processEvents();
+        for (int i = 0; i < 5; ++i) {
+            const QRect r = popup->visualRect(popup->model()->index(i, 0));
+            QVERIFY2(r.isValid() && r.bottom() <= popup->viewport()->height(),
+                     qPrintable(QStringLiteral("row %1 at %2..%3 of %4").arg(i).arg(r.top()).arg(r.bottom()).arg(popup->viewport()->height())));
+        }
         delete d;
     }
 

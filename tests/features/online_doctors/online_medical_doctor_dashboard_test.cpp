@@ -6,6 +6,7 @@
 #include "features/online_doctors/online_medical_doctor_dashboard.h"
 
 #include "core/platform/platform_services.h"
+#include "core/theme/app_theme.h"
 #include "features/online_doctors/doctor_consultation_room_screen.h"
 #include "features/online_doctors/presentation/doctor_dashboard_forms.h"
 #include "support/dialog_finders.h"
@@ -16,6 +17,8 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -379,6 +382,46 @@ private Q_SLOTS:
         QCOMPARE_JSON(d.env.server.requests("PUT", kProfile).last().json(),
                       (Json{{"consultation_fee", 650.0}, {"specializations", ""}, {"conditions", ""}, {"languages", ""},
                             {"online_enabled", true}}));
+    }
+
+    // The free-text fields of the settings form show the lines they are made for, whole.
+    void settingsTextFieldsShowTheirLines_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("Specialisations") << "specializations" << 2;
+        QTest::newRow("Diseases / conditions") << "conditions" << 3;
+    }
+    void settingsTextFieldsShowTheirLines() {
+        QFETCH(QString, field);
+        QFETCH(int, lines);
+        // The theme's paddings are what took the lines away, so the form is measured under them.
+        const QString bareSheet = qApp->styleSheet();
+        const QPalette barePalette = QApplication::palette();
+        const QFont bareFont = QApplication::font();
+        AppTheme::apply(*qApp, AppTheme::build(Brightness::Light));
+        const auto bare = qScopeGuard([&] {
+            qApp->setStyleSheet(bareSheet);
+            QApplication::setPalette(barePalette);
+            QApplication::setFont(bareFont);
+        });
+        Dashboard d;
+        d.serve(profile());
+        auto* s = d.open();
+        QTRY_VERIFY(s->hasLoaded());
+        s->findChild<QToolButton*>(QStringLiteral("settings"))->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialogNamed(QStringLiteral("ConsultationSettingsDialog"))));
+        auto* text = dialog->findChild<QPlainTextEdit*>(field);
+        QVERIFY(text);
+        QStringList typed;
+        for (int i = 1; i <= lines; ++i) typed << QStringLiteral("Line %1").arg(i);
+        text->setPlainText(typed.join(QLatin1Char('\n')));
+        QApplication::processEvents();
+        QVERIFY2(text->viewport()->height() >= lines * text->fontMetrics().lineSpacing(),
+                 qPrintable(QStringLiteral("%1 px for %2 lines of %3").arg(text->viewport()->height()).arg(lines).arg(text->fontMetrics().lineSpacing())));
+        // Nothing of what was typed is scrolled out of sight.
+        QCOMPARE(text->verticalScrollBar()->maximum(), 0);
+        dialog->reject();
     }
 
     void availabilityRowsAndTheirBody() {

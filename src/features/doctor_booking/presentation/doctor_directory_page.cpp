@@ -20,6 +20,7 @@
 #include "features/doctor_booking/presentation/doctor_detail_screen.h"
 #include "features/online_doctors/data/doctor_names.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -38,6 +39,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <array>
 #include <cmath>
@@ -46,6 +48,7 @@ namespace {
 
 constexpr int kSpacing = 14;
 constexpr double kAspect = 1.35;
+constexpr int kPageMargin = 20;
 
 // Clicks on a card: the painted button opens the doctor without a reload on return, the rest of
 // the card with one.
@@ -82,6 +85,28 @@ public:
 
 private:
     std::function<void()> onResize_;
+};
+
+// Hands the wheel over the cards to the page's scroll. The view never scrolls itself, and the
+// toolkit stops a wheel that it hands on from one scroll area to the next, so the page is given
+// it here.
+class WheelToPage : public QObject {
+public:
+    WheelToPage(QWidget* watched, QScrollArea* page) : QObject(watched), page_(page) { watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) return false;
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        QWidget* target = page_->viewport();
+        QWheelEvent copy(target->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(), wheel->pixelDelta(),
+                         wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+                         wheel->source());
+        QApplication::sendEvent(target, &copy);
+        wheel->accept();
+        return true;
+    }
+
+private:
+    QScrollArea* page_;
 };
 
 QString shortText(const QFontMetrics& metrics, const QString& text, int width) {
@@ -146,9 +171,9 @@ void DoctorCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool focused = option.state & QStyle::State_HasFocus;
-    p->setPen(QPen(focused ? theme.colors.primary : theme.colors.outlineVariant, focused ? 2 : 1));
-    p->setBrush(Qt::white);
-    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    // The card's frame and its button are the same on every card of a size: drawn once, then
+    // copied, since filling their rounded outlines is most of a frame's time.
+    p->drawPixmap(card.topLeft(), chrome(card.size(), focused, option.font, p->device()->devicePixelRatioF()));
 
     // Portrait.
     const QRect photo(card.left() + 14, card.top() + 14, 64, 64);
@@ -263,17 +288,38 @@ void DoctorCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         p->drawText(QRectF(area), shown, wrap);
     }
 
-    // The button.
-    p->setPen(Qt::NoPen);
-    p->setBrush(theme.colors.primary);
-    p->drawRoundedRect(button, 10, 10);
-    p->setPen(Qt::white);
-    QFont buttonFont = base;
+    p->restore();
+}
+
+const QPixmap& DoctorCardDelegate::chrome(QSize size, bool focused, const QFont& font, qreal dpr) const {
+    const ChromeKey key{size, focused, dpr};
+    for (const auto& [k, pixmap] : chrome_)
+        if (k == key) return pixmap;
+    // A resize asks for one new size at a time; the old ones are not needed again.
+    if (chrome_.size() >= 4) chrome_.erase(chrome_.begin());
+    const AppThemeData& theme = AppTheme::current();
+    QPixmap pixmap(size * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect card(QPoint(), size);
+    p.setPen(QPen(focused ? theme.colors.primary : theme.colors.outlineVariant, focused ? 2 : 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    const QRect button = buttonRect(card);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme.colors.primary);
+    p.drawRoundedRect(button, 10, 10);
+    p.setPen(Qt::white);
+    QFont buttonFont = font;
     buttonFont.setPixelSize(14);
     buttonFont.setBold(true);
-    p->setFont(buttonFont);
-    p->drawText(button, Qt::AlignCenter, QStringLiteral("View profile & slots"));
-    p->restore();
+    p.setFont(buttonFont);
+    p.drawText(button, Qt::AlignCenter, QStringLiteral("View profile & slots"));
+    p.end();
+    chrome_.emplace_back(key, std::move(pixmap));
+    return chrome_.back().second;
 }
 
 // ---- page ----
@@ -302,11 +348,26 @@ int DoctorDirectoryPage::columnsForWidth(int width) { return width > 1080 ? 3 : 
 
 void DoctorDirectoryPage::build(const QString& initialQuery) {
     const AppThemeData& theme = AppTheme::current();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(20, 16, 20, 0);
+    // One vertical scroll for the whole page: the search panel, the heading and the cards move
+    // together, as the page of a browser would.
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageScroll_ = new QScrollArea(this);
+    pageScroll_->setObjectName(QStringLiteral("doctorDirectoryScroll"));
+    pageScroll_->setWidgetResizable(true);
+    pageScroll_->setFrameShape(QFrame::NoFrame);
+    pageScroll_->setFocusPolicy(Qt::NoFocus);
+    pageScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pageScroll_->viewport()->setAutoFillBackground(false);
+    pageLayout->addWidget(pageScroll_);
+    auto* content = new QWidget(pageScroll_);
+    content->setObjectName(QStringLiteral("doctorDirectoryContent"));
+    content->setAutoFillBackground(false);
+    auto* outer = new QVBoxLayout(content);
+    outer->setContentsMargins(kPageMargin, 16, kPageMargin, 16);
     outer->setSpacing(10);
 
-    auto* panel = new QFrame(this);
+    auto* panel = new QFrame(content);
     panel->setProperty("card", true);
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(16, 14, 16, 14);
@@ -374,13 +435,17 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
     count_->setObjectName(QStringLiteral("doctorCount"));
     countRow->addWidget(count_, 1);
     panelLayout->addLayout(countRow);
+    // Inside the scroll the page is only ever as tall as its parts' minimums; the panel and the
+    // heading keep their natural heights and the cards take the rest.
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     outer->addWidget(panel);
 
-    auto* heading = new QLabel(QStringLiteral("Verified Doctors & Specialists"), this);
+    auto* heading = new QLabel(QStringLiteral("Verified Doctors & Specialists"), content);
     AppTheme::applyTextStyle(heading, theme.text.titleMedium);
+    heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     outer->addWidget(heading);
 
-    body_ = new QStackedWidget(this);
+    body_ = new QStackedWidget(content);
     view_ = new QListView(body_);
     view_->setObjectName(QStringLiteral("doctorCards"));
     view_->setViewMode(QListView::IconMode);
@@ -391,6 +456,10 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
     view_->setUniformItemSizes(true);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setFrameShape(QFrame::NoFrame);
+    // The view is as tall as its cards and never scrolls itself: the wheel over it passes on to
+    // the page. It stays a view, so only the cards in sight are painted.
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setAccessibleName(QStringLiteral("Doctors"));
     view_->viewport()->setAutoFillBackground(false);
@@ -406,9 +475,17 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
     view_->setModel(model_);
     view_->setItemDelegate(delegate_);
     view_->viewport()->installEventFilter(new CardClickFilter(view_, [this](int r, bool reload) { openDoctor(r, reload); }));
+    new WheelToPage(view_->viewport(), pageScroll_);
     connect(view_, &QListView::activated, this, [this](const QModelIndex& index) { openDoctor(index.row(), true); });
+    // The arrow keys move through the cards; the page follows the current one.
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!current.isValid()) return;
+        const QRect card = view_->visualRect(current);
+        const QPoint centre = view_->viewport()->mapTo(pageScroll_->widget(), card.center());
+        pageScroll_->ensureVisible(centre.x(), centre.y(), card.width() / 2, card.height() / 2 + kSpacing);
+    });
     body_->addWidget(view_);
-    new ResizeWatch(view_, [this] { updateGrid(); });
+    new ResizeWatch(pageScroll_, [this] { updateGrid(); });
 
     empty_ = new QFrame(body_);
     empty_->setObjectName(QStringLiteral("doctorsEmpty"));
@@ -445,6 +522,7 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
     connect(failed.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
     body_->addWidget(failure_);
     outer->addWidget(body_, 1);
+    pageScroll_->setWidget(content);
 
     query_ = initialQuery.trimmed();
     search_->setText(query_);
@@ -489,24 +567,29 @@ void DoctorDirectoryPage::refilter() {
     model_->setDoctors(&doctors_, std::move(rows));
     count_->setText(DoctorDirectoryRules::countText(count));
     if (loading_) {
-        body_->setCurrentWidget(progress_);
+        showBody(progress_);
         return;
     }
     // A failure is never shown as an empty directory.
     if (!loadError_.isEmpty() && doctors_.empty()) {
         failureText_->setText(loadError_);
-        body_->setCurrentWidget(failure_);
+        showBody(failure_);
         return;
     }
     if (count > 0) {
-        body_->setCurrentWidget(view_);
+        showBody(view_);
         return;
     }
     emptyLine_->setText(query_.isEmpty()
                             ? QStringLiteral("Our panel of Allopathy, Ayurveda, and Homeopathy specialists will be available shortly.")
                             : QStringLiteral("No verified doctors matching \"%1\" under the selected criteria.").arg(query_));
     showAll_->setVisible(!query_.isEmpty() || stream_ != QLatin1String("all") || searchBy_ != QLatin1String("All"));
-    body_->setCurrentWidget(empty_);
+    showBody(empty_);
+}
+
+void DoctorDirectoryPage::showBody(QWidget* page) {
+    body_->setCurrentWidget(page);
+    fitViewToCards();
 }
 
 QCoro::Task<void> DoctorDirectoryPage::load() {
@@ -562,14 +645,37 @@ void DoctorDirectoryPage::resizeEvent(QResizeEvent* event) {
                                                : QStringLiteral("Search by doctor, degree, symptom..."));
 }
 
+int DoctorDirectoryPage::cardsWidth() const {
+    // The widest the view can be: the page less its margins, with or without the page's scroll
+    // bar. Measured from the page, not the view, so the bar coming and going never changes the
+    // cards and, through their height, the bar again.
+    return std::max(1, pageScroll_->width() - 2 * kPageMargin);
+}
+
 void DoctorDirectoryPage::updateGrid() {
     columns_ = columnsForWidth(width());
-    const int available = view_->width() - view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 16;
+    const int available = cardsWidth() - view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 16;
     const int cell = std::max(240, available / columns_);
     const int cardWidth = cell - kSpacing;
     const QSize card(cardWidth, int(std::lround(cardWidth / kAspect)));
     delegate_->setCardSize(card);
     view_->setGridSize(card + QSize(kSpacing, kSpacing));
+    fitViewToCards();
+}
+
+void DoctorDirectoryPage::fitViewToCards() {
+    // Only the page that shows sets the stack's height: the failure or the ring stand in the
+    // middle of the space left, the cards take all the height they need.
+    if (body_->currentWidget() != view_) {
+        view_->setMinimumHeight(0);
+        view_->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    const QSize grid = view_->gridSize();
+    if (grid.isEmpty()) return;
+    const int perRow = std::max(1, cardsWidth() / grid.width());
+    const int rows = (model_->rowCount() + perRow - 1) / perRow;
+    view_->setFixedHeight(rows * grid.height() + 2 * view_->frameWidth() + kSpacing / 2);
 }
 
 void DoctorDirectoryPage::openDoctor(int row, bool reloadOnReturn) {

@@ -7,12 +7,14 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QListView>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 #include <vector>
 #include <QSet>
 
@@ -21,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class ServiceRegistry;
@@ -58,8 +61,18 @@ public:
     static QRect cardRect(const QRect& cell);
 
 private:
+    struct ChromeKey {
+        QSize size;
+        bool focused = false;
+        qreal dpr = 1;
+        bool operator==(const ChromeKey&) const = default;
+    };
+    // The card's frame and button, drawn once for each size and state.
+    const QPixmap& chrome(QSize size, bool focused, const QFont& font, qreal dpr) const;
+
     PhotoLookup photos_;
     QSize cardSize_{360, 266};
+    mutable std::vector<std::pair<ChromeKey, QPixmap>> chrome_;
 };
 
 // The directory of the platform's online doctors: one load of the whole list, filtered on the
@@ -80,6 +93,8 @@ public:
     // Reapplies the filter; public for the benchmark.
     void refilter();
     QListView* cardView() const { return view_; }
+    // The page's one vertical scroll, which holds the search panel and the cards.
+    QScrollArea* pageScroll() const { return pageScroll_; }
 
     static int columnsForWidth(int width);
     // Below this width the search field stands on a line of its own.
@@ -95,6 +110,9 @@ protected:
 private:
     void build(const QString& initialQuery);
     void updateGrid();
+    int cardsWidth() const;
+    void fitViewToCards();
+    void showBody(QWidget* page);
     void placeSearchRow(bool narrow);
     void showAll();
     void openDoctor(int row, bool reloadOnReturn);
@@ -125,6 +143,7 @@ private:
     QToolButton* refresh_ = nullptr;
     QButtonGroup* chips_ = nullptr;
     QLabel* count_ = nullptr;
+    QScrollArea* pageScroll_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QListView* view_ = nullptr;
     DoctorCardModel* model_ = nullptr;

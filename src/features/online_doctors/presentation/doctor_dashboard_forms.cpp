@@ -1,6 +1,5 @@
 #include "features/online_doctors/presentation/doctor_dashboard_forms.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
@@ -26,8 +25,6 @@
 namespace dd = doctor_dashboard;
 
 namespace {
-
-const QString kProfilePath = QStringLiteral("/online/doctor/profile");
 
 QLabel* errorLabel(QWidget* parent) {
     auto* l = new QLabel(parent);
@@ -79,7 +76,8 @@ QLineEdit* field(QFormLayout* form, const QString& label, const QString& text, c
 
 }  // namespace
 
-AvailabilityDialog::AvailabilityDialog(ApiClient& api, std::vector<dd::TimeRange> ranges, QWidget* parent) : QDialog(parent), api_(api) {
+AvailabilityDialog::AvailabilityDialog(OnlineDoctorsRepository repository, std::vector<dd::TimeRange> ranges, QWidget* parent)
+    : QDialog(parent), repository_(repository) {
     setObjectName(QStringLiteral("AvailabilityDialog"));
     setWindowTitle(QStringLiteral("Set availability"));
     setMaximumWidth(560);
@@ -198,7 +196,7 @@ QCoro::Task<void> AvailabilityDialog::save() {
     }
     showError({});
     FormKeys::setActionEnabled(save_, false);
-    auto outcome = co_await attempt(ApiClient::accepted(api_.put(kProfilePath, *check.body)));
+    auto outcome = co_await attempt(repository_.saveProfile(*check.body));
     if (!self) co_return;
     FormKeys::setActionEnabled(save_, true);
     if (!outcome.ok()) {
@@ -208,7 +206,8 @@ QCoro::Task<void> AvailabilityDialog::save() {
     accept();
 }
 
-PayoutDialog::PayoutDialog(ApiClient& api, const Json& profile, QWidget* parent) : QDialog(parent), api_(api) {
+PayoutDialog::PayoutDialog(OnlineDoctorsRepository repository, const Json& profile, QWidget* parent)
+    : QDialog(parent), repository_(repository) {
     setObjectName(QStringLiteral("PayoutDialog"));
     setWindowTitle(QStringLiteral("Bank & Payout Details"));
     setMaximumWidth(520);
@@ -270,7 +269,7 @@ QCoro::Task<void> PayoutDialog::save() {
     }
     setError(error_, {});
     FormKeys::setActionEnabled(save_, false);
-    auto outcome = co_await attempt(ApiClient::accepted(api_.put(kProfilePath, *check.body)));
+    auto outcome = co_await attempt(repository_.saveProfile(*check.body));
     if (!self) co_return;
     FormKeys::setActionEnabled(save_, true);
     if (!outcome.ok()) {
@@ -280,8 +279,8 @@ QCoro::Task<void> PayoutDialog::save() {
     accept();
 }
 
-ConsultationSettingsDialog::ConsultationSettingsDialog(ApiClient& api, const Json& profile, QWidget* parent)
-    : QDialog(parent), api_(api) {
+ConsultationSettingsDialog::ConsultationSettingsDialog(OnlineDoctorsRepository repository, const Json& profile, QWidget* parent)
+    : QDialog(parent), repository_(repository) {
     setObjectName(QStringLiteral("ConsultationSettingsDialog"));
     setWindowTitle(QStringLiteral("Online consultation settings"));
     setMaximumWidth(560);
@@ -345,7 +344,7 @@ QCoro::Task<void> ConsultationSettingsDialog::save() {
     }
     setError(error_, {});
     FormKeys::setActionEnabled(save_, false);
-    auto outcome = co_await attempt(ApiClient::accepted(api_.put(kProfilePath, *check.body)));
+    auto outcome = co_await attempt(repository_.saveProfile(*check.body));
     if (!self) co_return;
     FormKeys::setActionEnabled(save_, true);
     if (!outcome.ok()) {

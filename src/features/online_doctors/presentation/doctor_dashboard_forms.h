@@ -2,13 +2,13 @@
 
 #include "core/json/json_util.h"
 #include "features/online_doctors/data/doctor_dashboard_rules.h"
+#include "features/online_doctors/data/online_doctors_repository.h"
 
 #include <QCoroTask>
 #include <QDialog>
 
 #include <vector>
 
-class ApiClient;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
@@ -17,14 +17,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-// The three forms of the online doctor's dashboard. Each sends its PUT itself and closes
+// The three forms of the online doctor's dashboard. Each sends its PUT through the repository and closes
 // (accepted) only when the server took it; a refused save keeps everything typed and shows the
 // server's text inside the form.
 
 class AvailabilityDialog : public QDialog {
     Q_OBJECT
 public:
-    AvailabilityDialog(ApiClient& api, std::vector<doctor_dashboard::TimeRange> ranges, QWidget* parent = nullptr);
+    AvailabilityDialog(OnlineDoctorsRepository repository, std::vector<doctor_dashboard::TimeRange> ranges, QWidget* parent = nullptr);
 
     QCoro::Task<void> save();
     void addRow(const QString& start, const QString& end);
@@ -47,7 +47,7 @@ private:
     void relabel();
     void showError(const QString& text);
 
-    ApiClient& api_;
+    OnlineDoctorsRepository repository_;
     std::vector<Row> rows_;
     QWidget* rowsBox_ = nullptr;
     QLabel* error_ = nullptr;
@@ -58,7 +58,7 @@ private:
 class PayoutDialog : public QDialog {
     Q_OBJECT
 public:
-    PayoutDialog(ApiClient& api, const Json& profile, QWidget* parent = nullptr);
+    PayoutDialog(OnlineDoctorsRepository repository, const Json& profile, QWidget* parent = nullptr);
 
     QCoro::Task<void> save();
     QLineEdit* holder = nullptr;
@@ -70,7 +70,7 @@ public:
     QString errorText() const;
 
 private:
-    ApiClient& api_;
+    OnlineDoctorsRepository repository_;
     QLabel* error_ = nullptr;
     QPushButton* save_ = nullptr;
 };
@@ -78,7 +78,7 @@ private:
 class ConsultationSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    ConsultationSettingsDialog(ApiClient& api, const Json& profile, QWidget* parent = nullptr);
+    ConsultationSettingsDialog(OnlineDoctorsRepository repository, const Json& profile, QWidget* parent = nullptr);
 
     QCoro::Task<void> save();
     QLineEdit* name = nullptr;
@@ -91,7 +91,7 @@ public:
     QString errorText() const;
 
 private:
-    ApiClient& api_;
+    OnlineDoctorsRepository repository_;
     QLabel* error_ = nullptr;
     QPushButton* save_ = nullptr;
 };

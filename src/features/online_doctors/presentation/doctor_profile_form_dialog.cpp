@@ -1,8 +1,6 @@
 #include "features/online_doctors/presentation/doctor_profile_form_dialog.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/images/remote_image_loader.h"
 #include "core/platform/platform_services.h"
@@ -159,10 +157,10 @@ QString ShiftTimeDialog::timeText() const {
 
 // ---- DoctorProfileFormDialog ----
 
-DoctorProfileFormDialog::DoctorProfileFormDialog(ApiClient& api, FileDialogs& files, RemoteImageLoader& images,
+DoctorProfileFormDialog::DoctorProfileFormDialog(OnlineDoctorsRepository repository, FileDialogs& files, RemoteImageLoader& images,
                                                  QString clinicId, std::optional<Json> existing,
                                                  std::vector<Json> offeredDoctors, QWidget* parent)
-    : QDialog(parent), api_(api), files_(files), images_(images), clinicId_(std::move(clinicId)),
+    : QDialog(parent), repository_(repository), files_(files), images_(images), clinicId_(std::move(clinicId)),
       existing_(std::move(existing)), offered_(std::move(offeredDoctors)),
       form_(existing_ ? ProfileForm::forEdit(*existing_) : ProfileForm::forCreate()) {
     setObjectName(QStringLiteral("doctorProfileForm"));
@@ -588,15 +586,15 @@ QCoro::Task<void> DoctorProfileFormDialog::save() {
     submit_->setBusy(true);
     cancel_->setEnabled(false);
     const bool creating = !form_.editing();
-    auto outcome = co_await attempt([](ApiClient& api, QString clinicId, ProfileForm form, Json body) -> QCoro::Task<QString> {
+    auto outcome = co_await attempt([](OnlineDoctorsRepository repository, QString clinicId, ProfileForm form,
+                                       Json body) -> QCoro::Task<QString> {
         if (!form.editing()) {
-            const Json reply = co_await api.post(ApiPath::clinic(clinicId, QStringLiteral("/doctors")).prepend(QStringLiteral("/online")), body);
+            const Json reply = co_await repository.createDoctorProfile(clinicId, body);
             co_return json::text(json::at(reply, "id"));
         }
-        co_await ApiClient::accepted(
-            api.put(ApiPath::clinic(clinicId, QStringLiteral("/doctors/") + ApiPath::segment(*form.profileId)).prepend(QStringLiteral("/online")), body));
+        co_await repository.updateDoctorProfile(clinicId, *form.profileId, body);
         co_return *form.profileId;
-    }(api_, clinicId_, form_, checked.body));
+    }(repository_, clinicId_, form_, checked.body));
     if (!self) co_return;
     if (!outcome.ok() && creating && AcceptedReplyError::is(outcome.error)) {
         // The profile exists but its id is unknown: another Create would make a second one, so
@@ -626,14 +624,8 @@ QCoro::Task<void> DoctorProfileFormDialog::save() {
         }
     }
     if (photoBytes_ && !id.isEmpty()) {
-        MultipartFile file;
-        file.field = QStringLiteral("file");
-        file.fileName = *photoName_;
-        file.bytes = *photoBytes_;
-        file.contentType = photoMediaType(*photoName_);
-        auto upload = co_await attempt(api_.postMultipart(
-            ApiPath::clinic(clinicId_, QStringLiteral("/doctors/") + ApiPath::segment(id) + QStringLiteral("/photo")).prepend(QStringLiteral("/online")),
-            {}, file));
+        auto upload = co_await attempt(
+            repository_.uploadDoctorPhoto(clinicId_, id, *photoBytes_, *photoName_, photoMediaType(*photoName_)));
         if (!self) co_return;
         if (!upload.ok()) {
             saving_ = false;

@@ -2,6 +2,7 @@
 
 #include "core/json/json_util.h"
 #include "features/online_doctors/data/doctor_profile_editing.h"
+#include "features/online_doctors/data/online_doctors_repository.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -12,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class ApiClient;
 class FileDialogs;
 class ProgressButton;
 class QCheckBox;
@@ -46,7 +46,7 @@ private:
 class DoctorProfileFormDialog : public QDialog {
     Q_OBJECT
 public:
-    DoctorProfileFormDialog(ApiClient& api, FileDialogs& files, RemoteImageLoader& images, QString clinicId,
+    DoctorProfileFormDialog(OnlineDoctorsRepository repository, FileDialogs& files, RemoteImageLoader& images, QString clinicId,
                             std::optional<Json> existing, std::vector<Json> offeredDoctors, QWidget* parent = nullptr);
 
     static constexpr int kMaxContentWidth = 540;
@@ -73,7 +73,7 @@ private:
     void readFields();
     QWidget* timeCell(int index, bool start);
 
-    ApiClient& api_;
+    OnlineDoctorsRepository repository_;
     FileDialogs& files_;
     RemoteImageLoader& images_;
     QString clinicId_;

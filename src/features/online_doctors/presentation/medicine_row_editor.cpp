@@ -1,7 +1,5 @@
 #include "features/online_doctors/presentation/medicine_row_editor.h"
 
-#include "core/api/api_client.h"
-#include "core/api/api_path.h"
 #include "core/app/async.h"
 #include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
@@ -58,9 +56,9 @@ QLabel* fieldCaption(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-MedicineRowEditor::MedicineRowEditor(ApiClient& api, const TimerIntervals& intervals, const QString& clinicId,
+MedicineRowEditor::MedicineRowEditor(OnlineDoctorsRepository repository, const TimerIntervals& intervals, const QString& clinicId,
                                      const MedicineRowState& row, QWidget* parent)
-    : QFrame(parent), api_(api), clinicId_(clinicId) {
+    : QFrame(parent), repository_(repository), clinicId_(clinicId) {
     setObjectName(QStringLiteral("medicineRow"));
     setProperty("card", true);
     const AppColors& c = AppTheme::current().colors;
@@ -291,14 +289,7 @@ QCoro::Task<void> MedicineRowEditor::search(QString text) {
     QStringList names;
     bool failed = false;
     try {
-        const Json reply = co_await api_.get(
-            ApiPath::withQuery(ApiPath::clinic(clinicId_, QStringLiteral("/remedies/search")), ApiPath::queryPlus({{QStringLiteral("q"), text}})));
-        if (!reply.is_array()) throw FormatError(QStringLiteral("The remedy search did not return a list."));
-        for (const Json& item : reply) {
-            if (!item.is_object()) throw FormatError(QStringLiteral("The remedy search did not return a list of remedies."));
-            const QString name = json::str(item, "name");
-            if (!name.isEmpty()) names.append(name);
-        }
+        names = co_await repository_.searchRemedies(clinicId_, text);
     } catch (...) {
         failed = true;
     }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "features/online_doctors/data/online_doctors_repository.h"
 #include "features/online_doctors/data/online_prescription.h"
 
 #include <QCoroTask>
 #include <QFrame>
 #include <QStringList>
 
-class ApiClient;
 class ProgressRing;
 class QCompleter;
 class QGridLayout;
@@ -33,8 +33,8 @@ public:
     static constexpr int kSearchDelayMs = 280;
     static constexpr int kMaxOptions = 20;
 
-    MedicineRowEditor(ApiClient& api, const TimerIntervals& intervals, const QString& clinicId, const MedicineRowState& row,
-                      QWidget* parent = nullptr);
+    MedicineRowEditor(OnlineDoctorsRepository repository, const TimerIntervals& intervals, const QString& clinicId,
+                      const MedicineRowState& row, QWidget* parent = nullptr);
 
     MedicineRowState state() const;
     void setCodeName(const QString& codeName);
@@ -79,7 +79,7 @@ private:
     void refreshIndicator();
     void placePresets();
 
-    ApiClient& api_;
+    OnlineDoctorsRepository repository_;
     QString clinicId_;
     int index_ = 0;
     MedicinePurchaseMode mode_ = MedicinePurchaseMode::offline;

@@ -1,6 +1,5 @@
 #include "features/online_doctors/presentation/whatsapp_inquiries_dialog.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
@@ -143,11 +142,7 @@ CardGeometry cardGeometry(const QFont& font, const Json& m, int width, bool sele
 namespace whatsapp {
 
 QString messagesPath(const QString& direction, const QString& search) {
-    QStringList parts{QStringLiteral("limit=100")};
-    if (direction != QLatin1String("all")) parts.append(QStringLiteral("direction=") + direction);
-    const QString trimmed = search.trimmed();
-    if (!trimmed.isEmpty()) parts.append(QStringLiteral("search=") + QString::fromLatin1(QUrl::toPercentEncoding(trimmed)));
-    return QStringLiteral("/whatsapp/messages?") + parts.join(QLatin1Char('&'));
+    return OnlineDoctorsRepository::whatsAppMessagesPath(direction, search);
 }
 
 QString formatIntent(const std::optional<QString>& intent) {
@@ -314,7 +309,8 @@ void WhatsAppMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     p->restore();
 }
 
-WhatsAppInquiriesDialog::WhatsAppInquiriesDialog(ApiClient& api, QWidget* parent) : QDialog(parent), api_(api) {
+WhatsAppInquiriesDialog::WhatsAppInquiriesDialog(OnlineDoctorsRepository repository, QWidget* parent)
+    : QDialog(parent), repository_(repository) {
     setObjectName(QStringLiteral("whatsAppInquiriesDialog"));
     setWindowTitle(QStringLiteral("WhatsApp Inquiries & Patient Replies"));
     setModal(true);
@@ -507,10 +503,10 @@ WhatsAppInquiriesDialog::WhatsAppInquiriesDialog(ApiClient& api, QWidget* parent
 
 WhatsAppInquiriesDialog::~WhatsAppInquiriesDialog() = default;
 
-QCoro::Task<void> WhatsAppInquiriesDialog::show(QWidget* context, ApiClient& api) {
+QCoro::Task<void> WhatsAppInquiriesDialog::show(QWidget* context, OnlineDoctorsRepository repository) {
     QPointer<QWidget> over(context);
     if (!over) co_return;
-    auto* dialog = new WhatsAppInquiriesDialog(api, over->window());
+    auto* dialog = new WhatsAppInquiriesDialog(repository, over->window());
     QPointer<WhatsAppInquiriesDialog> guard(dialog);
     co_await openDialog(dialog);
     if (guard) guard->deleteLater();
@@ -536,7 +532,7 @@ QCoro::Task<void> WhatsAppInquiriesDialog::loadMessages() {
     view_ = View::loading;
     error_.clear();
     showState();
-    const Outcome<Json> reply = co_await attempt(api_.get(whatsapp::messagesPath(direction_, search_->text())));
+    const Outcome<Json> reply = co_await attempt(repository_.whatsAppMessages(direction_, search_->text()));
     if (!self || seq != loadSeq_) co_return;
     if (!reply.ok()) {
         error_ = errorText(reply.error);
@@ -561,9 +557,7 @@ QCoro::Task<void> WhatsAppInquiriesDialog::sendReply() {
     const std::optional<QString> patientId = json::has(m, "patient_id") ? std::optional(json::text(json::at(m, "patient_id"))) : std::nullopt;
     sending_ = true;
     refreshReplyBar();
-    Json body{{"phone", phone.toStdString()}, {"message", text.toStdString()}, {"patient_name", name.toStdString()}};
-    body["patient_id"] = patientId ? Json(patientId->toStdString()) : Json(nullptr);
-    const auto sent = co_await attempt(ApiClient::accepted(api_.post(QStringLiteral("/whatsapp/reply"), std::move(body))));
+    const auto sent = co_await attempt(repository_.sendWhatsAppReply(phone, text, name, patientId));
     if (!self) co_return;
     if (sent.ok()) {
         reply_->clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "features/online_doctors/data/online_doctors_repository.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-class ApiClient;
 class ProgressButton;
 class QButtonGroup;
 class QLabel;
@@ -24,7 +24,7 @@ class QToolButton;
 
 namespace whatsapp {
 
-// "all", "inbound" (the patients' replies) or "outbound" (sent to them).
+// "all", "inbound" (the patients' replies) or "outbound" (sent to them); the repository's path.
 QString messagesPath(const QString& direction, const QString& search);
 // "General" for none or empty; else words split at "_" and blanks, each with a capital.
 QString formatIntent(const std::optional<QString>& intent);
@@ -70,11 +70,11 @@ public:
 class WhatsAppInquiriesDialog : public QDialog {
     Q_OBJECT
 public:
-    WhatsAppInquiriesDialog(ApiClient& api, QWidget* parent = nullptr);
+    WhatsAppInquiriesDialog(OnlineDoctorsRepository repository, QWidget* parent = nullptr);
     ~WhatsAppInquiriesDialog() override;
 
     // Shows the dialog over the calling screen's window and completes when it is closed.
-    static QCoro::Task<void> show(QWidget* context, ApiClient& api);
+    static QCoro::Task<void> show(QWidget* context, OnlineDoctorsRepository repository);
 
     enum class View { loading, error, empty, list };
     View view() const { return view_; }
@@ -96,7 +96,7 @@ private:
     void showState();
     void refreshReplyBar();
 
-    ApiClient& api_;
+    OnlineDoctorsRepository repository_;
     View view_ = View::loading;
     QString error_;
     QString direction_ = QStringLiteral("all");
