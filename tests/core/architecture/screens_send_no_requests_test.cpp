@@ -11,65 +11,6 @@
 
 namespace {
 
-// Screens whose requests are being moved into their repositories right now: the online doctor's,
-// the administration consoles', the diet tracker's and the store's, and the case screen, which
-// opens the online prescription dialog with the client until that dialog takes its repository.
-// The list only shrinks: a listed file that no longer names the client fails the test until it is
-// taken off.
-const QStringList kNotYetMoved = {
-    QStringLiteral("admin/medical_admin_screen.cpp"),
-    QStringLiteral("admin/platform_admin_screen.cpp"),
-    QStringLiteral("admin/presentation/catalogue_tab.cpp"),
-    QStringLiteral("admin/presentation/catalogue_tab.h"),
-    QStringLiteral("admin/presentation/clinics_tab.cpp"),
-    QStringLiteral("admin/presentation/clinics_tab.h"),
-    QStringLiteral("admin/presentation/doctor_registry_tab.cpp"),
-    QStringLiteral("admin/presentation/doctor_registry_tab.h"),
-    QStringLiteral("admin/presentation/loyalty_rules_editor.cpp"),
-    QStringLiteral("admin/presentation/loyalty_rules_editor.h"),
-    QStringLiteral("admin/presentation/medicine_store_tab.cpp"),
-    QStringLiteral("admin/presentation/medicine_store_tab.h"),
-    QStringLiteral("admin/presentation/orders_tab.cpp"),
-    QStringLiteral("admin/presentation/orders_tab.h"),
-    QStringLiteral("admin/presentation/platform_admin_state.cpp"),
-    QStringLiteral("admin/presentation/platform_admin_state.h"),
-    QStringLiteral("admin/presentation/promotions_tab.cpp"),
-    QStringLiteral("admin/presentation/promotions_tab.h"),
-    QStringLiteral("cases/presentation/case_detail_screen.cpp"),
-    QStringLiteral("diet/presentation/diet_intake_view.cpp"),
-    QStringLiteral("diet/presentation/diet_tracker_page.cpp"),
-    QStringLiteral("diet/presentation/diet_tracker_state.cpp"),
-    QStringLiteral("diet/presentation/diet_tracker_state.h"),
-    QStringLiteral("diet/presentation/family_members_page.cpp"),
-    QStringLiteral("diet/presentation/family_members_page.h"),
-    QStringLiteral("diet/presentation/menstrual_tracker_state.cpp"),
-    QStringLiteral("diet/presentation/menstrual_tracker_state.h"),
-    QStringLiteral("diet/presentation/steps_rewards_tab.cpp"),
-    QStringLiteral("online_doctors/doctor_consultation_room_screen.cpp"),
-    QStringLiteral("online_doctors/doctor_online_consultations_screen.cpp"),
-    QStringLiteral("online_doctors/doctor_online_consultations_screen.h"),
-    QStringLiteral("online_doctors/doctor_profiles_screen.cpp"),
-    QStringLiteral("online_doctors/doctor_profiles_screen.h"),
-    QStringLiteral("online_doctors/homeo_prescription_dialog.cpp"),
-    QStringLiteral("online_doctors/homeo_prescription_dialog.h"),
-    QStringLiteral("online_doctors/online_medical_doctor_dashboard.cpp"),
-    QStringLiteral("online_doctors/online_medical_doctor_dashboard.h"),
-    QStringLiteral("online_doctors/presentation/doctor_dashboard_forms.cpp"),
-    QStringLiteral("online_doctors/presentation/doctor_dashboard_forms.h"),
-    QStringLiteral("online_doctors/presentation/doctor_profile_form_dialog.cpp"),
-    QStringLiteral("online_doctors/presentation/doctor_profile_form_dialog.h"),
-    QStringLiteral("online_doctors/presentation/medicine_row_editor.cpp"),
-    QStringLiteral("online_doctors/presentation/medicine_row_editor.h"),
-    QStringLiteral("online_doctors/presentation/whatsapp_inquiries_dialog.cpp"),
-    QStringLiteral("online_doctors/presentation/whatsapp_inquiries_dialog.h"),
-    QStringLiteral("patient_portal/store/address_editor_dialog.cpp"),
-    QStringLiteral("patient_portal/store/addresses_page.cpp"),
-    QStringLiteral("patient_portal/store/cart_views.cpp"),
-    QStringLiteral("patient_portal/store/checkout_dialog.cpp"),
-    QStringLiteral("patient_portal/store/store_state.cpp"),
-    QStringLiteral("patient_portal/store/wishlist_tab.cpp"),
-};
-
 // Files of src/features outside a data/ folder: everything that is not a repository or a rule.
 QStringList screenFiles() {
     const QString root = sourceTreePath(QStringLiteral("src/features"));
@@ -118,19 +59,8 @@ private Q_SLOTS:
 
     void noScreenNamesTheApiClient() {
         QStringList found;
-        for (const QString& file : screenFiles()) {
-            if (!kNotYetMoved.contains(file)) found << clientMentions(file);
-        }
+        for (const QString& file : screenFiles()) found << clientMentions(file);
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("\n") + found.join(QLatin1Char('\n'))));
-    }
-
-    void theListOfScreensStillToMoveOnlyShrinks() {
-        const QStringList files = screenFiles();
-        QStringList stale;
-        for (const QString& file : kNotYetMoved) {
-            if (!files.contains(file) || clientMentions(file).isEmpty()) stale << file;
-        }
-        QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("take off the list: ") + stale.join(QStringLiteral(", "))));
     }
 };
 

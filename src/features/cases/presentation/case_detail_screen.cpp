@@ -1,6 +1,5 @@
 #include "features/cases/presentation/case_detail_screen.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -486,7 +485,7 @@ QCoro::Task<void> CaseDetailScreen::openPrescription(std::optional<Json> remedy)
         }
         std::optional<QString> remedyName;
         if (remedy) remedyName = json::optStr(*remedy, "name");
-        auto* dialog = new HomeoPrescriptionDialog(services_.get<ApiClient>(), services_.get<TimerIntervals>(), clinicId_,
+        auto* dialog = new HomeoPrescriptionDialog(services_, services_.get<TimerIntervals>(), clinicId_,
                                                    json::text(json::at(caseData_, "appointment_id")), remedyName, this);
         QPointer<HomeoPrescriptionDialog> guard(dialog);
         co_await openDialog(dialog);

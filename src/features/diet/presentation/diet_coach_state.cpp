@@ -1,6 +1,5 @@
 #include "features/diet/presentation/diet_coach_state.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -28,7 +27,7 @@ QString accountOf(ServiceRegistry& services) {
 DietCoachState::DietCoachState(ServiceRegistry& services, Json profileSummary, Json menu, bool alreadyGeneratedToday,
                                OnMenuChanged onMenuChanged, QObject* parent)
     : Observable(parent),
-      repository_(services.get<ApiClient>()),
+      repository_(services),
       clock_(services.get<Clock>()),
       intervals_(services.get<TimerIntervals>()),
       history_(services.find<PreferenceStore>(), accountOf(services)),

@@ -8,6 +8,10 @@
 #include "core/platform/protected_file_opener.h"
 #include "features/patient_portal/store/store_records.h"
 
+StoreRepository::StoreRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
+
+QString StoreRepository::baseUrl() const { return api_.baseUrl(); }
+
 QCoro::Task<QStringList> StoreRepository::categories() {
     const Json reply = co_await api_.get(QStringLiteral("/store/categories"));
     if (!reply.is_array()) throw FormatError(QStringLiteral("The store's categories are not a list."));

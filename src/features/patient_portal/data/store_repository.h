@@ -18,6 +18,10 @@ class QWidget;
 class StoreRepository {
 public:
     explicit StoreRepository(ApiClient& api) : api_(api) {}
+    explicit StoreRepository(ServiceRegistry& services);
+
+    // The API's address, which product links and payment sessions are made against.
+    QString baseUrl() const;
 
     // GET "/store/categories": the category names (a reply that is no list fails).
     QCoro::Task<QStringList> categories();

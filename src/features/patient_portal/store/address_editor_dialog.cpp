@@ -1,6 +1,5 @@
 #include "features/patient_portal/store/address_editor_dialog.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -74,7 +73,7 @@ const QStringList& AddressEditorDialog::fieldKeys() {
 
 AddressEditorDialog::AddressEditorDialog(ServiceRegistry& services, std::optional<Json> address, QWidget* parent)
     : QDialog(parent), services_(services), address_(std::move(address)),
-      repository_(std::make_unique<StoreRepository>(services.get<ApiClient>())) {
+      repository_(std::make_unique<StoreRepository>(services)) {
     setObjectName(QStringLiteral("addressEditor"));
     setWindowTitle(address_ ? QStringLiteral("Edit delivery address") : QStringLiteral("Add delivery address"));
     const AppThemeData& theme = AppTheme::current();

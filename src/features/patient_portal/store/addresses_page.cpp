@@ -1,6 +1,5 @@
 #include "features/patient_portal/store/addresses_page.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -50,7 +49,7 @@ private:
 }  // namespace
 
 AddressesPage::AddressesPage(ServiceRegistry& services, QWidget* parent)
-    : QWidget(parent), services_(services), repository_(std::make_unique<StoreRepository>(services.get<ApiClient>())) {
+    : QWidget(parent), services_(services), repository_(std::make_unique<StoreRepository>(services)) {
     setObjectName(QStringLiteral("addressesPage"));
     fireAndForget(load());
 }

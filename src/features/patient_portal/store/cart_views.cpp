@@ -1,6 +1,5 @@
 #include "features/patient_portal/store/cart_views.h"
 
-#include "core/api/api_client.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
 #include "core/images/remote_image_loader.h"
@@ -397,7 +396,7 @@ QWidget* FullCartView::summaryCard() {
 }
 
 void FullCartView::openProduct(const QString& id) {
-    const QString url = sr::productPageUrl(services_.get<ApiClient>().baseUrl(), id);
+    const QString url = sr::productPageUrl(StoreRepository(services_).baseUrl(), id);
     if (services_.get<UrlLauncher>().openWebLink(url)) return;
     MessageOptions options;
     options.durationMs = 4000;

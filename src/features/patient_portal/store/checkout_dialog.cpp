@@ -1,6 +1,5 @@
 #include "features/patient_portal/store/checkout_dialog.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -92,7 +91,7 @@ const MethodSpec kMethods[] = {
 
 CheckoutDialog::CheckoutDialog(ServiceRegistry& services, PharmacyState& state, QWidget* parent)
     : QDialog(parent), services_(services), state_(state),
-      repository_(std::make_unique<StoreRepository>(services.get<ApiClient>())), products_(state.cartProducts()) {
+      repository_(std::make_unique<StoreRepository>(services)), products_(state.cartProducts()) {
     setObjectName(QStringLiteral("storeCheckout"));
     setWindowTitle(QStringLiteral("Checkout & Payment"));
     setMaximumSize(1120, 840);
@@ -610,7 +609,7 @@ QCoro::Task<void> CheckoutDialog::pay() {
         if (!self || closed_) co_return;
         const Json& session = json::at(reply, "payment_session");
         if (!session.is_object()) throw PlainError(QStringLiteral("Secure in-app payment session was not returned by the server."));
-        const PaymentSession parsed = PaymentSession::fromMap(session, services_.get<ApiClient>().baseUrl());
+        const PaymentSession parsed = PaymentSession::fromMap(session, repository_->baseUrl());
         outcome = co_await showInAppRazorpayCheckout(this, services_, QStringLiteral("Back to cart"), parsed);
     } catch (...) {
         failure = std::current_exception();

@@ -1,6 +1,5 @@
 #include "features/patient_portal/store/order_detail_page.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -127,7 +126,7 @@ OrderDetailPage::OrderDetailPage(ServiceRegistry& services, QString orderId, Ord
       services_(services),
       orderId_(std::move(orderId)),
       onOrderAgain_(std::move(onOrderAgain)),
-      repository_(std::make_unique<StoreRepository>(services.get<ApiClient>())),
+      repository_(std::make_unique<StoreRepository>(services)),
       sites_(AppConfig::trackingSites()) {
     setObjectName(QStringLiteral("orderDetailPage"));
     build();

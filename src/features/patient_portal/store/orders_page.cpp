@@ -1,6 +1,5 @@
 #include "features/patient_portal/store/orders_page.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -347,7 +346,7 @@ OrdersPage::OrdersPage(ServiceRegistry& services, const PortalNavigation& naviga
     : QWidget(parent),
       services_(services),
       navigation_(navigation),
-      repository_(std::make_unique<StoreRepository>(services.get<ApiClient>())),
+      repository_(std::make_unique<StoreRepository>(services)),
       model_(new OrderCardModel(this)) {
     setObjectName(QStringLiteral("ordersPage"));
     if (navigation_.ordersRev) {

@@ -1,6 +1,5 @@
 #include "features/patient_portal/store/store_state.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/app/async.h"
 #include "core/app/service_registry.h"
@@ -27,7 +26,7 @@ bool isNotFound(const std::exception_ptr& error) {
 PharmacyState::PharmacyState(ServiceRegistry& services, const PortalNavigation& navigation, QObject* parent)
     : Observable(parent),
       services_(services),
-      repository_(services.get<ApiClient>()),
+      repository_(services),
       preferences_(services.get<PreferenceStore>()),
       intervals_(services.get<TimerIntervals>()),
       cartRev_(navigation.cartRev),

@@ -1,6 +1,5 @@
 #include "features/patient_portal/store/wishlist_tab.h"
 
-#include "core/api/api_client.h"
 #include "core/api/api_errors.h"
 #include "core/images/remote_image_loader.h"
 #include "core/app/async.h"
@@ -162,7 +161,7 @@ QCoro::Task<void> WishlistTab::load() {
     QPointer<WishlistTab> self(this);
     const quint64 ticket = list_.begin();
     sync();
-    Outcome<Json> reply = co_await attempt(StoreRepository(services_.get<ApiClient>()).wishlist());
+    Outcome<Json> reply = co_await attempt(StoreRepository(services_).wishlist());
     if (!self || !list_.isLatest(ticket)) co_return;
     if (reply.ok()) {
         items_ = json::listOfMapsAt(*reply.value, "items");
@@ -175,7 +174,7 @@ QCoro::Task<void> WishlistTab::load() {
 
 QCoro::Task<void> WishlistTab::remove(QString id) {
     QPointer<WishlistTab> self(this);
-    Outcome<std::monostate> sent = co_await attempt(StoreRepository(services_.get<ApiClient>()).removeFromWishlist(id));
+    Outcome<std::monostate> sent = co_await attempt(StoreRepository(services_).removeFromWishlist(id));
     if (!self) co_return;
     if (sent.error) {
         MessageBar::showError(this, errorText(sent.error));
