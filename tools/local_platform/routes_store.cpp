@@ -30,7 +30,7 @@ bool isFixturePatient(const LocalPlatform::Account& account) {
 Json wishlistReply(StoreWorld& world, const QStringList& ids, const QByteArray& host) {
     Json reply{{"ids", Json::array()}, {"items", Json::array()}};
     for (const QString& id : ids) {
-        const Json* product = world.product(id);
+        const Json* product = world.productForSale(id);
         if (!product) continue;
         reply["ids"].push_back(json::toStd(id));
         reply["items"].push_back(*product);
@@ -69,6 +69,8 @@ Priced priceOf(StoreWorld& world, const Json& body, qint64 balance, bool hasAddr
         const Json* product = world.product(json::text(json::at(item, "medicine_id")));
         const qint64 qty = json::integer(item, "quantity");
         if (!product || qty < 1) continue;
+        if (!StoreWorld::onSale(*product))
+            return {Json(), json::str(*product, "name") + QStringLiteral(" is no longer sold."), 409};
         if (!json::isTrue(*product, "in_stock") || json::integer(*product, "stock_qty") < qty)
             return {Json(), json::str(*product, "name") + QStringLiteral(" is not available in that quantity."), 409};
         const double sale = json::number(*product, "sale_price");
@@ -153,40 +155,10 @@ Json addressFrom(const Json& body, const Json& id) {
     return address;
 }
 
-// Now as the orders show it, in India Standard Time: "19 Dec 2026, 6:11 PM".
-QString orderTime() {
-    return QLocale(QLocale::English).toString(QDateTime::currentDateTimeUtc().addSecs(19800), QStringLiteral("d MMM yyyy, h:mm AP"));
-}
-
-// An order waiting for its payment follows the ledger: paid once the gateway payment was
-// verified (the stock falls then), failed once a failure was reported and nothing was paid.
-void settle(StoreWorld& world, PaymentLedger& ledger, Json& order) {
-    const QString status = json::str(order, "status");
-    if (status != QLatin1String("pending_payment") && status != QLatin1String("payment_failed")) return;
-    const QString paymentOrder = json::str(order, "payment_order_id");
-    if (paymentOrder.isEmpty()) return;
-    const PaymentLedger::Order* payment = ledger.find(paymentOrder);
-    if (payment && payment->paid) {
-        order["status"] = "paid";
-        order["payment_status"] = "paid";
-        order["status_updated_at"] = json::toStd(orderTime());
-        for (const Json& line : json::at(order, "items")) {
-            if (Json* product = world.product(json::text(json::at(line, "medicine_id")))) {
-                const qint64 left = std::max<qint64>(0, json::integer(*product, "stock_qty") - json::integer(line, "quantity"));
-                (*product)["stock_qty"] = left;
-                (*product)["in_stock"] = left > 0;
-            }
-        }
-    } else if (payment && !payment->failures.isEmpty() && status == QLatin1String("pending_payment")) {
-        order["status"] = "payment_failed";
-        order["payment_status"] = "failed";
-    }
-}
-
-Json* orderOf(StoreWorld& world, PaymentLedger& ledger, const LocalPlatform::Account& account, bool fixturePatient, const QString& id) {
-    for (Json* order : world.ordersOf(account.id(), fixturePatient)) {
+Json* orderOf(StoreWorld& world, PaymentLedger& ledger, const LocalPlatform::Account& account, const QString& id) {
+    for (Json* order : world.ordersOf(account.id())) {
         if (json::text(json::at(*order, "id")) != id) continue;
-        settle(world, ledger, *order);
+        world.settle(ledger, *order);
         return order;
     }
     return nullptr;
@@ -250,18 +222,18 @@ void installStoreRoutes(LocalPlatform& platform) {
         const bool hasCategory = call.request.query.hasQueryItem(QStringLiteral("category"));
         const QString sort = call.query(QStringLiteral("sort"));
         return FakeReply::json(fixtures::withMedicineHost(
-            fixtures::storeCatalogue(world->products, call.query(QStringLiteral("q")),
+            fixtures::storeCatalogue(world->productsForSale(), call.query(QStringLiteral("q")),
                                      hasCategory ? std::optional<QString>(category) : std::nullopt,
                                      sort.isEmpty() ? QStringLiteral("relevance") : sort),
             call.request.header("host")));
     });
     platform.onSignedIn("GET", QStringLiteral("/store/medicines/{id}"), [world](LocalPlatform::Call& call) {
-        const Json* product = world->product(call.param("id"));
+        const Json* product = world->productForSale(call.param("id"));
         if (!product) return LocalPlatform::error(404, QStringLiteral("Medicine not found."));
         return FakeReply::json(fixtures::withMedicineHost(*product, call.request.header("host")));
     });
     platform.onSignedIn("GET", QStringLiteral("/store/medicines/{id}/delivery-estimate"), [world](LocalPlatform::Call& call) {
-        if (!world->product(call.param("id"))) return LocalPlatform::error(404, QStringLiteral("Medicine not found."));
+        if (!world->productForSale(call.param("id"))) return LocalPlatform::error(404, QStringLiteral("Medicine not found."));
         const QString pincode = call.query(QStringLiteral("pincode"));
         static const QRegularExpression sixDigits(QStringLiteral("^[1-9][0-9]{5}$"));
         if (!sixDigits.match(pincode).hasMatch()) return LocalPlatform::error(422, QStringLiteral("We do not deliver to this pincode yet."));
@@ -275,7 +247,7 @@ void installStoreRoutes(LocalPlatform& platform) {
     });
     // The product's web page, opened in the browser from the cart page.
     platform.on("GET", QStringLiteral("/store/medicines/{id}/page"), [world](LocalPlatform::Call& call) {
-        const Json* product = world->product(call.param("id"));
+        const Json* product = world->productForSale(call.param("id"));
         if (!product) return LocalPlatform::error(404, QStringLiteral("Medicine not found."));
         const QString name = json::str(*product, "name").toHtmlEscaped();
         const QString about = json::str(*product, "description").toHtmlEscaped();
@@ -289,7 +261,7 @@ void installStoreRoutes(LocalPlatform& platform) {
     });
     platform.onSignedIn("POST", QStringLiteral("/store/wishlist/{id}"), [world](LocalPlatform::Call& call) {
         const QString id = call.param("id");
-        if (!world->product(id)) return LocalPlatform::error(404, QStringLiteral("Medicine not found."));
+        if (!world->productForSale(id)) return LocalPlatform::error(404, QStringLiteral("Medicine not found."));
         QStringList& ids = world->wishlistOf(call.account->id(), isFixturePatient(*call.account));
         if (!ids.contains(id)) ids.append(id);
         return FakeReply::json(Json{{"ok", true}});
@@ -365,8 +337,6 @@ void installStoreRoutes(LocalPlatform& platform) {
         const Json body = call.request.json();
         const Json& book = addresses->of(call.account->id(), isFixturePatient(*call.account));
         const Json* address = addressIn(book, json::text(json::at(body, "address_id")));
-        // The account's earlier orders stand before the new one.
-        world->ordersOf(call.account->id(), isFixturePatient(*call.account));
         const Priced priced = priceOf(*world, body, balanceOf(*call.account), address);
         if (priced.status) return LocalPlatform::error(priced.status, priced.error);
         const double total = json::number(priced.quote, "total_amount");
@@ -384,26 +354,26 @@ void installStoreRoutes(LocalPlatform& platform) {
         order["shipping_address"] = json::toStd(CheckoutRecords::addressSummary(*address));
         order["account_id"] = json::toStd(call.account->id());
         order["payment_order_id"] = json::at(session, "order_id");
-        order["created_at"] = json::toStd(orderTime());
+        order["created_at"] = json::toStd(StoreWorld::timeText());
         order["discount_amount"] = json::at(priced.quote, "mrp_discount_amount");
         world->orders.push_back(order);
         return FakeReply::json(Json{{"order_id", json::toStd(id)}, {"order_number", json::toStd(number)}, {"payment_session", session}}, 201);
     });
     platform.onSignedIn("GET", QStringLiteral("/store/orders"), [world, ledger](LocalPlatform::Call& call) {
         Json list = Json::array();
-        for (Json* order : world->ordersOf(call.account->id(), isFixturePatient(*call.account))) {
-            settle(*world, *ledger, *order);
+        for (Json* order : world->ordersOf(call.account->id())) {
+            world->settle(*ledger, *order);
             list.push_back(shownOrder(*order));
         }
         return FakeReply::json(list);
     });
     platform.onSignedIn("GET", QStringLiteral("/store/orders/{id}"), [world, ledger](LocalPlatform::Call& call) {
-        const Json* order = orderOf(*world, *ledger, *call.account, isFixturePatient(*call.account), call.param("id"));
+        const Json* order = orderOf(*world, *ledger, *call.account, call.param("id"));
         if (!order) return LocalPlatform::error(404, QStringLiteral("Order not found."));
         return FakeReply::json(shownOrder(*order));
     });
     platform.onSignedIn("GET", QStringLiteral("/store/orders/{id}/bill"), [world, ledger](LocalPlatform::Call& call) {
-        const Json* order = orderOf(*world, *ledger, *call.account, isFixturePatient(*call.account), call.param("id"));
+        const Json* order = orderOf(*world, *ledger, *call.account, call.param("id"));
         if (!order) return LocalPlatform::error(404, QStringLiteral("Order not found."));
         if (json::str(*order, "payment_status") != QLatin1String("paid"))
             return LocalPlatform::error(409, QStringLiteral("This order has no bill: it was not paid."));

@@ -8,6 +8,7 @@
 #include "payment_ledger.h"
 #include "store_catalogue.h"
 #include "store_world.h"
+#include "support/admin_fixtures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +28,22 @@ Json* findById(Json& list, const QString& id) {
     return nullptr;
 }
 
+// An order as the console reads it: who placed it, from the account that placed it, and when, as
+// an ISO 8601 time; the platform's own keys stay inside.
+Json adminView(LocalPlatform& platform, Json order) {
+    if (const LocalPlatform::Account* account = platform.findById(json::str(order, "account_id"))) {
+        order["patient_name"] = json::at(account->user, "full_name");
+        order["patient_email"] = json::at(account->user, "email");
+        order["patient_phone"] = json::at(account->user, "phone_number");
+    }
+    order["created_at"] = json::toStd(StoreWorld::isoTime(json::str(order, "created_at")));
+    for (const char* key : {"account_id", "payment_order_id", "address"}) order.erase(key);
+    return order;
+}
+
 void installStoreAdminRoutes(LocalPlatform& platform) {
     auto store = platform.shared<StoreCatalogue>();
+    auto ledger = platform.shared<PaymentLedger>();
     // One catalogue: the administrators keep the products the patients' store sells.
     auto world = platform.shared<StoreWorld>();
     const auto admin = [&platform](const QByteArray& method, const QString& path, LocalPlatform::Route route) {
@@ -104,10 +119,18 @@ void installStoreAdminRoutes(LocalPlatform& platform) {
         return FakeReply::raw(200, bytes, bytes.startsWith("\x89PNG") ? "image/png" : bytes.startsWith("RIFF") ? "image/webp" : "image/jpeg");
     });
 
-    admin("GET", QStringLiteral("/store/admin/orders"), [store](LocalPlatform::Call&) { return FakeReply::json(store->orders); });
-    admin("PATCH", QStringLiteral("/store/admin/orders/{id}"), [store](LocalPlatform::Call& call) {
-        Json* order = findById(store->orders, call.param(QStringLiteral("id")));
+    // The store's one list of orders: those the patients placed through the checkout (and the
+    // fixture patient's), their payment settled by the ledger first.
+    admin("GET", QStringLiteral("/store/admin/orders"), [&platform, world, ledger](LocalPlatform::Call&) {
+        world->settleAll(*ledger);
+        Json list = Json::array();
+        for (auto it = world->orders.rbegin(); it != world->orders.rend(); ++it) list.push_back(adminView(platform, *it));
+        return FakeReply::json(list);
+    });
+    admin("PATCH", QStringLiteral("/store/admin/orders/{id}"), [&platform, world, ledger](LocalPlatform::Call& call) {
+        Json* order = world->order(call.param(QStringLiteral("id")));
         if (!order) return LocalPlatform::error(404, QStringLiteral("Order not found"));
+        world->settle(*ledger, *order);
         const Json body = call.body();
         const QString status = json::str(body, "status");
         static const QStringList allowed = {QStringLiteral("paid"), QStringLiteral("processing"), QStringLiteral("shipped"),
@@ -116,9 +139,11 @@ void installStoreAdminRoutes(LocalPlatform& platform) {
         if (json::str(*order, "payment_status") != QLatin1String("paid"))
             return LocalPlatform::error(409, QStringLiteral("Only a paid order can be moved on"));
         (*order)["status"] = json::toStd(status);
+        // The patient's order page shows when its step was reached.
+        (*order)["status_updated_at"] = json::toStd(StoreWorld::timeText());
         for (const char* key : {"carrier_name", "tracking_number", "courier_website"})
             if (body.contains(key)) (*order)[key] = body[key];
-        return FakeReply::json(*order);
+        return FakeReply::json(adminView(platform, *order));
     });
 
     // The delivery settings: one record, written whole.
@@ -190,7 +215,6 @@ void installDeliveryQueueRoutes(LocalPlatform& platform) {
     auto ledger = platform.shared<PaymentLedger>();
     auto clinics = platform.shared<ClinicWorld>();
     auto queue = std::make_shared<DeliveryQueue>();
-    auto store = platform.shared<StoreCatalogue>();
     auto world = platform.shared<StoreWorld>();
     const auto admin = [&platform](const QByteArray& method, const QString& path, LocalPlatform::Route route) {
         platform.onSignedIn(method, path, [route](LocalPlatform::Call& call) {
@@ -269,11 +293,12 @@ void installDeliveryQueueRoutes(LocalPlatform& platform) {
         return FakeReply::json({{"ok", true}});
     });
 
-    admin("GET", QStringLiteral("/store/admin/insights"), [store, world](LocalPlatform::Call&) {
+    admin("GET", QStringLiteral("/store/admin/insights"), [world, ledger](LocalPlatform::Call&) {
+        world->settleAll(*ledger);
         double sales = 0;
         int placed = 0, failed = 0;
         QHash<QString, int> sold;
-        for (const Json& o : store->orders) {
+        for (const Json& o : world->orders) {
             if (json::str(o, "payment_status") == QLatin1String("paid")) {
                 ++placed;
                 sales += json::number(o, "total_amount");

@@ -1,15 +1,13 @@
-// The medicine store's orders and uploaded product photos on the local platform. The products
-// themselves are the patients' store's (StoreWorld): what the store administrators add, edit or
-// delete is what the patients' store sells.
+// The uploaded product photos of the medicine store on the local platform. The products and the
+// orders are the patients' store's (StoreWorld): what the store administrators add, edit, delete
+// or dispatch is what the patients' store sells and shows.
 
 #pragma once
 
 #include "local_platform.h"
-#include "support/admin_fixtures.h"
 
 #include <QHash>
 
 struct StoreCatalogue {
-    Json orders = AdminFixtures::orders();
     QHash<QString, QList<QByteArray>> photos;  // product id -> uploaded photo bytes
 };

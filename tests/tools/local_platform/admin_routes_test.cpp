@@ -153,14 +153,14 @@ private Q_SLOTS:
                     .ok());
         const auto products = runTask(env.api().get(QStringLiteral("/store/admin/medicines")));
         QCOMPARE(json::textList(json::at(find(*products.value, "id", id), "images")).size(), 1);
-        QVERIFY(runTask(env.api().patch(QStringLiteral("/store/admin/orders/o-7f3a9b21"),
+        QVERIFY(runTask(env.api().patch(QStringLiteral("/store/admin/orders/so-2603"),
                                         Json{{"status", "shipped"}, {"carrier_name", "DTDC"}, {"tracking_number", "D1"},
                                              {"courier_website", "https://www.dtdc.in"}}))
                     .ok());
         // An unpaid order is not moved on.
-        QVERIFY(!runTask(env.api().patch(QStringLiteral("/store/admin/orders/o-5f5f5f5f"), Json{{"status", "processing"}})).ok());
+        QVERIFY(!runTask(env.api().patch(QStringLiteral("/store/admin/orders/so-2608"), Json{{"status", "processing"}})).ok());
         const auto orders = runTask(env.api().get(QStringLiteral("/store/admin/orders")));
-        QCOMPARE(json::str(find(*orders.value, "id", QStringLiteral("o-7f3a9b21")), "tracking_number"), QStringLiteral("D1"));
+        QCOMPARE(json::str(find(*orders.value, "id", QStringLiteral("so-2603")), "tracking_number"), QStringLiteral("D1"));
         // The platform's queue is not the store administrator's.
         QVERIFY(!runTask(env.api().get(QStringLiteral("/store/prescriptions"))).ok());
     }

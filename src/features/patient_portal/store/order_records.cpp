@@ -163,8 +163,16 @@ std::vector<AmountRow> amountRows(const Json& order) {
 }
 
 QString billFileName(const std::optional<Json>& order, const QString& orderId) {
-    const QString number = order ? json::str(*order, "order_number") : QString();
-    return QStringLiteral("Velmora_Order_") + (number.isEmpty() ? orderId : number) + QStringLiteral(".pdf");
+    const QString number = order ? json::str(*order, "order_number").trimmed() : QString();
+    // The save dialog keeps only the last path component of a proposed name, so a number such as
+    // "SO/2026/91" would lose all but "91": every character that cannot stand in a file name
+    // becomes "-" here, and the whole number stays.
+    QString part;
+    for (const QChar c : number.isEmpty() ? orderId.trimmed() : number) {
+        const bool unsafe = c.category() == QChar::Other_Control || QStringView(u"/\\:*?\"<>|").contains(c);
+        part.append(unsafe ? QLatin1Char('-') : c);
+    }
+    return QStringLiteral("Velmora_Order_") + part + QStringLiteral(".pdf");
 }
 
 }  // namespace OrderRecords

@@ -82,7 +82,8 @@ std::vector<AmountRow> amountRows(const Json& order);
 // An amount of the order, 0 when missing or not a number.
 double amount(const Json& order, std::string_view key);
 
-// "Velmora_Order_<order number>.pdf"; the page's id stands in for a missing number.
+// "Velmora_Order_<order number>.pdf"; the page's id stands in for a missing number. The whole
+// number is kept, each character a file name cannot hold (a "/" included) made "-".
 QString billFileName(const std::optional<Json>& order, const QString& orderId);
 
 // The refreshes after an order was placed: a first pause, then a wait before each of three loads.

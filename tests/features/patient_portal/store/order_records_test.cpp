@@ -2,6 +2,7 @@
 // the progress, the name and count lines, the courier's tracking address, the WhatsApp update,
 // the amounts breakdown and the bill's file name.
 
+#include "core/utils/pdf_download_io.h"
 #include "features/patient_portal/store/order_records.h"
 
 #include <QTest>
@@ -186,10 +187,31 @@ private Q_SLOTS:
         QCOMPARE(shown, rows);
     }
 
+    void theBillsFileName_data() {
+        QTest::addColumn<Json>("order");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("number") << Json{{"order_number", "VLM-2606"}} << QStringLiteral("Velmora_Order_VLM-2606.pdf");
+        QTest::newRow("empty number: the id") << Json{{"order_number", ""}} << QStringLiteral("Velmora_Order_so-1.pdf");
+        QTest::newRow("no order yet: the id") << Json() << QStringLiteral("Velmora_Order_so-1.pdf");
+        QTest::newRow("a slash keeps what stands before it") << Json{{"order_number", "so 9/1"}} << QStringLiteral("Velmora_Order_so 9-1.pdf");
+        QTest::newRow("folders of a number") << Json{{"order_number", "SO/2026/91"}} << QStringLiteral("Velmora_Order_SO-2026-91.pdf");
+        QTest::newRow("backslash and climbing") << Json{{"order_number", "..\\..\\x"}} << QStringLiteral("Velmora_Order_..-..-x.pdf");
+        QTest::newRow("characters no file name holds") << Json{{"order_number", "A:B*C?D\"E<F>G|H"}}
+                                                       << QStringLiteral("Velmora_Order_A-B-C-D-E-F-G-H.pdf");
+        QTest::newRow("a control character") << Json{{"order_number", "VLM\n7"}} << QStringLiteral("Velmora_Order_VLM-7.pdf");
+        QTest::newRow("blanks around") << Json{{"order_number", "  VLM-3  "}} << QStringLiteral("Velmora_Order_VLM-3.pdf");
+    }
     void theBillsFileName() {
-        QCOMPARE(orec::billFileName(Json{{"order_number", "VLM-2606"}}, QStringLiteral("so-1")), QStringLiteral("Velmora_Order_VLM-2606.pdf"));
-        QCOMPARE(orec::billFileName(Json{{"order_number", ""}}, QStringLiteral("so-1")), QStringLiteral("Velmora_Order_so-1.pdf"));
-        QCOMPARE(orec::billFileName(std::nullopt, QStringLiteral("so-1")), QStringLiteral("Velmora_Order_so-1.pdf"));
+        QFETCH(Json, order);
+        QFETCH(QString, name);
+        const std::optional<Json> shown = order.is_null() ? std::nullopt : std::optional<Json>(order);
+        const QString proposed = orec::billFileName(shown, QStringLiteral("so-1"));
+        QCOMPARE(proposed, name);
+        // What the save dialog is offered: the same name, nothing cut away.
+        QCOMPARE(safeSuggestedFileName(proposed), name);
+    }
+    void anUnsafeIdIsMendedToo() {
+        QCOMPARE(orec::billFileName(std::nullopt, QStringLiteral("a/b")), QStringLiteral("Velmora_Order_a-b.pdf"));
     }
 
     void idsAndPaymentAreReadAsTheServerSendsThem() {
