@@ -2,6 +2,8 @@
 // the cards, the slots of the chosen day, vouchers and coins, and every road of a booking.
 
 #include "core/api/api_errors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/focus_ring.h"
 #include "features/doctor_booking/presentation/doctor_detail_screen.h"
 #include "features/doctor_booking/presentation/doctor_directory_page.h"
 #include "support/dialog_finders.h"
@@ -15,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -170,6 +173,72 @@ private Q_SLOTS:
         auto* chips = child<QScrollArea>(page, "streamChips");
         QVERIFY(chips);
         QCOMPARE(chips->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    // However narrow the page, the stream chips stay inside the search panel: where they do not
+    // fit, the row scrolls sideways within the panel, on the panel's own colour, and the arrow
+    // keys bring the chip they reach into sight.
+    void theStreamChipsStayInsideThePanel_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("600") << 600 << true;
+        QTest::newRow("480") << 480 << true;
+        QTest::newRow("1280") << 1280 << false;
+    }
+    void theStreamChipsStayInsideThePanel() {
+        QFETCH(int, width);
+        QFETCH(bool, scrolls);
+        // The theme's paddings make the chips as wide as they are on screen.
+        const QString bareSheet = qApp->styleSheet();
+        const QPalette barePalette = QApplication::palette();
+        const QFont bareFont = QApplication::font();
+        AppTheme::apply(*qApp, AppTheme::build(Brightness::Light));
+        const auto bare = qScopeGuard([&] {
+            qApp->setStyleSheet(bareSheet);
+            QApplication::setPalette(barePalette);
+            QApplication::setFont(bareFont);
+        });
+        ScreenHarness h;
+        h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(doctors()));
+        auto* page = h.push(new DoctorDirectoryPage(h.env.services(), "", "all", "All", nullptr));
+        h.window->resize(width, 820);
+        QVERIFY(waitUntil([&] { return !page->isLoading() && page->width() == width; }));
+        auto* chips = child<QScrollArea>(page, "streamChips");
+        QWidget* panel = chips->parentWidget();
+        QVERIFY(waitUntil([&] { return chips->geometry().right() < panel->width(); }));
+        QApplication::processEvents();
+
+        // The row's window onto the chips lies inside the panel.
+        const QRect row(chips->viewport()->mapTo(panel, QPoint(0, 0)), chips->viewport()->size());
+        QVERIFY2(panel->contentsRect().contains(row), qPrintable(QStringLiteral("row %1..%2 in a panel of %3")
+                                                                     .arg(row.left()).arg(row.right()).arg(panel->width())));
+        const QList<QPushButton*> all = chips->widget()->findChildren<QPushButton*>();
+        QCOMPARE(all.size(), 4);
+        bool outside = false;
+        for (QPushButton* chip : all) outside = outside || !row.contains(QRect(chip->mapTo(panel, QPoint(0, 0)), chip->size()));
+        // Every chip lies inside, or the row scrolls to the ones that do not.
+        QCOMPARE(outside, scrolls);
+        QCOMPARE(chips->horizontalScrollBar()->maximum() > 0, scrolls);
+
+        // Between the chips the panel's colour shows, as it does beside the row.
+        const QImage shot = panel->grab().toImage();
+        auto* first = all.at(0);
+        const QPoint gap = first->mapTo(panel, QPoint(first->width() + 3, first->height() / 2));
+        const QPoint beside(row.left() - 3, gap.y());
+        QCOMPARE(shot.pixelColor(gap).name(), shot.pixelColor(beside).name());
+
+        if (!scrolls) return;
+        // The arrow keys reach the last chip and the row scrolls to it.
+        QPushButton* last = child<QPushButton>(page, "stream_homeopathy");
+        QPushButton* before = child<QPushButton>(page, "stream_ayurveda");
+        before->setFocus(Qt::TabFocusReason);
+        // As in the application, what the keyboard reaches is scrolled into view.
+        FocusRing::install();
+        QTest::keyClick(before, Qt::Key_Right);
+        QVERIFY(last->hasFocus());
+        const QRect shown(last->mapTo(chips->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY(chips->horizontalScrollBar()->value() > 0);
+        QVERIFY2(chips->viewport()->rect().contains(shown), qPrintable(QStringLiteral("chip at %1..%2").arg(shown.left()).arg(shown.right())));
     }
 
     void theListIsAskedForBeforeThePageShows() {

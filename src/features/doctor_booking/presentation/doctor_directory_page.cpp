@@ -407,7 +407,6 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
     chipScroll->setWidgetResizable(false);
     auto* chipHolder = new QWidget(chipScroll);
     chipHolder_ = chipHolder;
-    chipHolder->setAutoFillBackground(false);
     chipScroll->viewport()->setAutoFillBackground(false);
     auto* chipRow = new QHBoxLayout(chipHolder);
     chipRow->setContentsMargins(0, 0, 0, 0);
@@ -426,6 +425,9 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
     }
     chipRow->addStretch(1);
     chipScroll->setWidget(chipHolder);
+    // After setWidget, which turns the fill on: a filled row would paint the page's colour across
+    // the panel, and a chip cut at the row's edge would seem to run on past the panel.
+    chipHolder->setAutoFillBackground(false);
     chipScroll->setFixedHeight(chipHolder->sizeHint().height() + chipScroll->horizontalScrollBar()->sizeHint().height());
     panelLayout->addWidget(chipScroll);
     auto* countRow = new QHBoxLayout();
