@@ -6,20 +6,29 @@
 #include "local_platform.h"
 #include "payment_ledger.h"
 
+#include "app/velmora_app.h"
 #include "core/api/api_errors.h"
 #include "core/navigation/navigator.h"
 #include "features/admin/data/store_repositories.h"
+#include "features/admin/medical_admin_screen.h"
 #include "features/patient_portal/data/store_repository.h"
 #include "features/patient_portal/presentation/portal_pages.h"
 #include "features/patient_portal/store/checkout_records.h"
 #include "features/patient_portal/store/order_detail_page.h"
 #include "features/patient_portal/store/order_records.h"
 #include "features/patient_portal/store/orders_page.h"
+#include "support/dialog_finders.h"
 #include "support/fixtures.h"
 #include "support/sign_in_as.h"
 #include "support/store_fixtures.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -176,6 +185,52 @@ private Q_SLOTS:
         QVERIFY(!json::str(*detail->order(), "status_updated_at").isEmpty());
         QVERIFY(!detail->order()->contains("account_id"));
         QVERIFY(env.waitForReplies());
+    }
+
+    // The same road through the console's own screen: the order is the first of its placed
+    // orders, and its status menu and dispatch dialog send what the patient then reads.
+    void theConsolesOrdersTabDispatchesThePatientsOrder() {
+        TestServices env;
+        LocalPlatform platform(env.server);
+        QVERIFY(signInAs(env, patientEmail(), QStringLiteral("patient")));
+        const Json placed = placeOrder(env);
+        const QString id = json::str(placed, "order_id");
+        payFor(platform, placed);
+        QVERIFY(switchTo(env, kStoreAdmin, QStringLiteral("doctor")));
+
+        MedicalAdminScreen* screen = nullptr;
+        auto window = std::make_unique<VelmoraApp>(env.services(), [&screen](ServiceRegistry& s) {
+            screen = new MedicalAdminScreen(s);
+            return screen;
+        });
+        window->resize(1280, 820);
+        window->show();
+        screen->tabBar()->setCurrentIndex(MedicalAdminScreen::Orders);
+        QListView* list = nullptr;
+        QVERIFY(waitUntil([&] { return (list = screen->findChild<QListView*>(QStringLiteral("ordersList"))) && list->model()->rowCount() > 0; }));
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QVERIFY(list->model()->index(0, 0).data().toString().contains(json::str(placed, "order_number")));
+        auto* menu = screen->findChild<QComboBox*>(QStringLiteral("orderStatusMenu"));
+        QVERIFY(menu);
+        QCOMPARE(menu->currentText(), QStringLiteral("PAID"));
+        const int shipped = menu->findData(QStringLiteral("shipped"));
+        menu->setCurrentIndex(shipped);
+        Q_EMIT menu->activated(shipped);
+        QVERIFY(waitUntil([&] { return openDialogNamed(QStringLiteral("dispatchDialog")) != nullptr; }));
+        QDialog* dialog = openDialogNamed(QStringLiteral("dispatchDialog"));
+        dialog->findChild<QComboBox*>(QStringLiteral("dispatchCourier"))->setCurrentText(QStringLiteral("DTDC"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("dispatchTracking"))->setText(QStringLiteral("D5501"));
+        dialog->findChild<QPushButton*>(QStringLiteral("dispatchConfirm"))->click();
+        QVERIFY(waitUntil([&] { return env.server.count("PATCH", QStringLiteral("/store/admin/orders/*")) == 1; }));
+        QVERIFY(env.waitForReplies());
+        window.reset();
+
+        QVERIFY(switchTo(env, patientEmail(), QStringLiteral("patient")));
+        const auto mine = runTask(StoreRepository(env.api()).order(id));
+        QVERIFY(mine.ok());
+        QCOMPARE(OrderRecords::status(*mine.value), QStringLiteral("shipped"));
+        QCOMPARE(OrderRecords::carrier(*mine.value), QStringLiteral("DTDC"));
+        QCOMPARE(OrderRecords::trackingNumber(*mine.value), QStringLiteral("D5501"));
     }
 
     void anInactiveProductIsNotSoldToPatients() {
