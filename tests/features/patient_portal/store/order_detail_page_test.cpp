@@ -352,8 +352,8 @@ private Q_SLOTS:
         DetailHarness h(paidOrder(Json{{"order_number", nullptr}}));
         h.open();
         QVERIFY(runTask(h.page->downloadBill()).ok());
-        // "so 9/1" is no file name: the save dialog is offered only its last part.
-        QCOMPARE(h.env.files->saveRequests.front().suggestedName, QStringLiteral("1.pdf"));
+        // The whole id "so 9/1" stays in the proposed name, its "/" made "-".
+        QCOMPARE(h.env.files->saveRequests.front().suggestedName, QStringLiteral("Velmora_Order_so 9-1.pdf"));
     }
 
     void aCancelledSaveSaysNothingAndASecondPressIsIgnored() {
