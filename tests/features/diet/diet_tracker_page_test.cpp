@@ -174,6 +174,7 @@ private Q_SLOTS:
         h.env.server.clearLog();
         QTest::mouseClick(chips[1], Qt::LeftButton);
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.requests().size(), 0);
     }
 
@@ -236,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return h.dayLoads() == 2 && !h.state().isDayLoading(); }));
         QCOMPARE(json::str(h.state().day().items.at(0), "name"), QStringLiteral("Poha"));
         // The late reply of the earlier load changes nothing when it lands.
-        QTest::qWait(450);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(int(h.state().day().items.size()), 1);
         QCOMPARE(json::str(h.state().day().items.at(0), "name"), QStringLiteral("Poha"));
         QVERIFY(!h.state().dayLoadError());
@@ -317,6 +318,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return h.settled(); }));
         QTest::mouseClick(undo, Qt::LeftButton);
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.posts().size(), 3);
         QVERIFY(h.state().day().items.empty());
     }
@@ -438,7 +440,7 @@ private Q_SLOTS:
         h.state().selectMember(QStringLiteral("f 1"));
         h.state().selectMember(std::nullopt);
         QVERIFY(waitUntil([&] { return h.env.server.count("GET", kPlan) == 5 && h.settled(); }));
-        QTest::qWait(350);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.state().targetCalories().value_or(0), 1900);
     }
 
