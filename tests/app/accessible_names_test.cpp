@@ -79,7 +79,8 @@ private Q_SLOTS:
         window.resize(1280, 820);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
+        QVERIFY(waitForPosted());
         const QStringList missing = unnamedUnder(&window);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
         if (screen == QStringLiteral("patient")) {
@@ -141,11 +142,12 @@ private Q_SLOTS:
                                     [](const QString&, bool) {}, h.window.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
+        QVERIFY(waitForPosted());
         QStringList missing = unnamedUnder(&dialog);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
         dialog.findChild<QPushButton*>(QStringLiteral("newPatientMode"))->click();
-        QTest::qWait(20);
+        QVERIFY(waitForPosted());
         missing = unnamedUnder(&dialog);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
     }

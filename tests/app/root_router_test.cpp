@@ -242,6 +242,7 @@ private Q_SLOTS:
         auto* page = qobject_cast<DoctorOfferResponseScreen*>(app.router->currentScreen());
         QCOMPARE(page->token(), QStringLiteral("OFFER-9"));
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/mine")), 0);
     }
 
@@ -257,6 +258,7 @@ private Q_SLOTS:
         env.server.on("POST", QStringLiteral("/auth/login/request-otp"), FakeReply::json({{"detail", "Wrong password"}}, 400));
         runTask(env.auth().requestLoginOtp(QStringLiteral("a@b.c"), QStringLiteral("x"), QStringLiteral("patient")));
         QTest::qWait(20);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(app.router->currentScreen(), screen);
     }
 
@@ -293,6 +295,7 @@ private Q_SLOTS:
         // A second refused request of the same ended session shows no second dialog.
         env.auth().handleSessionExpired();
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         const QList<QDialog*> alerts = visibleAlerts(app.window.get());
         QCOMPARE(alerts.size(), 1);
         QCOMPARE(alerts.front()->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("You are logged out"));
@@ -349,6 +352,7 @@ private Q_SLOTS:
             QCOMPARE(env.server.count("GET", QStringLiteral("/online/clinics/c1/doctors")), 1);
         }
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(MessageBar::current(app.window.get()), nullptr);
         // The sign-in screen's own messages still show.
         MessageBar::showError(app.router->currentScreen(), QStringLiteral("Invalid credentials"));
@@ -387,6 +391,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !env.services().get<ClinicProvider>().selectedClinicId(); }));
         QVERIFY(patients.patients().empty());
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QVERIFY(visibleAlerts(app.window.get()).isEmpty());
 
         // The next clinic user's run loads the list afresh.
@@ -403,6 +408,7 @@ private Q_SLOTS:
         env.auth().handleSessionExpired();
         QVERIFY(app.waitFor(QStringLiteral("LoginScreen")));
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QVERIFY(visibleAlerts(app.window.get()).isEmpty());
         // No clinic-side state object was made for a patient's run.
         QVERIFY(!env.services().isMade<PatientProvider>());
@@ -417,6 +423,7 @@ private Q_SLOTS:
         env.auth().handleSessionExpired();
         QVERIFY(app.waitFor(QStringLiteral("LoginScreen")));
         QTest::qWait(100);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/mine")), 0);
     }
 
@@ -445,6 +452,7 @@ private Q_SLOTS:
         QVERIFY(app.waitFor(QStringLiteral("LoginScreen")));
         QVERIFY(env.auth().sessionExpired());
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QVERIFY(visibleAlerts(app.window.get()).isEmpty());
     }
 };

@@ -177,6 +177,7 @@ private Q_SLOTS:
       QCOMPARE(kept->value(TokenStorage::kAccessTokenKey), QStringLiteral("acc"));
       QCOMPARE(kept->value(TokenStorage::kDeviceIdKey).toStdString(), deviceId);
       QTest::qWait(50);
+      QVERIFY(waitForPosted());
       QVERIFY(messageBarText(&window) != QString::fromLatin1(RootRouter::kNotRememberedText));
     } else {
       if (kept) QVERIFY(kept->isEmpty());
@@ -190,6 +191,7 @@ private Q_SLOTS:
     // A keyring that answers at last changes nothing for this run.
     if (gate) Q_EMIT gate->opened();
     QTest::qWait(20);
+    QVERIFY(waitForPosted());
     QCOMPARE(auth.status(), AuthStatus::authenticated);
   }
 };

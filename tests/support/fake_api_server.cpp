@@ -472,7 +472,9 @@ void FakeApiServer::readFrom(Connection* connection) {
   if (!keep) return;
   const QPointer<FakeApiServer> self(this);
 
-  connection->buffer.append(connection->socket->readAll());
+  const QByteArray received = connection->socket->readAll();
+  bytesRead_ += received.size();
+  connection->buffer.append(received);
   while (!connection->closing) {
     QByteArray& buffer = connection->buffer;
     // Stray line breaks between requests are allowed and ignored.

@@ -100,6 +100,9 @@ public:
   void clearLog();
   // A long-running server (the local platform) keeps no log; tests keep it on.
   void setRecording(bool on) { recording_ = on; }
+  // Every byte read from every connection so far: a test that sends a request in parts waits
+  // for each part to have been read.
+  qint64 bytesRead() const { return bytesRead_; }
 
 Q_SIGNALS:
   void requestReceived(const RecordedRequest& request);
@@ -126,4 +129,5 @@ private:
   QList<RecordedRequest> log_;
   QHash<QTcpSocket*, std::shared_ptr<Connection>> connections_;
   bool recording_ = true;
+  qint64 bytesRead_ = 0;
 };

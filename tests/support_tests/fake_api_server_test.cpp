@@ -378,9 +378,12 @@ void FakeApiServerTest::fragmentedRequestIsReassembled() {
   QVERIFY(client.connected);
 
   const QByteArray request = "POST /frag?x=1 HTTP/1.1\r\nHost: x\r\nContent-Length: 11\r\n\r\nhello world";
+  // Each byte reaches the server on its own before the next one is sent.
+  qint64 sent = 0;
   for (char c : request) {
     client.send(QByteArray(1, c));
-    QTest::qWait(1);
+    ++sent;
+    QVERIFY(waitUntil([&] { return server->bytesRead() == sent; }));
   }
   QCOMPARE(bodyOf(client.readResponse()), QByteArray(R"("ok")"));
   QCOMPARE(server->requests().size(), 1);
@@ -392,8 +395,10 @@ void FakeApiServerTest::chunkedBodyIsDecoded() {
   RawClient client(server->port());
   QVERIFY(client.connected);
 
-  client.send("POST /chunked HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n");
-  QTest::qWait(20);
+  const QByteArray head = "POST /chunked HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n";
+  client.send(head);
+  // The server has read and parsed all of it, so a request logged early would show now.
+  QVERIFY(waitUntil([&] { return server->bytesRead() == head.size(); }));
   QCOMPARE(server->count("POST", "/chunked"), 0);  // not logged before it is complete
   client.send("1;ext=1\r\n \r\nA\r\n0123456789\r\n0\r\nX-Trailer: t\r\n\r\n");
   QCOMPARE(bodyOf(client.readResponse()), QByteArray(R"("ok")"));

@@ -218,6 +218,7 @@ void InAppCheckoutTest::attemptsEndAsTheServerSays() {
     }
     QVERIFY2(waitUntil([&] { return c.stateText() == state; }), qPrintable(c.stateText()));
     QTest::qWait(40);  // nothing more follows
+    QVERIFY(c.env.waitForReplies());
 
     QCOMPARE(outcomeText(c.outcomes), outcome);
     QVERIFY(c.outcomes.size() <= 1);
@@ -255,6 +256,7 @@ void InAppCheckoutTest::pollFindingThePaymentPaidWhileTheGatewayIsOpenClosesOnce
     // The gateway's late event completes nothing.
     sendEvent(*c.gateway(), QStringLiteral("success"));
     QTest::qWait(40);
+    QVERIFY(c.env.waitForReplies());
     QCOMPARE(c.outcomes.size(), size_t(1));
     QCOMPARE(c.verifications().size(), 1);
     QCOMPARE(c.gateway()->clears, 1);
@@ -294,6 +296,7 @@ void InAppCheckoutTest::gatewaySuccessAndPollTogetherVerifyOnce() {
     sendEvent(*c.gateway(), QStringLiteral("success"));
     QVERIFY(waitUntil([&] { return !c.outcomes.empty(); }));
     QTest::qWait(60);
+    QVERIFY(c.env.waitForReplies());
     QCOMPARE(c.outcomes.size(), size_t(1));
     QCOMPARE(c.verifications().size(), 1);
 }
@@ -328,6 +331,7 @@ void InAppCheckoutTest::returnToTheForegroundExaminesOnlyAnOpenedPage() {
     c.env.lifecycle->notifyResumed();
     if (statusChecks > 0) QVERIFY(waitUntil([&] { return c.stateText() == state; }));
     QTest::qWait(40);
+    QVERIFY(c.env.waitForReplies());
     QCOMPARE(c.stateText(), state);
     QCOMPARE(c.flow->statusMessage().value_or(kNone), message);
     QCOMPARE(c.env.server.count("GET", QStringLiteral("/payments/status")), statusChecks);

@@ -214,6 +214,7 @@ private Q_SLOTS:
 
         // Ticks without new steps send nothing.
         QTest::qWait(1000);
+        QVERIFY(f.env.waitForReplies());
         QCOMPARE(f.env.server.count("POST", kSync), 2);
     }
 

@@ -167,6 +167,7 @@ void FallbackSecretStoreTest::silentStoreIsGivenUpAfterTheTimeOut() {
   // The store answers at last: the run stays with what it has.
   Q_EMIT f.desktop->gate.opened();
   QTest::qWait(20);
+  QVERIFY(waitForPosted());
   QVERIFY(!f.store->remembers());
   QCOMPARE(runTask(tokens.getOrCreateDeviceId()).value, id.value);
   QCOMPARE(f.givenUp, 1);

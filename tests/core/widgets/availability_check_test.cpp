@@ -38,6 +38,7 @@ private Q_SLOTS:
         for (const QString& text : typed) check.setText(text);
         if (!expectedQuery.isEmpty()) QVERIFY(waitUntil([&] { return env.server.count("GET", kPath) >= 1; }));
         QTest::qWait(100);  // and no other look-up follows
+        QVERIFY(env.waitForReplies());
         const auto requests = env.server.requests("GET", kPath);
         if (expectedQuery.isEmpty()) {
             QCOMPARE(requests.size(), 0);

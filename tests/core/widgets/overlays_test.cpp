@@ -1,6 +1,7 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/message_bar.h"
+#include "support/async_test.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -314,6 +315,7 @@ private Q_SLOTS:
         alert(&window, false, &index, &finished, &dialog);
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTest::qWait(20);
+        QVERIFY(waitForPosted());
         QVERIFY(!finished);
         QVERIFY(dialog->isVisible());
         dialog->findChildren<QPushButton*>().first()->click();

@@ -103,6 +103,7 @@ private Q_SLOTS:
         f.type("refund");
         QVERIFY(f.waitForMessages(4));
         QTest::qWait(50);
+        QVERIFY(f.env.waitForReplies());
         QCOMPARE(f.messages().size(), 4);
         QCOMPARE(f.messages()[3].text.section('\n', 0, 0), QStringLiteral("💳 **Payment & Refund Support:**"));
     }

@@ -109,6 +109,7 @@ private Q_SLOTS:
         e.save()->click();
         QCOMPARE(e.editor->findChild<QLabel*>(QStringLiteral("loyaltyProblem"))->text(), problem);
         QTest::qWait(30);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("PUT", kPath), 0);
     }
 

@@ -165,6 +165,7 @@ private Q_SLOTS:
         QTest::keyClicks(b.query(), typed);
         // Typing alone sends nothing.
         QTest::qWait(30);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(b.targets().size(), 0);
         if (byArrow) b.find<QToolButton>(QStringLiteral("rubricSearch"))->click();
         else QTest::keyClick(b.query(), Qt::Key_Return);
@@ -187,6 +188,7 @@ private Q_SLOTS:
         QTest::keyClick(b.query(), Qt::Key_Return);
         b.find<QToolButton>(QStringLiteral("rubricSearch"))->click();
         QTest::qWait(30);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(b.targets().size(), 0);
         b.query()->setText(QStringLiteral("zzz"));
         QTest::keyClick(b.query(), Qt::Key_Return);

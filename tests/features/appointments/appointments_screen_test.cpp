@@ -457,6 +457,7 @@ private Q_SLOTS:
         desk.click("a4", Action::Cancel);
         answerAlert("Back");
         QTest::qWait(100);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("PATCH", "*"), 0);
     }
 
@@ -652,6 +653,7 @@ private Q_SLOTS:
         auto* search = dialog->findChild<QLineEdit*>("patientSearch");
         QTest::keyClicks(search, "A");
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("POST", "/clinics/c1/appointments/search-patient"), 0);
         QTest::keyClicks(search, "s");
         auto* results = dialog->findChild<QListWidget*>("patientResults");

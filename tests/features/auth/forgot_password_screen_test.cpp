@@ -33,6 +33,7 @@ private Q_SLOTS:
         click(screen, QStringLiteral("sendCodeButton"));
         QCOMPARE(labelText(screen, QStringLiteral("resetError")), QStringLiteral("Enter your email or phone number"));
         QTest::qWait(30);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("POST", kSendPath), 0);
     }
 
@@ -167,6 +168,7 @@ private Q_SLOTS:
         click(screen, QStringLiteral("resetPasswordButton"));
         QCOMPARE(labelText(screen, QStringLiteral("resetError")), error);
         QTest::qWait(30);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("POST", kResetPath), 0);
     }
 
@@ -210,6 +212,7 @@ private Q_SLOTS:
         // Return in the id sends nothing: the code goes out with the button.
         press(Qt::Key_Return);
         QTest::qWait(30);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("POST", kSendPath), 0);
         press(Qt::Key_Tab);
         QCOMPARE(focusedName(), QStringLiteral("sendCodeButton"));

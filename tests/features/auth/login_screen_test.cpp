@@ -53,6 +53,7 @@ private Q_SLOTS:
         QCOMPARE(screen->fieldErrors(), QSet<QString>{QStringLiteral("password")});
         QVERIFY(!shown(screen, QStringLiteral("loginIdError")));
         QTest::qWait(30);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("POST", kRequestPath), 0);
     }
 
@@ -96,6 +97,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(screen, QStringLiteral("loginOtpError")), QStringLiteral("Please enter the 6-digit OTP"));
         QCOMPARE(messageBarText(screen), QStringLiteral("Please enter the complete 6-digit verification code."));
         QTest::qWait(30);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("POST", kVerifyPath), 0);
     }
 

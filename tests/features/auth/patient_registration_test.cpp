@@ -104,6 +104,7 @@ private Q_SLOTS:
         QVERIFY(find<QWidget>(screen, QStringLiteral("dobBox"))->property("error").toBool());
         QCOMPARE(messageBarText(screen), QStringLiteral("Please fill all mandatory profile fields correctly before requesting OTP."));
         QTest::qWait(30);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.requests().size(), 0);
     }
 
@@ -137,6 +138,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(screen->fieldErrors(), QSet<QString>{error});
             QTest::qWait(30);
+            QVERIFY(h.env.waitForReplies());
             QCOMPARE(h.env.server.count("POST", kSendPath), 0);
             // Editing the field takes its error away.
             type(screen, field, QStringLiteral("1"));
@@ -473,6 +475,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(screen, QStringLiteral("regEmailOtpError")), QStringLiteral("Enter 6-digit email code"));
         QCOMPARE(messageBarText(screen), QStringLiteral("Please enter the 6-digit verification code sent to your email."));
         QTest::qWait(30);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("POST", kVerifyPath), 0);
     }
 

@@ -110,6 +110,7 @@ private Q_SLOTS:
         click(screen, QStringLiteral("continueButton"));
         QCOMPARE(labelText(screen, QStringLiteral("errorBannerText")), QStringLiteral("Please enter your password."));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("POST", kRequestPath), 0);
     }
 
@@ -165,6 +166,7 @@ private Q_SLOTS:
         click(screen, QStringLiteral("verifyButton"));
         QCOMPARE(labelText(screen, QStringLiteral("errorBannerText")), QStringLiteral("Please enter the complete 6-digit OTP code."));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("POST", kVerifyPath), 0);
     }
 

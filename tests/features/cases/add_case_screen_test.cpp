@@ -60,6 +60,7 @@ private Q_SLOTS:
         QTest::keyClicks(f.complaint, "    ");
         f.create->click();
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("POST", kCases), 0);
         QVERIFY(f.create->isEnabled());
     }

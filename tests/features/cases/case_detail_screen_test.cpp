@@ -103,6 +103,7 @@ private Q_SLOTS:
         buttonIn(s, "finalizeCase")->click();
         QVERIFY(answerAlert(s, QStringLiteral("Prescription still in draft"), QStringLiteral("Close")));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("PUT", kK1), 0);
         QVERIFY(!s->showsFinalised());
     }
@@ -200,6 +201,7 @@ private Q_SLOTS:
         buttonIn(s, "reopenCase")->click();
         QVERIFY(answerAlert(s, QStringLiteral("Reopen Case?"), QStringLiteral("Cancel")));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("PATCH", reopen), 0);
 
         h.env.server.enqueue("PATCH", reopen, FakeReply::json({{"detail", "Already dispensed"}}, 409));

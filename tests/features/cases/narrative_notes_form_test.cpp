@@ -95,6 +95,7 @@ private Q_SLOTS:
         form->choose(F::Location, QStringLiteral("Knee"));
         pressSave(form);
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("POST", kCase + QStringLiteral("/symptoms")), 0);
         QCOMPARE(h.messageText(), QString());
     }
@@ -222,6 +223,7 @@ private Q_SLOTS:
         buttons(form, "symptomDelete").at(1)->click();
         QVERIFY(waitUntil([&] { return h.env.server.count("DELETE", kCase + QStringLiteral("/symptoms/s2")) == 1; }));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("GET", kCase), 2);
         QCOMPARE(h.messageText(), QString());
         QCOMPARE(form->symptoms().size(), size_t(2));
@@ -259,6 +261,7 @@ private Q_SLOTS:
         buttons(form, "symptomDelete").at(0)->click();
         QVERIFY(waitUntil([&] { return form->symptoms().empty(); }));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         for (const RecordedRequest& r : h.env.server.requests()) {
             QVERIFY2(!r.path.contains(QStringLiteral("/symptoms")), r.target.constData());
             QVERIFY(r.method == "GET");

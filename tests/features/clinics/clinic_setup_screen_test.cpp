@@ -151,6 +151,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return app.field<QWidget>("createClinicButton") && app.field<QWidget>("createClinicButton")->isVisible(); }));
         app.field<ProgressButton>("createClinicButton")->click();
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("POST", QStringLiteral("/clinics")), 0);
         QCOMPARE(app.field<QLabel>("clinicNameError")->text(), QStringLiteral("Required"));
         QVERIFY(app.field<QLabel>("clinicNameError")->isVisible());
@@ -218,6 +219,7 @@ private Q_SLOTS:
         QVERIFY(app.field<QLabel>("clinicEmailError")->isVisible());
         QVERIFY(!app.field<QLabel>("clinicNameError")->isVisible());
         QTest::qWait(30);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("POST", QStringLiteral("/clinics")), 0);
     }
 

@@ -174,6 +174,7 @@ private Q_SLOTS:
         h.env.server.clearLog();
         QTest::mouseClick(chips[1], Qt::LeftButton);
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.requests().size(), 0);
     }
 
@@ -236,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return h.dayLoads() == 2 && !h.state().isDayLoading(); }));
         QCOMPARE(json::str(h.state().day().items.at(0), "name"), QStringLiteral("Poha"));
         // The late reply of the earlier load changes nothing when it lands.
-        QTest::qWait(450);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(int(h.state().day().items.size()), 1);
         QCOMPARE(json::str(h.state().day().items.at(0), "name"), QStringLiteral("Poha"));
         QVERIFY(!h.state().dayLoadError());
@@ -251,16 +252,20 @@ private Q_SLOTS:
         FakeReply slow = FakeReply::json({{"saved", true}});
         slow.delayMs = 200;
         h.env.server.enqueue("POST", kDayLog, slow);
+        // How many requests the client has running as each write reaches the server: a write
+        // sent while the slow one still runs finds two, however long the machine stalls.
+        QList<int> runningAtArrival;
+        QObject::connect(&h.env.server, &FakeApiServer::requestReceived, &h.env.server, [&](const RecordedRequest& r) {
+            if (r.method == "POST" && r.path == kDayLog) runningAtArrival.append(h.env.api().requestsRunning());
+        });
         QVERIFY(h.state().addWater(250));
         QVERIFY(h.state().addWater(150));
         QVERIFY(h.state().isSaving());
         QCOMPARE(h.find<QLabel>("saveStatus")->text(), QStringLiteral("Saving your changes…"));
         QVERIFY(!h.find<QToolButton>("previousDay")->isEnabled());
         // The second write waits for the first.
-        QVERIFY(waitUntil([&] { return h.posts().size() == 1; }));
-        QTest::qWait(100);
-        QCOMPARE(h.posts().size(), 1);
         QVERIFY(waitUntil([&] { return h.posts().size() == 2 && h.settled(); }));
+        QCOMPARE(runningAtArrival, QList<int>({1, 1}));
         QCOMPARE(dump(h.posts().at(0).json()),
                  QStringLiteral(R"J({"log_date":"2026-12-17","family_member_id":null,"items":[],"water_ml":750,"steps_count":1200,"weight_kg":61.5,"energy_level":"Low","notes":"ok"})J"));
         QCOMPARE(json::integer(h.posts().at(1).json(), "water_ml"), 900);
@@ -317,6 +322,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return h.settled(); }));
         QTest::mouseClick(undo, Qt::LeftButton);
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.posts().size(), 3);
         QVERIFY(h.state().day().items.empty());
     }
@@ -438,7 +444,7 @@ private Q_SLOTS:
         h.state().selectMember(QStringLiteral("f 1"));
         h.state().selectMember(std::nullopt);
         QVERIFY(waitUntil([&] { return h.env.server.count("GET", kPlan) == 5 && h.settled(); }));
-        QTest::qWait(350);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.state().targetCalories().value_or(0), 1900);
     }
 

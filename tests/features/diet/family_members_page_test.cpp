@@ -179,6 +179,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(waitUntil([&] { return !h.navigator.window()->findChild<QDialog*>("familyRemoveDialog"); }));
             QTest::qWait(30);
+            QVERIFY(h.env.waitForReplies());
             QCOMPARE(h.env.server.count("DELETE", kList + "/*"), 0);
         }
     }

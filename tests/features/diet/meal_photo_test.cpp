@@ -232,6 +232,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         dialog->findChild<QPushButton*>("mealPhotoCancel")->click();
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("POST", kLogMeal), 0);
 
         h.env.files->picks.push_back({PickedFile{QStringLiteral("cat.png"), QString(), png()}});

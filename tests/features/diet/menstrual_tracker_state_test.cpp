@@ -102,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(!t.state.lastPeriodDate());
         QVERIFY(t.loaded());
         QVERIFY(waitUntil([&] { return t.env.server.count("GET", kPath) == 2; }));
-        QTest::qWait(400);  // the first member's slow reply arrives and must be dropped
+        QVERIFY(t.env.waitForReplies());  // the first member's slow reply arrives and must be dropped
         QVERIFY(!t.state.lastPeriodDate());
         QCOMPARE(t.state.cycleLengthDays(), 28);
         QVERIFY(!t.state.showsCycleView());

@@ -99,6 +99,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         dialog->findChild<QLineEdit*>(QStringLiteral("saleSearch"))->setText(QStringLiteral("c"));
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/c1/inventory/search")), 0);
         dialog->reject();
     }

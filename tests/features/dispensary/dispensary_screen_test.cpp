@@ -251,6 +251,7 @@ private Q_SLOTS:
         if (shown.isEmpty()) {
             QVERIFY(waitUntil([&] { return messageText(bill).isEmpty(); }));
             QTest::qWait(30);
+            QVERIFY(env.waitForReplies());
             QCOMPARE(messageText(bill), QString());
         } else {
             QVERIFY2(waitUntil([&] { return messageText(bill).startsWith(shown); }), qPrintable(messageText(bill)));
@@ -312,6 +313,7 @@ private Q_SLOTS:
         auto* search = dialog->findChild<QLineEdit*>(QStringLiteral("inventorySearch"));
         search->setText(QStringLiteral("a"));
         QTest::qWait(30);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/c1/inventory/remedies-list")), 0);
         search->setText(QStringLiteral("ar"));
         search->setText(QStringLiteral("ars"));
@@ -511,6 +513,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return dialogButton(QStringLiteral("Keep Order")) != nullptr; }));
         dialogButton(QStringLiteral("Keep Order"))->click();
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("PATCH", QStringLiteral("/clinics/c1/prescriptions/*")), 0);
         Q_EMIT d.list("pendingList")->actionTriggered(1);
         QVERIFY(waitUntil([&] { return dialogButton(QStringLiteral("Cancel Medicine Purchase")) != nullptr; }));

@@ -82,6 +82,7 @@ private Q_SLOTS:
         MessageBar::current(app.screen)->dismiss();
         clickSend(app, 1);
         QTest::qWait(20);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(app.message(), QString());
         QCOMPARE(env.urls->opened.size(), 1);
 

@@ -79,6 +79,7 @@ private Q_SLOTS:
         auto* save = dialog->findChild<QPushButton*>(QStringLiteral("saveItemButton"));
         save->click();  // no name: nothing happens
         QTest::qWait(30);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("POST", QStringLiteral("/clinics/c1/inventory")), 0);
         dialog->findChild<QLineEdit*>(QStringLiteral("itemName"))->setText(QStringLiteral(" Rhus tox "));
         dialog->findChild<QLineEdit*>(QStringLiteral("itemPotency"))->setText(QStringLiteral("200C"));
@@ -176,6 +177,7 @@ private Q_SLOTS:
         auto* update = dialog->findChild<QPushButton*>(QStringLiteral("updateStockButton"));
         update->click();  // empty quantity: nothing
         QTest::qWait(30);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("PATCH", QStringLiteral("/clinics/c1/inventory/*")), 0);
         dialog->findChild<QLineEdit*>(QStringLiteral("movementQuantity"))->setText(QStringLiteral("4"));
         update->click();

@@ -264,6 +264,7 @@ private Q_SLOTS:
         QCOMPARE(s.error(), message);
         QVERIFY(s.child<QLabel>(QStringLiteral("setupError"))->isVisible());
         QTest::qWait(20);
+        QVERIFY(s.env.waitForReplies());
         QCOMPARE(s.env.server.count("PUT", kMe), 0);
         QVERIFY(s.dialog->isVisible());
     }

@@ -229,6 +229,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : o.window.get(), Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return dialogButton(QStringLiteral("Confirm Decline")) == nullptr; }));
         QTest::qWait(30);
+        QVERIFY(o.env.waitForReplies());
         QCOMPARE(o.env.server.count("POST", QStringLiteral("/onboarding/doctor-offer/*")), 0);
         QVERIFY(o.child<QPushButton>("offerAccept")->isEnabled());
         QVERIFY(o.child<QPushButton>("offerDecline")->isEnabled());

@@ -239,6 +239,7 @@ private Q_SLOTS:
         QVERIFY(!screen->findChild<QWidget*>(QStringLiteral("documentsCard")));
         h.nav().pop();
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.requests().size(), 0);
     }
 
@@ -281,6 +282,7 @@ private Q_SLOTS:
         QCOMPARE(messageBarText(screen), message);
         QCOMPARE(MessageBar::current(screen)->kind(), MessageKind::error);
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("POST", kSend), 0);
     }
 
@@ -596,6 +598,7 @@ private Q_SLOTS:
         click(screen, QStringLiteral("submitButton"));
         QCOMPARE(messageBarText(screen), QStringLiteral("\"photo.png\" can no longer be read. Please upload it again."));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("POST", kApply), 0);
         QVERIFY(!screen->isLoading());
 
@@ -858,6 +861,7 @@ private Q_SLOTS:
         dialog->findChild<QCheckBox*>(QStringLiteral("speciality0"))->click();
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(shownText(screen, QStringLiteral("specialitiesBox")), QStringLiteral("Child care, Skin & hair"));
 
         dialog = open();

@@ -161,6 +161,7 @@ private Q_SLOTS:
         QVERIFY(!d->isVisible());
         QVERIFY(waitUntil([&] { return h.env.server.count("POST", kPost) == 1 && !d->isSaving(); }));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QVERIFY(!d->result());
         QVERIFY(h.messageText() != QStringLiteral("late"));
         delete d;
@@ -432,6 +433,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return row->nameField()->hasFocus(); }));
         QTest::keyClick(row->nameField(), Qt::Key_A);
         QTest::qWait(60);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("GET", kSearch), 0);
         QVERIFY(!row->options().isEmpty());  // the table answers at once
         QTest::keyClick(row->nameField(), Qt::Key_R);
@@ -446,6 +448,7 @@ private Q_SLOTS:
         QTest::keyClick(row->nameField(), Qt::Key_Backspace);
         QVERIFY(row->remoteSuggestions().isEmpty());
         QTest::qWait(60);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("GET", kSearch), 1);
         delete d;
     }
@@ -496,6 +499,7 @@ private Q_SLOTS:
         row->nameField()->setFocus();
         QTest::keyClicks(row->nameField(), QStringLiteral("arn"));
         QTest::qWait(80);
+        QVERIFY(h.env.waitForReplies());
         for (const RecordedRequest& r : h.env.server.requests()) QVERIFY2(!r.path.contains(QStringLiteral("remedies")), r.target.constData());
         QVERIFY(row->options().contains(QStringLiteral("Arnica Montana")));
         delete d;
@@ -627,6 +631,7 @@ private Q_SLOTS:
         auto* open = screen->findChild<QPushButton*>(QStringLiteral("openPrescription"));
         QVERIFY(!open->isEnabled());
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QVERIFY(!screen->findChild<HomeoPrescriptionDialog*>());
     }
 };

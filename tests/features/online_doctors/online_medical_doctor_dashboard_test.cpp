@@ -136,6 +136,7 @@ private Q_SLOTS:
         s->tabs()->setCurrentIndex(2);
         QTRY_COMPARE(d.env.server.count("GET", kHistory), before + 1);
         QTest::qWait(50);
+        QVERIFY(d.env.waitForReplies());
         QCOMPARE(d.env.server.count("GET", kMe), before + 1);
     }
 
@@ -168,6 +169,7 @@ private Q_SLOTS:
         fireAndForget(s->load(true));
         QTRY_COMPARE(d.env.server.count("GET", kHistory), 2);
         QTest::qWait(20);
+        QVERIFY(d.env.waitForReplies());
         QCOMPARE(d.setupChecks, 1);
         fireAndForget(s->load(false));
         QTRY_COMPARE(d.setupChecks, 2);

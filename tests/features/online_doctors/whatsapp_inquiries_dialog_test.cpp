@@ -89,6 +89,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), w.child<QLineEdit>("whatsAppSearch"));
         QTest::keyClicks(w.child<QLineEdit>("whatsAppSearch"), QStringLiteral("fever cold"));
         QTest::qWait(20);
+        QVERIFY(w.env.waitForReplies());
         QCOMPARE(w.env.server.count("GET", kMessages), 1);  // typing alone loads nothing
         w.child<QPushButton>("whatsAppSegment_inbound")->click();
         QVERIFY(waitUntil([&] { return w.env.server.count("GET", kMessages) == 2; }));
@@ -165,6 +166,7 @@ private Q_SLOTS:
         reply->setPlainText(QStringLiteral("   "));
         send->click();
         QTest::qWait(20);
+        QVERIFY(w.env.waitForReplies());
         QCOMPARE(w.env.server.count("POST", QStringLiteral("/whatsapp/reply")), 0);
         reply->setPlainText(QStringLiteral("  Take the remedy at night. "));
         QTest::keyClick(reply, Qt::Key_Return, Qt::ControlModifier);

@@ -461,6 +461,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return (cancel = dialogButton(QStringLiteral("Cancel"))); }));
         cancel->click();
         QTest::qWait(20);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("DELETE", docs + QStringLiteral("/*")), 0);
 
         fireAndForget(dialog.removeDoc(doc));

@@ -302,6 +302,7 @@ private Q_SLOTS:
         h.portal->select(PremiumPatientPortal::Home);
         QCOMPARE(flags(), (QList<bool>{false, false, false}));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("GET", QStringLiteral("/online/patient/billings")), 2);
         h.portal->select(PremiumPatientPortal::Wishlist);
         QCOMPARE(wishlistActivated.count(), 2);

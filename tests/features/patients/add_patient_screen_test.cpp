@@ -66,6 +66,7 @@ private Q_SLOTS:
         QCOMPARE(f.error("patientPhoneError"), QStringLiteral("Enter a valid 10-digit phone number"));
         QCOMPARE(f.error("patientAddressError"), QStringLiteral("Required"));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(f.posts(), 0);
     }
 
@@ -76,6 +77,7 @@ private Q_SLOTS:
         QTest::keyClick(f.edit("patientFullName"), Qt::Key_Return);  // Return saves
         QCOMPARE(f.error("addPatientError"), QStringLiteral("Date of birth is required."));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(f.posts(), 0);
     }
 

@@ -192,6 +192,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return (dialog = screen->findChild<AddEditFamilyMemberDialog*>()) && dialog->isVisible(); }));
         dialog->reject();
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1/family-members")), 1);
 
         screen->findChild<QPushButton*>(QStringLiteral("addFamilyMember"))->click();
@@ -210,6 +211,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return h.current<AddCaseScreen>() != nullptr; }));
         h.nav().pop();  // back: nothing reloads
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients/p1")), 1);
 
         // A press on one card let go over another is no click.
@@ -217,6 +219,7 @@ private Q_SLOTS:
         QTest::mousePress(viewport, Qt::LeftButton, {}, caseCentre(screen, 0));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, caseCentre(screen, 1));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.current<PatientDetailScreen>(), screen);
 
         QTest::mouseClick(viewport, Qt::LeftButton, {}, caseCentre(screen, 1));

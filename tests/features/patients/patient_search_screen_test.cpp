@@ -160,6 +160,7 @@ private Q_SLOTS:
         h.nav().pop();  // back without saving
         QVERIFY(waitUntil([&] { return h.nav().currentPage() == screen; }));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("GET", QStringLiteral("/clinics/c1/patients")), 1);
 
         screen->findChild<QPushButton*>(QStringLiteral("newPatientButton"))->click();

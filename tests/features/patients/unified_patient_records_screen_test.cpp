@@ -82,6 +82,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return search->hasFocus(); }));
         QTest::keyClicks(search, " meera iyer");
         QTest::qWait(30);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(targets(h).size(), 1);  // typing alone sends nothing
         QTest::keyClick(search, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return targets(h).size() == 2; }));

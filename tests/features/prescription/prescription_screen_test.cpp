@@ -147,6 +147,7 @@ private Q_SLOTS:
         press(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !h.screen->findChild<AddMedicineDialog*>(); }));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("POST", kCart), 0);
     }
 
@@ -193,6 +194,7 @@ private Q_SLOTS:
         QVERIFY(waitForFocus("remedySearch"));
         typeHere(" s");
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("GET", "/clinics/c1/remedies/search"), 0);
         typeHere(" e");    // " s e": searched, answered late
         search->setText(" se ");
@@ -207,6 +209,7 @@ private Q_SLOTS:
         QVERIFY(results->model()->index(0, 0).data(RemedyResultModel::InCartRole).toBool());
         QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(results->model()->index(0, 0)).center());
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QVERIFY(!h.screen->findChild<AddMedicineDialog*>());
         QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(results->model()->index(1, 0)).center());
         AddMedicineDialog* dialog = h.waitForDialog();
@@ -301,6 +304,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return h.env.server.count("GET", "/clinics/c1/remedies/search") == 1; }));
         QVERIFY(h.env.server.requests("GET", "/clinics/c1/remedies/search").first().target.endsWith("q=Sulphur"));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QVERIFY(!h.screen->findChild<AddMedicineDialog*>());
         QCOMPARE(h.env.server.count("POST", kCart), 0);
     }
@@ -331,6 +335,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return h.env.server.count("POST", kCart + "/checkout") == 1 && !h.get<ProgressButton>("checkoutButton")->isBusy(); }));
         QVERIFY(waitUntil([&] { return h.screen->cartLines().empty(); }));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QVERIFY(h.screen->cartLines().empty());
         QCOMPARE(h.get<QTabBar>("prescriptionTabs")->tabText(0), QStringLiteral("Cart (0)"));
         QVERIFY(h.cardTexts("cartLineName").isEmpty());
@@ -367,6 +372,7 @@ private Q_SLOTS:
         const QRect first = list->visualRect(list->model()->index(0, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.topLeft() + QPoint(20, 20));
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QVERIFY(!h.screen->findChild<RichBillingDialog*>());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cardDelegate()->buttonRect(list->model()->index(0, 0), first).center());
         RichBillingDialog* dialog = nullptr;
@@ -428,6 +434,7 @@ private Q_SLOTS:
         typeHere("   ");
         press(Qt::Key_Return);
         QTest::qWait(50);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("GET", "/clinics/c1/remedies/lookup-code"), 0);
         h.get<QLineEdit>("lookupCode")->setText("  b-7k2a ");
         h.get<QAbstractButton>("lookupButton")->click();

@@ -202,6 +202,7 @@ private Q_SLOTS:
         filter->clear();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
         QTest::qWait(100);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("GET", "/clinics/c1/rubrics/2/children"), 0);
         QTest::keyClicks(filter, "pain");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
@@ -239,6 +240,7 @@ private Q_SLOTS:
         QTest::keyClicks(field, "d p");
         QVERIFY(waitUntil([&] { return env.server.requests().size() == 1; }));
         QTest::qWait(RepertorizationPanel::kSearchDebounceMs + 100);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(targets(env, "GET"), QStringList({"/clinics/c1/rubrics/search?q=head+p"}));
         QVERIFY(waitUntil([&] { return host.label("searchResultsHeader") == "Found 1 rubrics matching \"head p\""; }));
 
@@ -257,6 +259,7 @@ private Q_SLOTS:
         chip->click();
         QVERIFY(waitUntil([&] { return !targets(env, "GET").isEmpty(); }));
         QTest::qWait(RepertorizationPanel::kSearchDebounceMs + 150);  // and the pause of the typed "x" sends nothing
+        QVERIFY(env.waitForReplies());
         QCOMPARE(targets(env, "GET"), QStringList({"/clinics/c1/rubrics/search?q=Stomach+pain"}));
         QVERIFY(chip->isChecked());
 
@@ -445,6 +448,7 @@ private Q_SLOTS:
         const int before = env.server.count("POST", "/clinics/c1/cases/k1/ai-analysis");
         host.find<ProgressButton>("aiAssistanceButton")->click();
         QTest::qWait(100);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("POST", "/clinics/c1/cases/k1/ai-analysis"), before);
     }
 

@@ -147,6 +147,7 @@ private Q_SLOTS:
         QCOMPARE(start->text(), QStringLiteral("10:3"));
         QTest::keyClick(start, Qt::Key_Return);  // unfinished: nothing is saved
         QTest::qWait(30);
+        QVERIFY(env.waitForReplies());
         QVERIFY(savedTimings(env).is_null());
         app.find<QLineEdit>(QStringLiteral("morningEnd"))->setFocus();
         QCOMPARE(start->text(), before);

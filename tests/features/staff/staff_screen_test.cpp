@@ -144,6 +144,7 @@ private Q_SLOTS:
         QCOMPARE(alert->findChild<QLabel*>(QStringLiteral("dialogText"))->text(), QStringLiteral("Remove Meena Iyer from this clinic?"));
         alert->reject();
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("DELETE", QStringLiteral("/clinics/c1/staff/s1")), 0);
 
         env.server.on("GET", QStringLiteral("/clinics/c1/staff"), FakeReply::json(Json::array()));

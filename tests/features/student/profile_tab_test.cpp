@@ -103,7 +103,12 @@ private Q_SLOTS:
         QWidget* card = p.conversionCard();
         card->setFocus();
         QTest::keyClick(card, Qt::Key_Return);
-        QTest::qWait(30);
+        if (opens) {
+            QVERIFY(waitUntil([] { return openDialogNamed(QStringLiteral("ConvertDoctorDialog")) != nullptr; }));
+        } else {
+            QTest::qWait(30);
+            QVERIFY(waitForPosted());
+        }
         QCOMPARE(openDialogNamed(QStringLiteral("ConvertDoctorDialog")) != nullptr, opens);
         if (opens) dialogButton(QStringLiteral("Cancel"))->click();
     }
@@ -147,6 +152,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([] { return dialogButton(QStringLiteral("Delete Permanently")) != nullptr; }));
         dialogButton(QStringLiteral("Cancel"))->click();
         QTest::qWait(30);
+        QVERIFY(p.env.waitForReplies());
         QCOMPARE(p.env.server.count("POST", QStringLiteral("/student/practice/delete-account")), 0);
         QCOMPARE(p.env.auth().status(), AuthStatus::authenticated);
     }

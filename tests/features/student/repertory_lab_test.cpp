@@ -176,6 +176,7 @@ private Q_SLOTS:
         l.screen->tabs()->setCurrentIndex(0);
         l.showLab();
         QTest::qWait(50);
+        QVERIFY(l.env.waitForReplies());
         QVERIFY(!l.window->findChild<QWidget*>(QStringLiteral("authorSheet")) ||
                 !l.window->findChild<QWidget*>(QStringLiteral("authorSheet"))->isVisible());
     }
@@ -262,7 +263,7 @@ private Q_SLOTS:
         l.env.server.enqueue("GET", kBase + QStringLiteral("/chapters/MIND/roots"), slow);
         fireAndForget(l.state().selectRepChapter(QStringLiteral("MIND")));
         runTask(l.state().selectRepChapter(QStringLiteral("HEAD PAIN")));
-        QTest::qWait(350);
+        QVERIFY(l.env.waitForReplies());
         QCOMPARE(l.levelTexts(), QStringList({"HEAD - pain - sun"}));
         QCOMPARE(l.state().currentChapter(), QStringLiteral("HEAD PAIN"));
         QVERIFY(!l.state().browseLoading());
@@ -279,10 +280,12 @@ private Q_SLOTS:
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("f"));
         QTest::qWait(40);
+        QVERIFY(l.env.waitForReplies());
         QCOMPARE(l.env.server.count("GET", kBase + QStringLiteral("/search")), 0);
         QTest::keyClicks(field, QStringLiteral("ear of"));
         QVERIFY(waitUntil([&] { return l.env.server.count("GET", kBase + QStringLiteral("/search")) == 1 && !l.state().searching(); }));
         QTest::qWait(30);
+        QVERIFY(l.env.waitForReplies());
         QCOMPARE(l.env.server.count("GET", kBase + QStringLiteral("/search")), 1);
         QCOMPARE(QString::fromUtf8(l.env.server.requests("GET", kBase + QStringLiteral("/search")).first().target),
                  kBase + QStringLiteral("/search?q=fear%20of"));
@@ -297,6 +300,7 @@ private Q_SLOTS:
         field->setText(QStringLiteral("   "));
         QTest::keyClick(field, Qt::Key_Return);
         QTest::qWait(30);
+        QVERIFY(l.env.waitForReplies());
         QCOMPARE(l.env.server.count("GET", kBase + QStringLiteral("/search")), 2);
     }
 
@@ -311,7 +315,7 @@ private Q_SLOTS:
         for (QPushButton* chip : l.lab()->findChildren<QPushButton*>(QStringLiteral("searchChip")))
             if (chip->text() == QLatin1String("Cough")) chip->click();
         QVERIFY(waitUntil([&] { return l.env.server.count("GET", kBase + QStringLiteral("/search")) == 2; }));
-        QTest::qWait(350);
+        QVERIFY(l.env.waitForReplies());
         QCOMPARE(l.lab()->searchField()->text(), QStringLiteral("Cough"));
         QCOMPARE(l.state().searchResults().size(), size_t(2));
         QVERIFY(!l.state().searching());

@@ -142,6 +142,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return view->isSubmitted(); }));
         // Nothing was answered, so nothing is recorded.
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("POST", kRecord), 0);
     }
 
@@ -227,6 +228,7 @@ private Q_SLOTS:
         view->findChild<QPushButton*>(QStringLiteral("submitExam"))->click();
         QVERIFY(waitUntil([&] { return env.server.count("POST", kRecord) == 1; }));
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QVERIFY(!MessageBar::current(&shown.window));
         QVERIFY(view->isSubmitted());
         QCOMPARE(labelText(view, "examAttempted"), QStringLiteral("1 / 3"));
@@ -247,6 +249,7 @@ private Q_SLOTS:
             QCOMPARE(badge->text(), QStringLiteral("SKIPPED (0)"));
         }
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("POST", kRecord), 0);
         // Back after the review returns to the catalogue at once.
         view->findChild<QToolButton*>(QStringLiteral("examBack"))->click();

@@ -169,7 +169,8 @@ private Q_SLOTS:
         Student s;
         s.env.server.on("GET", kDaily, FakeReply::json({{"detail", "Request CANCELLED by the server"}}, 500));
         s.open();
-        QTest::qWait(50);
+        QVERIFY(s.env.waitForReplies());
+        QVERIFY(waitForPosted());
         QVERIFY(!openDialogNamed(QStringLiteral("alertDialog")));
     }
 
@@ -186,7 +187,9 @@ private Q_SLOTS:
         QVERIFY(s.state().dailyCase().has_value());
         s.serve(StudentFixtures::freshCase());
         s.consult();
-        QTest::qWait(60);  // let a tick that was already queued run
+        // A tick that was already due runs, and its load ends, before the count is taken.
+        QVERIFY(waitForPosted());
+        QVERIFY(s.env.waitForReplies());
         const int during = s.loadsOf(kDaily);
         QTest::qWait(500);  // two ticks
         QCOMPARE(s.loadsOf(kDaily), during);
@@ -215,6 +218,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return s.loadsOf(kDaily) == 3; }));
         QVERIFY(waitUntil([&] { return s.loadsOf(kHistory) == history + 1 + historyLoads; }));
         QTest::qWait(30);
+        QVERIFY(s.env.waitForReplies());
         QCOMPARE(s.loadsOf(kDaily), 3);
     }
 
@@ -230,7 +234,7 @@ private Q_SLOTS:
         s.env.server.on("GET", kDaily, FakeReply::json(StudentFixtures::evaluatedCase(90)));
         runTask(s.state().load(false));
         QVERIFY(pr_isEvaluated(s));
-        QTest::qWait(450);
+        QVERIFY(s.env.waitForReplies());
         QVERIFY(pr_isEvaluated(s));
         QVERIFY(!s.state().loading());
     }
@@ -245,7 +249,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return s.loadsOf(kDaily) == 2; }));
         runTask(s.state().load(true));
         QVERIFY(waitUntil([&] { return !s.state().loading(); }, 2000));
-        QTest::qWait(30);
+        QVERIFY(s.env.waitForReplies());
+        QVERIFY(waitForPosted());
         QVERIFY(!openDialogNamed(QStringLiteral("alertDialog")));
     }
 
@@ -306,6 +311,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([] { return dialogButton(QStringLiteral("Cancel")) != nullptr; }));
         dialogButton(QStringLiteral("Cancel"))->click();
         QTest::qWait(30);
+        QVERIFY(s.env.waitForReplies());
         QCOMPARE(s.env.server.count("POST", QStringLiteral("/auth/logout-all")), 0);
         QCOMPARE(s.env.auth().status(), AuthStatus::authenticated);
     }
@@ -433,6 +439,7 @@ private Q_SLOTS:
         runTask(s.state().askPatient());
         if (notice.isEmpty()) {
             QTest::qWait(30);
+            QVERIFY(s.env.waitForReplies());
             QVERIFY(!openDialogNamed(QStringLiteral("alertDialog")));
         } else {
             QCOMPARE(s.takeAlert(), notice);

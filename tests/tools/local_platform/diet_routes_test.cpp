@@ -67,7 +67,7 @@ private Q_SLOTS:
         again->state().selectMember(QStringLiteral("fm-101"));
         QVERIFY(waitUntil([&] { return settled(again) && again->state().day().waterMl == 500; }));
         delete again;
-        QTest::qWait(1);
+        QVERIFY(waitForPosted());
     }
 
     void aNewcomerFillsTheQuestionnaireAndKeepsAFamily() {
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(page->state().familyMembers().at(0).fullName, QStringLiteral("Kiran Pillai"));
         delete family;
         delete page;
-        QTest::qWait(1);
+        QVERIFY(waitForPosted());
     }
 
     // The patient without a menu runs the coach's wizard to a generation; the tab then holds the
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(again->state().alreadyGeneratedToday());
         QCOMPARE(again->state().nextDayMenu(), menu);
         delete again;
-        QTest::qWait(1);
+        QVERIFY(waitForPosted());
     }
 
     void thePatientWithTodaysMenuIsNotAskedAgain() {

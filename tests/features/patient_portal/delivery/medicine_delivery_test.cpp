@@ -218,6 +218,7 @@ private Q_SLOTS:
         BottomSheet::close(sheet, false);
         QVERIFY(host.closed<DeliveryPaymentSheet>());
         QTest::qWait(20);
+        QVERIFY(host.env.waitForReplies());
         QCOMPARE(host.env.server.count("POST", QStringLiteral("/store/prescriptions/*")), 0);
     }
 
@@ -230,6 +231,7 @@ private Q_SLOTS:
         QTest::keyClick(sheet, Qt::Key_Escape);
         QVERIFY(host.closed<DeliveryPaymentSheet>());
         QTest::qWait(20);
+        QVERIFY(host.env.waitForReplies());
         QCOMPARE(host.env.server.count("POST", QStringLiteral("/store/prescriptions/*")), 0);
         QVERIFY(checkout.backLabels.isEmpty());
     }

@@ -267,6 +267,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return page->panel()->model()->rowCount() == 3; }));
         page->setActive(false);
         QTest::qWait(20);
+        QVERIFY(host.env.waitForReplies());
         QCOMPARE(host.env.server.count("GET", kBillings), 1);
         page->setActive(true);
         QVERIFY(waitUntil([&] { return host.env.server.count("GET", kBillings) == 2; }));

@@ -460,6 +460,7 @@ private Q_SLOTS:
         sheet->findChild<QPushButton*>(QStringLiteral("programSheetClose"))->click();
         QVERIFY(waitUntil([&] { return !h.window.findChild<BottomSheet*>(); }));
         QTest::qWait(20);
+        QVERIFY(waitForPosted());
         QVERIFY(h.searches.empty());
     }
 

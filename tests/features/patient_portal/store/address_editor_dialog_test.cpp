@@ -157,6 +157,7 @@ private Q_SLOTS:
         });
         h.type(QStringLiteral("H"));
         QTest::qWait(60);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("GET", kAutocomplete), 0);
         h.type(QStringLiteral("S"));
         QVERIFY(waitUntil([&] { return h.env.server.count("GET", kAutocomplete) == 1; }));
@@ -165,13 +166,14 @@ private Q_SLOTS:
         QCOMPARE(h.env.server.requests("GET", kAutocomplete).last().target,
                  QByteArray("/online/patient/addresses/map-autocomplete?q=HSR+Layout"));
         QVERIFY(waitUntil([&] { return h.dialog->suggestionList()->count() == 1; }));
-        QTest::qWait(350);   // the reply for "HS" comes last
+        QVERIFY(h.env.waitForReplies());  // the reply for "HS" comes last
         QCOMPARE(h.dialog->suggestionList()->item(0)->text(), QStringLiteral("HSR Layout"));
         // Back below two letters: the list goes, with no request.
         h.dialog->searchField()->selectAll();
         QTest::keyClicks(h.dialog->searchField(), QStringLiteral("K"));
         QVERIFY(!h.dialog->suggestionList()->isVisible());
         QTest::qWait(60);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.env.server.count("GET", kAutocomplete), 2);
     }
 

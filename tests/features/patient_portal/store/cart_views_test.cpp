@@ -53,7 +53,7 @@ struct CartHarness {
         navigator.setRoot(host);
         navigator.show();
         QVERIFY(waitUntil([&] { return !pharmacy->state().isLoading() && env.server.count("GET", QStringLiteral("/store/medicines")) > 0; }));
-        QTest::qWait(0);
+        QVERIFY(waitForPosted());
     }
     template <typename T>
     T* find(const QString& name) const {

@@ -283,7 +283,7 @@ private Q_SLOTS:
         h.find<QRadioButton>(QStringLiteral("checkoutAddressRadio_1"))->click();   // quick
         QVERIFY(waitUntil([&] { return h.env.server.count("POST", kQuote) == 3 && h.settled(); }));
         QVERIFY(h.dialog->payButton()->isEnabled());
-        QTest::qWait(400);   // the slow reply for ad1 lands now
+        QVERIFY(h.env.waitForReplies());  // the slow reply for ad1 lands now
         QCOMPARE(cr::amount(*h.dialog->quote(), "total_amount"), 300.0);
         QCOMPARE(h.dialog->payButton()->text(), QStringLiteral("Pay ₹300.00 Securely"));
         QVERIFY(h.dialog->payButton()->isEnabled());
@@ -354,7 +354,8 @@ private Q_SLOTS:
         QTest::keyClick(h.dialog, Qt::Key_Escape);
         QVERIFY(h.dialog->isVisible());
         h.dialog->done(QDialog::Rejected);
-        QTest::qWait(300);
+        QVERIFY(h.env.waitForReplies());
+        QVERIFY(waitForPosted());
         QVERIFY(!openDialogNamed("secureCheckoutDialog"));
         QVERIFY(h.env.gateways.made.empty());
     }

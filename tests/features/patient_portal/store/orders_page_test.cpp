@@ -175,6 +175,7 @@ private Q_SLOTS:
         QVERIFY2(at[1] >= at[0] + 45, qPrintable(QString::number(at[1] - at[0])));
         QVERIFY2(at[2] >= at[1] + 100, qPrintable(QString::number(at[2] - at[1])));
         QTest::qWait(250);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(at.size(), 3);
         QVERIFY(!progressShown);
         QVERIFY(!h.page->isLoading());

@@ -248,6 +248,7 @@ private Q_SLOTS:
         QCOMPARE(h.page->state().products().size(), 2u);
         QCOMPARE(h.find<QLabel>("pharmacyCount")->text(), QStringLiteral("2 products"));
         QTest::qWait(30);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.catalogueLoads(), before + 1);
         // A search that finds nothing says so.
         search->setText(QStringLiteral("zzz"));

@@ -310,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !state.isLoading(); }));
         QCOMPARE(sr::idOf(state.products().at(0)), QStringLiteral("arnica"));
         // The slow reply for "ar" arrives afterwards and changes nothing.
-        QTest::qWait(500);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(state.products().size(), 1u);
         QCOMPARE(sr::idOf(state.products().at(0)), QStringLiteral("arnica"));
         QCOMPARE(h.env.server.count("GET", QStringLiteral("/store/medicines")), 2);

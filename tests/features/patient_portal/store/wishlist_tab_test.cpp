@@ -135,12 +135,14 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !h.message().isEmpty(); }));
         QCOMPARE(h.message(), QStringLiteral("Only 1 available for this medicine."));
         QTest::qWait(20);
+        QVERIFY(h.env.waitForReplies());
         QCOMPARE(h.message(), QStringLiteral("Only 1 available for this medicine."));
         QCOMPARE(h.pharmacy->state().quantity(QStringLiteral("a")), 1);
         // "Out of stock" cannot be pressed.
         MessageBar::dismissIn(h.tab);
         h.click(1, CardHit::Add);
         QTest::qWait(20);
+        QVERIFY(h.env.waitForReplies());
         QVERIFY(h.message().isEmpty());
         QVERIFY(!h.pharmacy->state().cart().contains(QStringLiteral("none")));
     }

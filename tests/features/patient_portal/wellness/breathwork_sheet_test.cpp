@@ -187,6 +187,7 @@ private Q_SLOTS:
         QVERIFY(!sheet);
         QVERIFY(!timer);
         QTest::qWait(30);  // far longer than the rest of the routine at this scale
+        QVERIFY(s.host.env.waitForReplies());
         QCOMPARE(s.host.message(), QString());
     }
 };
