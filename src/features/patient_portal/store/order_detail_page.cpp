@@ -427,13 +427,7 @@ QWidget* OrderDetailPage::itemsCard(QWidget* parent) {
     const Json& o = *order_;
     QVBoxLayout* body = nullptr;
     QFrame* frame = card(parent, QStringLiteral("itemsCard"), QStringLiteral("Items"), &body);
-    for (const Json& item : orec::items(o)) body->addWidget(OrderWidgets::itemRow(item, true, frame));
-    body->addWidget(OrderWidgets::divider(frame));
-    OrderWidgets::addAmountRows(body, o, frame);
-    body->addWidget(OrderWidgets::divider(frame));
-    QWidget* total = OrderWidgets::amountRow(QStringLiteral("Total"), orec::amount(o, "total_amount"), false, frame, true, 18);
-    total->setObjectName(QStringLiteral("orderTotal"));
-    body->addWidget(total);
+    OrderWidgets::addBill(body, o, frame, true, QStringLiteral("Total"), 18)->setObjectName(QStringLiteral("orderTotal"));
     return frame;
 }
 

@@ -30,11 +30,9 @@ QLabel* plainLabel(const QString& text, QWidget* parent, int pixelSize, int weig
     return label;
 }
 
-}  // namespace
-
-namespace OrderWidgets {
-
-QWidget* amountRow(const QString& label, double amount, bool negative, QWidget* parent, bool heavy, int pixelSize) {
+// One row of an order's amounts: the label at the left and, at the right, "−" for a deduction,
+// "₹" and the amount with two decimals.
+QWidget* amountRow(const QString& label, double amount, bool negative, QWidget* parent, bool heavy = false, int pixelSize = 14) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("amountRow"));
     auto* layout = new QHBoxLayout(row);
@@ -55,6 +53,8 @@ void addAmountRows(QBoxLayout* layout, const Json& order, QWidget* parent) {
     for (const orec::AmountRow& r : orec::amountRows(order)) layout->addWidget(amountRow(r.label, r.amount, r.negative, parent));
 }
 
+// A line of an item: the name (or "Medicine") and "Qty n" (with " • SKU …" when asked and the
+// item has one) at the left, the line's price at the right.
 QWidget* itemRow(const Json& item, bool withSku, QWidget* parent) {
     const AppColors& c = AppTheme::current().colors;
     auto* row = new QWidget(parent);
@@ -88,6 +88,20 @@ QWidget* divider(QWidget* parent) {
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::cssColor(AppTheme::current().colors.outlineVariant)));
     return line;
+}
+
+}  // namespace
+
+namespace OrderWidgets {
+
+QWidget* addBill(QBoxLayout* layout, const Json& order, QWidget* parent, bool withSku, const QString& totalLabel, int totalPixelSize) {
+    for (const Json& item : orec::items(order)) layout->addWidget(itemRow(item, withSku, parent));
+    layout->addWidget(divider(parent));
+    addAmountRows(layout, order, parent);
+    layout->addWidget(divider(parent));
+    QWidget* total = amountRow(totalLabel, orec::amount(order, "total_amount"), false, parent, true, totalPixelSize);
+    layout->addWidget(total);
+    return total;
 }
 
 }  // namespace OrderWidgets
@@ -124,13 +138,7 @@ OrderInvoiceDialog::OrderInvoiceDialog(const Json& order, QWidget* parent) : QDi
     QLabel* number = plainLabel(QStringLiteral("Invoice ") + json::str(order, "order_number"), body, 16, 800);
     number->setObjectName(QStringLiteral("invoiceNumber"));
     column->addWidget(number);
-    for (const Json& item : orec::items(order)) column->addWidget(OrderWidgets::itemRow(item, false, body));
-    column->addWidget(OrderWidgets::divider(body));
-    OrderWidgets::addAmountRows(column, order, body);
-    column->addWidget(OrderWidgets::divider(body));
-    QWidget* total = OrderWidgets::amountRow(QStringLiteral("Total paid"), orec::amount(order, "total_amount"), false, body, true, 16);
-    total->setObjectName(QStringLiteral("invoiceTotal"));
-    column->addWidget(total);
+    OrderWidgets::addBill(column, order, body, false, QStringLiteral("Total paid"), 16)->setObjectName(QStringLiteral("invoiceTotal"));
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
