@@ -1,5 +1,6 @@
 #include "features/admin/presentation/admin_widgets.h"
 
+#include "core/app/list_load_state.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
@@ -179,6 +180,26 @@ void MasterDetail::showEmpty(const QString& text) {
 void MasterDetail::showFailure(const QString& reason) {
     failureText_->setText(reason);
     listStack_->setCurrentIndex(2);
+}
+
+void MasterDetail::showLoad(const ListLoadState& load, bool hasRows) {
+    switch (load.view(hasRows)) {
+        case ListLoadState::View::Rows:
+        case ListLoadState::View::Loading: showRows(); break;
+        case ListLoadState::View::Empty: showEmpty(); break;
+        case ListLoadState::View::Failure: showFailure(*load.error()); break;
+    }
+}
+
+bool MasterDetail::reselect(const QString& id, const std::function<QString(int row)>& idAt) {
+    QAbstractItemModel* model = list_->model();
+    for (int r = 0; model && r < model->rowCount() && !id.isEmpty(); ++r) {
+        if (idAt(r) == id) {
+            list_->setCurrentIndex(model->index(r, 0));
+            return true;
+        }
+    }
+    return false;
 }
 
 void MasterDetail::setDetail(QWidget* detail) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class ListLoadState;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -83,6 +84,12 @@ public:
     void showRows();
     void showEmpty(const QString& text = {});
     void showFailure(const QString& reason);
+    // The body a whole list's load asks for: its rows while they load or stand, else the empty
+    // text or the failure.
+    void showLoad(const ListLoadState& load, bool hasRows);
+    // Makes the row whose id (`idAt` of the row) is `id` current again after the rows changed;
+    // false when no row has it (or `id` is empty), leaving the current row as it is.
+    bool reselect(const QString& id, const std::function<QString(int row)>& idAt);
     // Replaces the details; null shows the hint to choose a row.
     void setDetail(QWidget* detail);
     QWidget* detail() const { return detail_; }
