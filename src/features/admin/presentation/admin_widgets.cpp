@@ -2,6 +2,8 @@
 
 #include "core/app/list_load_state.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/material_icons.h"
@@ -17,6 +19,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace AdminWidgets {
@@ -315,6 +318,40 @@ QWidget* flowRow(QWidget* parent, const QList<QWidget*>& widgets, int spacing) {
         flow->addWidget(child);
     }
     return w;
+}
+
+AppBar* consoleBar(const QString& title, QWidget* parent) {
+    auto* bar = new AppBar(title, parent);
+    auto* logo = new QLabel(bar);
+    logo->setObjectName(QStringLiteral("consoleLogo"));
+    const QPixmap image = AppLogo::pixmap(32);
+    if (!image.isNull()) {
+        logo->setPixmap(image);
+    } else {
+        MaterialIcons::setOn(logo, u"medical_services", QColor(0x00, 0x69, 0x5C), 28);
+    }
+    logo->setAccessibleName(QStringLiteral("Velmora"));
+    bar->setLeading(logo);
+    QFont titleFont = bar->titleLabel()->font();
+    titleFont.setBold(true);
+    bar->titleLabel()->setFont(titleFont);
+    return bar;
+}
+
+QTabBar* consoleTabs(std::span<const ConsoleTab> tabs, QWidget* parent) {
+    auto* tabBar = new QTabBar(parent);
+    tabBar->setObjectName(QStringLiteral("consoleTabs"));
+    tabBar->setExpanding(false);
+    tabBar->setUsesScrollButtons(true);
+    tabBar->setDrawBase(true);
+    for (const ConsoleTab& info : tabs) {
+        // A tab's "&" would mark a mnemonic; the labels are read as written.
+        const QString label = QString::fromLatin1(info.label);
+        const int index = tabBar->addTab(MaterialIcons::icon(QString::fromLatin1(info.icon), AppTheme::current().colors.primary, 18),
+                                         QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        tabBar->setAccessibleTabName(index, label);
+    }
+    return tabBar;
 }
 
 }  // namespace AdminWidgets

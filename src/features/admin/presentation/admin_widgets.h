@@ -9,8 +9,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <span>
 #include <vector>
 
+class AppBar;
 class ListLoadState;
 class QLabel;
 class QListView;
@@ -18,6 +20,7 @@ class QPushButton;
 class QScrollArea;
 class QSplitter;
 class QStackedWidget;
+class QTabBar;
 class QVBoxLayout;
 struct FailurePage;
 
@@ -130,5 +133,18 @@ void snack(QWidget* anyWidget, const QString& text, bool error = false);
 
 // A wrapping row of widgets (FlowLayout).
 QWidget* flowRow(QWidget* parent, const QList<QWidget*>& widgets, int spacing = 8);
+
+// ---- the consoles' frame
+
+struct ConsoleTab {
+    const char* label;
+    const char* icon;  // Material Icons name
+    const char* name;  // the object name of the tab's page
+};
+// A console's bar: the logo (a medical symbol when the logo cannot be read) and the title in bold.
+AppBar* consoleBar(const QString& title, QWidget* parent);
+// A console's tabs, with their symbols; a label's "&" is shown as written and is the tab's
+// accessible name.
+QTabBar* consoleTabs(std::span<const ConsoleTab> tabs, QWidget* parent);
 
 }  // namespace AdminWidgets
