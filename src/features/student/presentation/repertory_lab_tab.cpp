@@ -517,12 +517,8 @@ QWidget* RepertoryLabTab::buildSearch() {
 }
 
 QWidget* RepertoryLabTab::buildTray() {
-    trayArea_ = new QScrollArea();
+    trayArea_ = ps::verticalScroll(nullptr);
     trayArea_->setObjectName(QStringLiteral("trayArea"));
-    trayArea_->setWidgetResizable(true);
-    trayArea_->setFrameShape(QFrame::NoFrame);
-    trayArea_->setFocusPolicy(Qt::NoFocus);
-    trayArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return trayArea_;
 }
 
