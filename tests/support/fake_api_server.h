@@ -69,6 +69,12 @@ struct FakeReply {
   static FakeReply raw(int status, QByteArray body, QByteArray contentType = "application/json");
   static FakeReply empty(int status = 204);
   static FakeReply drop();
+  // The same reply, written only after `ms` milliseconds.
+  FakeReply after(int ms) const {
+    FakeReply delayed = *this;
+    delayed.delayMs = ms;
+    return delayed;
+  }
 };
 
 class FakeApiServer : public QObject {

@@ -2,11 +2,10 @@
 // promotions form, the loyalty rules and the repertory browser with a search made.
 
 #include "features/admin/platform_admin_screen.h"
+#include "scene_input.h"
 #include "scenes.h"
 #include "support/admin_fixtures.h"
 
-#include <QLineEdit>
-#include <QListView>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeView>
@@ -31,7 +30,7 @@ std::function<void(QWidget*, TestServices&)> chooseIn(PlatformAdminScreen::Tab t
         auto* s = static_cast<PlatformAdminScreen*>(screen);
         s->tabBar()->setCurrentIndex(tab);
         if (!list) return;
-        if (auto* view = s->findChild<QListView*>(QString::fromLatin1(list))) view->setCurrentIndex(view->model()->index(row, 0));
+        SceneInput::chooseRow(s, list, row);
     };
 }
 
@@ -78,11 +77,6 @@ VELMORA_SCENE(QStringLiteral("admin-repertory"), QStringLiteral("Platform consol
               [](QWidget* screen, TestServices& env) {
                   chooseIn(PlatformAdminScreen::Repertory, nullptr, 0)(screen, env);
                   QTest::qWait(300);
-                  [&] {
-                      if (auto* query = screen->findChild<QLineEdit*>(QStringLiteral("rubricQuery"))) {
-                          query->setText(QStringLiteral("head pain"));
-                          Q_EMIT query->returnPressed();
-                      }
-                  }();
+                  SceneInput::submit(screen, "rubricQuery", QStringLiteral("head pain"));
               },
               900);

@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 void prepareCoach(TestServices& env) {
@@ -33,6 +35,18 @@ AIDietPlannerChatbotSheet* openCoach(QWidget* widget) {
     fireAndForget(page->mealPlanTab()->openDietChatbot());
     QTest::qWait(300);
     return widget->window()->findChild<AIDietPlannerChatbotSheet*>();
+}
+
+// Opens the coach and lets its greeting settle, then `act`s on it and waits `drawMs` for what
+// follows to be drawn.
+std::function<void(QWidget*, TestServices&)> onSettledCoach(std::function<void(AIDietPlannerChatbotSheet*)> act, int drawMs) {
+    return [act = std::move(act), drawMs](QWidget* widget, TestServices&) {
+        AIDietPlannerChatbotSheet* sheet = openCoach(widget);
+        if (!sheet) return;
+        QTest::qWait(300);
+        act(sheet);
+        QTest::qWait(drawMs);
+    };
 }
 
 }  // namespace
@@ -60,27 +74,21 @@ VELMORA_SCENE(.name = "diet-coach-wizard", .description = "The diet coach mid-wi
 
 VELMORA_SCENE(.name = "diet-coach-menu", .description = "The diet coach on today's menu: its preview, lunch swapped to option 2",
               .prepare = prepareCoach, .build = buildDiet,
-              .interact =
-                  [](QWidget* widget, TestServices&) {
-                      AIDietPlannerChatbotSheet* sheet = openCoach(widget);
-                      if (!sheet) return;
-                      QTest::qWait(300);
+              .interact = onSettledCoach(
+                  [](AIDietPlannerChatbotSheet* sheet) {
                       for (QPushButton* swap : sheet->findChildren<QPushButton*>(QStringLiteral("previewSwap"))) {
                           if (swap->property("slotKey").toString() == QLatin1String("lunch")) swap->click();
                       }
-                      QTest::qWait(600);
-                  });
+                  },
+                  600));
 
 VELMORA_SCENE(.name = "diet-coach-recipe", .description = "The diet coach after a recipe question: the answer's bold title",
               .prepare = prepareCoach, .build = buildDiet,
-              .interact =
-                  [](QWidget* widget, TestServices&) {
-                      AIDietPlannerChatbotSheet* sheet = openCoach(widget);
-                      if (!sheet) return;
-                      QTest::qWait(300);
+              .interact = onSettledCoach(
+                  [](AIDietPlannerChatbotSheet* sheet) {
                       fireAndForget(sheet->state().askQuickRecipe(QStringLiteral("Two Phulkas, Dal Tadka & Cucumber Raita")));
-                      QTest::qWait(800);
-                  });
+                  },
+                  800));
 
 VELMORA_SCENE(.name = "diet-coach-failed-question", .description = "The diet coach after a question the server refused: the notice and Ask again",
               .prepare =
@@ -90,11 +98,8 @@ VELMORA_SCENE(.name = "diet-coach-failed-question", .description = "The diet coa
                                     FakeReply::json({{"detail", "The diet coach is busy right now."}}, 503));
                   },
               .build = buildDiet,
-              .interact =
-                  [](QWidget* widget, TestServices&) {
-                      AIDietPlannerChatbotSheet* sheet = openCoach(widget);
-                      if (!sheet) return;
-                      QTest::qWait(300);
+              .interact = onSettledCoach(
+                  [](AIDietPlannerChatbotSheet* sheet) {
                       fireAndForget(sheet->state().sendPrompt(QStringLiteral("Can I replace rice with millets at dinner?")));
-                      QTest::qWait(800);
-                  });
+                  },
+                  800));

@@ -4,11 +4,10 @@
 
 #include "features/admin/medical_admin_screen.h"
 #include "features/admin/platform_admin_screen.h"
+#include "scene_input.h"
 #include "scenes.h"
 #include "support/admin_fixtures.h"
 
-#include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QComboBox>
 #include <QTabBar>
@@ -30,10 +29,6 @@ void storeServer(TestServices& env) {
 }
 
 QWidget* storeConsole(TestServices& env) { return new MedicalAdminScreen(env.services()); }
-
-void chooseRow(QWidget* root, const char* list, int row) {
-    if (auto* view = root->findChild<QListView*>(QString::fromLatin1(list))) view->setCurrentIndex(view->model()->index(row, 0));
-}
 
 Json queue() {
     return Json::array({
@@ -65,11 +60,11 @@ void queueServer(TestServices& env) {
 }  // namespace
 
 VELMORA_SCENE(QStringLiteral("store-catalogue"), QStringLiteral("Medical-store console: the catalogue with a product chosen"), storeServer,
-              storeConsole, [](QWidget* screen, TestServices&) { chooseRow(screen, "productsList", 0); });
+              storeConsole, [](QWidget* screen, TestServices&) { SceneInput::chooseRow(screen, "productsList", 0); });
 VELMORA_SCENE(QStringLiteral("store-product-editor"), QStringLiteral("Medical-store console: the full product editor"), storeServer,
               storeConsole,
               [](QWidget* screen, TestServices&) {
-                  chooseRow(screen, "productsList", 0);
+                  SceneInput::chooseRow(screen, "productsList", 0);
                   if (auto* edit = screen->findChild<QPushButton*>(QStringLiteral("editMedicine"))) edit->click();
               });
 VELMORA_SCENE(QStringLiteral("store-orders"), QStringLiteral("Medical-store console: orders with a shipped order chosen"), storeServer,
@@ -77,7 +72,7 @@ VELMORA_SCENE(QStringLiteral("store-orders"), QStringLiteral("Medical-store cons
               [](QWidget* screen, TestServices&) {
                   static_cast<MedicalAdminScreen*>(screen)->tabBar()->setCurrentIndex(MedicalAdminScreen::Orders);
                   QTest::qWait(300);
-                  chooseRow(screen, "ordersList", 1);
+                  SceneInput::chooseRow(screen, "ordersList", 1);
               },
               900);
 VELMORA_SCENE(QStringLiteral("store-dispatch"), QStringLiteral("Medical-store console: the dispatch dialog"), storeServer, storeConsole,
@@ -85,7 +80,7 @@ VELMORA_SCENE(QStringLiteral("store-dispatch"), QStringLiteral("Medical-store co
                   static_cast<MedicalAdminScreen*>(screen)->tabBar()->setCurrentIndex(MedicalAdminScreen::Orders);
                   QTest::qWait(300);
                   [&] {
-                      chooseRow(screen, "ordersList", 0);
+                      SceneInput::chooseRow(screen, "ordersList", 0);
                       if (auto* menu = screen->findChild<QComboBox*>(QStringLiteral("orderStatusMenu"))) {
                           menu->setCurrentIndex(2);
                           Q_EMIT menu->activated(2);
@@ -106,7 +101,7 @@ VELMORA_SCENE(QStringLiteral("admin-delivery-queue"), QStringLiteral("Platform c
                   QTest::qWait(400);
                   [&] {
                       if (auto* b = screen->findChild<QPushButton*>(QStringLiteral("queueSegment"))) b->click();
-                      chooseRow(screen, "queueList", 0);
+                      SceneInput::chooseRow(screen, "queueList", 0);
                   }();
               },
               1000);
@@ -119,7 +114,7 @@ VELMORA_SCENE(QStringLiteral("store-registry"), QStringLiteral("Medical-store co
               [](QWidget* screen, TestServices&) {
                   static_cast<MedicalAdminScreen*>(screen)->tabBar()->setCurrentIndex(MedicalAdminScreen::Registry);
                   QTest::qWait(300);
-                  chooseRow(screen, "registryList", 0);
+                  SceneInput::chooseRow(screen, "registryList", 0);
               },
               900);
 VELMORA_SCENE(QStringLiteral("store-settings"), QStringLiteral("Medical-store console: Store & Delivery with the loyalty card and coupons"),
@@ -142,11 +137,6 @@ VELMORA_SCENE(QStringLiteral("store-repertory"), QStringLiteral("Medical-store c
               [](QWidget* screen, TestServices&) {
                   static_cast<MedicalAdminScreen*>(screen)->tabBar()->setCurrentIndex(MedicalAdminScreen::Repertory);
                   QTest::qWait(300);
-                  [&] {
-                      if (auto* query = screen->findChild<QLineEdit*>(QStringLiteral("rubricQuery"))) {
-                          query->setText(QStringLiteral("head pain"));
-                          Q_EMIT query->returnPressed();
-                      }
-                  }();
+                  SceneInput::submit(screen, "rubricQuery", QStringLiteral("head pain"));
               },
               900);

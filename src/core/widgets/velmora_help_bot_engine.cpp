@@ -323,17 +323,6 @@ QString ticketCreatedText(const Json& ticket) {
     return QStringLiteral("Created: ") + (created ? created->section(QLatin1Char('T'), 0, 0) : QStringLiteral("Recently"));
 }
 
-QList<TextPiece> formatPieces(const QString& text) {
-    QString clean = text;
-    clean.remove(QLatin1Char('`'));
-    const QStringList parts = clean.split(QStringLiteral("**"));
-    QList<TextPiece> pieces;
-    for (int i = 0; i < parts.size(); ++i) {
-        if (!parts[i].isEmpty()) pieces.append({parts[i], i % 2 == 1});
-    }
-    return pieces;
-}
-
 }  // namespace HelpBotRules
 
 // ---- conversation ----

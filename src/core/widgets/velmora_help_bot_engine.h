@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "core/utils/bold_markup.h"
 
 #include <QList>
 #include <QString>
@@ -74,12 +75,8 @@ QString ticketSubject(const Json& ticket);
 QString ticketCreatedText(const Json& ticket);
 
 // A text split at every "**": odd pieces are bold. Backticks are removed.
-struct TextPiece {
-    QString text;
-    bool bold = false;
-    bool operator==(const TextPiece&) const = default;
-};
-QList<TextPiece> formatPieces(const QString& text);
+using BoldMarkup::TextPiece;
+using BoldMarkup::formatPieces;
 
 }  // namespace HelpBotRules
 

@@ -4,7 +4,6 @@
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
-#include "core/widgets/app_logo.h"
 #include "core/widgets/material_icons.h"
 #include "features/admin/presentation/admin_widgets.h"
 #include "features/admin/presentation/catalogue_tab.h"
@@ -14,7 +13,6 @@
 #include "features/admin/presentation/store_settings_tab.h"
 #include "features/auth/presentation/auth_provider.h"
 
-#include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -22,13 +20,7 @@
 
 namespace {
 
-struct TabInfo {
-    const char* label;
-    const char* icon;
-    const char* name;
-};
-
-constexpr TabInfo kTabs[] = {
+constexpr AdminWidgets::ConsoleTab kTabs[] = {
     {"Medicine Catalogue", "medication", "catalogueTab"},
     {"Orders & Dispatch", "local_shipping", "ordersTab"},
     {"Store & Delivery", "tune", "storeSettingsTab"},
@@ -43,20 +35,7 @@ MedicalAdminScreen::MedicalAdminScreen(ServiceRegistry& services, QWidget* paren
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new AppBar(QStringLiteral("Medical Administrator Portal"), this);
-    auto* logo = new QLabel(bar);
-    logo->setObjectName(QStringLiteral("consoleLogo"));
-    const QPixmap image = AppLogo::pixmap(32);
-    if (!image.isNull()) {
-        logo->setPixmap(image);
-    } else {
-        MaterialIcons::setOn(logo, u"medical_services", QColor(0x00, 0x69, 0x5C), 28);
-    }
-    logo->setAccessibleName(QStringLiteral("Velmora"));
-    bar->setLeading(logo);
-    QFont titleFont = bar->titleLabel()->font();
-    titleFont.setBold(true);
-    bar->titleLabel()->setFont(titleFont);
+    auto* bar = AdminWidgets::consoleBar(QStringLiteral("Medical Administrator Portal"), this);
     auto* logout = new QToolButton(bar);
     logout->setObjectName(QStringLiteral("consoleLogout"));
     logout->setToolTip(QStringLiteral("Logout"));
@@ -67,16 +46,7 @@ MedicalAdminScreen::MedicalAdminScreen(ServiceRegistry& services, QWidget* paren
     bar->addAction(logout);
     column->addWidget(bar);
 
-    tabBar_ = new QTabBar(this);
-    tabBar_->setObjectName(QStringLiteral("consoleTabs"));
-    tabBar_->setExpanding(false);
-    tabBar_->setUsesScrollButtons(true);
-    for (const TabInfo& info : kTabs) {
-        const QString label = QString::fromLatin1(info.label);
-        const int index = tabBar_->addTab(MaterialIcons::icon(QString::fromLatin1(info.icon), AppTheme::current().colors.primary, 18),
-                                          QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        tabBar_->setAccessibleTabName(index, label);
-    }
+    tabBar_ = AdminWidgets::consoleTabs(kTabs, this);
     column->addWidget(tabBar_);
     pages_ = new QStackedWidget(this);
     column->addWidget(pages_, 1);

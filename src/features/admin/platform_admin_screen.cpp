@@ -4,7 +4,6 @@
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
-#include "core/widgets/app_logo.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "features/admin/presentation/admin_widgets.h"
@@ -20,7 +19,6 @@
 #include "features/admin/presentation/verifications_tab.h"
 #include "features/auth/presentation/auth_provider.h"
 
-#include <QLabel>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -29,13 +27,7 @@
 
 namespace {
 
-struct TabInfo {
-    const char* label;
-    const char* icon;
-    const char* name;
-};
-
-constexpr TabInfo kTabs[] = {
+constexpr AdminWidgets::ConsoleTab kTabs[] = {
     {"Pending Verifications", "pending_actions", "verificationsTab"},
     {"Doctors Directory", "people", "directoryTab"},
     {"All Clinics", "local_hospital", "clinicsTab"},
@@ -68,38 +60,14 @@ PlatformAdminScreen::PlatformAdminScreen(ServiceRegistry& services, QWidget* par
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new AppBar(QStringLiteral("Velmora Platform Admin"), this);
-    auto* logo = new QLabel(bar);
-    logo->setObjectName(QStringLiteral("consoleLogo"));
-    const QPixmap image = AppLogo::pixmap(32);
-    if (!image.isNull()) {
-        logo->setPixmap(image);
-    } else {
-        MaterialIcons::setOn(logo, u"medical_services", QColor(0x00, 0x69, 0x5C), 28);
-    }
-    logo->setAccessibleName(QStringLiteral("Velmora"));
-    bar->setLeading(logo);
-    QFont titleFont = bar->titleLabel()->font();
-    titleFont.setBold(true);
-    bar->titleLabel()->setFont(titleFont);
+    auto* bar = AdminWidgets::consoleBar(QStringLiteral("Velmora Platform Admin"), this);
     QToolButton* refresh = barButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), QStringLiteral("consoleRefresh"), bar);
     QToolButton* logout = barButton(QStringLiteral("logout"), QStringLiteral("Logout"), QStringLiteral("consoleLogout"), bar);
     bar->addAction(refresh);
     bar->addAction(logout);
     column->addWidget(bar);
 
-    tabBar_ = new QTabBar(this);
-    tabBar_->setObjectName(QStringLiteral("consoleTabs"));
-    tabBar_->setExpanding(false);
-    tabBar_->setUsesScrollButtons(true);
-    tabBar_->setDrawBase(true);
-    for (const TabInfo& info : kTabs) {
-        // A tab's "&" would mark a mnemonic; the labels are read as written.
-        const QString label = QString::fromLatin1(info.label);
-        const int index = tabBar_->addTab(MaterialIcons::icon(QString::fromLatin1(info.icon), AppTheme::current().colors.primary, 18),
-                                          QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        tabBar_->setAccessibleTabName(index, label);
-    }
+    tabBar_ = AdminWidgets::consoleTabs(kTabs, this);
     column->addWidget(tabBar_);
 
     body_ = new QStackedWidget(this);

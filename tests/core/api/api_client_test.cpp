@@ -51,11 +51,6 @@ std::unique_ptr<QTcpSocket> closedPort() {
   return holder;
 }
 
-FakeReply delayed(FakeReply reply, int ms) {
-  reply.delayMs = ms;
-  return reply;
-}
-
 // The server answers 401 until the request carries the given token.
 FakeApiServer::Handler needsToken(const QString& token, Json body) {
   return [token, body](const RecordedRequest& request) {
@@ -153,7 +148,7 @@ void ApiClientTest::silentServerFailsAfterTheIdleTimeOut() {
   QFETCH(QByteArray, method);
   env->api().setIdleTimeout(300ms);
   // The server takes the request and says nothing for ten minutes.
-  const FakeReply never = delayed(FakeReply::json({{"late", true}}), 600000);
+  const FakeReply never = FakeReply::json({{"late", true}}).after(600000);
   env->server.on("GET", "/slow", never);
   env->server.on("POST", "/slow", never);
   env->server.on("POST", "/auth/refresh", never);
@@ -188,8 +183,8 @@ void ApiClientTest::silentServerFailsAfterTheIdleTimeOut() {
 
 void ApiClientTest::slowAnswerWithinTheIdleTimeOutArrives() {
   env->api().setIdleTimeout(1000ms);
-  env->server.on("GET", "/slow", delayed(FakeReply::json({{"ok", true}}), 300));
-  env->server.on("POST", "/slow", delayed(FakeReply::json({{"ok", true}}), 300));
+  env->server.on("GET", "/slow", FakeReply::json({{"ok", true}}).after(300));
+  env->server.on("POST", "/slow", FakeReply::json({{"ok", true}}).after(300));
   const auto read = runTask(env->api().get(QStringLiteral("/slow")));
   QVERIFY2(read.ok(), qPrintable(errorText(read.error)));
   const auto write = runTask(env->api().post(QStringLiteral("/slow"), Json::object()));
@@ -222,7 +217,7 @@ std::optional<QString> ApiClientTest::stored(const QString& key) const {
 void ApiClientTest::destroyingTheClientEndsRequestsInFlight() {
   // A request still waiting when the application shuts down must not leave its caller suspended
   // for ever (and its coroutine frames leaked): it fails as cancelled.
-  env->server.on("GET", "/slow", delayed(FakeReply::json("late"), 5000));
+  env->server.on("GET", "/slow", FakeReply::json("late").after(5000));
   MemorySecretStore secrets;
   TokenStorage tokens(secrets);
   auto client = std::make_unique<ApiClient>(tokens, env->server.baseUrl());
@@ -358,7 +353,7 @@ void ApiClientTest::writeToClosedPortIsTriedThreeTimes() {
 }
 
 void ApiClientTest::replacingPoolKeepsRunningRequests() {
-  env->server.on("GET", "/slow", delayed(FakeReply::json("slow"), 600));
+  env->server.on("GET", "/slow", FakeReply::json("slow").after(600));
   // Two drops: the client sees one failed attempt and replaces its connection pool.
   env->server.enqueue("GET", "/flaky", FakeReply::drop());
   env->server.enqueue("GET", "/flaky", FakeReply::drop());
@@ -700,7 +695,7 @@ void ApiClientTest::concurrent401sShareOneRefresh() {
   env->server.on("GET", "/a", needsToken("new-access", {{"a", 1}}));
   env->server.on("GET", "/b", needsToken("new-access", {{"b", 2}}));
   env->server.on("POST", "/auth/refresh",
-                 delayed(FakeReply::json({{"access_token", "new-access"}, {"refresh_token", "new-refresh"}}), 500));
+                 FakeReply::json({{"access_token", "new-access"}, {"refresh_token", "new-refresh"}}).after(500));
 
   const auto [a, b] =
       QCoro::waitFor(together(env->api().get(QStringLiteral("/a")), env->api().get(QStringLiteral("/b"))));

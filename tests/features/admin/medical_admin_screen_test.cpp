@@ -2,15 +2,10 @@
 // the full product editor's body, checks and photos, deletion, and the orders with their groups,
 // status menu and dispatch dialog.
 
-#include "app/velmora_app.h"
-#include "core/widgets/message_bar.h"
-#include "features/admin/medical_admin_screen.h"
+#include "features/admin/medical_admin_test_helpers.h"
 #include "features/admin/presentation/catalogue_tab.h"
 #include "features/admin/presentation/orders_tab.h"
-#include "support/admin_fixtures.h"
-#include "support/async_test.h"
 #include "support/dialog_finders.h"
-#include "support/test_services.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -30,39 +25,19 @@ namespace {
 const QString kMedicines = QStringLiteral("/store/admin/medicines");
 const QString kOrders = QStringLiteral("/store/admin/orders");
 
-struct Store {
-    explicit Store(TestServices& env, std::function<void()> script = {}) : env(env) {
-        env.signInAs(AdminFixtures::storeAdmin());
-        env.server.on("GET", kMedicines, FakeReply::json(AdminFixtures::products()));
-        env.server.on("GET", kOrders, FakeReply::json(AdminFixtures::orders()));
-        if (script) script();
-        window = std::make_unique<VelmoraApp>(env.services(), [this](ServiceRegistry& s) {
-            screen = new MedicalAdminScreen(s);
-            return screen;
-        });
-        window->resize(1280, 820);
-        window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
-    }
-    template <typename T>
-    T* find(const QString& name) const {
-        return screen->findChild<T*>(name);
-    }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(window.get());
-        return bar ? bar->text() : QString();
-    }
-    bool waitForMessage(const QString& text) const { return waitUntil([&] { return message() == text; }); }
+struct Store : StoreConsole {
+    explicit Store(TestServices& env, const std::function<void()>& script = {})
+        : StoreConsole(env, [&] {
+              env.server.on("GET", kMedicines, FakeReply::json(AdminFixtures::products()));
+              env.server.on("GET", kOrders, FakeReply::json(AdminFixtures::orders()));
+              if (script) script();
+          }) {}
     QListView* list(const QString& name) const { return find<QListView>(name); }
     bool rows(const QString& name, int n) const {
         return waitUntil([&] { return list(name) && list(name)->model()->rowCount() == n; });
     }
     void choose(const QString& name, int row) { list(name)->setCurrentIndex(list(name)->model()->index(row, 0)); }
     QPushButton* button(const QString& name) const { return find<QPushButton>(name); }
-
-    TestServices& env;
-    std::unique_ptr<VelmoraApp> window;
-    MedicalAdminScreen* screen = nullptr;
 };
 
 ProductEditorDialog* editor() { return qobject_cast<ProductEditorDialog*>(openDialogNamed(QStringLiteral("productEditor"))); }

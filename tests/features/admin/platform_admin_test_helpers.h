@@ -3,8 +3,7 @@
 // A signed-in platform administrator with the console as the window's root page, against the
 // fake server scripted with the console's fixture world.
 
-#include "app/velmora_app.h"
-#include "core/widgets/message_bar.h"
+#include "features/admin/console_test_helpers.h"
 #include "features/admin/platform_admin_screen.h"
 #include "features/admin/presentation/admin_widgets.h"
 #include "features/admin/presentation/platform_admin_state.h"
@@ -30,31 +29,15 @@ inline void scriptConsole(FakeApiServer& server) {
     server.on("GET", QStringLiteral("/platform-admin/system-stats"), FakeReply::json(AdminFixtures::systemStats()));
 }
 
-struct Console {
+struct Console : ConsoleWindow<PlatformAdminScreen> {
     // `script` runs after the standard replies and before the console opens.
-    explicit Console(TestServices& env, std::function<void()> script = {}, bool standard = true) : env(env) {
-        env.signInAs(AdminFixtures::platformAdmin());
-        if (standard) scriptConsole(env.server);
-        if (script) script();
-        window = std::make_unique<VelmoraApp>(env.services(), [this](ServiceRegistry& s) {
-            screen = new PlatformAdminScreen(s);
-            return screen;
-        });
-        window->resize(1280, 820);
-        window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
-    }
+    explicit Console(TestServices& env, const std::function<void()>& script = {}, bool standard = true)
+        : ConsoleWindow(env, AdminFixtures::platformAdmin(), [&] {
+              if (standard) scriptConsole(env.server);
+              if (script) script();
+          }) {}
 
     bool loaded() const { return waitUntil([&] { return screen && !screen->state().isLoading(); }); }
-    template <typename T>
-    T* find(const QString& name) const {
-        return screen->findChild<T*>(name);
-    }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(window.get());
-        return bar ? bar->text() : QString();
-    }
-    bool waitForMessage(const QString& text) const { return waitUntil([&] { return message() == text; }); }
     void showTab(PlatformAdminScreen::Tab tab) { screen->tabBar()->setCurrentIndex(tab); }
     // Chooses a row of a review list (by the list's object name).
     void choose(const QString& list, int row) {
@@ -63,8 +46,4 @@ struct Console {
         view->setCurrentIndex(view->model()->index(row, 0));
     }
     QPushButton* button(const QString& name) const { return find<QPushButton>(name); }
-
-    TestServices& env;
-    std::unique_ptr<VelmoraApp> window;
-    PlatformAdminScreen* screen = nullptr;
 };

@@ -3,8 +3,7 @@
 // or the arrow), a failed load or search that says so with Retry, and only the latest search's
 // reply applied. Both consoles host it.
 
-#include "app/velmora_app.h"
-#include "features/admin/medical_admin_screen.h"
+#include "features/admin/medical_admin_test_helpers.h"
 #include "features/admin/presentation/admin_widgets.h"
 #include "features/admin/presentation/repertory_browser.h"
 #include "features/repertorization/presentation/rubric_list.h"
@@ -259,18 +258,13 @@ private Q_SLOTS:
         }
         {
             TestServices env;
-            env.signInAs(AdminFixtures::storeAdmin());
-            env.server.on("GET", QStringLiteral("/store/admin/medicines"), FakeReply::json(Json::array()));
-            env.server.on("GET", kComplaints, FakeReply::json(AdminFixtures::complaints()));
-            MedicalAdminScreen* screen = nullptr;
-            VelmoraApp window(env.services(), [&](ServiceRegistry& s) {
-                screen = new MedicalAdminScreen(s);
-                return screen;
+            StoreConsole store(env, [&] {
+                env.server.on("GET", QStringLiteral("/store/admin/medicines"), FakeReply::json(Json::array()));
+                env.server.on("GET", kComplaints, FakeReply::json(AdminFixtures::complaints()));
             });
-            window.show();
-            screen->tabBar()->setCurrentIndex(MedicalAdminScreen::Repertory);
+            store.screen->tabBar()->setCurrentIndex(MedicalAdminScreen::Repertory);
             QVERIFY(waitUntil([&] {
-                auto* h = screen->findChild<QLabel*>(QStringLiteral("complaintsHeading"));
+                auto* h = store.find<QLabel>(QStringLiteral("complaintsHeading"));
                 return h && h->text() == QStringLiteral("Master Complaints (20)");
             }));
             QCOMPARE(env.server.count("GET", kComplaints), 1);

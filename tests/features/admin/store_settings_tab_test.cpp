@@ -4,15 +4,10 @@
 // coupon writes reload the coupons only. Also the loyalty rules: a save in the platform's tab is
 // what the store's card shows next.
 
-#include "app/velmora_app.h"
-#include "core/widgets/message_bar.h"
-#include "features/admin/medical_admin_screen.h"
+#include "features/admin/medical_admin_test_helpers.h"
 #include "features/admin/presentation/loyalty_rules_editor.h"
-#include "support/admin_fixtures.h"
 #include "features/auth/sign_in_test_helpers.h"
-#include "support/async_test.h"
 #include "support/dialog_finders.h"
-#include "support/test_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,35 +29,20 @@ const QString kCoupons = QStringLiteral("/store/admin/coupons");
 const QString kRules = QStringLiteral("/rewards/admin/config");
 const char* const kKeys[] = {"delivery_fee", "free_delivery_threshold", "estimated_delivery_days", "gst_percent", "pickup_pincode"};
 
-struct Tab {
-    explicit Tab(TestServices& env, std::function<void()> script = {}) : env(env) {
-        env.signInAs(AdminFixtures::storeAdmin());
-        env.server.on("GET", QStringLiteral("/store/admin/medicines"), FakeReply::json(Json::array()));
-        env.server.on("GET", kSettings, FakeReply::json(AdminFixtures::storeSettings()));
-        env.server.on("GET", kCoupons, FakeReply::json(AdminFixtures::coupons()));
-        env.server.on("GET", kRules, FakeReply::json(Json::object()));
-        if (script) script();
-        window = std::make_unique<VelmoraApp>(env.services(), [this](ServiceRegistry& s) {
-            screen = new MedicalAdminScreen(s);
-            return screen;
-        });
-        window->resize(1280, 820);
-        window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
+struct Tab : StoreConsole {
+    explicit Tab(TestServices& env, const std::function<void()>& script = {})
+        : StoreConsole(env, [&] {
+              env.server.on("GET", QStringLiteral("/store/admin/medicines"), FakeReply::json(Json::array()));
+              env.server.on("GET", kSettings, FakeReply::json(AdminFixtures::storeSettings()));
+              env.server.on("GET", kCoupons, FakeReply::json(AdminFixtures::coupons()));
+              env.server.on("GET", kRules, FakeReply::json(Json::object()));
+              if (script) script();
+          }) {
         screen->tabBar()->setCurrentIndex(MedicalAdminScreen::StoreSettings);
-    }
-    template <typename T>
-    T* find(const QString& name) const {
-        return screen->findChild<T*>(name);
     }
     QLineEdit* field(const char* key) const { return find<QLineEdit>(QStringLiteral("setting_") + QLatin1String(key)); }
     QPushButton* save() const { return find<QPushButton>(QStringLiteral("settingsSave")); }
     bool ready() const { return waitUntil([&] { return save() && save()->isVisible(); }); }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(window.get());
-        return bar ? bar->text() : QString();
-    }
-    bool waitForMessage(const QString& text) const { return waitUntil([&] { return message() == text; }); }
     QList<QLabel*> labels(const QString& name) const {
         QList<QLabel*> out;
         for (QLabel* l : screen->findChildren<QLabel*>(name))
@@ -80,10 +60,6 @@ struct Tab {
         return nullptr;
     }
     bool coupons(int n) const { return waitUntil([&] { return labels(QStringLiteral("couponCode")).size() == n; }); }
-
-    TestServices& env;
-    std::unique_ptr<VelmoraApp> window;
-    MedicalAdminScreen* screen = nullptr;
 };
 
 QDialog* couponDialog() { return qobject_cast<QDialog*>(openDialogNamed(QStringLiteral("couponDialog"))); }

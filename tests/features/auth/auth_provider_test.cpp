@@ -18,11 +18,6 @@ const QString kDeviceId = QStringLiteral("1700000000000000-abcdefghi");
 
 QByteArray dumped(const Json& value) { return QByteArray::fromStdString(value.dump()); }
 
-FakeReply delayed(FakeReply reply, int ms) {
-  reply.delayMs = ms;
-  return reply;
-}
-
 Json signInReply() {
   return {{"access_token", "acc-1"},   {"refresh_token", "ref-1"},   {"user_id", 17},
           {"full_name", "Asha Rao"},   {"phone_number", "9876543210"}, {"staff_id", "ST-9"},
@@ -302,7 +297,7 @@ void AuthProviderTest::verifyOtpBodyAndProvisionalUser() {
   env->startSignedOut();
   env->server.on("POST", "/auth/login/verify-otp", FakeReply::json(signInReply()));
   const Json me = {{"id", 17}, {"full_name", "Dr. Asha Rao"}, {"system_role", "clinic_user"}, {"email", "a@b.in"}};
-  env->server.on("GET", "/auth/me", delayed(FakeReply::json(me), 200));
+  env->server.on("GET", "/auth/me", FakeReply::json(me).after(200));
   Notifications notes(env->auth());
 
   const auto result =
@@ -343,7 +338,7 @@ void AuthProviderTest::provisionalUserDefaultsRoleAndKeepsMissingKeys() {
   // Through a real sign-in: "/auth/me" decides the role afterwards.
   env->startSignedOut();
   env->server.on("POST", "/auth/login/verify-otp", FakeReply::json(reply));
-  env->server.on("GET", "/auth/me", delayed(FakeReply::json({{"id", "u-5"}, {"system_role", "customer"}}), 100));
+  env->server.on("GET", "/auth/me", FakeReply::json({{"id", "u-5"}, {"system_role", "customer"}}).after(100));
   QVERIFY(*runTask(env->auth().verifyLoginOtp(QStringLiteral("m@x.in"), QStringLiteral("111111"), "patient")).value);
   QCOMPARE(env->auth().systemRole(), QStringLiteral("clinic_user"));
   QVERIFY(waitUntil([&] { return env->auth().systemRole() == QStringLiteral("customer"); }));
@@ -419,7 +414,7 @@ void AuthProviderTest::failedFullUserLoadKeepsProvisionalUser() {
 void AuthProviderTest::lateFullUserAfterLogoutIsIgnored() {
   env->startSignedOut();
   env->server.on("POST", "/auth/login/verify-otp", FakeReply::json(signInReply()));
-  env->server.on("GET", "/auth/me", delayed(FakeReply::json({{"id", 17}, {"full_name", "Late"}}), 600));
+  env->server.on("GET", "/auth/me", FakeReply::json({{"id", 17}, {"full_name", "Late"}}).after(600));
   env->server.on("POST", "/auth/logout-all", FakeReply::empty(204));
 
   QVERIFY(*runTask(env->auth().verifyLoginOtp(QStringLiteral("a@b.in"), QStringLiteral("123456"), "doctor")).value);

@@ -6,13 +6,11 @@
 
 #include "core/storage/preference_store.h"
 #include "core/widgets/bottom_sheet.h"
-#include "core/navigation/navigator.h"
 #include "features/diet/data/diet_coach.h"
 #include "features/diet/data/diet_coach_history.h"
 #include "features/diet/presentation/diet_coach_sheet.h"
-#include "features/diet/presentation/diet_tracker_page.h"
+#include "features/diet/meal_plan_test_helpers.h"
 #include "features/diet/presentation/diet_tracker_state.h"
-#include "features/diet/presentation/meal_plan_tab.h"
 #include "support/async_test.h"
 #include "support/diet_fixtures.h"
 #include "support/fixtures.h"
@@ -605,18 +603,14 @@ private Q_SLOTS:
         Json fresh = fixtures::dietNextDayMenu();
         fresh["cuisine_summary"] = "Coastal Konkan";
         env.server.on("POST", kGenerate, FakeReply::json({{"menu", fresh}, {"already_generated_today", false}}));
-        Navigator navigator;
-        navigator.resize(1100, 900);
-        auto* page = new DietAndNutritionTrackerPage(env.services(), nullptr);
-        navigator.setRoot(page);
-        navigator.show();
-        QVERIFY(waitUntil([&] { return page->tabs() && !page->state().isLoading() && !page->state().isMenuLoading(); }));
-        page->tabs()->setCurrentIndex(1);
-        MealPlanTab* tab = page->mealPlanTab();
+        MealPlanWindow w(env);
+        auto* page = w.page;
+        QVERIFY(w.loaded());
+        MealPlanTab* tab = w.showMealPlan();
         QVERIFY(waitUntil([&] { return tab->findChild<QPushButton*>("planMenuNow"); }));
         tab->findChild<QPushButton*>("planMenuNow")->click();
         AIDietPlannerChatbotSheet* sheet = nullptr;
-        QVERIFY(waitUntil([&] { return (sheet = navigator.window()->findChild<AIDietPlannerChatbotSheet*>()); }));
+        QVERIFY(waitUntil([&] { return (sheet = w.navigator.window()->findChild<AIDietPlannerChatbotSheet*>()); }));
         QVERIFY(sheet->state().messages().first().text.startsWith(QStringLiteral("Hello Asha Rao!")));
         DietCoachState& s = sheet->state();
         s.selectMealFrequency(4);
@@ -635,7 +629,7 @@ private Q_SLOTS:
         QCOMPARE(page->state().nextDayMenu(), fresh);
         QCOMPARE(env.server.count("GET", "/patient-portal/diet/next-day-menu"), 2);  // only the start's loads
         QTest::keyClick(sheet->input(), Qt::Key_Escape);
-        QVERIFY(waitUntil([&] { return !navigator.window()->findChild<AIDietPlannerChatbotSheet*>(); }));
+        QVERIFY(waitUntil([&] { return !w.navigator.window()->findChild<AIDietPlannerChatbotSheet*>(); }));
         QCOMPARE(page->state().nextDayMenu(), fresh);
     }
 };

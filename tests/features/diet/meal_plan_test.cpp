@@ -2,12 +2,10 @@
 // defaults for missing keys, option swaps, and the tab against the fake server (its loads, the
 // menu card, an empty reply, and a menu handed back by the coach).
 
-#include "core/navigation/navigator.h"
 #include "core/widgets/message_bar.h"
 #include "features/diet/data/meal_plan.h"
-#include "features/diet/presentation/diet_tracker_page.h"
+#include "features/diet/meal_plan_test_helpers.h"
 #include "features/diet/presentation/diet_tracker_state.h"
-#include "features/diet/presentation/meal_plan_tab.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
 #include "support/test_services.h"
@@ -113,16 +111,12 @@ private Q_SLOTS:
         env.server.on("GET", "/patient-portal/diet/profile", FakeReply::json({{"intake_completed", true}}));
         env.server.on("GET", "/patient-portal/nutrition/daily-log", FakeReply::json({{"items", Json::array()}}));
         env.server.clearLog();
-        Navigator navigator;
-        navigator.resize(1100, 900);
-        auto* page = new DietAndNutritionTrackerPage(env.services(), nullptr);
-        navigator.setRoot(page);
-        navigator.show();
-        QVERIFY(waitUntil([&] { return page->tabs() && !page->state().isLoading() && !page->state().isMenuLoading(); }));
+        MealPlanWindow w(env);
+        auto* page = w.page;
+        QVERIFY(w.loaded());
         QCOMPARE(env.server.count("GET", kMenu), 2);
         QCOMPARE(env.server.count("GET", "/patient-portal/diet/next-day-preference"), 1);
-        page->tabs()->setCurrentIndex(1);
-        MealPlanTab* tab = page->mealPlanTab();
+        MealPlanTab* tab = w.showMealPlan();
         QVERIFY(waitUntil([&] { return tab->findChild<QLabel*>("cuisineSummary"); }));
         QCOMPARE(tab->findChild<QLabel*>("plannerLine")->text(),
                  QStringLiteral("Your personalized 2-option menu for tomorrow is active and locked (1x daily limit)."));
@@ -166,14 +160,9 @@ private Q_SLOTS:
         env.server.on("GET", kMenu, FakeReply::json({{"menu", nullptr}, {"already_generated_today", false}}));
         env.server.on("GET", "/patient-portal/diet/profile", FakeReply::json({{"intake_completed", true}}));
         env.server.on("GET", "/patient-portal/nutrition/daily-log", FakeReply::json({{"items", Json::array()}}));
-        Navigator navigator;
-        navigator.resize(1100, 900);
-        auto* page = new DietAndNutritionTrackerPage(env.services(), nullptr);
-        navigator.setRoot(page);
-        navigator.show();
-        QVERIFY(waitUntil([&] { return page->tabs() && !page->state().isLoading() && !page->state().isMenuLoading(); }));
-        page->tabs()->setCurrentIndex(1);
-        MealPlanTab* tab = page->mealPlanTab();
+        MealPlanWindow w(env);
+        QVERIFY(w.loaded());
+        MealPlanTab* tab = w.showMealPlan();
         QVERIFY(waitUntil([&] { return tab->findChild<QWidget*>("noMenuCard"); }));
         QCOMPARE(tab->findChild<QPushButton*>("plannerButton")->text(), QStringLiteral("Plan Tomorrow's Meals with AI Diet Coach"));
         QCOMPARE(tab->shownDos().size(), 3);

@@ -25,12 +25,6 @@ QStringList ids(const std::vector<Json>& rows) {
     return out;
 }
 
-FakeReply slow(const Json& body, int ms) {
-    FakeReply reply = FakeReply::json(body);
-    reply.delayMs = ms;
-    return reply;
-}
-
 }  // namespace
 
 class PortalLoadersTest : public QObject {
@@ -72,7 +66,7 @@ private Q_SLOTS:
         PortalRepository repo(env.api());
         PatientHomeFeed feed(repo, env.services().get<TimerIntervals>(), *env.clock);
         // A slow first load and a fast poll: the poll's newer answer stays.
-        env.server.enqueue("GET", kAppointments, slow(Json::array({appointment("old", "2026-12-18")}), 300));
+        env.server.enqueue("GET", kAppointments, FakeReply::json(Json::array({appointment("old", "2026-12-18")})).after(300));
         env.server.enqueue("GET", kAppointments, FakeReply::json(Json::array({appointment("new", "2026-12-18")})));
         fireAndForget(feed.loadRecent());
         QVERIFY(waitUntil([&] { return env.server.count("GET", kAppointments) == 1; }));
@@ -83,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(ids(feed.recent()), QStringList{"new"});
 
         // A slow load whose later poll fails still lands.
-        env.server.enqueue("GET", kAppointments, slow(Json::array({appointment("slow", "2026-12-19")}), 300));
+        env.server.enqueue("GET", kAppointments, FakeReply::json(Json::array({appointment("slow", "2026-12-19")})).after(300));
         env.server.enqueue("GET", kAppointments, FakeReply::json({{"detail", "Down"}}, 503));
         fireAndForget(feed.loadRecent(true));
         QVERIFY(waitUntil([&] { return env.server.count("GET", kAppointments) == 3; }));

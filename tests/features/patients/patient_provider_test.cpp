@@ -25,12 +25,6 @@ QStringList idsOf(const std::vector<Json>& rows) {
     return out;
 }
 
-FakeReply slow(const Json& body, int ms) {
-    FakeReply reply = FakeReply::json(body);
-    reply.delayMs = ms;
-    return reply;
-}
-
 }  // namespace
 
 class PatientProviderTest : public QObject {
@@ -97,7 +91,7 @@ private Q_SLOTS:
 
     void onlyTheLatestLoadCounts() {
         TestServices env;
-        env.server.on("GET", QStringLiteral("/clinics/c1/patients"), slow(patients({"a1"}), 250));
+        env.server.on("GET", QStringLiteral("/clinics/c1/patients"), FakeReply::json(patients({"a1"})).after(250));
         env.server.on("GET", QStringLiteral("/clinics/c2/patients"), FakeReply::json(patients({"b1"})));
         PatientProvider& provider = env.services().get<PatientProvider>();
         auto first = provider.loadPatients(QStringLiteral("c1"));
@@ -111,7 +105,7 @@ private Q_SLOTS:
 
     void replyAfterResetIsDropped() {
         TestServices env;
-        env.server.on("GET", QStringLiteral("/clinics/c1/patients"), slow(patients({"p1"}), 200));
+        env.server.on("GET", QStringLiteral("/clinics/c1/patients"), FakeReply::json(patients({"p1"})).after(200));
         PatientProvider& provider = env.services().get<PatientProvider>();
         auto load = provider.loadPatients(QStringLiteral("c1"));
         QVERIFY(waitUntil([&] { return env.server.count("GET", QStringLiteral("/clinics/c1/patients")) == 1; }));

@@ -1,6 +1,9 @@
 #include "features/admin/presentation/admin_widgets.h"
 
+#include "core/app/list_load_state.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/material_icons.h"
@@ -16,6 +19,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace AdminWidgets {
@@ -181,6 +185,26 @@ void MasterDetail::showFailure(const QString& reason) {
     listStack_->setCurrentIndex(2);
 }
 
+void MasterDetail::showLoad(const ListLoadState& load, bool hasRows) {
+    switch (load.view(hasRows)) {
+        case ListLoadState::View::Rows:
+        case ListLoadState::View::Loading: showRows(); break;
+        case ListLoadState::View::Empty: showEmpty(); break;
+        case ListLoadState::View::Failure: showFailure(*load.error()); break;
+    }
+}
+
+bool MasterDetail::reselect(const QString& id, const std::function<QString(int row)>& idAt) {
+    QAbstractItemModel* model = list_->model();
+    for (int r = 0; model && r < model->rowCount() && !id.isEmpty(); ++r) {
+        if (idAt(r) == id) {
+            list_->setCurrentIndex(model->index(r, 0));
+            return true;
+        }
+    }
+    return false;
+}
+
 void MasterDetail::setDetail(QWidget* detail) {
     if (detail == detail_) return;
     // Whatever stood in the pane, the hint included, goes: taken out of the scroll area it has no
@@ -294,6 +318,40 @@ QWidget* flowRow(QWidget* parent, const QList<QWidget*>& widgets, int spacing) {
         flow->addWidget(child);
     }
     return w;
+}
+
+AppBar* consoleBar(const QString& title, QWidget* parent) {
+    auto* bar = new AppBar(title, parent);
+    auto* logo = new QLabel(bar);
+    logo->setObjectName(QStringLiteral("consoleLogo"));
+    const QPixmap image = AppLogo::pixmap(32);
+    if (!image.isNull()) {
+        logo->setPixmap(image);
+    } else {
+        MaterialIcons::setOn(logo, u"medical_services", QColor(0x00, 0x69, 0x5C), 28);
+    }
+    logo->setAccessibleName(QStringLiteral("Velmora"));
+    bar->setLeading(logo);
+    QFont titleFont = bar->titleLabel()->font();
+    titleFont.setBold(true);
+    bar->titleLabel()->setFont(titleFont);
+    return bar;
+}
+
+QTabBar* consoleTabs(std::span<const ConsoleTab> tabs, QWidget* parent) {
+    auto* tabBar = new QTabBar(parent);
+    tabBar->setObjectName(QStringLiteral("consoleTabs"));
+    tabBar->setExpanding(false);
+    tabBar->setUsesScrollButtons(true);
+    tabBar->setDrawBase(true);
+    for (const ConsoleTab& info : tabs) {
+        // A tab's "&" would mark a mnemonic; the labels are read as written.
+        const QString label = QString::fromLatin1(info.label);
+        const int index = tabBar->addTab(MaterialIcons::icon(QString::fromLatin1(info.icon), AppTheme::current().colors.primary, 18),
+                                         QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        tabBar->setAccessibleTabName(index, label);
+    }
+    return tabBar;
 }
 
 }  // namespace AdminWidgets

@@ -9,14 +9,18 @@
 #include <QWidget>
 
 #include <functional>
+#include <span>
 #include <vector>
 
+class AppBar;
+class ListLoadState;
 class QLabel;
 class QListView;
 class QPushButton;
 class QScrollArea;
 class QSplitter;
 class QStackedWidget;
+class QTabBar;
 class QVBoxLayout;
 struct FailurePage;
 
@@ -83,6 +87,12 @@ public:
     void showRows();
     void showEmpty(const QString& text = {});
     void showFailure(const QString& reason);
+    // The body a whole list's load asks for: its rows while they load or stand, else the empty
+    // text or the failure.
+    void showLoad(const ListLoadState& load, bool hasRows);
+    // Makes the row whose id (`idAt` of the row) is `id` current again after the rows changed;
+    // false when no row has it (or `id` is empty), leaving the current row as it is.
+    bool reselect(const QString& id, const std::function<QString(int row)>& idAt);
     // Replaces the details; null shows the hint to choose a row.
     void setDetail(QWidget* detail);
     QWidget* detail() const { return detail_; }
@@ -123,5 +133,18 @@ void snack(QWidget* anyWidget, const QString& text, bool error = false);
 
 // A wrapping row of widgets (FlowLayout).
 QWidget* flowRow(QWidget* parent, const QList<QWidget*>& widgets, int spacing = 8);
+
+// ---- the consoles' frame
+
+struct ConsoleTab {
+    const char* label;
+    const char* icon;  // Material Icons name
+    const char* name;  // the object name of the tab's page
+};
+// A console's bar: the logo (a medical symbol when the logo cannot be read) and the title in bold.
+AppBar* consoleBar(const QString& title, QWidget* parent);
+// A console's tabs, with their symbols; a label's "&" is shown as written and is the tab's
+// accessible name.
+QTabBar* consoleTabs(std::span<const ConsoleTab> tabs, QWidget* parent);
 
 }  // namespace AdminWidgets

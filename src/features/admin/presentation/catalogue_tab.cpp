@@ -309,13 +309,7 @@ void CatalogueTab::applyFilter() {
             break;
     }
     selectedId_.clear();
-    for (int r = 0; r < model_->rowCount() && !keep.isEmpty(); ++r) {
-        if (t(model_->json(r), "id") == keep) {
-            body_->list()->setCurrentIndex(model_->index(r));
-            return;
-        }
-    }
-    showDetail();
+    if (!body_->reselect(keep, [this](int r) { return t(model_->json(r), "id"); })) showDetail();
 }
 
 void CatalogueTab::showDetail() {

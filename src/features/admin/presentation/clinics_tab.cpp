@@ -218,12 +218,7 @@ ClinicsTab::ClinicsTab(ServiceRegistry&, PlatformAdminState& state, QWidget* par
 void ClinicsTab::refresh() {
     const auto& rows = state_.rows(PlatformAdminState::Clinics);
     model_->setAll(&rows);
-    switch (state_.listState(PlatformAdminState::Clinics).view(!rows.empty())) {
-        case ListLoadState::View::Rows:
-        case ListLoadState::View::Loading: body_->showRows(); break;
-        case ListLoadState::View::Empty: body_->showEmpty(); break;
-        case ListLoadState::View::Failure: body_->showFailure(*state_.listState(PlatformAdminState::Clinics).error()); break;
-    }
+    body_->showLoad(state_.listState(PlatformAdminState::Clinics), !rows.empty());
     // A reload draws every clinic closed again.
     selectedId_.clear();
     body_->setDetail(nullptr);

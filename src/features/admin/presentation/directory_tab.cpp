@@ -131,13 +131,7 @@ void DirectoryTab::applyFilter() {
         body_->showRows();
     }
     selectedId_.clear();
-    for (int r = 0; r < model_->rowCount() && !keep.isEmpty(); ++r) {
-        if (idOf(model_->json(r)) == keep) {
-            body_->list()->setCurrentIndex(model_->index(r));
-            return;
-        }
-    }
-    showDetail();
+    if (!body_->reselect(keep, [this](int r) { return idOf(model_->json(r)); })) showDetail();
 }
 
 void DirectoryTab::showDetail() {

@@ -139,13 +139,7 @@ void OrdersTab::applyFilter() {
         body_->showRows();
     }
     selectedId_.clear();
-    for (int r = 0; r < model_->rowCount() && !keep.isEmpty(); ++r) {
-        if (t(model_->json(r), "id") == keep) {
-            body_->list()->setCurrentIndex(model_->index(r));
-            return;
-        }
-    }
-    showDetail();
+    if (!body_->reselect(keep, [this](int r) { return t(model_->json(r), "id"); })) showDetail();
 }
 
 void OrdersTab::showDetail() {

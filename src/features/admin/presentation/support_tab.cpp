@@ -112,20 +112,9 @@ void SupportTab::refresh() {
     const auto& rows = state_.rows(PlatformAdminState::Tickets);
     const QString keep = selectedId_;
     model_->setAll(&rows);
-    switch (state_.listState(PlatformAdminState::Tickets).view(!rows.empty())) {
-        case ListLoadState::View::Rows:
-        case ListLoadState::View::Loading: body_->showRows(); break;
-        case ListLoadState::View::Empty: body_->showEmpty(); break;
-        case ListLoadState::View::Failure: body_->showFailure(*state_.listState(PlatformAdminState::Tickets).error()); break;
-    }
+    body_->showLoad(state_.listState(PlatformAdminState::Tickets), !rows.empty());
     selectedId_.clear();
-    for (int r = 0; r < model_->rowCount() && !keep.isEmpty(); ++r) {
-        if (t(model_->json(r), "id") == keep) {
-            body_->list()->setCurrentIndex(model_->index(r));
-            return;
-        }
-    }
-    showDetail();
+    if (!body_->reselect(keep, [this](int r) { return t(model_->json(r), "id"); })) showDetail();
 }
 
 void SupportTab::showDetail() {

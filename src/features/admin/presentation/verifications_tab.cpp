@@ -94,22 +94,9 @@ void VerificationsTab::refresh() {
     const auto& rows = state_.rows(PlatformAdminState::Applications);
     const QString keep = selectedId_;
     model_->setAll(&rows);
-    switch (state_.listState(PlatformAdminState::Applications).view(!rows.empty())) {
-        case ListLoadState::View::Rows:
-        case ListLoadState::View::Loading: body_->showRows(); break;
-        case ListLoadState::View::Empty: body_->showEmpty(); break;
-        case ListLoadState::View::Failure:
-            body_->showFailure(*state_.listState(PlatformAdminState::Applications).error());
-            break;
-    }
+    body_->showLoad(state_.listState(PlatformAdminState::Applications), !rows.empty());
     selectedId_.clear();
-    for (int r = 0; r < model_->rowCount(); ++r) {
-        if (!keep.isEmpty() && idOf(model_->json(r)) == keep) {
-            body_->list()->setCurrentIndex(model_->index(r));
-            return;
-        }
-    }
-    showDetail();
+    if (!body_->reselect(keep, [this](int r) { return idOf(model_->json(r)); })) showDetail();
 }
 
 void VerificationsTab::showDetail() {

@@ -1,6 +1,7 @@
 #include "features/diet/data/diet_coach.h"
 
 #include "core/api/api_errors.h"
+#include "core/utils/bold_markup.h"
 #include "features/diet/data/meal_plan.h"
 
 namespace diet_coach {
@@ -271,20 +272,9 @@ QString replyText(const Json& reply) {
 
 // ---- bubbles
 
-QList<TextPiece> formatPieces(const QString& text) {
-    QString clean = text;
-    clean.remove(QLatin1Char('`'));
-    const QStringList parts = clean.split(QStringLiteral("**"));
-    QList<TextPiece> pieces;
-    for (int i = 0; i < parts.size(); ++i) {
-        if (!parts[i].isEmpty()) pieces.append({parts[i], i % 2 == 1});
-    }
-    return pieces;
-}
-
 QString formattedHtml(const QString& text) {
     QString html = QStringLiteral("<div style=\"white-space: pre-wrap;\">");
-    for (const TextPiece& piece : formatPieces(text)) {
+    for (const BoldMarkup::TextPiece& piece : BoldMarkup::formatPieces(text)) {
         const QString escaped = piece.text.toHtmlEscaped();
         html += piece.bold ? QStringLiteral("<span style=\"font-weight: 800;\">") + escaped + QStringLiteral("</span>") : escaped;
     }

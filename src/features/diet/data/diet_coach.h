@@ -102,15 +102,8 @@ QString replyText(const Json& reply);  // the reply's "reply", else a friendly l
 
 // ---- bubbles
 
-struct TextPiece {
-    QString text;
-    bool bold = false;
-    bool operator==(const TextPiece&) const = default;
-};
-// Split at every "**" (odd pieces bold), backticks dropped.
-QList<TextPiece> formatPieces(const QString& text);
-// The pieces as markup for a label: every piece escaped first, so nothing of the text is read as
-// markup; line breaks and spaces kept.
+// A bubble's text with its "**" bold markup (backticks dropped) as markup for a label: every
+// piece escaped first, so nothing of the text is read as markup; line breaks and spaces kept.
 QString formattedHtml(const QString& text);
 
 }  // namespace diet_coach

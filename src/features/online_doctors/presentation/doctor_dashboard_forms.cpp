@@ -65,6 +65,22 @@ void setError(QLabel* label, const QString& text) {
     label->setVisible(!text.isEmpty());
 }
 
+// Saves the part of the profile a dialog edits. Its save button waits, disabled, for the reply; a
+// refusal is said in the dialog's error line, a success closes the dialog.
+QCoro::Task<void> saveProfileAndClose(QDialog* dialog, OnlineDoctorsRepository repository, Json body, QPushButton* save, QLabel* error) {
+    QPointer<QDialog> self(dialog);
+    setError(error, {});
+    FormKeys::setActionEnabled(save, false);
+    auto outcome = co_await attempt(repository.saveProfile(std::move(body)));
+    if (!self) co_return;
+    FormKeys::setActionEnabled(save, true);
+    if (!outcome.ok()) {
+        setError(error, ::errorText(outcome.error));
+        co_return;
+    }
+    dialog->accept();
+}
+
 QLineEdit* field(QFormLayout* form, const QString& label, const QString& text, const QString& hint, const QString& name) {
     auto* f = new QLineEdit(text);
     f->setObjectName(name);
@@ -186,7 +202,6 @@ void AvailabilityDialog::showError(const QString& text) {
 }
 
 QCoro::Task<void> AvailabilityDialog::save() {
-    QPointer<AvailabilityDialog> self(this);
     std::vector<dd::TimeRange> typed;
     for (const Row& r : rows_) typed.push_back({r.start->text(), r.end->text()});
     const dd::RangesCheck check = dd::availabilityBody(typed);
@@ -194,16 +209,7 @@ QCoro::Task<void> AvailabilityDialog::save() {
         showError(check.error);
         co_return;
     }
-    showError({});
-    FormKeys::setActionEnabled(save_, false);
-    auto outcome = co_await attempt(repository_.saveProfile(*check.body));
-    if (!self) co_return;
-    FormKeys::setActionEnabled(save_, true);
-    if (!outcome.ok()) {
-        showError(::errorText(outcome.error));
-        co_return;
-    }
-    accept();
+    co_await saveProfileAndClose(this, repository_, *check.body, save_, error_);
 }
 
 PayoutDialog::PayoutDialog(OnlineDoctorsRepository repository, const Json& profile, QWidget* parent)
@@ -261,22 +267,12 @@ QString PayoutDialog::errorText() const {
 }
 
 QCoro::Task<void> PayoutDialog::save() {
-    QPointer<PayoutDialog> self(this);
     const dd::BodyCheck check = dd::payoutBody({account->text(), confirm->text(), holder->text(), ifsc->text(), upi->text()});
     if (!check.body) {
         setError(error_, check.error);
         co_return;
     }
-    setError(error_, {});
-    FormKeys::setActionEnabled(save_, false);
-    auto outcome = co_await attempt(repository_.saveProfile(*check.body));
-    if (!self) co_return;
-    FormKeys::setActionEnabled(save_, true);
-    if (!outcome.ok()) {
-        setError(error_, ::errorText(outcome.error));
-        co_return;
-    }
-    accept();
+    co_await saveProfileAndClose(this, repository_, *check.body, save_, error_);
 }
 
 ConsultationSettingsDialog::ConsultationSettingsDialog(OnlineDoctorsRepository repository, const Json& profile, QWidget* parent)
@@ -334,7 +330,6 @@ QString ConsultationSettingsDialog::errorText() const {
 }
 
 QCoro::Task<void> ConsultationSettingsDialog::save() {
-    QPointer<ConsultationSettingsDialog> self(this);
     const dd::BodyCheck check = dd::settingsBody({name->text(), fee->text(), specializations->toPlainText(), conditions->toPlainText(),
                                                   languages->text(), online->isChecked()});
     if (!check.body) {
@@ -342,14 +337,5 @@ QCoro::Task<void> ConsultationSettingsDialog::save() {
         FormKeys::focusNow(fee);
         co_return;
     }
-    setError(error_, {});
-    FormKeys::setActionEnabled(save_, false);
-    auto outcome = co_await attempt(repository_.saveProfile(*check.body));
-    if (!self) co_return;
-    FormKeys::setActionEnabled(save_, true);
-    if (!outcome.ok()) {
-        setError(error_, ::errorText(outcome.error));
-        co_return;
-    }
-    accept();
+    co_await saveProfileAndClose(this, repository_, *check.body, save_, error_);
 }

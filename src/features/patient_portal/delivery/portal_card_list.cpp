@@ -1,5 +1,6 @@
 #include "features/patient_portal/delivery/portal_card_list.h"
 
+#include "core/widgets/card_list_setup.h"
 #include "core/widgets/material_icons.h"
 #include "features/patient_portal/delivery/medicine_delivery.h"
 
@@ -295,12 +296,7 @@ PortalCardView::PortalCardView(PortalCardModel* model, QWidget* parent)
     : QListView(parent), model_(model), delegate_(new PortalCardDelegate(model, this)) {
     setModel(model);
     setItemDelegate(delegate_);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setResizeMode(QListView::Adjust);
-    setUniformItemSizes(false);
-    setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; } QListView::item { background: transparent; }"));
+    CardListSetup::apply(this);
     connect(delegate_, &PortalCardDelegate::action, this, &PortalCardView::action);
 }
 

@@ -8,6 +8,7 @@
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/progress_ring.h"
 #include "features/auth/presentation/auth_provider.h"
@@ -37,21 +38,10 @@ const char* kProfileSheet =
     "#profileAvatar { border-radius: 40px; }"
     "#profileIdentityTag { background-color: #F1F5F9; color: #64748B; border-radius: 8px; padding: 3px 8px; }";
 
-QLabel* styledLabel(const QString& text, QWidget* parent, qreal size, int weight, const QColor& color = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    TextStyle style = AppTheme::current().text.bodyMedium;
-    style.pixelSize = size;
-    style.weight = weight;
-    if (color.isValid()) style.color = color;
-    AppTheme::applyTextStyle(label, style);
-    return label;
-}
-
 // A labelled field: its caption as buddy, a leading symbol and, when locked, a lock at its end.
 QLineEdit* addField(QVBoxLayout* column, QWidget* parent, const QString& caption, QStringView icon, const char* name,
                     bool locked) {
-    auto* label = styledLabel(caption, parent, 12, 600, AppTheme::current().colors.onSurfaceVariant);
+    auto* label = PlainLabel::create(caption, parent, 12, 600, AppTheme::current().colors.onSurfaceVariant);
     column->addWidget(label);
     column->addSpacing(4);
     auto* field = new QLineEdit(parent);
@@ -92,10 +82,10 @@ QPushButton* entryCard(QWidget* parent, QStringView icon, const QString& title, 
     row->addWidget(symbol);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    auto* head = styledLabel(title, button, 15, 700, c.onSurface);
+    auto* head = PlainLabel::create(title, button, 15, 700, c.onSurface);
     head->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(head);
-    auto* sub = styledLabel(line, button, 12, 400, c.onSurfaceVariant);
+    auto* sub = PlainLabel::create(line, button, 12, 400, c.onSurfaceVariant);
     sub->setWordWrap(true);
     sub->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(sub);
@@ -174,7 +164,7 @@ QWidget* ProfilePage::buildForm(QWidget* parent) {
                                .arg(AppTheme::cssColor(c.primaryContainer), AppTheme::cssColor(c.primary)));
     v->addWidget(avatar_, 0, Qt::AlignHCenter);
     v->addSpacing(16);
-    emailLine_ = styledLabel(QString(), column, 13, 700, kDarkGreen);
+    emailLine_ = PlainLabel::create(QString(), column, 13, 700, kDarkGreen);
     emailLine_->setObjectName(QStringLiteral("profileEmailLine"));
     emailLine_->setAlignment(Qt::AlignCenter);
     v->addWidget(emailLine_);
@@ -190,7 +180,7 @@ QWidget* ProfilePage::buildForm(QWidget* parent) {
     v->addSpacing(20);
 
     auto* headRow = new QHBoxLayout();
-    headRow->addWidget(styledLabel(QStringLiteral("Personal Information"), column, 16, 700, c.onSurface), 1);
+    headRow->addWidget(PlainLabel::create(QStringLiteral("Personal Information"), column, 16, 700, c.onSurface), 1);
     auto* tag = new QLabel(column);
     tag->setObjectName(QStringLiteral("profileIdentityTag"));
     tag->setText(QStringLiteral("Identity Verified"));
@@ -198,7 +188,7 @@ QWidget* ProfilePage::buildForm(QWidget* parent) {
     headRow->addWidget(tag);
     v->addLayout(headRow);
     v->addSpacing(6);
-    auto* note = styledLabel(QStringLiteral("Registered identity fields (Name, Phone, Email, Gender) are securely locked to "
+    auto* note = PlainLabel::create(QStringLiteral("Registered identity fields (Name, Phone, Email, Gender) are securely locked to "
                                             "protect your clinical and prescription records."),
                              column, 12, 400, c.onSurfaceVariant);
     note->setWordWrap(true);

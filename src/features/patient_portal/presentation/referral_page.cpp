@@ -10,6 +10,7 @@
 #include "features/auth/presentation/auth_provider.h"
 #include "features/patient_portal/data/portal_records.h"
 #include "core/widgets/material_icons.h"
+#include "core/widgets/plain_label.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 
 #include <QHBoxLayout>
@@ -45,17 +46,6 @@ const char* kPanelSheet =
     " padding: 12px 18px; font-weight: 700; }"
     "#referralShare:hover { background-color: #1E8C3A; }"
     "#referralStatTile { background-color: white; border-radius: 16px; border: 1px solid #E2E8F0; }";
-
-QLabel* textLabel(const QString& text, QWidget* parent, qreal size, int weight, const QColor& color = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    TextStyle style = AppTheme::current().text.bodyMedium;
-    style.pixelSize = size;
-    style.weight = weight;
-    if (color.isValid()) style.color = color;
-    AppTheme::applyTextStyle(label, style);
-    return label;
-}
 
 QLabel* iconCircle(QStringView icon, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -133,10 +123,10 @@ void PatientReferralPage::build() {
     heroRow->addWidget(iconCircle(u"card_giftcard", panel));
     auto* heroText = new QVBoxLayout();
     heroText->setSpacing(4);
-    auto* heading = textLabel(QStringLiteral("REFER & EARN 50 COINS"), panel, 22, 900);
+    auto* heading = PlainLabel::create(QStringLiteral("REFER & EARN 50 COINS"), panel, 22, 900);
     heading->setObjectName(QStringLiteral("referralHeading"));
     heroText->addWidget(heading);
-    auto* line = textLabel(QStringLiteral("Give 30 Coins (₹30) to friends • Earn 50 Coins (₹50) per referral"), panel, 14, 500);
+    auto* line = PlainLabel::create(QStringLiteral("Give 30 Coins (₹30) to friends • Earn 50 Coins (₹50) per referral"), panel, 14, 500);
     line->setWordWrap(true);
     heroText->addWidget(line);
     heroRow->addLayout(heroText, 1);
@@ -150,8 +140,8 @@ void PatientReferralPage::build() {
     boxLayout->setContentsMargins(18, 14, 14, 14);
     auto* codeColumn = new QVBoxLayout();
     codeColumn->setSpacing(4);
-    codeColumn->addWidget(textLabel(QStringLiteral("YOUR UNIQUE REFERRAL CODE"), box, 11, 700, c.onSurfaceVariant));
-    code_ = textLabel(QString(), box, 26, 900, kDarkTeal);
+    codeColumn->addWidget(PlainLabel::create(QStringLiteral("YOUR UNIQUE REFERRAL CODE"), box, 11, 700, c.onSurfaceVariant));
+    code_ = PlainLabel::create(QString(), box, 26, 900, kDarkTeal);
     code_->setObjectName(QStringLiteral("referralCode"));
     code_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont spaced = code_->font();
@@ -186,9 +176,9 @@ void PatientReferralPage::build() {
         auto* symbol = new QLabel(frame);
         symbol->setPixmap(MaterialIcons::pixmap(icon, color, 20, devicePixelRatioF()));
         head->addWidget(symbol);
-        head->addWidget(textLabel(caption, frame, 13, 600, QColor(0xFF334155)), 1);
+        head->addWidget(PlainLabel::create(caption, frame, 13, 600, QColor(0xFF334155)), 1);
         v->addLayout(head);
-        value = textLabel(QString(), frame, 28, 900, color);
+        value = PlainLabel::create(QString(), frame, 28, 900, color);
         value->setObjectName(QString::fromLatin1(name));
         v->addWidget(value);
         tiles->addWidget(frame, 1);
@@ -230,10 +220,10 @@ PatientReferralCard::PatientReferralCard(ServiceRegistry& services, ReferralInfo
     top->addWidget(iconCircle(u"card_giftcard", this));
     auto* titles = new QVBoxLayout();
     titles->setSpacing(4);
-    auto* tag = textLabel(QStringLiteral("REFER & EARN 50 COINS 🪙"), this, 10, 800);
+    auto* tag = PlainLabel::create(QStringLiteral("REFER & EARN 50 COINS 🪙"), this, 10, 800);
     tag->setStyleSheet(QStringLiteral("background-color: #F59E0B; color: white; border-radius: 6px; padding: 2px 6px;"));
     titles->addWidget(tag, 0, Qt::AlignLeft);
-    titles->addWidget(textLabel(QStringLiteral("Invite Friends & Family"), this, 18, 900));
+    titles->addWidget(PlainLabel::create(QStringLiteral("Invite Friends & Family"), this, 18, 900));
     top->addLayout(titles, 1);
     referredBox_ = new QFrame(this);
     referredBox_->setObjectName(QStringLiteral("referralCardReferredBox"));
@@ -241,11 +231,11 @@ PatientReferralCard::PatientReferralCard(ServiceRegistry& services, ReferralInfo
         QStringLiteral("#referralCardReferredBox { background-color: rgba(255,255,255,0.2); border-radius: 12px; }"));
     auto* referredLayout = new QVBoxLayout(referredBox_);
     referredLayout->setContentsMargins(12, 6, 12, 6);
-    referred_ = textLabel(QString(), referredBox_, 16, 700);
+    referred_ = PlainLabel::create(QString(), referredBox_, 16, 700);
     referred_->setObjectName(QStringLiteral("referralCardReferred"));
     referred_->setAlignment(Qt::AlignCenter);
     referredLayout->addWidget(referred_);
-    auto* referredCaption = textLabel(QStringLiteral("Referred"), referredBox_, 11, 500);
+    auto* referredCaption = PlainLabel::create(QStringLiteral("Referred"), referredBox_, 11, 500);
     referredCaption->setAlignment(Qt::AlignCenter);
     referredLayout->addWidget(referredCaption);
     top->addWidget(referredBox_);
@@ -259,8 +249,8 @@ PatientReferralCard::PatientReferralCard(ServiceRegistry& services, ReferralInfo
     boxLayout->setContentsMargins(16, 12, 12, 12);
     auto* codeColumn = new QVBoxLayout();
     codeColumn->setSpacing(2);
-    codeColumn->addWidget(textLabel(QStringLiteral("YOUR REFERRAL CODE"), box, 10, 700, c.onSurfaceVariant));
-    code_ = textLabel(QString(), box, 19, 900, kDarkTeal);
+    codeColumn->addWidget(PlainLabel::create(QStringLiteral("YOUR REFERRAL CODE"), box, 10, 700, c.onSurfaceVariant));
+    code_ = PlainLabel::create(QString(), box, 19, 900, kDarkTeal);
     code_->setObjectName(QStringLiteral("referralCardCode"));
     QFont spaced = code_->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);

@@ -7,6 +7,7 @@
 #include "core/widgets/centered_column.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
+#include "core/widgets/loading_pane.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/patient_portal/store/address_editor_dialog.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
@@ -76,16 +76,7 @@ void AddressesPage::build() {
     outer->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
     outer->addWidget(stack_);
-    progress_ = new QWidget(stack_);
-    auto* progressLayout = new QVBoxLayout(progress_);
-    progressLayout->addStretch(1);
-    auto* bar = new QProgressBar(progress_);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumSize(240, 4);
-    bar->setAccessibleName(QStringLiteral("Loading the addresses"));
-    progressLayout->addWidget(bar, 0, Qt::AlignHCenter);
-    progressLayout->addStretch(2);
+    progress_ = LoadingPane::create(stack_, QString(), QStringLiteral("Loading the addresses"));
     stack_->addWidget(progress_);
 
     ScrollColumn page = scrollColumn(stack_, 900, QMargins(20, 18, 20, 24));

@@ -8,6 +8,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
+#include "core/widgets/loading_pane.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/secure_checkout_dialog.h"
@@ -146,17 +147,7 @@ void CheckoutDialog::build() {
     outer->addWidget(divider);
 
     body_ = new QStackedWidget(this);
-    progress_ = new QWidget(body_);
-    auto* progressLayout = new QVBoxLayout(progress_);
-    progressLayout->addStretch(1);
-    auto* spinner = new QProgressBar(progress_);
-    spinner->setObjectName(QStringLiteral("checkoutLoading"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumSize(240, 4);
-    spinner->setAccessibleName(QStringLiteral("Loading the checkout"));
-    progressLayout->addWidget(spinner, 0, Qt::AlignHCenter);
-    progressLayout->addStretch(2);
+    progress_ = LoadingPane::create(body_, QStringLiteral("checkoutLoading"), QStringLiteral("Loading the checkout"));
     body_->addWidget(progress_);
 
     auto* scroll = new QScrollArea(body_);

@@ -9,6 +9,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/form_keys.h"
+#include "core/widgets/loading_pane.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/visibility.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -113,17 +113,7 @@ void MedicineDetailPage::build() {
     outer->addWidget(bar);
 
     stack_ = new QStackedWidget(this);
-    progress_ = new QWidget(stack_);
-    auto* progressLayout = new QVBoxLayout(progress_);
-    progressLayout->addStretch(1);
-    auto* spinner = new QProgressBar(progress_);
-    spinner->setObjectName(QStringLiteral("medicineProgress"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumSize(240, 4);
-    spinner->setAccessibleName(QStringLiteral("Loading the medicine"));
-    progressLayout->addWidget(spinner, 0, Qt::AlignHCenter);
-    progressLayout->addStretch(2);
+    progress_ = LoadingPane::create(stack_, QStringLiteral("medicineProgress"), QStringLiteral("Loading the medicine"));
     stack_->addWidget(progress_);
 
     ScrollColumn page = scrollColumn(stack_, 1220, QMargins(20, 18, 20, 24));

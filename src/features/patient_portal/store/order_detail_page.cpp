@@ -11,6 +11,7 @@
 #include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/progress_ring.h"
 #include "features/patient_portal/data/store_repository.h"
 #include "features/patient_portal/store/checkout_records.h"
@@ -36,15 +37,9 @@ namespace orec = OrderRecords;
 namespace {
 
 QLabel* textLabel(const QString& text, QWidget* parent, const QString& name, int pixelSize, int weight, const QColor& color = {}) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = PlainLabel::create(text, parent, pixelSize, weight, color);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    TextStyle style = AppTheme::current().text.bodyMedium;
-    style.pixelSize = pixelSize;
-    style.weight = weight;
-    if (color.isValid()) style.color = color;
-    AppTheme::applyTextStyle(label, style);
     return label;
 }
 
@@ -427,13 +422,7 @@ QWidget* OrderDetailPage::itemsCard(QWidget* parent) {
     const Json& o = *order_;
     QVBoxLayout* body = nullptr;
     QFrame* frame = card(parent, QStringLiteral("itemsCard"), QStringLiteral("Items"), &body);
-    for (const Json& item : orec::items(o)) body->addWidget(OrderWidgets::itemRow(item, true, frame));
-    body->addWidget(OrderWidgets::divider(frame));
-    OrderWidgets::addAmountRows(body, o, frame);
-    body->addWidget(OrderWidgets::divider(frame));
-    QWidget* total = OrderWidgets::amountRow(QStringLiteral("Total"), orec::amount(o, "total_amount"), false, frame, true, 18);
-    total->setObjectName(QStringLiteral("orderTotal"));
-    body->addWidget(total);
+    OrderWidgets::addBill(body, o, frame, true, QStringLiteral("Total"), 18)->setObjectName(QStringLiteral("orderTotal"));
     return frame;
 }
 

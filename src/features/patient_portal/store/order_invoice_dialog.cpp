@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/material_icons.h"
+#include "core/widgets/plain_label.h"
 #include "features/patient_portal/store/checkout_records.h"
 #include "features/patient_portal/store/order_records.h"
 
@@ -19,32 +20,19 @@ namespace orec = OrderRecords;
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent, int pixelSize, int weight, const QColor& color = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    TextStyle style = AppTheme::current().text.bodyMedium;
-    style.pixelSize = pixelSize;
-    style.weight = weight;
-    if (color.isValid()) style.color = color;
-    AppTheme::applyTextStyle(label, style);
-    return label;
-}
-
-}  // namespace
-
-namespace OrderWidgets {
-
-QWidget* amountRow(const QString& label, double amount, bool negative, QWidget* parent, bool heavy, int pixelSize) {
+// One row of an order's amounts: the label at the left and, at the right, "−" for a deduction,
+// "₹" and the amount with two decimals.
+QWidget* amountRow(const QString& label, double amount, bool negative, QWidget* parent, bool heavy = false, int pixelSize = 14) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("amountRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     const int weight = heavy ? 800 : 400;
-    QLabel* name = plainLabel(label, row, pixelSize, weight);
+    QLabel* name = PlainLabel::create(label, row, pixelSize, weight);
     name->setObjectName(QStringLiteral("amountLabel"));
     name->setWordWrap(true);
     layout->addWidget(name, 1);
-    QLabel* value = plainLabel(CheckoutRecords::money(amount, negative), row, pixelSize, heavy ? 800 : 600);
+    QLabel* value = PlainLabel::create(CheckoutRecords::money(amount, negative), row, pixelSize, heavy ? 800 : 600);
     value->setObjectName(QStringLiteral("amountValue"));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(value);
@@ -55,6 +43,8 @@ void addAmountRows(QBoxLayout* layout, const Json& order, QWidget* parent) {
     for (const orec::AmountRow& r : orec::amountRows(order)) layout->addWidget(amountRow(r.label, r.amount, r.negative, parent));
 }
 
+// A line of an item: the name (or "Medicine") and "Qty n" (with " • SKU …" when asked and the
+// item has one) at the left, the line's price at the right.
 QWidget* itemRow(const Json& item, bool withSku, QWidget* parent) {
     const AppColors& c = AppTheme::current().colors;
     auto* row = new QWidget(parent);
@@ -64,7 +54,7 @@ QWidget* itemRow(const Json& item, bool withSku, QWidget* parent) {
     layout->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* name = plainLabel(orec::itemName(item), row, 14, 600);
+    QLabel* name = PlainLabel::create(orec::itemName(item), row, 14, 600);
     name->setObjectName(QStringLiteral("itemName"));
     name->setWordWrap(true);
     texts->addWidget(name);
@@ -72,11 +62,11 @@ QWidget* itemRow(const Json& item, bool withSku, QWidget* parent) {
     QString qty = QStringLiteral("Qty ") + QString::number(quantity);
     const QString sku = json::str(item, "sku");
     if (withSku && !sku.isEmpty()) qty += QStringLiteral(" • SKU ") + sku;
-    QLabel* qtyLabel = plainLabel(qty, row, 12, 400, c.onSurfaceVariant);
+    QLabel* qtyLabel = PlainLabel::create(qty, row, 12, 400, c.onSurfaceVariant);
     qtyLabel->setObjectName(QStringLiteral("itemQty"));
     texts->addWidget(qtyLabel);
     layout->addLayout(texts, 1);
-    QLabel* price = plainLabel(CheckoutRecords::money(orec::amount(item, "unit_price") * double(quantity)), row, 14, 700);
+    QLabel* price = PlainLabel::create(CheckoutRecords::money(orec::amount(item, "unit_price") * double(quantity)), row, 14, 700);
     price->setObjectName(QStringLiteral("itemPrice"));
     price->setAlignment(Qt::AlignRight | Qt::AlignTop);
     layout->addWidget(price, 0, Qt::AlignTop);
@@ -88,6 +78,20 @@ QWidget* divider(QWidget* parent) {
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::cssColor(AppTheme::current().colors.outlineVariant)));
     return line;
+}
+
+}  // namespace
+
+namespace OrderWidgets {
+
+QWidget* addBill(QBoxLayout* layout, const Json& order, QWidget* parent, bool withSku, const QString& totalLabel, int totalPixelSize) {
+    for (const Json& item : orec::items(order)) layout->addWidget(itemRow(item, withSku, parent));
+    layout->addWidget(divider(parent));
+    addAmountRows(layout, order, parent);
+    layout->addWidget(divider(parent));
+    QWidget* total = amountRow(totalLabel, orec::amount(order, "total_amount"), false, parent, true, totalPixelSize);
+    layout->addWidget(total);
+    return total;
 }
 
 }  // namespace OrderWidgets
@@ -104,7 +108,7 @@ OrderInvoiceDialog::OrderInvoiceDialog(const Json& order, QWidget* parent) : QDi
     auto* title = new QHBoxLayout;
     title->setSpacing(12);
     title->addWidget(AppLogo::label(44, this));
-    QLabel* heading = plainLabel(QStringLiteral("Velmora Pharmacy Invoice"), this, 19, 800);
+    QLabel* heading = PlainLabel::create(QStringLiteral("Velmora Pharmacy Invoice"), this, 19, 800);
     heading->setObjectName(QStringLiteral("invoiceTitle"));
     title->addWidget(heading, 1);
     outer->addLayout(title);
@@ -121,16 +125,10 @@ OrderInvoiceDialog::OrderInvoiceDialog(const Json& order, QWidget* parent) : QDi
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 8, 0);
     column->setSpacing(6);
-    QLabel* number = plainLabel(QStringLiteral("Invoice ") + json::str(order, "order_number"), body, 16, 800);
+    QLabel* number = PlainLabel::create(QStringLiteral("Invoice ") + json::str(order, "order_number"), body, 16, 800);
     number->setObjectName(QStringLiteral("invoiceNumber"));
     column->addWidget(number);
-    for (const Json& item : orec::items(order)) column->addWidget(OrderWidgets::itemRow(item, false, body));
-    column->addWidget(OrderWidgets::divider(body));
-    OrderWidgets::addAmountRows(column, order, body);
-    column->addWidget(OrderWidgets::divider(body));
-    QWidget* total = OrderWidgets::amountRow(QStringLiteral("Total paid"), orec::amount(order, "total_amount"), false, body, true, 16);
-    total->setObjectName(QStringLiteral("invoiceTotal"));
-    column->addWidget(total);
+    OrderWidgets::addBill(column, order, body, false, QStringLiteral("Total paid"), 16)->setObjectName(QStringLiteral("invoiceTotal"));
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);

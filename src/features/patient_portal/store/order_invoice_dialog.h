@@ -10,15 +10,9 @@ class QWidget;
 
 namespace OrderWidgets {
 
-// One row of an order's amounts: the label at the left and, at the right, "−" for a deduction,
-// "₹" and the amount with two decimals.
-QWidget* amountRow(const QString& label, double amount, bool negative, QWidget* parent, bool heavy = false, int pixelSize = 14);
-// The breakdown rows of an order, shared by its page and its invoice preview.
-void addAmountRows(QBoxLayout* layout, const Json& order, QWidget* parent);
-// A line of an item: the name (or "Medicine") and "Qty n" (with " • SKU …" when asked and the
-// item has one) at the left, the line's price at the right.
-QWidget* itemRow(const Json& item, bool withSku, QWidget* parent);
-QWidget* divider(QWidget* parent);
+// The whole bill of an order, shared by its page and its invoice preview: its item lines, a
+// divider, the breakdown, a divider and the heavy total row (returned, for the caller to name).
+QWidget* addBill(QBoxLayout* layout, const Json& order, QWidget* parent, bool withSku, const QString& totalLabel, int totalPixelSize);
 
 }  // namespace OrderWidgets
 

@@ -6,6 +6,7 @@
 #include "core/navigation/navigator.h"
 #include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/card_list_setup.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
@@ -315,14 +316,9 @@ bool OrderCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QS
 OrderCardList::OrderCardList(OrderCardModel* model, QWidget* parent) : QListView(parent), delegate_(new OrderCardDelegate(this)) {
     setModel(model);
     setItemDelegate(delegate_);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setResizeMode(QListView::Adjust);
-    setUniformItemSizes(false);
-    setFrameShape(QFrame::NoFrame);
+    CardListSetup::apply(this);
     setMouseTracking(true);
     viewport()->setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; } QListView::item { background: transparent; }"));
     viewport()->setAutoFillBackground(false);
     connect(delegate_, &OrderCardDelegate::opened, this, &OrderCardList::opened);
     // A poll changes the cards in place; their heights may change with them.

@@ -8,6 +8,7 @@
 #include "core/widgets/centered_column.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
+#include "core/widgets/loading_pane.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/patient_portal/store/medicine_grid.h"
@@ -18,7 +19,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
@@ -53,17 +53,7 @@ void WishlistTab::build() {
     stack_ = new QStackedWidget(this);
     outer->addWidget(stack_);
 
-    progress_ = new QWidget(stack_);
-    auto* progressLayout = new QVBoxLayout(progress_);
-    progressLayout->addStretch(1);
-    auto* bar = new QProgressBar(progress_);
-    bar->setObjectName(QStringLiteral("wishlistProgress"));
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumSize(240, 4);
-    bar->setAccessibleName(QStringLiteral("Loading the wishlist"));
-    progressLayout->addWidget(bar, 0, Qt::AlignHCenter);
-    progressLayout->addStretch(2);
+    progress_ = LoadingPane::create(stack_, QStringLiteral("wishlistProgress"), QStringLiteral("Loading the wishlist"));
     stack_->addWidget(progress_);
 
     ScrollColumn page = scrollColumn(stack_, 1220, QMargins(20, 18, 20, 24));

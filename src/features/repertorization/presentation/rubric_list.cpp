@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "features/repertorization/presentation/repertorization_provider.h"
 #include "core/widgets/material_icons.h"
+#include "core/widgets/pill_badge.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -89,21 +90,6 @@ namespace {
 constexpr int kPad = 12;
 constexpr int kBox = 18;
 
-// A rounded badge ending at `right`; returns its left edge.
-int paintBadge(QPainter* p, int right, int centerY, const QString& text, const QColor& fill, const QColor& ink, const QFont& font) {
-    const QFontMetrics fm(font);
-    const int w = fm.horizontalAdvance(text) + 12;
-    const int h = fm.height() + 4;
-    const QRect r(right - w, centerY - h / 2, w, h);
-    p->setPen(Qt::NoPen);
-    p->setBrush(fill);
-    p->drawRoundedRect(r, h / 2.0, h / 2.0);
-    p->setPen(ink);
-    p->setFont(font);
-    p->drawText(r, Qt::AlignCenter, text);
-    return r.left();
-}
-
 }  // namespace
 
 QRect RubricRowDelegate::checkboxRect(const QRect& rowRect) {
@@ -184,11 +170,11 @@ void RubricRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const bool hasRemedies = rubric->remedyCount > 0;
     QColor badgeFill = hasRemedies ? c.primaryContainer : c.disabledContainer;
     const QString remedies = search ? QStringLiteral("%1 remedies").arg(rubric->remedyCount) : QString::number(rubric->remedyCount);
-    right = paintBadge(p, right, cy, remedies, badgeFill, hasRemedies ? c.onPrimaryContainer : c.onSurfaceVariant, small) - 6;
+    right = PillBadge::paint(p, right, cy, remedies, badgeFill, hasRemedies ? c.onPrimaryContainer : c.onSurfaceVariant, small) - 6;
     const QString source = rubric->sourceBadge();
     if (!source.isEmpty()) {
         QColor sourceFill(0xE0, 0xF2, 0xF1);
-        right = paintBadge(p, right, cy, source, sourceFill, QColor(0x00, 0x69, 0x5C), small) - 6;
+        right = PillBadge::paint(p, right, cy, source, sourceFill, QColor(0x00, 0x69, 0x5C), small) - 6;
     }
 
     // Text.

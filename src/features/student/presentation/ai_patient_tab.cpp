@@ -391,12 +391,8 @@ void AiPatientTab::buildConsultation() {
     el->addWidget(es);
     el->addStretch();
     chatStack_->addWidget(empty);
-    chatArea_ = new QScrollArea(chatStack_);
+    chatArea_ = ps::verticalScroll(chatStack_);
     chatArea_->setObjectName(QStringLiteral("chatArea"));
-    chatArea_->setWidgetResizable(true);
-    chatArea_->setFrameShape(QFrame::NoFrame);
-    chatArea_->setFocusPolicy(Qt::NoFocus);
-    chatArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chatStack_->addWidget(chatArea_);
     l->addWidget(chatStack_, 1);
 

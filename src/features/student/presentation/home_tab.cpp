@@ -135,11 +135,7 @@ StudentHomeTab::StudentHomeTab(StudentPracticeState& state, QWidget* parent) : Q
     setObjectName(QStringLiteral("studentHomeTab"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* area = new QScrollArea(this);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setFocusPolicy(Qt::NoFocus);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* area = ps::verticalScroll(this);
     auto* page = new CenteredColumn(820, 16, 16, 16);
     QVBoxLayout* l = page->column();
     l->setSpacing(14);

@@ -4,6 +4,7 @@
 #include "features/student/data/practice_records.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
 #include <QLabel>
 
 namespace PracticeStyle {
@@ -47,6 +48,15 @@ void chip(QAbstractButton* button) {
     button->setStyleSheet(QStringLiteral("QAbstractButton { background: #E0F2F1; color: #004D40; border: 1px solid #B2DFDB; border-radius: 14px;"
                                          " padding: 4px 10px; }"
                                          "QAbstractButton:disabled { color: #90A4AE; background: #ECEFF1; border-color: #CFD8DC; }"));
+}
+
+QScrollArea* verticalScroll(QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return area;
 }
 
 }  // namespace PracticeStyle

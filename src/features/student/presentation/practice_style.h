@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QScrollArea;
 class QWidget;
 
 namespace PracticeStyle {
@@ -31,5 +32,8 @@ QLabel* label(const QString& text, QWidget* parent, int pixelSize = 13, QFont::W
 void filled(QAbstractButton* button, const QColor& color = teal());
 void outlined(QAbstractButton* button, const QColor& color = teal());
 void chip(QAbstractButton* button);
+// A frameless area that scrolls its page up and down only (the page follows the width), kept out
+// of the Tab order.
+QScrollArea* verticalScroll(QWidget* parent);
 
 }  // namespace PracticeStyle

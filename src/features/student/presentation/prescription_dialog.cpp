@@ -32,11 +32,7 @@ PrescriptionDialog::PrescriptionDialog(StudentPracticeState& state, QWidget* par
     setMinimumWidth(420);
     resize(480, 660);
     auto* outer = new QVBoxLayout(this);
-    auto* area = new QScrollArea(this);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setFocusPolicy(Qt::NoFocus);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* area = ps::verticalScroll(this);
     auto* page = new QWidget();
     auto* l = new QVBoxLayout(page);
     l->setContentsMargins(4, 4, 4, 4);

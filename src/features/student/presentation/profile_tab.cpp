@@ -155,11 +155,7 @@ StudentProfileTab::StudentProfileTab(StudentPracticeState& state, QWidget* paren
     setObjectName(QStringLiteral("studentProfileTab"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    area_ = new QScrollArea(this);
-    area_->setWidgetResizable(true);
-    area_->setFrameShape(QFrame::NoFrame);
-    area_->setFocusPolicy(Qt::NoFocus);
-    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area_ = ps::verticalScroll(this);
     l->addWidget(area_);
     connect(&state_.services().get<AuthProvider>(), &Observable::changed, this, [this] { sync(); });
     sync();

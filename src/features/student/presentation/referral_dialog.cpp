@@ -94,12 +94,8 @@ void StudentReferralDialog::buildContent() {
     const int needed = static_cast<int>(json::integer(info_, "students_needed_for_next_voucher", 3));
     const int cycle = ((referred % 3) + 3) % 3;
 
-    auto* area = new QScrollArea(stack_);
+    auto* area = ps::verticalScroll(stack_);
     area->setObjectName(QStringLiteral("referralContent"));
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setFocusPolicy(Qt::NoFocus);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget();
     auto* l = new QVBoxLayout(page);
     l->setContentsMargins(4, 4, 4, 4);

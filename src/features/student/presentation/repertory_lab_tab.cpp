@@ -4,6 +4,7 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/pill_badge.h"
 #include "features/student/presentation/practice_style.h"
 #include "features/student/presentation/prescription_dialog.h"
 #include "features/student/presentation/student_practice_state.h"
@@ -107,20 +108,6 @@ namespace {
 constexpr int kPad = 12;
 constexpr int kBox = 18;
 
-int badge(QPainter* p, int right, int cy, const QString& text, const QColor& fill, const QColor& ink, const QFont& font) {
-    const QFontMetrics fm(font);
-    const int w = fm.horizontalAdvance(text) + 12;
-    const int h = fm.height() + 4;
-    const QRect r(right - w, cy - h / 2, w, h);
-    p->setPen(Qt::NoPen);
-    p->setBrush(fill);
-    p->drawRoundedRect(r, h / 2.0, h / 2.0);
-    p->setPen(ink);
-    p->setFont(font);
-    p->drawText(r, Qt::AlignCenter, text);
-    return r.left();
-}
-
 }  // namespace
 
 QRect LabRubricDelegate::checkboxRect(const QRect& row) { return QRect(row.left() + kPad, row.top() + (row.height() - kBox) / 2, kBox, kBox); }
@@ -181,13 +168,13 @@ void LabRubricDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         if (r->hasChildren()) {
             MaterialIcons::paint(*p, QRectF(right - 20, cy - 10, 20, 20), u"arrow_forward_ios", QColor(0x54, 0x6E, 0x7A));
             right -= 26;
-            right = badge(p, right, cy, QStringLiteral("%1 sub").arg(r->childCount), QColor(0xE3, 0xF2, 0xFD), QColor(0x15, 0x65, 0xC0), small) - 6;
+            right = PillBadge::paint(p, right, cy, QStringLiteral("%1 sub").arg(r->childCount), QColor(0xE3, 0xF2, 0xFD), QColor(0x15, 0x65, 0xC0), small) - 6;
         }
         if (r->remedyCount > 0)
-            right = badge(p, right, cy, QStringLiteral("%1 remedies").arg(r->remedyCount), QColor(0xE0, 0xF2, 0xF1), teal, small) - 6;
+            right = PillBadge::paint(p, right, cy, QStringLiteral("%1 remedies").arg(r->remedyCount), QColor(0xE0, 0xF2, 0xF1), teal, small) - 6;
     }
     const QString source = r->sourceBadge();
-    if (!source.isEmpty() && !search) right = badge(p, right, cy, source, QColor(0xFF, 0xF3, 0xE0), QColor(0xE6, 0x51, 0x00), small) - 6;
+    if (!source.isEmpty() && !search) right = PillBadge::paint(p, right, cy, source, QColor(0xFF, 0xF3, 0xE0), QColor(0xE6, 0x51, 0x00), small) - 6;
 
     const int left = checkboxRect(row).right() + 12;
     QFont title = option.font;
@@ -207,7 +194,7 @@ void LabRubricDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         if (!source.isEmpty()) {
             const int lineEnd = std::min(lineRect.right(), lineRect.left() + QFontMetrics(small).horizontalAdvance(line) + 8);
             const int w = QFontMetrics(small).horizontalAdvance(source) + 12;
-            badge(p, std::min(lineEnd + w, right), lineRect.center().y(), source, QColor(0xFF, 0xF3, 0xE0), QColor(0xE6, 0x51, 0x00), small);
+            PillBadge::paint(p, std::min(lineEnd + w, right), lineRect.center().y(), source, QColor(0xFF, 0xF3, 0xE0), QColor(0xE6, 0x51, 0x00), small);
         }
     }
     p->restore();
@@ -530,12 +517,8 @@ QWidget* RepertoryLabTab::buildSearch() {
 }
 
 QWidget* RepertoryLabTab::buildTray() {
-    trayArea_ = new QScrollArea();
+    trayArea_ = ps::verticalScroll(nullptr);
     trayArea_->setObjectName(QStringLiteral("trayArea"));
-    trayArea_->setWidgetResizable(true);
-    trayArea_->setFrameShape(QFrame::NoFrame);
-    trayArea_->setFocusPolicy(Qt::NoFocus);
-    trayArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return trayArea_;
 }
 

@@ -128,11 +128,7 @@ StudentSummaryTab::StudentSummaryTab(StudentPracticeState& state, QWidget* paren
     setObjectName(QStringLiteral("studentSummaryTab"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    area_ = new QScrollArea(this);
-    area_->setWidgetResizable(true);
-    area_->setFrameShape(QFrame::NoFrame);
-    area_->setFocusPolicy(Qt::NoFocus);
-    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area_ = ps::verticalScroll(this);
     l->addWidget(area_);
     sync();
 }

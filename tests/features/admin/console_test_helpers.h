@@ -1,0 +1,42 @@
+#pragma once
+
+// A signed-in administrator with a console as the window's root page, against the fake server.
+
+#include "app/velmora_app.h"
+#include "core/widgets/message_bar.h"
+#include "support/async_test.h"
+#include "support/test_services.h"
+
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+template <typename Screen>
+struct ConsoleWindow {
+    // `script` scripts the server after the sign-in and before the console opens.
+    ConsoleWindow(TestServices& env, const Json& admin, const std::function<void()>& script) : env(env) {
+        env.signInAs(admin);
+        if (script) script();
+        window = std::make_unique<VelmoraApp>(env.services(), [this](ServiceRegistry& s) {
+            screen = new Screen(s);
+            return screen;
+        });
+        window->resize(1280, 820);
+        window->show();
+        (void)QTest::qWaitForWindowExposed(window.get());
+    }
+    template <typename T>
+    T* find(const QString& name) const {
+        return screen->template findChild<T*>(name);
+    }
+    QString message() const {
+        MessageBar* bar = MessageBar::current(window.get());
+        return bar ? bar->text() : QString();
+    }
+    bool waitForMessage(const QString& text) const { return waitUntil([&] { return message() == text; }); }
+
+    TestServices& env;
+    std::unique_ptr<VelmoraApp> window;
+    Screen* screen = nullptr;
+};
