@@ -8,6 +8,8 @@
 #include "features/doctor_booking/presentation/doctor_directory_page.h"
 #include "support/screen_harness.h"
 
+#include "bench_clock.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -25,16 +27,8 @@ constexpr int kDoctors = 2000;
 constexpr double kFilterGoalMs = 4.0;
 constexpr double kPaintGoalMs = 8.0;
 
-double threadMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+using bench::threadMs;
 
 Json manyDoctors() {
     const char* streams[] = {"allopathy", "ayurveda", "homeopathy"};

@@ -9,6 +9,8 @@
 #include "features/patients/presentation/patient_search_screen.h"
 #include "support/screen_harness.h"
 
+#include "bench_clock.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -26,16 +28,8 @@ constexpr int kPatients = 5000;
 constexpr double kGoalMs = 40.0;
 
 // Time on the UI thread's clock, so other processes of a loaded machine do not count.
-double threadMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+using bench::threadMs;
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include "features/admin/presentation/platform_admin_state.h"
 #include "support/test_services.h"
 
+#include "bench_clock.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -25,16 +27,8 @@ constexpr int kAccounts = 10000;
 constexpr double kShowGoalMs = 50.0;
 constexpr double kKeyGoalMs = 8.0;
 
-double threadMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+using bench::threadMs;
 
 QByteArray manyAccounts() {
     const char* systems[] = {"Homeopathy", "Ayurveda", "Allopathy"};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench_clock.h"
 #include "core/json/json_util.h"
 
 #include <malloc.h>
@@ -59,11 +60,6 @@ private:
     }
     double start_ = 0;
 };
-
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Bytes of the heap in use, and the process's peak resident size.
 inline double heapMb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }

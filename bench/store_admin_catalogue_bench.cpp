@@ -7,6 +7,8 @@
 #include "features/admin/presentation/catalogue_tab.h"
 #include "support/test_services.h"
 
+#include "bench_clock.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -21,16 +23,8 @@ namespace {
 constexpr int kProducts = 5000;
 constexpr double kShowGoalMs = 50.0;
 
-double threadMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+using bench::threadMs;
 
 QByteArray manyProducts() {
     const char* brands[] = {"SBL", "Dr. Willmar Schwabe", "Bakson", "Reckeweg"};

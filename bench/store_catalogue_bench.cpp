@@ -16,6 +16,8 @@
 #include "support/fixtures.h"
 #include "support/test_services.h"
 
+#include "bench_clock.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -33,16 +35,8 @@ constexpr int kMedicines = 5000;
 constexpr double kLoadGoalMs = 50.0;
 constexpr double kPaintGoalMs = 8.0;
 
-double threadMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+using bench::threadMs;
 
 Json manyMedicines() {
     const char* categories[] = {"Dilutions", "Mother Tinctures", "Biochemic", "Ointments & Oils", "Tonics"};
