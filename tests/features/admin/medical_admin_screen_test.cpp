@@ -238,6 +238,7 @@ private Q_SLOTS:
         QCOMPARE(menu->currentText(), QStringLiteral("PAID"));
         Q_EMIT menu->activated(0);  // the status it has
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("PATCH", QStringLiteral("/store/admin/orders/*")), 0);
         menu->setCurrentIndex(4);
         Q_EMIT menu->activated(4);  // cancelled, at once

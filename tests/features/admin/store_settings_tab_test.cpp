@@ -164,6 +164,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f->hasFocus(); }));
         QCOMPARE(f->text(), text);
         QTest::qWait(30);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("PUT", kSettings), 0);
     }
 
@@ -374,6 +375,7 @@ private Q_SLOTS:
         QTest::keyClick(couponDialog(), Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !couponDialog(); }));
         QTest::qWait(30);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("POST", kCoupons), 0);
     }
 

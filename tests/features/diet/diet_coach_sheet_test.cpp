@@ -407,6 +407,7 @@ private Q_SLOTS:
         QTest::keyClicks(c->sheet->input(), QStringLiteral("   "));
         QTest::keyClick(c->sheet->input(), Qt::Key_Return);
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("POST", kChat), 1);
         QCOMPARE(c->sheet->input()->text(), QStringLiteral("   "));
 
@@ -433,6 +434,7 @@ private Q_SLOTS:
         previewButton(*c, "previewRecipe", "breakfast")->click();
         QVERIFY(waitUntil([&] { return !c->state().isTyping(); }));
         QTest::qWait(50);
+        QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("POST", kChat), 1);
         QCOMPARE(json::str(env.server.requests("POST", kChat).first().json(), "message"), QStringLiteral("🔄 Swap Lunch to Option 2"));
         // A swap prompt is a question only: the preview keeps its option.
