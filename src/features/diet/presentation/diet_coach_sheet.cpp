@@ -457,7 +457,7 @@ void AIDietPlannerChatbotSheet::refreshPreviews() {
         Bubble& b = bubbles_[i];
         if (!b.previewHost || !b.preview) continue;
         QWidget* next = menuPreview(b.menu);
-        b.previewHost->replaceWidget(b.preview, next);
+        delete b.previewHost->replaceWidget(b.preview, next);  // the layout hands back the old item
         retire(b.preview);
         b.preview = next;
         if (i == focusedBubble) {
