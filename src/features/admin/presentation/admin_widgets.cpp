@@ -4,16 +4,21 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_logo.h"
+#include "core/widgets/dialogs.h"
 #include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -352,6 +357,40 @@ QTabBar* consoleTabs(std::span<const ConsoleTab> tabs, QWidget* parent) {
         tabBar->setAccessibleTabName(index, label);
     }
     return tabBar;
+}
+
+QCoro::Task<std::optional<QString>> askNote(QDialog* dialogPtr, QVBoxLayout* column, NoteField spec) {
+    QPointer<QDialog> dialog = dialogPtr;
+    auto* caption = new QLabel(spec.caption, dialog);
+    column->addWidget(caption);
+    auto* field = new QPlainTextEdit(dialog);
+    field->setObjectName(spec.fieldName);
+    if (!spec.placeholder.isEmpty()) field->setPlaceholderText(spec.placeholder);
+    field->setAccessibleName(spec.caption);
+    field->setTabChangesFocus(true);
+    field->setFixedHeight(field->fontMetrics().lineSpacing() * spec.lines + 16);
+    field->setMinimumWidth(380);
+    caption->setBuddy(field);
+    column->addWidget(field);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(spec.cancelName);
+    QPushButton* accept = buttons->addButton(spec.acceptText, QDialogButtonBox::AcceptRole);
+    accept->setObjectName(spec.acceptName);
+    if (spec.acceptIcon) {
+        accept->setIcon(MaterialIcons::icon(QStringView(spec.acceptIcon), Qt::white, 18));
+        AppTheme::setStyleProperty(accept, "variant", QStringLiteral("filled"));
+    }
+    accept->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    field->setFocus();
+    const int result = co_await openDialog(dialog);
+    std::optional<QString> out;
+    if (dialog && result == QDialog::Accepted) out = field->toPlainText().trimmed();
+    if (dialog) dialog->deleteLater();
+    co_return out;
 }
 
 }  // namespace AdminWidgets

@@ -3,16 +3,19 @@
 #include "core/json/json_util.h"
 
 #include <QAbstractListModel>
+#include <QCoroTask>
 #include <QColor>
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
 class AppBar;
+class QDialog;
 class ListLoadState;
 class QLabel;
 class QListView;
@@ -133,6 +136,23 @@ void snack(QWidget* anyWidget, const QString& text, bool error = false);
 
 // A wrapping row of widgets (FlowLayout).
 QWidget* flowRow(QWidget* parent, const QList<QWidget*>& widgets, int spacing = 8);
+
+// ---- a written note
+
+// The text field and the buttons of a dialog that asks for a note (a comment, a response).
+struct NoteField {
+    QString caption;  // also the field's accessible name
+    QString fieldName;
+    QString placeholder;
+    int lines = 4;
+    QString cancelName;
+    QString acceptText;
+    QString acceptName;
+    const char16_t* acceptIcon = nullptr;  // Material Icons name; a filled button when given
+};
+// Adds the field and the buttons below what the dialog's column already holds, opens the dialog
+// and deletes it after; the trimmed note when accepted, none when cancelled or closed.
+QCoro::Task<std::optional<QString>> askNote(QDialog* dialog, QVBoxLayout* column, NoteField field);
 
 // ---- the consoles' frame
 

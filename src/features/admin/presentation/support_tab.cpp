@@ -52,33 +52,15 @@ QCoro::Task<std::optional<QString>> askResponse(QWidget* parent, const QString& 
                          dialog, QStringLiteral("responseNote"), "bodySmall");
     note->setStyleSheet(QStringLiteral("QLabel { background: #E3F2FD; color: #0D47A1; border-radius: 8px; padding: 8px; }"));
     column->addWidget(note);
-    auto* caption = new QLabel(QStringLiteral("Support Comments / Resolution Notes"), dialog);
-    column->addWidget(caption);
-    auto* field = new QPlainTextEdit(dialog);
-    field->setObjectName(QStringLiteral("responseText"));
-    field->setPlaceholderText(QStringLiteral("Type your official response to the customer here..."));
-    field->setAccessibleName(QStringLiteral("Support Comments / Resolution Notes"));
-    field->setTabChangesFocus(true);
-    field->setFixedHeight(field->fontMetrics().lineSpacing() * 6 + 16);
-    caption->setBuddy(field);
-    column->addWidget(field);
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("responseCancel"));
-    QPushButton* send = buttons->addButton(QStringLiteral("Send Official Response"), QDialogButtonBox::AcceptRole);
-    send->setObjectName(QStringLiteral("responseSend"));
-    send->setIcon(MaterialIcons::icon(u"send", Qt::white, 18));
-    AppTheme::setStyleProperty(send, "variant", QStringLiteral("filled"));
-    send->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    field->setFocus();
-    const int result = co_await openDialog(dialog);
-    std::optional<QString> out;
-    if (dialog && result == QDialog::Accepted) out = field->toPlainText().trimmed();
-    if (dialog) dialog->deleteLater();
-    co_return out;
+    co_return co_await askNote(dialog, column,
+                               {.caption = QStringLiteral("Support Comments / Resolution Notes"),
+                                .fieldName = QStringLiteral("responseText"),
+                                .placeholder = QStringLiteral("Type your official response to the customer here..."),
+                                .lines = 6,
+                                .cancelName = QStringLiteral("responseCancel"),
+                                .acceptText = QStringLiteral("Send Official Response"),
+                                .acceptName = QStringLiteral("responseSend"),
+                                .acceptIcon = u"send"});
 }
 
 }  // namespace

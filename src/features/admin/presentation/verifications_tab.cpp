@@ -35,31 +35,12 @@ QCoro::Task<std::optional<QString>> askComment(QWidget* parent, const QString& t
     dialog->setWindowTitle(title);
     auto* column = new QVBoxLayout(dialog);
     column->addWidget(heading(title, dialog, "titleMedium"));
-    auto* caption = new QLabel(QStringLiteral("Comment / reason"), dialog);
-    column->addWidget(caption);
-    auto* field = new QPlainTextEdit(dialog);
-    field->setObjectName(QStringLiteral("decisionComment"));
-    field->setTabChangesFocus(true);
-    field->setAccessibleName(QStringLiteral("Comment / reason"));
-    field->setFixedHeight(field->fontMetrics().lineSpacing() * 4 + 16);
-    field->setMinimumWidth(380);
-    caption->setBuddy(field);
-    column->addWidget(field);
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("decisionCancel"));
-    QPushButton* save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
-    save->setObjectName(QStringLiteral("decisionSave"));
-    save->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    field->setFocus();
-    const int result = co_await openDialog(dialog);
-    std::optional<QString> out;
-    if (dialog && result == QDialog::Accepted) out = field->toPlainText().trimmed();
-    if (dialog) dialog->deleteLater();
-    co_return out;
+    co_return co_await askNote(dialog, column,
+                               {.caption = QStringLiteral("Comment / reason"),
+                                .fieldName = QStringLiteral("decisionComment"),
+                                .cancelName = QStringLiteral("decisionCancel"),
+                                .acceptText = QStringLiteral("Save"),
+                                .acceptName = QStringLiteral("decisionSave")});
 }
 
 }  // namespace
