@@ -199,6 +199,12 @@ void MasterDetail::showLoad(const ListLoadState& load, bool hasRows) {
     }
 }
 
+void MasterDetail::showFiltered(const ListLoadState& load, bool hasRows, int shown, const QString& emptyText) {
+    if (load.view(hasRows) == ListLoadState::View::Failure) showFailure(*load.error());
+    else if (shown == 0 && !load.isLoading()) showEmpty(emptyText);
+    else showRows();
+}
+
 bool MasterDetail::reselect(const QString& id, const std::function<QString(int row)>& idAt) {
     QAbstractItemModel* model = list_->model();
     for (int r = 0; model && r < model->rowCount() && !id.isEmpty(); ++r) {

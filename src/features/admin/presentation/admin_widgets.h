@@ -93,6 +93,9 @@ public:
     // The body a whole list's load asks for: its rows while they load or stand, else the empty
     // text or the failure.
     void showLoad(const ListLoadState& load, bool hasRows);
+    // The same for a list filtered on this side: `shown` of the loaded rows pass the filter, and
+    // none passing is the empty text (`emptyText`, or the one given at construction).
+    void showFiltered(const ListLoadState& load, bool hasRows, int shown, const QString& emptyText = {});
     // Makes the row whose id (`idAt` of the row) is `id` current again after the rows changed;
     // false when no row has it (or `id` is empty), leaving the current row as it is.
     bool reselect(const QString& id, const std::function<QString(int row)>& idAt);

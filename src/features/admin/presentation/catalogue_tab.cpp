@@ -299,15 +299,7 @@ void CatalogueTab::applyFilter() {
     for (std::size_t i = 0; i < items_.size(); ++i)
         if (query.isEmpty() || haystacks_[i].contains(query)) rows.push_back(static_cast<int>(i));
     model_->setRows(&items_, std::move(rows));
-    switch (state_.view(!items_.empty())) {
-        case ListLoadState::View::Failure: body_->showFailure(*state_.error()); break;
-        case ListLoadState::View::Loading:
-        case ListLoadState::View::Rows:
-        case ListLoadState::View::Empty:
-            if (model_->rowCount() == 0 && !state_.isLoading()) body_->showEmpty();
-            else body_->showRows();
-            break;
-    }
+    body_->showFiltered(state_, !items_.empty(), model_->rowCount());
     selectedId_.clear();
     if (!body_->reselect(keep, [this](int r) { return t(model_->json(r), "id"); })) showDetail();
 }

@@ -131,13 +131,8 @@ void OrdersTab::applyFilter() {
     failed_->setText(QStringLiteral("Orders Payment Failed (%1)").arg(failedCount));
     const QString keep = selectedId_;
     model_->setRows(&orders_, std::move(rows));
-    if (state_.view(!orders_.empty()) == ListLoadState::View::Failure) {
-        body_->showFailure(*state_.error());
-    } else if (model_->rowCount() == 0 && !state_.isLoading()) {
-        body_->showEmpty(failedGroup() ? QStringLiteral("No payment-failed orders.") : QStringLiteral("No matching orders found."));
-    } else {
-        body_->showRows();
-    }
+    body_->showFiltered(state_, !orders_.empty(), model_->rowCount(),
+                        failedGroup() ? QStringLiteral("No payment-failed orders.") : QStringLiteral("No matching orders found."));
     selectedId_.clear();
     if (!body_->reselect(keep, [this](int r) { return t(model_->json(r), "id"); })) showDetail();
 }
