@@ -1,7 +1,11 @@
 #pragma once
 
 // What every benchmark measures with: the thread's own CPU time, so a loaded machine's waits for
-// other processes do not count, and the median of the rounds.
+// other processes do not count, the median of the rounds, and the paint of a full frame.
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
 
 #include <time.h>
 
@@ -19,6 +23,22 @@ inline double threadMs() {
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The milliseconds of each of `rounds` paints of the widget into a 1280x800 frame: the whole
+// widget, or only `region` of it.
+inline std::vector<double> frameTimes(QWidget& widget, int rounds, const QRegion& region = {}) {
+    QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> each;
+    for (int round = 0; round < rounds; ++round) {
+        frame.fill(Qt::white);
+        const double start = threadMs();
+        QPainter painter(&frame);
+        widget.render(&painter, QPoint(), region);
+        painter.end();
+        each.push_back(threadMs() - start);
+    }
+    return each;
 }
 
 }  // namespace bench

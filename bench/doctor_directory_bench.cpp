@@ -86,19 +86,8 @@ int main(int argc, char* argv[]) {
 
     page->resize(1280, 800);
     QApplication::processEvents();
-    QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> perFrame;
-    double slowestFrame = 0;
-    for (int round = 0; round < rounds * 3; ++round) {
-        frame.fill(Qt::white);
-        const double start = threadMs();
-        QPainter painter(&frame);
-        page->render(&painter);
-        painter.end();
-        const double ms = threadMs() - start;
-        perFrame.push_back(ms);
-        slowestFrame = std::max(slowestFrame, ms);
-    }
+    const std::vector<double> perFrame = bench::frameTimes(*page, rounds * 3);
+    const double slowestFrame = *std::max_element(perFrame.begin(), perFrame.end());
     const double keyMed = median(perKey);
     const double frameMed = median(perFrame);
     std::printf("doctors: %d, typed \"%s\" %d times, columns %d\n", kDoctors, qPrintable(typed), rounds, page->columns());

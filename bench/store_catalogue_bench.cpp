@@ -112,30 +112,11 @@ int main(int argc, char* argv[]) {
     auto* scroll = page->findChild<QScrollArea*>();
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
     QApplication::processEvents();
-    QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> perFrame;
-    double slowestFrame = 0;
-    for (int round = 0; round < rounds * 3; ++round) {
-        frame.fill(Qt::white);
-        const double start = threadMs();
-        QPainter painter(&frame);
-        page->render(&painter);
-        painter.end();
-        const double ms = threadMs() - start;
-        perFrame.push_back(ms);
-        slowestFrame = std::max(slowestFrame, ms);
-    }
+    const std::vector<double> perFrame = bench::frameTimes(*page, rounds * 3);
+    const double slowestFrame = *std::max_element(perFrame.begin(), perFrame.end());
     // The cards alone: the grid's part of the same frame.
     const QRect shown = grid->visibleRegion().boundingRect();
-    std::vector<double> perGrid;
-    for (int round = 0; round < rounds * 3; ++round) {
-        frame.fill(Qt::white);
-        const double start = threadMs();
-        QPainter painter(&frame);
-        grid->render(&painter, QPoint(), QRegion(shown));
-        painter.end();
-        perGrid.push_back(threadMs() - start);
-    }
+    const std::vector<double> perGrid = bench::frameTimes(*grid, rounds * 3, QRegion(shown));
     const double load = median(decode) + median(onScreen);
     const double frameMed = median(perFrame);
     std::printf("medicines: %d (%lld bytes), %d rounds, columns %d\n", kMedicines, static_cast<long long>(bytes.size()), rounds,
