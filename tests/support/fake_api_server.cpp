@@ -313,6 +313,8 @@ struct FakeApiServer::Connection {
     std::optional<FakeReply> reply;  // empty while a delay runs
     bool headOnly = false;
     bool closeAfter = false;
+    QByteArray method;
+    QString path;
   };
 
   QPointer<QTcpSocket> socket;
@@ -532,7 +534,7 @@ void FakeApiServer::readFrom(Connection* connection) {
   connection->closing = true;
   connection->buffer.clear();
   FakeReply bad = FakeReply::json({{"detail", "Bad request"}}, 400);
-  connection->pending.push_back({connection->nextId++, std::move(bad), false, true});
+  connection->pending.push_back({connection->nextId++, std::move(bad), false, true, {}, {}});
   flush(connection);
 }
 
@@ -545,7 +547,7 @@ void FakeApiServer::dispatch(Connection* connection, RecordedRequest request, bo
   const bool headOnly = request.method == "HEAD";
   const int delayMs = reply.delayMs;
   if (delayMs > 0) {
-    connection->pending.push_back({id, std::nullopt, headOnly, closeAfter});
+    connection->pending.push_back({id, std::nullopt, headOnly, closeAfter, request.method, request.path});
     const std::weak_ptr<Connection> weak = connections_.value(connection->socket);
     QTimer::singleShot(delayMs, this, [this, weak, id, reply = std::move(reply)]() mutable {
       const auto connection = weak.lock();
@@ -556,11 +558,12 @@ void FakeApiServer::dispatch(Connection* connection, RecordedRequest request, bo
       flush(connection.get());
     });
   } else {
-    connection->pending.push_back({id, std::move(reply), headOnly, closeAfter});
-    flush(connection);
+    connection->pending.push_back({id, std::move(reply), headOnly, closeAfter, request.method, request.path});
   }
-
+  // Received before replied, for a test that follows both.
+  const std::shared_ptr<Connection> keep = connections_.value(connection->socket);
   Q_EMIT requestReceived(request);
+  if (delayMs <= 0 && keep) flush(connection);
 }
 
 void FakeApiServer::flush(Connection* connection) {
@@ -578,6 +581,7 @@ void FakeApiServer::flush(Connection* connection) {
       return;
     }
     socket->write(serialize(*next.reply, next.headOnly, next.closeAfter));
+    Q_EMIT replyWritten(next.method, next.path);
     if (next.closeAfter) {
       connection->closing = true;
       connection->pending.clear();

@@ -112,6 +112,8 @@ public:
 
 Q_SIGNALS:
   void requestReceived(const RecordedRequest& request);
+  // A reply's bytes were handed to the connection: a client cannot have read it before this.
+  void replyWritten(const QByteArray& method, const QString& path);
 
 private:
   struct Route {

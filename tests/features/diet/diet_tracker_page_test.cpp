@@ -252,12 +252,18 @@ private Q_SLOTS:
         FakeReply slow = FakeReply::json({{"saved", true}});
         slow.delayMs = 200;
         h.env.server.enqueue("POST", kDayLog, slow);
-        // How many requests the client has running as each write reaches the server: a write
-        // sent while the slow one still runs finds two, however long the machine stalls.
-        QList<int> runningAtArrival;
+        // How many journal writes are unanswered as each write reaches the server: a write sent
+        // before the slow one's reply was written finds two, however long the machine stalls.
+        QList<int> unansweredAtArrival;
+        int arrived = 0;
+        int answered = 0;
         QObject::connect(&h.env.server, &FakeApiServer::requestReceived, &h.env.server, [&](const RecordedRequest& r) {
-            if (r.method == "POST" && r.path == kDayLog) runningAtArrival.append(h.env.api().requestsRunning());
+            if (r.method == "POST" && r.path == kDayLog) unansweredAtArrival.append(++arrived - answered);
         });
+        QObject::connect(&h.env.server, &FakeApiServer::replyWritten, &h.env.server,
+                         [&](const QByteArray& method, const QString& path) {
+                             if (method == "POST" && path == kDayLog) ++answered;
+                         });
         QVERIFY(h.state().addWater(250));
         QVERIFY(h.state().addWater(150));
         QVERIFY(h.state().isSaving());
@@ -265,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(!h.find<QToolButton>("previousDay")->isEnabled());
         // The second write waits for the first.
         QVERIFY(waitUntil([&] { return h.posts().size() == 2 && h.settled(); }));
-        QCOMPARE(runningAtArrival, QList<int>({1, 1}));
+        QCOMPARE(unansweredAtArrival, QList<int>({1, 1}));
         QCOMPARE(dump(h.posts().at(0).json()),
                  QStringLiteral(R"J({"log_date":"2026-12-17","family_member_id":null,"items":[],"water_ml":750,"steps_count":1200,"weight_kg":61.5,"energy_level":"Low","notes":"ok"})J"));
         QCOMPARE(json::integer(h.posts().at(1).json(), "water_ml"), 900);
