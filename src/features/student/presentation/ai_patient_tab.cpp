@@ -16,10 +16,8 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPropertyAnimation>
@@ -79,32 +77,6 @@ private:
     bool secondOnTop_;
     bool wide_ = true;
     QBoxLayout* layout_ = nullptr;
-};
-
-// The consultation's case header: a click, Return or Space anywhere on it opens or closes the
-// details.
-class TapFrame : public QFrame {
-public:
-    TapFrame(std::function<void()> tap, QWidget* parent) : QFrame(parent), tap_(std::move(tap)) {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (rect().contains(event->position().toPoint())) tap_();
-        QFrame::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-            tap_();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> tap_;
 };
 
 QLabel* avatar(const QString& icon, const QColor& color, const QColor& ground, int size, QWidget* parent) {
@@ -327,7 +299,8 @@ void AiPatientTab::buildConsultation() {
     bl->addWidget(barBadge_);
     l->addWidget(bar);
 
-    caseHeader_ = new TapFrame([this] { state_.toggleCaseHeader(); }, consultation_);
+    // A click, Return or Space anywhere on the case header opens or closes the details.
+    caseHeader_ = new ps::TapCard([this] { state_.toggleCaseHeader(); }, consultation_);
     caseHeader_->setObjectName(QStringLiteral("caseHeader"));
     caseHeader_->setAccessibleName(QStringLiteral("Case details"));
     caseHeader_->setStyleSheet(QStringLiteral("QFrame#caseHeader { background: #F5F7F8; border-bottom: 1px solid #E0E0E0; }"));

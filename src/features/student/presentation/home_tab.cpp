@@ -13,8 +13,6 @@
 
 #include <QFrame>
 #include <QGridLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -67,35 +65,9 @@ QWidget* certificateCard(int streak, QWidget* parent) {
 
 namespace {
 
-// A shortcut card: the whole card is the control, reached by Tab and run by a click, Return or
-// Space.
-class HubCard : public QFrame {
-public:
-    HubCard(std::function<void()> tap, QWidget* parent) : QFrame(parent), tap_(std::move(tap)) {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap_();
-        QFrame::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-            tap_();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> tap_;
-};
-
 QWidget* hubCard(const QColor& accent, const char16_t* icon, const QString& subtitle, const QString& title, std::function<void()> tap,
                  QWidget* parent) {
-    auto* card = new HubCard(std::move(tap), parent);
+    auto* card = new ps::TapCard(std::move(tap), parent);
     card->setAccessibleName(title);
     card->setAccessibleDescription(subtitle);
     card->setObjectName(QStringLiteral("hubCard"));

@@ -4,10 +4,30 @@
 #include "features/student/data/practice_records.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QLabel>
 
 namespace PracticeStyle {
+
+TapCard::TapCard(std::function<void()> tap, QWidget* parent) : QFrame(parent), tap_(std::move(tap)) {
+    setFocusPolicy(tap_ ? Qt::StrongFocus : Qt::NoFocus);
+    if (tap_) setCursor(Qt::PointingHandCursor);
+}
+
+void TapCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (tap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap_();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void TapCard::keyPressEvent(QKeyEvent* event) {
+    if (tap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        tap_();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
 
 Band band(int score) {
     if (PracticeRecords::isExcellent(score)) return {QColor(0xE8, 0xF5, 0xE9), QColor(0xA5, 0xD6, 0xA7), QColor(0x1B, 0x5E, 0x20)};

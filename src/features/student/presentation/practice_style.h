@@ -4,7 +4,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFrame>
 #include <QString>
+
+#include <functional>
 
 class QAbstractButton;
 class QLabel;
@@ -35,5 +38,19 @@ void chip(QAbstractButton* button);
 // A frameless area that scrolls its page up and down only (the page follows the width), kept out
 // of the Tab order.
 QScrollArea* verticalScroll(QWidget* parent);
+
+// A card whose whole face is the control: reached by Tab and run by a left click, Return or
+// Space. Without an action it is only a card and takes no focus.
+class TapCard : public QFrame {
+public:
+    TapCard(std::function<void()> tap, QWidget* parent);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void()> tap_;
+};
 
 }  // namespace PracticeStyle

@@ -13,10 +13,8 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -27,32 +25,6 @@
 namespace ps = PracticeStyle;
 
 namespace {
-
-// A card whose whole face is the control (Tab, a click, Return or Space); without an action it
-// takes no focus.
-class ActionCard : public QFrame {
-public:
-    ActionCard(std::function<void()> tap, QWidget* parent) : QFrame(parent), tap_(std::move(tap)) {
-        setFocusPolicy(tap_ ? Qt::StrongFocus : Qt::NoFocus);
-        if (tap_) setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (tap_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) tap_();
-        QFrame::mouseReleaseEvent(e);
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if (tap_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
-            tap_();
-            return;
-        }
-        QFrame::keyPressEvent(e);
-    }
-
-private:
-    std::function<void()> tap_;
-};
 
 QFrame* card(QFrame* f, const QString& name, const QString& ground, const QString& border) {
     f->setObjectName(name);
@@ -278,7 +250,7 @@ void StudentProfileTab::sync() {
         subtitle = QStringLiteral("Graduated from college? Submit registration details to convert to Doctor.");
         tap = openForm;
     }
-    auto* conv = card(new ActionCard(tap, page), QStringLiteral("conversionCard"), ground, border);
+    auto* conv = card(new ps::TapCard(tap, page), QStringLiteral("conversionCard"), ground, border);
     conv->setProperty("status", status);
     conv->setAccessibleName(title);
     auto* cl = new QHBoxLayout(conv);
@@ -309,7 +281,7 @@ void StudentProfileTab::sync() {
     }
     l->addWidget(conv);
 
-    auto* del = card(new ActionCard([this] { Q_EMIT deleteRequested(); }, page), QStringLiteral("deleteAccountCard"), QStringLiteral("white"), QStringLiteral("#FCA5A5"));
+    auto* del = card(new ps::TapCard([this] { Q_EMIT deleteRequested(); }, page), QStringLiteral("deleteAccountCard"), QStringLiteral("white"), QStringLiteral("#FCA5A5"));
     del->setAccessibleName(QStringLiteral("Delete Student Account"));
     auto* dl = new QHBoxLayout(del);
     auto* bin = new QLabel(del);
