@@ -306,15 +306,7 @@ QCoro::Task<void> StudentPracticeScreen::signOut() {
     const int answer = co_await showAlert(this, QStringLiteral("Sign Out"), QStringLiteral("Are you sure you want to sign out of your Student account?"),
                                           {{QStringLiteral("Cancel")}, {QStringLiteral("Sign Out"), true}});
     if (answer != 1 || !self) co_return;
-    ServiceRegistry& services = services_;
-    // The next student at this computer starts with an empty tray.
-    state_->clearPersistedRubricsTray();
-    state_->close();
-    co_await attempt(services.get<AuthProvider>().logout());
-    // The router shows the sign-in once the session has ended; nothing pushed stays above it.
-    if (self) {
-        if (Navigator* nav = Navigator::of(self)) nav->popToRoot();
-    }
+    co_await endSession();
 }
 
 QCoro::Task<void> StudentPracticeScreen::deleteAccount() {
@@ -327,10 +319,17 @@ QCoro::Task<void> StudentPracticeScreen::deleteAccount() {
     if (answer != 1 || !self) co_return;
     const bool deleted = co_await state_->deleteStudentAccount();
     if (!deleted || !self) co_return;
+    co_await endSession();
+}
+
+QCoro::Task<void> StudentPracticeScreen::endSession() {
+    QPointer<StudentPracticeScreen> self(this);
     ServiceRegistry& services = services_;
+    // The next student at this computer starts with an empty tray.
     state_->clearPersistedRubricsTray();
     state_->close();
     co_await attempt(services.get<AuthProvider>().logout());
+    // The router shows the sign-in once the session has ended; nothing pushed stays above it.
     if (self) {
         if (Navigator* nav = Navigator::of(self)) nav->popToRoot();
     }

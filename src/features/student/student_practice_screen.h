@@ -42,6 +42,8 @@ private:
     void buildPages();
     void showNotice(const QString& text, bool error);
     void openReferrals();
+    // Ends the student's session at this computer and leaves for the sign-in.
+    QCoro::Task<void> endSession();
 
     ServiceRegistry& services_;
     StudentPracticeState* state_ = nullptr;
