@@ -51,6 +51,16 @@ void repertory(TestServices& env) {
     });
 }
 
+// Today's case part-way through its interview, the day most scenes show.
+void midInterview(TestServices& env) { student(env, StudentFixtures::caseMidInterview()); }
+
+void evaluated(TestServices& env) { student(env, StudentFixtures::evaluatedCase()); }
+
+void midInterviewWithRepertory(TestServices& env) {
+    midInterview(env);
+    repertory(env);
+}
+
 QWidget* screen(TestServices& env) { return new StudentPracticeScreen(env.services()); }
 
 StudentPracticeScreen* practice(QWidget* w) { return static_cast<StudentPracticeScreen*>(w); }
@@ -70,19 +80,19 @@ void click(QWidget* w, const QString& name) {
 
 VELMORA_SCENE(.name = "student_today_case",
               .description = "Student practice: today's AI patient case part-way through its interview",
-              .prepare = [](TestServices& env) { student(env, StudentFixtures::caseMidInterview()); },
+              .prepare = midInterview,
               .build = screen,
               .interact = [](QWidget* w, TestServices&) { aiTab(w); });
 
 VELMORA_SCENE(.name = "student_case_evaluated",
               .description = "Student practice: today's case after its grading, with review and next-case actions",
-              .prepare = [](TestServices& env) { student(env, StudentFixtures::evaluatedCase()); },
+              .prepare = evaluated,
               .build = screen,
               .interact = [](QWidget* w, TestServices&) { aiTab(w); });
 
 VELMORA_SCENE(.name = "student_consultation",
               .description = "Student practice: the consultation with its chat, quick questions and the details open",
-              .prepare = [](TestServices& env) { student(env, StudentFixtures::caseMidInterview()); },
+              .prepare = midInterview,
               .build = screen,
               .interact = [](QWidget* w, TestServices&) {
                   consultation(w);
@@ -91,7 +101,7 @@ VELMORA_SCENE(.name = "student_consultation",
 
 VELMORA_SCENE(.name = "student_guidance",
               .description = "Student practice: the case-taking guidance sheet over the consultation",
-              .prepare = [](TestServices& env) { student(env, StudentFixtures::caseMidInterview()); },
+              .prepare = midInterview,
               .build = screen,
               .interact = [](QWidget* w, TestServices&) {
                   consultation(w);
@@ -101,7 +111,7 @@ VELMORA_SCENE(.name = "student_guidance",
 
 VELMORA_SCENE(.name = "student_prescription",
               .description = "Student practice: the prescription dialog with remedy suggestions and attached rubrics",
-              .prepare = [](TestServices& env) { student(env, StudentFixtures::caseMidInterview()); },
+              .prepare = midInterview,
               .build = screen,
               .interact = [](QWidget* w, TestServices&) {
                   consultation(w);
@@ -115,7 +125,7 @@ VELMORA_SCENE(.name = "student_prescription",
 
 VELMORA_SCENE(.name = "student_evaluation",
               .description = "Student practice: the evaluation of a graded prescription",
-              .prepare = [](TestServices& env) { student(env, StudentFixtures::evaluatedCase()); },
+              .prepare = evaluated,
               .build = screen,
               .interact = [](QWidget* w, TestServices&) {
                   consultation(w);
@@ -126,7 +136,7 @@ VELMORA_SCENE(.name = "student_evaluation",
 
 VELMORA_SCENE(.name = "student_history",
               .description = "Student practice: the solved-case history",
-              .prepare = [](TestServices& env) { student(env, StudentFixtures::evaluatedCase()); },
+              .prepare = evaluated,
               .build = screen,
               .interact = [](QWidget* w, TestServices&) {
                   aiTab(w);
@@ -154,10 +164,7 @@ Json rankingResults() {
 
 VELMORA_SCENE(.name = "student_lab_browse",
               .description = "Student repertory lab: a chapter opened two levels deep, with its breadcrumbs and a rubric in the tray",
-              .prepare = [](TestServices& env) {
-                  student(env, StudentFixtures::caseMidInterview());
-                  repertory(env);
-              },
+              .prepare = midInterviewWithRepertory,
               .build = screen,
               .interact = [](QWidget* w, TestServices&) {
                   lab(w);
@@ -173,10 +180,7 @@ VELMORA_SCENE(.name = "student_lab_browse",
 
 VELMORA_SCENE(.name = "student_lab_search",
               .description = "Student repertory lab: search results for a quick chip, two of them in the tray",
-              .prepare = [](TestServices& env) {
-                  student(env, StudentFixtures::caseMidInterview());
-                  repertory(env);
-              },
+              .prepare = midInterviewWithRepertory,
               .build = screen,
               .interact = [](QWidget* w, TestServices&) {
                   lab(w);
@@ -194,8 +198,7 @@ VELMORA_SCENE(.name = "student_lab_search",
 VELMORA_SCENE(.name = "student_lab_tray",
               .description = "Student repertory lab: the weighted tray with the server's ranking",
               .prepare = [](TestServices& env) {
-                  student(env, StudentFixtures::caseMidInterview());
-                  repertory(env);
+                  midInterviewWithRepertory(env);
                   env.server.on("POST", QStringLiteral("/student/practice/repertory/calculate"), FakeReply::json({{"results", rankingResults()}}));
               },
               .build = screen,
@@ -214,12 +217,12 @@ VELMORA_SCENE(.name = "student_lab_tray",
 
 VELMORA_SCENE(.name = "student_home",
               .description = "Student practice: the Home tab with the invite card, the certificate and the shortcuts",
-              .prepare = [](TestServices& env) { student(env, StudentFixtures::caseMidInterview()); },
+              .prepare = midInterview,
               .build = screen);
 
 VELMORA_SCENE(.name = "student_referrals",
               .description = "Student practice: the referral dialog with its figures and an unlocked voucher",
-              .prepare = [](TestServices& env) { student(env, StudentFixtures::caseMidInterview()); },
+              .prepare = midInterview,
               .build = screen,
               .interact = [](QWidget* w, TestServices&) { if (auto* b = w->findChild<QToolButton*>(QStringLiteral("studentReferrals"))) b->click(); });
 
@@ -227,7 +230,7 @@ VELMORA_SCENE(.name = "student_referrals",
 VELMORA_SCENE(.name = "student_summary",
               .description = "Student practice: the Summary tab with the week's counts and its skills curve",
               .prepare = [](TestServices& env) {
-                  student(env, StudentFixtures::caseMidInterview());
+                  midInterview(env);
                   env.server.on("GET", QStringLiteral("/student/practice/summary"), FakeReply::json(StudentFixtures::summary()));
               },
               .build = screen,
@@ -238,6 +241,6 @@ VELMORA_SCENE(.name = "student_summary",
 
 VELMORA_SCENE(.name = "student_profile",
               .description = "Student practice: the Profile tab with counters, the referral card and a rejected conversion",
-              .prepare = [](TestServices& env) { student(env, StudentFixtures::caseMidInterview()); },
+              .prepare = midInterview,
               .build = screen,
               .interact = [](QWidget* w, TestServices&) { practice(w)->tabs()->setCurrentIndex(6); });
