@@ -25,6 +25,17 @@ class ForgotPasswordScreenTest : public QObject {
         QVERIFY(waitUntil([screen] { return static_cast<ForgotPasswordScreen*>(screen)->step() == 2; }));
     }
 
+    // A code and a new password sent from step two, which the server will refuse.
+    static ForgotPasswordScreen* sendRefusedReset(Harness& h) {
+        h.env.server.on("POST", kResetPath, FakeReply::json(Json{{"detail", "Invalid or expired code"}}, 400));
+        auto* screen = h.pushed(new ForgotPasswordScreen(h.env.services()));
+        toStepTwo(h, screen, QStringLiteral("asha@example.in"));
+        type(screen, QStringLiteral("resetCodeField"), QStringLiteral("123456"));
+        type(screen, QStringLiteral("newPasswordField"), QStringLiteral("newpass"));
+        click(screen, QStringLiteral("resetPasswordButton"));
+        return screen;
+    }
+
 private Q_SLOTS:
     void emptyIdIsRefusedWithoutARequest() {
         Harness h;
@@ -238,12 +249,7 @@ private Q_SLOTS:
 
     void refusedResetKeepsBothLinesAndTheStep() {
         Harness h;
-        h.env.server.on("POST", kResetPath, FakeReply::json(Json{{"detail", "Invalid or expired code"}}, 400));
-        auto* screen = h.pushed(new ForgotPasswordScreen(h.env.services()));
-        toStepTwo(h, screen, QStringLiteral("asha@example.in"));
-        type(screen, QStringLiteral("resetCodeField"), QStringLiteral("123456"));
-        type(screen, QStringLiteral("newPasswordField"), QStringLiteral("newpass"));
-        click(screen, QStringLiteral("resetPasswordButton"));
+        ForgotPasswordScreen* screen = sendRefusedReset(h);
         QVERIFY(waitUntil([&] { return shown(screen, QStringLiteral("resetError")); }));
         QCOMPARE(labelText(screen, QStringLiteral("resetError")), QStringLiteral("Invalid or expired code"));
         QCOMPARE(labelText(screen, QStringLiteral("resetMessage")), QStringLiteral("Code sent"));
@@ -253,12 +259,7 @@ private Q_SLOTS:
 
     void resendClearsBothLinesAndKeepsTheTypedValues() {
         Harness h;
-        h.env.server.on("POST", kResetPath, FakeReply::json(Json{{"detail", "Invalid or expired code"}}, 400));
-        auto* screen = h.pushed(new ForgotPasswordScreen(h.env.services()));
-        toStepTwo(h, screen, QStringLiteral("asha@example.in"));
-        type(screen, QStringLiteral("resetCodeField"), QStringLiteral("123456"));
-        type(screen, QStringLiteral("newPasswordField"), QStringLiteral("newpass"));
-        click(screen, QStringLiteral("resetPasswordButton"));
+        ForgotPasswordScreen* screen = sendRefusedReset(h);
         QVERIFY(waitUntil([&] { return shown(screen, QStringLiteral("resetError")); }));
 
         FakeReply slow = FakeReply::json(Json::object());
