@@ -42,17 +42,23 @@ QString labelText(QWidget* root, const QString& name) {
     return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
 }
 
-// A window around the view, as the student screen's tab holds it.
+// A student of that stream (none for null) signed in, at `now` when it is given, and a window around
+// the view as the student screen's tab holds it.
 struct Shown {
-    QWidget window;
-    Shown() { window.resize(900, 760); }
+    Shown(TestServices& services, const char* stream, const QDateTime& now = {}) : env(services) {
+        env.signInAs(student(stream));
+        if (now.isValid()) env.clock->current = now;
+        window.resize(900, 760);
+    }
     template <typename View>
-    View* show(TestServices& env) {
+    View* show() {
         auto* view = new View(env.services(), &window);
         view->resize(window.size());
         window.show();
         return view;
     }
+    TestServices& env;
+    QWidget window;
 };
 
 }  // namespace
@@ -75,9 +81,8 @@ private Q_SLOTS:
         QFETCH(QString, chip);
         QFETCH(QString, heading);
         TestServices env;
-        env.signInAs(student(stream.isEmpty() ? nullptr : qPrintable(stream)));
-        Shown shown;
-        auto* view = shown.show<PgEntranceMockHubView>(env);
+        Shown shown(env, stream.isEmpty() ? nullptr : qPrintable(stream));
+        auto* view = shown.show<PgEntranceMockHubView>();
         const auto starts = view->findChildren<QPushButton*>(QStringLiteral("startTest"));
         QCOMPARE(starts.size(), 7);
         QCOMPARE(labelText(view, "mockHeaderTitle"), heading);
@@ -92,11 +97,9 @@ private Q_SLOTS:
 
     void aTimedPaperRunsOutAndSubmitsItself() {
         TestServices env;
-        env.signInAs(student("homeopathy"));
+        Shown shown(env, "homeopathy", noon(3, 1));
         env.server.on("POST", kRecord, FakeReply::json(Json::object()));
-        env.clock->current = noon(3, 1);
-        Shown shown;
-        auto* view = shown.show<PgEntranceMockHubView>(env);
+        auto* view = shown.show<PgEntranceMockHubView>();
         const QDateTime start = env.clock->current;
         view->findChildren<QPushButton*>(QStringLiteral("startTest")).first()->click();
         QCOMPARE(labelText(view, "examClockText"), QStringLiteral("20:00"));
@@ -129,10 +132,8 @@ private Q_SLOTS:
     void aLateTimerNeverLengthensTheExam() {
         // A 15-minute paper whose ticks were held up ends on the first tick after its deadline.
         TestServices env;
-        env.signInAs(student(nullptr));
-        env.clock->current = noon(3, 1);
-        Shown shown;
-        auto* view = shown.show<PgEntranceMockHubView>(env);
+        Shown shown(env, nullptr, noon(3, 1));
+        auto* view = shown.show<PgEntranceMockHubView>();
         const auto starts = view->findChildren<QPushButton*>(QStringLiteral("startTest"));
         starts[2]->click();
         QCOMPARE(view->activePaper()->durationMinutes, 15);
@@ -148,10 +149,9 @@ private Q_SLOTS:
 
     void theReviewScoresAndRecordsOnlyTheAnsweredQuestions() {
         TestServices env;
-        env.signInAs(student("homeopathy"));
+        Shown shown(env, "homeopathy");
         env.server.on("POST", kRecord, FakeReply::json(Json::object()));
-        Shown shown;
-        auto* view = shown.show<PgEntranceMockHubView>(env);
+        auto* view = shown.show<PgEntranceMockHubView>();
         view->findChildren<QPushButton*>(QStringLiteral("startTest")).first()->click();
         const MockExamPaper& paper = *view->activePaper();
         // Four right (q1, q2, q4, q5), one wrong (q3), three skipped (q6 marked, q7, q8).
@@ -217,10 +217,9 @@ private Q_SLOTS:
 
     void aRefusedRecordSaysNothing() {
         TestServices env;
-        env.signInAs(student(nullptr));
+        Shown shown(env, nullptr);
         env.server.on("POST", kRecord, FakeReply::json(Json{{"detail", "Not now"}}, 500));
-        Shown shown;
-        auto* view = shown.show<PgEntranceMockHubView>(env);
+        auto* view = shown.show<PgEntranceMockHubView>();
         view->findChildren<QPushButton*>(QStringLiteral("startTest"))[2]->click();  // three questions
         view->findChild<QPushButton*>(QStringLiteral("optionA"))->click();
         view->findChild<QPushButton*>(QStringLiteral("nextQuestion"))->click();
@@ -236,9 +235,8 @@ private Q_SLOTS:
 
     void submittingNothingShowsEverythingSkippedAndSendsNothing() {
         TestServices env;
-        env.signInAs(student(nullptr));
-        Shown shown;
-        auto* view = shown.show<PgEntranceMockHubView>(env);
+        Shown shown(env, nullptr);
+        auto* view = shown.show<PgEntranceMockHubView>();
         view->findChildren<QPushButton*>(QStringLiteral("startTest"))[4]->click();  // two questions
         view->findChild<QPushButton*>(QStringLiteral("nextQuestion"))->click();
         view->findChild<QPushButton*>(QStringLiteral("submitExam"))->click();
@@ -258,9 +256,8 @@ private Q_SLOTS:
 
     void exitAsksFirstAndReturnKeepsTheAttempt() {
         TestServices env;
-        env.signInAs(student(nullptr));
-        Shown shown;
-        auto* view = shown.show<PgEntranceMockHubView>(env);
+        Shown shown(env, nullptr);
+        auto* view = shown.show<PgEntranceMockHubView>();
         view->findChildren<QPushButton*>(QStringLiteral("startTest")).first()->click();
         view->findChild<QPushButton*>(QStringLiteral("optionC"))->click();
         view->findChild<QPushButton*>(QStringLiteral("nextQuestion"))->click();
@@ -290,9 +287,8 @@ private Q_SLOTS:
 
     void lettersChooseAndArrowsMove() {
         TestServices env;
-        env.signInAs(student(nullptr));
-        Shown shown;
-        auto* view = shown.show<PgEntranceMockHubView>(env);
+        Shown shown(env, nullptr);
+        auto* view = shown.show<PgEntranceMockHubView>();
         shown.window.activateWindow();
         auto* start = view->findChildren<QPushButton*>(QStringLiteral("startTest")).first();
         start->setFocus();
@@ -324,10 +320,8 @@ private Q_SLOTS:
         QFETCH(QString, firstRemedy);
         QFETCH(QString, lastRemedy);
         TestServices env;
-        env.signInAs(student(nullptr));
-        env.clock->current = now;
-        Shown shown;
-        auto* view = shown.show<StudentKnowledgeGamesHubView>(env);
+        Shown shown(env, nullptr, now);
+        auto* view = shown.show<StudentKnowledgeGamesHubView>();
         view->selectMode(StudentKnowledgeGamesHubView::KeynoteCards);
         QCOMPARE(labelText(view, "cardCounter"), QStringLiteral("Card 1 of 10"));
         view->findChild<QAbstractButton*>(QStringLiteral("keynoteCard"))->click();
@@ -345,10 +339,8 @@ private Q_SLOTS:
 
     void switchingGamesKeepsEachGamesPlace() {
         TestServices env;
-        env.signInAs(student(nullptr));
-        env.clock->current = noon(1, 1);
-        Shown shown;
-        auto* view = shown.show<StudentKnowledgeGamesHubView>(env);
+        Shown shown(env, nullptr, noon(1, 1));
+        auto* view = shown.show<StudentKnowledgeGamesHubView>();
         view->selectMode(StudentKnowledgeGamesHubView::KeynoteCards);
         view->nextCard();
         view->nextCard();
@@ -365,10 +357,8 @@ private Q_SLOTS:
 
     void theRubricHuntMarksItsChipsAndCompletes() {
         TestServices env;
-        env.signInAs(student(nullptr));
-        env.clock->current = noon(1, 1);
-        Shown shown;
-        auto* view = shown.show<StudentKnowledgeGamesHubView>(env);
+        Shown shown(env, nullptr, noon(1, 1));
+        auto* view = shown.show<StudentKnowledgeGamesHubView>();
         view->selectMode(StudentKnowledgeGamesHubView::RubricHunt);
         const auto& hunts = AcademicGameRepo::rubricHunts();
         for (int i = 0; i < 10; ++i) {
@@ -419,19 +409,15 @@ private Q_SLOTS:
         QFETCH(QString, firstTitle);
         QFETCH(int, count);
         TestServices env;
-        env.signInAs(student(stream.isEmpty() ? nullptr : qPrintable(stream)));
-        env.clock->current = now;
-        Shown shown;
-        auto* view = shown.show<StudentKnowledgeGamesHubView>(env);
+        Shown shown(env, stream.isEmpty() ? nullptr : qPrintable(stream), now);
+        auto* view = shown.show<StudentKnowledgeGamesHubView>();
         QCOMPARE(labelText(view, "riddleTitle"), QStringLiteral("Riddle 1 of %1: %2").arg(count).arg(firstTitle));
     }
 
     void aWrongRiddleAnswerShowsTheRightOneAndAShortBatchScoresOnItsSize() {
         TestServices env;
-        env.signInAs(student("ayurveda"));
-        env.clock->current = noon(2, 14);
-        Shown shown;
-        auto* view = shown.show<StudentKnowledgeGamesHubView>(env);
+        Shown shown(env, "ayurveda", noon(2, 14));
+        auto* view = shown.show<StudentKnowledgeGamesHubView>();
         QCOMPARE(labelText(view, "riddlePrompt"), QStringLiteral("Which classical Ayurvedic formulation is indicated?"));
         QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("riddleNext")));
         view->findChild<QPushButton*>(QStringLiteral("riddleOption2"))->click();
@@ -455,14 +441,12 @@ private Q_SLOTS:
 
     void aFreshViewStartsEveryGameAgain() {
         TestServices env;
-        env.signInAs(student(nullptr));
-        env.clock->current = noon(1, 1);
-        Shown shown;
-        auto* view = shown.show<StudentKnowledgeGamesHubView>(env);
+        Shown shown(env, nullptr, noon(1, 1));
+        auto* view = shown.show<StudentKnowledgeGamesHubView>();
         view->answerRiddle(1);
         view->nextRiddle();
         delete view;
-        auto* again = shown.show<StudentKnowledgeGamesHubView>(env);
+        auto* again = shown.show<StudentKnowledgeGamesHubView>();
         QCOMPARE(again->riddleIndex(), 0);
         QCOMPARE(again->riddleScore(), 0);
         QCOMPARE(labelText(again, "riddleTitle"), QStringLiteral("Riddle 1 of 10: The Solitary Weeper"));
