@@ -3,16 +3,9 @@
 
 #include "features/student/data/practice_summary.h"
 
-#include "app/velmora_app.h"
-#include "core/platform/platform_services.h"
-#include "features/student/presentation/student_practice_state.h"
-#include "features/student/student_practice_screen.h"
+#include "features/student/student_test_helpers.h"
 #include "support/async_test.h"
-#include "support/fixtures.h"
-#include "support/student_fixtures.h"
-#include "support/test_services.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -20,36 +13,13 @@ namespace sm = PracticeSummary;
 
 namespace {
 
-struct Summary {
+struct Summary : student_test::StudentWindow {
     explicit Summary(FakeReply summary) {
-        env.signInAs(fixtures::student());
-        env.services().get<TimerIntervals>().setScale(1000);
-        env.server.on("GET", QStringLiteral("/student/practice/daily"), FakeReply::json(StudentFixtures::freshCase()));
-        env.server.on("GET", QStringLiteral("/student/practice/history"), FakeReply::json(Json::array()));
-        env.server.on("GET", QStringLiteral("/student/practice/referral-info"), FakeReply::json(Json::object()));
-        env.server.on("GET", QStringLiteral("/student/practice/summary"), summary);
-        env.server.on("GET", QStringLiteral("/student/practice/conversion-status"), FakeReply::json(Json::object()));
-        env.server.on("GET", QStringLiteral("/student/practice/repertory/*"), FakeReply::json(Json::array()));
-        window = std::make_unique<VelmoraApp>(env.services(), [this](ServiceRegistry& s) {
-            screen = new StudentPracticeScreen(s);
-            return screen;
-        });
-        window->resize(1000, 800);
-        window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
+        student_test::serveLoads(env.server, {.summary = summary});
+        student_test::serveEmptyRepertory(env.server);
+        show(1000);
         (void)waitUntil([this] { return !screen->state().loading(); });
     }
-    ~Summary() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QString label(const QString& name) {
-        auto* l = screen->findChild<QLabel*>(name);
-        return l ? l->text() : QString();
-    }
-    TestServices env;
-    std::unique_ptr<VelmoraApp> window;
-    StudentPracticeScreen* screen = nullptr;
 };
 
 }  // namespace

@@ -4,15 +4,10 @@
 
 #include "features/student/student_practice_screen.h"
 
-#include "app/velmora_app.h"
-#include "core/platform/platform_services.h"
 #include "features/student/presentation/profile_tab.h"
-#include "features/student/presentation/student_practice_state.h"
+#include "features/student/student_test_helpers.h"
 #include "support/async_test.h"
 #include "support/dialog_finders.h"
-#include "support/fixtures.h"
-#include "support/student_fixtures.h"
-#include "support/test_services.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,38 +19,16 @@ namespace {
 
 #define QCOMPARE_JSON(actual, expected) QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
-struct Profile {
-    explicit Profile(const Json& conversion = Json::object(), const Json& user = fixtures::student(), const Json& referral = Json{{"total_referred", 4}}) {
-        env.signInAs(user);
-        env.services().get<TimerIntervals>().setScale(1000);
-        env.server.on("GET", QStringLiteral("/student/practice/daily"), FakeReply::json(StudentFixtures::freshCase()));
-        env.server.on("GET", QStringLiteral("/student/practice/history"), FakeReply::json(Json::array()));
-        env.server.on("GET", QStringLiteral("/student/practice/referral-info"), FakeReply::json(referral));
-        env.server.on("GET", QStringLiteral("/student/practice/summary"), FakeReply::json(Json::object()));
-        env.server.on("GET", QStringLiteral("/student/practice/conversion-status"), FakeReply::json(conversion));
-        env.server.on("GET", QStringLiteral("/student/practice/repertory/*"), FakeReply::json(Json::array()));
-        window = std::make_unique<VelmoraApp>(env.services(), [this](ServiceRegistry& s) {
-            screen = new StudentPracticeScreen(s);
-            return screen;
-        });
-        window->resize(1000, 800);
-        window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
+struct Profile : student_test::StudentWindow {
+    explicit Profile(const Json& conversion = Json::object(), const Json& user = fixtures::student(), const Json& referral = Json{{"total_referred", 4}})
+        : StudentWindow(user) {
+        student_test::serveLoads(env.server, {.referral = referral, .conversion = conversion});
+        student_test::serveEmptyRepertory(env.server);
+        show(1000);
         (void)waitUntil([this] { return !screen->state().loading(); });
         screen->tabs()->setCurrentIndex(6);
     }
-    ~Profile() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QString label(const QString& name) {
-        auto* l = screen->findChild<QLabel*>(name);
-        return l ? l->text() : QString();
-    }
     QWidget* conversionCard() { return screen->findChild<QWidget*>(QStringLiteral("conversionCard")); }
-    TestServices env;
-    std::unique_ptr<VelmoraApp> window;
-    StudentPracticeScreen* screen = nullptr;
 };
 
 }  // namespace

@@ -5,18 +5,14 @@
 
 #include "features/student/student_practice_screen.h"
 
-#include "app/velmora_app.h"
 #include "core/platform/platform_services.h"
 #include "core/storage/preference_store.h"
 #include "features/student/data/student_practice_repository.h"
 #include "features/student/presentation/prescription_dialog.h"
 #include "features/student/presentation/repertory_lab_tab.h"
-#include "features/student/presentation/student_practice_state.h"
+#include "features/student/student_test_helpers.h"
 #include "support/async_test.h"
 #include "support/dialog_finders.h"
-#include "support/fixtures.h"
-#include "support/student_fixtures.h"
-#include "support/test_services.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -46,15 +42,10 @@ Json authors() {
                         Json{{"id", "BOER & CO"}, {"display_name", "Boericke"}, {"rubrics_count", 1001}}});
 }
 
-struct Lab {
-    explicit Lab(Json user = fixtures::student()) {
-        env.signInAs(user);
-        env.services().get<TimerIntervals>().setScale(1000);  // no refresh; the debounce is driven by the tests
-        env.server.on("GET", QStringLiteral("/student/practice/daily"), FakeReply::json(StudentFixtures::freshCase()));
-        env.server.on("GET", QStringLiteral("/student/practice/history"), FakeReply::json(Json::array()));
-        env.server.on("GET", QStringLiteral("/student/practice/referral-info"), FakeReply::json(Json::object()));
-        env.server.on("GET", QStringLiteral("/student/practice/summary"), FakeReply::json(Json::object()));
-        env.server.on("GET", QStringLiteral("/student/practice/conversion-status"), FakeReply::json(Json::object()));
+struct Lab : student_test::StudentWindow {
+    // Without the screen's reload; the debounce is driven by the tests.
+    explicit Lab(Json user = fixtures::student()) : StudentWindow(user) {
+        student_test::serveLoads(env.server, {});
         env.server.on("GET", kBase + QStringLiteral("/authors"), FakeReply::json(authors()));
         env.server.on("GET", kBase + QStringLiteral("/chapters"), FakeReply::json(Json::array({"MIND", "HEAD PAIN"})));
         env.server.on("GET", kBase + QStringLiteral("/chapters/MIND/roots"),
@@ -65,27 +56,15 @@ struct Lab {
         env.server.on("GET", kBase + QStringLiteral("/r-b/children"), FakeReply::json(Json::array({rubric("r-d", "MIND - fear - dark - alone")})));
         env.server.on("GET", kBase + QStringLiteral("/search"), FakeReply::json(Json::array({rubric("12", "MIND - anxiety"), rubric("s2", "HEAD - pain")})));
     }
-    ~Lab() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     StudentPracticeScreen* open() {
-        window = std::make_unique<VelmoraApp>(env.services(), [this](ServiceRegistry& s) {
-            screen = new StudentPracticeScreen(s);
-            return screen;
-        });
-        window->resize(1100, 800);
-        window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
+        show(1100);
         (void)waitUntil([this] { return !screen->state().loading() && screen->labTab() && !state().browseLoading(); });
         return screen;
     }
     void reopen() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        close();
         open();
     }
-    StudentPracticeState& state() { return screen->state(); }
     RepertoryLabTab* lab() { return screen->labTab(); }
     QStringList levelTexts() {
         QStringList out;
@@ -112,9 +91,6 @@ struct Lab {
             (void)waitUntil([&] { return !sheet->isVisible(); });
         }
     }
-    TestServices env;
-    std::unique_ptr<VelmoraApp> window;
-    StudentPracticeScreen* screen = nullptr;
 };
 
 }  // namespace
@@ -348,8 +324,7 @@ private Q_SLOTS:
         // Another student at this computer starts with an empty tray.
         Json other = fixtures::student();
         other["id"] = "u9";
-        l.window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        l.close();
         l.env.signInAs(other);
         l.open();
         QVERIFY(l.trayIds().isEmpty());

@@ -4,18 +4,14 @@
 
 #include "features/student/student_practice_screen.h"
 
-#include "app/velmora_app.h"
 #include "core/platform/platform_services.h"
 #include "core/widgets/message_bar.h"
 #include "features/student/data/practice_records.h"
 #include "features/student/presentation/home_tab.h"
 #include "features/student/presentation/referral_dialog.h"
-#include "features/student/presentation/student_practice_state.h"
+#include "features/student/student_test_helpers.h"
 #include "support/async_test.h"
 #include "support/dialog_finders.h"
-#include "support/fixtures.h"
-#include "support/student_fixtures.h"
-#include "support/test_services.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -26,35 +22,15 @@
 
 namespace {
 
-struct Home {
+struct Home : student_test::StudentWindow {
     explicit Home(const Json& dailyCase = StudentFixtures::freshCase(), const Json& referral = StudentFixtures::referralInfo()) {
-        env.signInAs(fixtures::student());
-        env.services().get<TimerIntervals>().setScale(1000);
-        env.server.on("GET", QStringLiteral("/student/practice/daily"), FakeReply::json(dailyCase));
-        env.server.on("GET", QStringLiteral("/student/practice/history"), FakeReply::json(Json::array()));
-        env.server.on("GET", QStringLiteral("/student/practice/referral-info"), FakeReply::json(referral));
-        env.server.on("GET", QStringLiteral("/student/practice/summary"), FakeReply::json(Json::object()));
-        env.server.on("GET", QStringLiteral("/student/practice/conversion-status"), FakeReply::json(Json::object()));
-        env.server.on("GET", QStringLiteral("/student/practice/repertory/*"), FakeReply::json(Json::array()));
-    }
-    ~Home() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        student_test::serveLoads(env.server, {.daily = dailyCase, .referral = referral});
+        student_test::serveEmptyRepertory(env.server);
     }
     StudentPracticeScreen* open() {
-        window = std::make_unique<VelmoraApp>(env.services(), [this](ServiceRegistry& s) {
-            screen = new StudentPracticeScreen(s);
-            return screen;
-        });
-        window->resize(1100, 800);
-        window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
+        show(1100);
         (void)waitUntil([this] { return !screen->state().loading() && screen->homeTab(); });
         return screen;
-    }
-    QString label(const QString& name) {
-        auto* l = screen->findChild<QLabel*>(name);
-        return l ? l->text() : QString();
     }
     StudentReferralDialog* referrals() {
         screen->findChild<QToolButton*>(QStringLiteral("studentReferrals"))->click();
@@ -64,9 +40,6 @@ struct Home {
         (void)waitUntil([&] { return dialog && !dialog->loading(); });
         return dialog;
     }
-    TestServices env;
-    std::unique_ptr<VelmoraApp> window;
-    StudentPracticeScreen* screen = nullptr;
 };
 
 QString text(QWidget* root, const QString& name) {

@@ -3,14 +3,9 @@
 
 #include "features/student/student_practice_screen.h"
 
-#include "app/velmora_app.h"
-#include "core/platform/platform_services.h"
-#include "features/student/presentation/student_practice_state.h"
 #include "features/student/student_academic_hub.h"
+#include "features/student/student_test_helpers.h"
 #include "support/async_test.h"
-#include "support/fixtures.h"
-#include "support/student_fixtures.h"
-#include "support/test_services.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -20,21 +15,11 @@ class StudentHubTabsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void leavingTheMockTabDropsTheAttempt() {
-        TestServices env;
-        env.signInAs(fixtures::student());
-        env.services().get<TimerIntervals>().setScale(1000);
-        env.server.on("GET", QStringLiteral("/student/practice/daily"), FakeReply::json(StudentFixtures::freshCase()));
-        env.server.on("GET", QStringLiteral("/student/practice/history"), FakeReply::json(StudentFixtures::history()));
-        env.server.on("GET", QStringLiteral("/student/practice/referral-info"), FakeReply::json(StudentFixtures::referralInfo()));
-        env.server.on("GET", QStringLiteral("/student/practice/summary"), FakeReply::json(StudentFixtures::summary()));
-        env.server.on("GET", QStringLiteral("/student/practice/conversion-status"), FakeReply::json(Json::object()));
-        StudentPracticeScreen* screen = nullptr;
-        VelmoraApp window(env.services(), [&](ServiceRegistry& s) {
-            screen = new StudentPracticeScreen(s);
-            return screen;
-        });
-        window.resize(1100, 800);
-        window.show();
+        student_test::StudentWindow window;
+        student_test::serveLoads(window.env.server, {.history = StudentFixtures::history(),
+                                                     .referral = StudentFixtures::referralInfo(),
+                                                     .summary = FakeReply::json(StudentFixtures::summary())});
+        StudentPracticeScreen* screen = window.show(1100);
         QVERIFY(waitUntil([&] { return screen && !screen->state().loading() && screen->tabs(); }));
         QTabWidget* tabs = screen->tabs();
         QCOMPARE(tabs->tabText(3), QStringLiteral("PG Mocks"));

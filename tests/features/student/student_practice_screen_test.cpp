@@ -5,18 +5,14 @@
 
 #include "features/student/student_practice_screen.h"
 
-#include "app/velmora_app.h"
 #include "core/platform/platform_services.h"
 #include "features/student/data/practice_records.h"
 #include "features/student/presentation/ai_patient_tab.h"
 #include "features/student/presentation/case_history_view.h"
 #include "features/student/presentation/prescription_dialog.h"
-#include "features/student/presentation/student_practice_state.h"
+#include "features/student/student_test_helpers.h"
 #include "support/async_test.h"
 #include "support/dialog_finders.h"
-#include "support/fixtures.h"
-#include "support/student_fixtures.h"
-#include "support/test_services.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,44 +42,25 @@ const QString kSubmit = QStringLiteral("/student/practice/submit");
 
 #define QCOMPARE_JSON(actual, expected) QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString((expected).dump()))
 
-struct Student {
-    // Without `refresh` the 20-second timer is stretched beyond any test.
-    explicit Student(bool refresh = false, Json user = fixtures::student()) {
-        env.signInAs(user);
-        if (!refresh) env.services().get<TimerIntervals>().setScale(1000);
+struct Student : student_test::StudentWindow {
+    explicit Student(bool refresh = false, Json user = fixtures::student()) : StudentWindow(user, refresh) {
         serve(StudentFixtures::freshCase());
     }
-    ~Student() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     void serve(const Json& dailyCase, const Json& history = StudentFixtures::history()) {
-        env.server.on("GET", kDaily, FakeReply::json(dailyCase));
-        env.server.on("GET", kHistory, FakeReply::json(history));
-        env.server.on("GET", kReferral, FakeReply::json(StudentFixtures::referralInfo()));
-        env.server.on("GET", kSummary, FakeReply::json(StudentFixtures::summary()));
-        env.server.on("GET", kConversion, FakeReply::json(Json::object()));
+        student_test::serveLoads(env.server, {.daily = dailyCase,
+                                              .history = history,
+                                              .referral = StudentFixtures::referralInfo(),
+                                              .summary = FakeReply::json(StudentFixtures::summary())});
     }
     StudentPracticeScreen* open(bool waitForLoad = true) {
-        window = std::make_unique<VelmoraApp>(env.services(), [this](ServiceRegistry& s) {
-            screen = new StudentPracticeScreen(s);
-            return screen;
-        });
-        window->resize(1100, 800);
-        window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
+        show(1100);
         if (waitForLoad) (void)waitUntil([this] { return !screen->state().loading() && screen->aiPatientTab(); });
         return screen;
     }
-    StudentPracticeState& state() { return screen->state(); }
     AiPatientTab* tab() { return screen->aiPatientTab(); }
     template <typename T = QWidget>
     T* find(const QString& name) {
         return screen->findChild<T*>(name);
-    }
-    QString label(const QString& name) {
-        auto* l = find<QLabel>(name);
-        return l ? l->text() : QString();
     }
     // Shows the AI Patient tab and waits for the silent reload of the switch to be applied.
     void showAiTab() {
@@ -108,10 +85,6 @@ struct Student {
         return shown;
     }
     int loadsOf(const QString& path) { return env.server.count("GET", path); }
-
-    TestServices env;
-    std::unique_ptr<VelmoraApp> window;
-    StudentPracticeScreen* screen = nullptr;
 };
 
 }  // namespace
