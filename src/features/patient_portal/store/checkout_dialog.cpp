@@ -19,6 +19,7 @@
 #include "features/patient_portal/store/store_records.h"
 #include "features/patient_portal/data/store_repository.h"
 #include "features/patient_portal/store/store_state.h"
+#include "features/patient_portal/store/store_page_parts.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -47,12 +48,7 @@ const QColor kGreen(0x2e, 0x7d, 0x32);
 const QColor kAmber(0x8d, 0x5a, 0x00);
 
 QLabel* label(const QString& text, const TextStyle& style, QWidget* parent, const QString& name = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    AppTheme::applyTextStyle(l, style);
-    if (!name.isEmpty()) l->setObjectName(name);
-    return l;
+    return StorePageParts::wrappedLabel(text, style, parent, name);
 }
 
 QLabel* heading(const QString& text, QWidget* parent) {

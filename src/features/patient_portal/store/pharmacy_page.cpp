@@ -19,6 +19,7 @@
 #include "features/patient_portal/store/store_checkout.h"
 #include "features/patient_portal/store/store_records.h"
 #include "features/patient_portal/store/store_state.h"
+#include "features/patient_portal/store/store_page_parts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -36,18 +37,6 @@
 #include <QVBoxLayout>
 
 namespace sr = StoreRecords;
-
-namespace {
-
-QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    AppTheme::applyTextStyle(label, style);
-    return label;
-}
-
-}  // namespace
 
 PharmacyPage::PharmacyPage(ServiceRegistry& services, const PortalNavigation& navigation, QWidget* parent)
     : QWidget(parent), services_(services), navigation_(navigation) {
@@ -109,10 +98,10 @@ void PharmacyPage::build() {
     titles->setSpacing(2);
     TextStyle titleStyle = theme.text.headlineSmall;
     titleStyle.weight = 800;
-    titles->addWidget(styledLabel(QStringLiteral("Velmora Pharmacy"), titleStyle, header));
+    titles->addWidget(StorePageParts::wrappedLabel(QStringLiteral("Velmora Pharmacy"), titleStyle, header));
     TextStyle subtitleStyle = theme.text.bodyMedium;
     subtitleStyle.color = c.onSurfaceVariant;
-    titles->addWidget(styledLabel(
+    titles->addWidget(StorePageParts::wrappedLabel(
         QStringLiteral("Curated homeopathy medicines with clear product information and doorstep delivery."), subtitleStyle,
         header));
     titleRow->addLayout(titles, 1);
@@ -240,11 +229,11 @@ void PharmacyPage::build() {
     MaterialIcons::setOn(emptyIcon, u"medication", AppTheme::withOpacity(c.primary, 0.5), 64);
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyIcon);
-    emptyTitle_ = styledLabel(QString(), theme.text.titleLarge, empty_);
+    emptyTitle_ = StorePageParts::wrappedLabel(QString(), theme.text.titleLarge, empty_);
     emptyTitle_->setObjectName(QStringLiteral("pharmacyEmptyTitle"));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyTitle_);
-    emptyLine_ = styledLabel(QString(), subtitleStyle, empty_);
+    emptyLine_ = StorePageParts::wrappedLabel(QString(), subtitleStyle, empty_);
     emptyLine_->setObjectName(QStringLiteral("pharmacyEmptyLine"));
     emptyLine_->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyLine_);
