@@ -13,6 +13,7 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/layout_items.h"
+#include "core/widgets/list_pages.h"
 #include "features/diet/presentation/diet_widgets.h"
 #include "features/patient_portal/add_edit_family_member_dialog.h"
 
@@ -268,18 +269,10 @@ void FamilyMembersPage::showList() {
         cards_->addWidget(card);
         chain << card->findChild<QToolButton*>(QStringLiteral("familyEdit")) << card->findChild<QToolButton*>(QStringLiteral("familyRemove"));
     }
-    switch (list_.view(!members_.empty())) {
-    case ListLoadState::View::Loading: stack_->setCurrentWidget(loading_); break;
-    case ListLoadState::View::Failure:
-        failureText_->setText(list_.error().value_or(QString()));
-        stack_->setCurrentWidget(failure_);
-        break;
-    case ListLoadState::View::Rows:
-    case ListLoadState::View::Empty:
-        empty_->setVisible(members_.empty());
-        stack_->setCurrentWidget(rows_);
-        break;
-    }
+    const ListLoadState::View view = list_.view(!members_.empty());
+    // The empty state is a part of the rows' page, under the banner.
+    if (view == ListLoadState::View::Rows || view == ListLoadState::View::Empty) empty_->setVisible(members_.empty());
+    ListPages{loading_, rows_, rows_, failure_, failureText_}.show(stack_, view, list_.error());
     chain << add_;
     FormKeys::tabOrder(chain);
 }

@@ -10,6 +10,7 @@
 #include "core/widgets/loading_pane.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
+#include "core/widgets/list_pages.h"
 #include "features/patient_portal/store/address_editor_dialog.h"
 #include "features/patient_portal/store/checkout_records.h"
 #include "features/patient_portal/data/store_repository.h"
@@ -222,15 +223,8 @@ void AddressesPage::sync() {
         cards_->addWidget(card);
     }
     empty_->setVisible(addresses_.empty());
-    switch (list_.view(!addresses_.empty())) {
-    case ListLoadState::View::Loading: stack_->setCurrentWidget(progress_); break;
-    case ListLoadState::View::Rows:
-    case ListLoadState::View::Empty: stack_->setCurrentWidget(content_); break;
-    case ListLoadState::View::Failure:
-        failureText_->setText(list_.error().value_or(QString()));
-        stack_->setCurrentWidget(failure_);
-        break;
-    }
+    // The empty state is a card among the page's own parts.
+    ListPages{progress_, content_, content_, failure_, failureText_}.show(stack_, list_.view(!addresses_.empty()), list_.error());
 }
 
 QCoro::Task<void> AddressesPage::load() {

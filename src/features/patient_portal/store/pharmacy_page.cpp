@@ -12,6 +12,7 @@
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/visibility.h"
+#include "core/widgets/list_pages.h"
 #include "features/patient_portal/store/cart_views.h"
 #include "features/patient_portal/store/medicine_detail_page.h"
 #include "features/patient_portal/store/medicine_grid.h"
@@ -359,20 +360,12 @@ void PharmacyPage::sync() {
     const ListLoadState::View view = s.showWishlist() && !s.isLoading()
                                          ? (list->empty() ? ListLoadState::View::Empty : ListLoadState::View::Rows)
                                          : s.catalogueState().view(!list->empty());
-    switch (view) {
-    case ListLoadState::View::Loading: body_->setCurrentWidget(progress_); break;
-    case ListLoadState::View::Rows: body_->setCurrentWidget(grid_); break;
-    case ListLoadState::View::Failure:
-        failureText_->setText(s.catalogueState().error().value_or(QString()));
-        body_->setCurrentWidget(failure_);
-        break;
-    case ListLoadState::View::Empty:
+    if (view == ListLoadState::View::Empty) {
         emptyTitle_->setText(s.showWishlist() ? QStringLiteral("Your wishlist is empty") : QStringLiteral("No medicines found"));
         emptyLine_->setText(s.showWishlist() ? QStringLiteral("Tap the heart on any medicine to save it here.")
                                              : QStringLiteral("Try another medicine name, brand or category."));
-        body_->setCurrentWidget(empty_);
-        break;
     }
+    ListPages{progress_, grid_, empty_, failure_, failureText_}.show(body_, view, s.catalogueState().error());
     body_->setFixedHeight(body_->currentWidget() == grid_ ? grid_->height() : body_->currentWidget()->sizeHint().height());
     cartBarText_->setText(QString::number(count) + QStringLiteral(" items  •  ") + sr::rupees(s.total()));
     setShown(cartBar_, !s.cart().isEmpty());

@@ -11,6 +11,7 @@
 #include "core/widgets/loading_pane.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
+#include "core/widgets/list_pages.h"
 #include "features/patient_portal/store/medicine_grid.h"
 #include "features/patient_portal/store/pharmacy_page.h"
 #include "features/patient_portal/store/product_pictures.h"
@@ -125,15 +126,7 @@ void WishlistTab::sync() {
     countLine_->setText(QString::number(count) + QStringLiteral(" saved ") +
                         (count == 1 ? QStringLiteral("medicine") : QStringLiteral("medicines")));
     model_->setProducts(&items_);
-    switch (list_.view(!items_.empty())) {
-    case ListLoadState::View::Loading: stack_->setCurrentWidget(progress_); break;
-    case ListLoadState::View::Rows: stack_->setCurrentWidget(content_); break;
-    case ListLoadState::View::Empty: stack_->setCurrentWidget(empty_); break;
-    case ListLoadState::View::Failure:
-        failureText_->setText(list_.error().value_or(QString()));
-        stack_->setCurrentWidget(failure_);
-        break;
-    }
+    ListPages{progress_, content_, empty_, failure_, failureText_}.show(stack_, list_.view(!items_.empty()), list_.error());
 }
 
 QCoro::Task<void> WishlistTab::load() {
