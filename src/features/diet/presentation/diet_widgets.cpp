@@ -1,6 +1,7 @@
 #include "features/diet/presentation/diet_widgets.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/plain_label.h"
 #include "core/widgets/progress_ring.h"
 
 #include <QAbstractButton>
@@ -15,12 +16,7 @@
 namespace diet_ui {
 
 QLabel* label(const QString& text, const TextStyle& style, QWidget* parent, const QString& objectName) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    if (!objectName.isEmpty()) l->setObjectName(objectName);
-    AppTheme::applyTextStyle(l, style);
-    return l;
+    return PlainLabel::wrapped(text, style, parent, objectName);
 }
 
 QLabel* fontLabel(const QString& text, const QString& name, qreal size, int weight, const QColor& color, const QString& moreStyle) {

@@ -13,13 +13,13 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/secure_checkout_dialog.h"
 #include "core/widgets/visibility.h"
+#include "core/widgets/plain_label.h"
 #include "features/patient_portal/data/coin_wallet.h"
 #include "features/patient_portal/store/address_editor_dialog.h"
 #include "features/patient_portal/store/checkout_records.h"
 #include "features/patient_portal/store/store_records.h"
 #include "features/patient_portal/data/store_repository.h"
 #include "features/patient_portal/store/store_state.h"
-#include "features/patient_portal/store/store_page_parts.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -48,7 +48,7 @@ const QColor kGreen(0x2e, 0x7d, 0x32);
 const QColor kAmber(0x8d, 0x5a, 0x00);
 
 QLabel* label(const QString& text, const TextStyle& style, QWidget* parent, const QString& name = {}) {
-    return StorePageParts::wrappedLabel(text, style, parent, name);
+    return PlainLabel::wrapped(text, style, parent, name);
 }
 
 QLabel* heading(const QString& text, QWidget* parent) {

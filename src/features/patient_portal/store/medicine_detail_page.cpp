@@ -13,6 +13,7 @@
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/visibility.h"
+#include "core/widgets/plain_label.h"
 #include "features/patient_portal/store/store_records.h"
 #include "features/patient_portal/store/store_state.h"
 #include "features/patient_portal/store/store_page_parts.h"
@@ -38,7 +39,7 @@ namespace {
 const QColor kHeartRed(0xd3, 0x2f, 0x2f);
 
 QLabel* textLabel(const TextStyle& style, QWidget* parent, const QString& name) {
-    return StorePageParts::wrappedLabel(QString(), style, parent, name);
+    return PlainLabel::wrapped(QString(), style, parent, name);
 }
 
 QToolButton* stepButton(const char16_t* symbol, const QString& name, QWidget* parent) {

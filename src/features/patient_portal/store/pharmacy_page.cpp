@@ -13,6 +13,7 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/visibility.h"
 #include "core/widgets/list_pages.h"
+#include "core/widgets/plain_label.h"
 #include "features/patient_portal/store/cart_views.h"
 #include "features/patient_portal/store/medicine_detail_page.h"
 #include "features/patient_portal/store/medicine_grid.h"
@@ -20,7 +21,6 @@
 #include "features/patient_portal/store/store_checkout.h"
 #include "features/patient_portal/store/store_records.h"
 #include "features/patient_portal/store/store_state.h"
-#include "features/patient_portal/store/store_page_parts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -99,10 +99,10 @@ void PharmacyPage::build() {
     titles->setSpacing(2);
     TextStyle titleStyle = theme.text.headlineSmall;
     titleStyle.weight = 800;
-    titles->addWidget(StorePageParts::wrappedLabel(QStringLiteral("Velmora Pharmacy"), titleStyle, header));
+    titles->addWidget(PlainLabel::wrapped(QStringLiteral("Velmora Pharmacy"), titleStyle, header));
     TextStyle subtitleStyle = theme.text.bodyMedium;
     subtitleStyle.color = c.onSurfaceVariant;
-    titles->addWidget(StorePageParts::wrappedLabel(
+    titles->addWidget(PlainLabel::wrapped(
         QStringLiteral("Curated homeopathy medicines with clear product information and doorstep delivery."), subtitleStyle,
         header));
     titleRow->addLayout(titles, 1);
@@ -230,11 +230,11 @@ void PharmacyPage::build() {
     MaterialIcons::setOn(emptyIcon, u"medication", AppTheme::withOpacity(c.primary, 0.5), 64);
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyIcon);
-    emptyTitle_ = StorePageParts::wrappedLabel(QString(), theme.text.titleLarge, empty_);
+    emptyTitle_ = PlainLabel::wrapped(QString(), theme.text.titleLarge, empty_);
     emptyTitle_->setObjectName(QStringLiteral("pharmacyEmptyTitle"));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyTitle_);
-    emptyLine_ = StorePageParts::wrappedLabel(QString(), subtitleStyle, empty_);
+    emptyLine_ = PlainLabel::wrapped(QString(), subtitleStyle, empty_);
     emptyLine_->setObjectName(QStringLiteral("pharmacyEmptyLine"));
     emptyLine_->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyLine_);

@@ -9,15 +9,6 @@
 
 namespace StorePageParts {
 
-QLabel* wrappedLabel(const QString& text, const TextStyle& style, QWidget* parent, const QString& name) {
-    auto* label = new QLabel(text, parent);
-    if (!name.isEmpty()) label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    AppTheme::applyTextStyle(label, style);
-    return label;
-}
-
 QLabel* pageTitle(const QString& text, QWidget* parent) {
     auto* title = new QLabel(text, parent);
     TextStyle style = AppTheme::current().text.headlineSmall;
