@@ -17,4 +17,13 @@ QLabel* create(const QString& text, QWidget* parent, qreal pixelSize, int weight
     return label;
 }
 
+QLabel* wrapped(const QString& text, const TextStyle& style, QWidget* parent, const QString& name) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (!name.isEmpty()) label->setObjectName(name);
+    AppTheme::applyTextStyle(label, style);
+    return label;
+}
+
 }  // namespace PlainLabel

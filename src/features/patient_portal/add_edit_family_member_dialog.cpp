@@ -8,6 +8,7 @@
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
+#include "features/patient_portal/data/portal_records.h"
 #include "features/patients/data/health_choices.h"
 
 #include <QComboBox>
@@ -74,11 +75,6 @@ QWidget* labelled(const QString& caption, QWidget* input, QWidget* parent, QLabe
 
 QString chosen(const QComboBox* box) { return box->currentIndex() >= 0 ? box->currentText() : QString(); }
 
-Json textOrNull(const QString& value) {
-    const QString trimmed = value.trimmed();
-    return trimmed.isEmpty() ? Json(nullptr) : Json(json::toStd(trimmed));
-}
-
 }  // namespace
 
 const QStringList& AddEditFamilyMemberDialog::relations() {
@@ -93,6 +89,7 @@ const QStringList& AddEditFamilyMemberDialog::genders() {
 }
 
 Json AddEditFamilyMemberDialog::bodyFor(const Fields& f) {
+    using PortalRecords::textOrNull;
     Json body = Json::object();
     body["full_name"] = json::toStd(f.fullName.trimmed());
     body["relation"] = json::toStd(f.relation);

@@ -7,6 +7,7 @@
 #include "core/theme/wellness_widgets.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/message_bar.h"
+#include "features/diet/diet_test_helpers.h"
 #include "features/diet/presentation/daily_tracker_tab.h"
 #include "features/diet/presentation/diet_tracker_page.h"
 #include "features/diet/presentation/diet_tracker_state.h"
@@ -38,56 +39,31 @@ QString dump(const Json& j) { return QString::fromStdString(j.dump()); }
 
 Json oneMember() { return Json::parse(R"J([{"id":"f 1","full_name":"Lakshmi Rao","relation":"Mother"}])J"); }
 
-struct DietHarness {
-    explicit DietHarness(Json members = Json::array(), QDateTime now = kNow) {
-        env.signInAs(fixtures::patient());
-        env.clock->current = now;
-        env.server.on("GET", kFamily, FakeReply::json(members));
-        env.server.on("GET", kProfile, FakeReply::json({{"intake_completed", true}, {"profile", {{"age", 31}}}}));
-        env.server.on("GET", kPlan, FakeReply::json({{"target_calories_int", 1900}}));
+// Outlives the page's harness, so a day load answered while it closes still finds its days.
+struct StoredDays {
+    std::map<QString, Json> days;
+};
+
+struct DietHarness : StoredDays, DietPageHarness {
+    explicit DietHarness(Json members = Json::array(), QDateTime now = kNow) : DietPageHarness(now) {
+        answerStartUp(members, {{"target_calories_int", 1900}});
         env.server.on("GET", kDayLog, [this](const RecordedRequest& r) {
             const QString day = r.query.queryItemValue(QStringLiteral("log_date"));
             auto it = days.find(day);
             return FakeReply::json(it != days.end() ? it->second : Json{{"items", Json::array()}, {"water_ml", 0}});
         });
         env.server.on("POST", kDayLog, FakeReply::json({{"saved", true}}));
-        for (const char* path : {"/patient-portal/nutrition/analytics-report", "/patient-portal/menstrual-tracker",
-                                 "/diet/smart-journal/today-status?log_date=2026-12-17", "/patient-portal/nutrition/challenges",
-                                 "/rewards/story-share/active", "/patient-portal/diet/next-day-menu",
-                                 "/patient-portal/diet/next-day-preference"}) {
-            env.server.on("GET", QString::fromLatin1(path), FakeReply::json(Json::object()));
-        }
+        answerEmpty({"/patient-portal/nutrition/analytics-report", "/patient-portal/menstrual-tracker",
+                     "/diet/smart-journal/today-status?log_date=2026-12-17", "/patient-portal/nutrition/challenges",
+                     "/rewards/story-share/active", "/patient-portal/diet/next-day-menu",
+                     "/patient-portal/diet/next-day-preference"});
         env.server.clearLog();
     }
-    ~DietHarness() {
-        MessageBar::dismissIn(&navigator);
-        QApplication::processEvents();
-    }
 
-    void open() {
-        navigator.resize(1280, 900);
-        page = new DietAndNutritionTrackerPage(env.services(), nullptr);
-        navigator.setRoot(page);
-        navigator.show();
-        QVERIFY(waitUntil([&] { return page->tabs() && page->currentView() == page->tabs()->parentWidget(); }));
-    }
-
-    DietTrackerState& state() { return page->state(); }
     DailyTrackerTab* tab() { return page->trackerTab(); }
-    template <typename T = QWidget>
-    T* find(const QString& name) { return navigator.findChild<T*>(name); }
     QList<RecordedRequest> posts() const { return env.server.requests("POST", kDayLog); }
     int dayLoads() const { return env.server.count("GET", kDayLog); }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(page);
-        return bar ? bar->text() : QString();
-    }
     bool settled() { return !state().isLoading() && !state().isSaving(); }
-
-    TestServices env;
-    std::map<QString, Json> days;
-    Navigator navigator;
-    DietAndNutritionTrackerPage* page = nullptr;
 };
 
 Json entry(const char* name, const char* meal, int calories) {

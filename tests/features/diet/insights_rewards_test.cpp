@@ -8,6 +8,7 @@
 #include "core/platform/platform_services.h"
 #include "core/theme/wellness_widgets.h"
 #include "core/widgets/message_bar.h"
+#include "features/diet/diet_test_helpers.h"
 #include "features/diet/presentation/diet_tracker_page.h"
 #include "features/diet/presentation/diet_tracker_state.h"
 #include "features/diet/presentation/insights_history.h"
@@ -39,29 +40,9 @@ Json badges(bool claimed) {
       {"id": "meal_journal_7", "description": "Log a meal for 7 days", "unlocked": false}]})");
 }
 
-struct Harness {
-    explicit Harness(Json members = Json::array(), Json plan = Json{{"target_calories_int", 1900},
-                                                                    {"bmi_assessment", {{"score", 23}, {"category", "Balanced"}}}}) {
-        env.signInAs(fixtures::patient());
-        env.clock->current = kNow;
-        env.server.on("GET", QStringLiteral("/patient-portal/family-members"), FakeReply::json(members));
-        env.server.on("GET", QStringLiteral("/patient-portal/diet/profile"),
-                      FakeReply::json({{"intake_completed", true}, {"profile", {{"age", 31}}}}));
-        env.server.on("GET", kPlan, FakeReply::json(plan));
-        env.server.on("GET", QStringLiteral("/patient-portal/nutrition/daily-log"),
-                      [this](const RecordedRequest&) { return FakeReply::json({{"items", Json::array()}, {"water_ml", 0}, {"steps_count", storedSteps}}); });
-        env.server.on("GET", kChallenges, FakeReply::json(badges(false)));
-        env.server.on("GET", kAnalytics, [this](const RecordedRequest& r) { return analytics(r); });
-        for (const char* path : {"/patient-portal/menstrual-tracker", "/diet/smart-journal/today-status",
-                                 "/rewards/story-share/active", "/patient-portal/diet/next-day-menu",
-                                 "/patient-portal/diet/next-day-preference"}) {
-            env.server.on("GET", QString::fromLatin1(path), FakeReply::json(Json::object()));
-        }
-    }
-    ~Harness() {
-        MessageBar::dismissIn(&navigator);
-        QApplication::processEvents();
-    }
+// Outlives the page's harness, so a load answered while it closes still finds what it reads.
+struct InsightsReplies {
+    int storedSteps = 0;
     std::function<FakeReply(const RecordedRequest&)> analytics = [](const RecordedRequest&) {
         return FakeReply::json(Json::parse(R"({"days_logged": 5.9, "avg_calories": 1804.6, "avg_protein_g": 64.26,
           "avg_carbs_g": 250, "avg_fat_g": 40.04, "avg_fiber_g": 0, "avg_steps": 7421.9,
@@ -70,28 +51,30 @@ struct Harness {
                              "total_protein_g": 61.6, "energy_level": "Medium"},
                             {"log_date": "someday"}]})"));
     };
+};
+
+struct Harness : InsightsReplies, DietPageHarness {
+    explicit Harness(Json members = Json::array(), Json plan = Json{{"target_calories_int", 1900},
+                                                                    {"bmi_assessment", {{"score", 23}, {"category", "Balanced"}}}})
+        : DietPageHarness(kNow) {
+        answerStartUp(members, plan);
+        env.server.on("GET", QStringLiteral("/patient-portal/nutrition/daily-log"),
+                      [this](const RecordedRequest&) { return FakeReply::json({{"items", Json::array()}, {"water_ml", 0}, {"steps_count", storedSteps}}); });
+        env.server.on("GET", kChallenges, FakeReply::json(badges(false)));
+        env.server.on("GET", kAnalytics, [this](const RecordedRequest& r) { return analytics(r); });
+        answerEmpty({"/patient-portal/menstrual-tracker", "/diet/smart-journal/today-status", "/rewards/story-share/active",
+                     "/patient-portal/diet/next-day-menu", "/patient-portal/diet/next-day-preference"});
+    }
 
     void open(int tab) {
-        navigator.resize(1280, 900);
-        page = new DietAndNutritionTrackerPage(env.services(), nullptr);
-        navigator.setRoot(page);
-        navigator.show();
-        QVERIFY(waitUntil([&] { return page->tabs() && page->currentView() == page->tabs()->parentWidget(); }));
+        DietPageHarness::open();
+        if (QTest::currentTestFailed()) return;
         page->tabs()->setCurrentIndex(tab);
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) {
-        return navigator.findChild<T*>(name);
     }
     QString text(const QString& name) {
         auto* label = find<QLabel>(name);
         return label ? label->text() : QStringLiteral("<no %1>").arg(name);
     }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(page);
-        return bar ? bar->text() : QString();
-    }
-    DietTrackerState& state() { return page->state(); }
     FitListView* history() { return find<FitListView>(QStringLiteral("historyList")); }
     // A click on the "Open Day" button a history card paints.
     void clickOpenDay(int row) {
@@ -99,11 +82,6 @@ struct Harness {
         const QPoint at = HistoryDayDelegate::buttonRect(list->visualRect(list->model()->index(row, 0))).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
-    int storedSteps = 0;
-
-    TestServices env;
-    Navigator navigator;
-    DietAndNutritionTrackerPage* page = nullptr;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/platform/platform_services.h"
 #include "core/widgets/message_bar.h"
 #include "features/diet/data/meal_photo.h"
+#include "features/diet/diet_test_helpers.h"
 #include "features/diet/presentation/daily_tracker_tab.h"
 #include "features/diet/presentation/diet_tracker_page.h"
 #include "features/diet/presentation/diet_tracker_state.h"
@@ -49,40 +50,21 @@ QStringList keysOf(const Json& body) {
     return keys;
 }
 
-struct Harness {
-    explicit Harness(Json members = Json::array()) {
-        env.signInAs(fixtures::patient());
-        env.clock->current = kNow;
-        env.server.on("GET", QStringLiteral("/patient-portal/family-members"), FakeReply::json(members));
-        env.server.on("GET", QStringLiteral("/patient-portal/diet/profile"),
-                      FakeReply::json({{"intake_completed", true}, {"profile", {{"age", 31}}}}));
-        env.server.on("GET", QStringLiteral("/patient-portal/diet-plan"), FakeReply::json({{"target_calories_int", 1900}}));
+struct Harness : DietPageHarness {
+    explicit Harness(Json members = Json::array()) : DietPageHarness(kNow) {
+        answerStartUp(members, {{"target_calories_int", 1900}});
         env.server.on("GET", kDayLog, FakeReply::json({{"items", Json::array()}, {"water_ml", 0}}));
         env.server.on("POST", kDayLog, FakeReply::json({{"saved", true}}));
         env.server.on("GET", QStringLiteral("/patient-portal/nutrition/challenges"),
                       FakeReply::json({{"badges", Json::array()}, {"current_streak_days", 12}}));
         env.server.on("GET", kStatus, FakeReply::json({{"meals_by_slot", {{"lunch", {{"image_url", "https://img.example/lunch.png"}}}}}}));
-        for (const char* path : {"/patient-portal/nutrition/analytics-report", "/patient-portal/menstrual-tracker",
-                                 "/rewards/story-share/active", "/patient-portal/diet/next-day-menu",
-                                 "/patient-portal/diet/next-day-preference"}) {
-            env.server.on("GET", QString::fromLatin1(path), FakeReply::json(Json::object()));
-        }
-    }
-    ~Harness() {
-        MessageBar::dismissIn(&navigator);
-        QApplication::processEvents();
+        answerEmpty({"/patient-portal/nutrition/analytics-report", "/patient-portal/menstrual-tracker", "/rewards/story-share/active",
+                     "/patient-portal/diet/next-day-menu", "/patient-portal/diet/next-day-preference"});
     }
     void open() {
-        navigator.resize(1280, 900);
-        page = new DietAndNutritionTrackerPage(env.services(), nullptr);
-        navigator.setRoot(page);
-        navigator.show();
-        QVERIFY(waitUntil([&] { return page->tabs() && page->currentView() == page->tabs()->parentWidget(); }));
+        DietPageHarness::open();
+        if (QTest::currentTestFailed()) return;
         QVERIFY(waitUntil([&] { return !page->state().isLoading(); }));
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) {
-        return navigator.findChild<T*>(name);
     }
     QWidget* window(const QString& name) {
         QWidget* found = nullptr;
@@ -94,10 +76,6 @@ struct Harness {
         });
         return found;
     }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(page);
-        return bar ? bar->text() : QString();
-    }
     // The chooser's photo entry, then the slot, up to the confirmation dialog.
     MealPhotoConfirmDialog* startPhoto(const QString& slot) {
         fireAndForget(page->trackerTab()->chooseMealToLog());
@@ -107,10 +85,6 @@ struct Harness {
         find<QPushButton>(QStringLiteral("mealPhotoSlot_") + slot)->click();
         return qobject_cast<MealPhotoConfirmDialog*>(window(QStringLiteral("mealPhotoConfirm")));
     }
-
-    TestServices env;
-    Navigator navigator;
-    DietAndNutritionTrackerPage* page = nullptr;
 };
 
 }  // namespace

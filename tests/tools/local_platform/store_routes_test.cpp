@@ -16,6 +16,7 @@
 #include "features/patient_portal/store/store_records.h"
 #include "features/patient_portal/data/store_repository.h"
 #include "features/patient_portal/store/store_state.h"
+#include "features/patient_portal/store/store_test_helpers.h"
 #include "support/fixtures.h"
 #include "support/sign_in_as.h"
 #include "support/store_fixtures.h"
@@ -157,15 +158,9 @@ private Q_SLOTS:
         TestServices env;
         LocalPlatform platform(env.server);
         QVERIFY(signInAs(env, json::str(fixtures::patient(), "email"), QStringLiteral("patient")));
-        RevisionCounter ordersRev;
-        PortalNavigation navigation;
-        navigation.ordersRev = &ordersRev;
-        Navigator navigator;
-        auto* page = new OrdersPage(env.services(), navigation, nullptr);
-        navigator.setRoot(page);
-        navigator.show();
-        QVERIFY(waitUntil([&] { return !page->isLoading() && !page->orders().empty(); }));
-        page->pollTimer()->stop();
+        OrdersPageWindow window(env);
+        QVERIFY(window.listed());
+        OrdersPage* page = window.page;
         QCOMPARE(page->orders().size(), fixtures::storeOrders().size());
 
         StoreRepository store(env.api());
@@ -174,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(placed.ok());
         platform.shared<PaymentLedger>()->find(json::str(json::at(*placed.value, "payment_session"), "order_id"))->paid = true;
         // The store state bumps the counter once the payment is confirmed; the page's burst follows.
-        ordersRev.bump();
+        window.ordersRev.bump();
         QVERIFY(waitUntil([&] { return page->orders().size() == fixtures::storeOrders().size() + 1; }));
         const Json& newest = page->orders().front();
         QCOMPARE(OrderRecords::orderId(newest), json::str(*placed.value, "order_id"));

@@ -17,6 +17,7 @@
 #include "features/patient_portal/store/order_detail_page.h"
 #include "features/patient_portal/store/order_records.h"
 #include "features/patient_portal/store/orders_page.h"
+#include "features/patient_portal/store/store_test_helpers.h"
 #include "support/dialog_finders.h"
 #include "support/fixtures.h"
 #include "support/sign_in_as.h"
@@ -61,6 +62,17 @@ Json placeOrder(TestServices& env) {
 
 void payFor(LocalPlatform& platform, const Json& placed) {
     platform.shared<PaymentLedger>()->find(json::str(json::at(placed, "payment_session"), "order_id"))->paid = true;
+}
+
+// The patient signs in, places an order and pays for it; then the store admin signs in. The
+// placed order's reply, or nothing when a step failed.
+Json paidOrderForTheConsole(TestServices& env, LocalPlatform& platform) {
+    if (!signInAs(env, patientEmail(), QStringLiteral("patient"))) return Json();
+    const Json placed = placeOrder(env);
+    if (!placed.is_object()) return Json();
+    payFor(platform, placed);
+    if (!switchTo(env, kStoreAdmin, QStringLiteral("doctor"))) return Json();
+    return placed;
 }
 
 // The store console's view of one product, made inactive or active again through its editor's PUT.
@@ -141,12 +153,10 @@ private Q_SLOTS:
     void theConsolesDispatchIsWhatThePatientSees() {
         TestServices env;
         LocalPlatform platform(env.server);
-        QVERIFY(signInAs(env, patientEmail(), QStringLiteral("patient")));
-        const Json placed = placeOrder(env);
+        const Json placed = paidOrderForTheConsole(env, platform);
+        QVERIFY(placed.is_object());
         const QString id = json::str(placed, "order_id");
-        payFor(platform, placed);
 
-        QVERIFY(switchTo(env, kStoreAdmin, QStringLiteral("doctor")));
         StoreOrdersRepository console(env.api());
         QVERIFY(runTask(console.update(id, Json{{"status", "processing"}})).ok());
         QVERIFY(runTask(console.update(id, Json{{"status", "shipped"}, {"carrier_name", "DTDC"}, {"tracking_number", "D7781"},
@@ -159,15 +169,9 @@ private Q_SLOTS:
 
         QVERIFY(switchTo(env, patientEmail(), QStringLiteral("patient")));
         // The orders list.
-        RevisionCounter ordersRev;
-        PortalNavigation navigation;
-        navigation.ordersRev = &ordersRev;
-        Navigator navigator;
-        auto* list = new OrdersPage(env.services(), navigation, nullptr);
-        navigator.setRoot(list);
-        navigator.show();
-        QVERIFY(waitUntil([&] { return !list->isLoading() && !list->orders().empty(); }));
-        list->pollTimer()->stop();
+        OrdersPageWindow window(env);
+        QVERIFY(window.listed());
+        OrdersPage* list = window.page;
         const Json* mine = findOrder(list->orders(), id);
         QVERIFY(mine);
         QCOMPARE(OrderRecords::status(*mine), QStringLiteral("shipped"));
@@ -176,7 +180,7 @@ private Q_SLOTS:
 
         // The order's page: the step, the courier and the tracking number the console gave.
         auto* detail = new OrderDetailPage(env.services(), id, [](std::vector<Json>) -> QCoro::Task<void> { co_return; });
-        navigator.push(detail);
+        window.navigator.push(detail);
         QVERIFY(waitUntil([&] { return detail->order().has_value() && !detail->isLoading(); }));
         detail->pollTimer()->stop();
         QCOMPARE(detail->findChild<QLabel*>(QStringLiteral("statusHeading"))->text(), OrderRecords::statusHeading(QStringLiteral("shipped")));
@@ -192,11 +196,9 @@ private Q_SLOTS:
     void theConsolesOrdersTabDispatchesThePatientsOrder() {
         TestServices env;
         LocalPlatform platform(env.server);
-        QVERIFY(signInAs(env, patientEmail(), QStringLiteral("patient")));
-        const Json placed = placeOrder(env);
+        const Json placed = paidOrderForTheConsole(env, platform);
+        QVERIFY(placed.is_object());
         const QString id = json::str(placed, "order_id");
-        payFor(platform, placed);
-        QVERIFY(switchTo(env, kStoreAdmin, QStringLiteral("doctor")));
 
         MedicalAdminScreen* screen = nullptr;
         auto window = std::make_unique<VelmoraApp>(env.services(), [&screen](ServiceRegistry& s) {

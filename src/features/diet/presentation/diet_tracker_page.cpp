@@ -56,26 +56,14 @@ void DietAndNutritionTrackerPage::build() {
     stack_ = new QStackedWidget(this);
     layout->addWidget(stack_);
 
-    loading_ = new QWidget(stack_);
+    loading_ = diet_ui::loadingPage(stack_, diet_ui::accent(), QString(), QStringLiteral("Loading the journal"));
     loading_->setObjectName(QStringLiteral("dietLoading"));
-    auto* loadingColumn = new QVBoxLayout(loading_);
-    loadingColumn->addStretch(1);
-    auto* ring = new ProgressRing(40, loading_);
-    ring->setColor(diet_ui::accent());
-    ring->setAccessibleName(QStringLiteral("Loading the journal"));
-    loadingColumn->addWidget(ring, 0, Qt::AlignHCenter);
-    loadingColumn->addStretch(1);
     stack_->addWidget(loading_);
 
-    profileFailure_ = new QWidget(stack_);
-    auto* failureColumn = new QVBoxLayout(profileFailure_);
-    failureColumn->addStretch(1);
-    FailurePageOptions options;
-    options.heading = QStringLiteral("Your health and diet profile could not be loaded.");
-    FailurePage failure = failurePage(profileFailure_, QStringLiteral("dietProfileFailure"), options);
+    const FailurePage failure =
+        diet_ui::centredFailure(stack_, QStringLiteral("dietProfileFailure"), QStringLiteral("Your health and diet profile could not be loaded."));
+    profileFailure_ = failure.page;
     profileFailureText_ = failure.text;
-    failureColumn->addWidget(failure.page, 0, Qt::AlignHCenter);
-    failureColumn->addStretch(2);
     connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(state_->loadComprehensiveProfile()); });
     stack_->addWidget(profileFailure_);
 

@@ -1,23 +1,35 @@
 #include "features/diet/presentation/diet_widgets.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/plain_label.h"
+#include "core/widgets/progress_ring.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QKeyEvent>
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace diet_ui {
 
 QLabel* label(const QString& text, const TextStyle& style, QWidget* parent, const QString& objectName) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    if (!objectName.isEmpty()) l->setObjectName(objectName);
-    AppTheme::applyTextStyle(l, style);
-    return l;
+    return PlainLabel::wrapped(text, style, parent, objectName);
+}
+
+QLabel* fontLabel(const QString& text, const QString& name, qreal size, int weight, const QColor& color, const QString& moreStyle) {
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    if (size > 0) font.setPointSizeF(size);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()) + moreStyle);
+    return label;
 }
 
 QFrame* card(QWidget* parent, const QString& objectName) {
@@ -107,6 +119,32 @@ void keyboardChoice(QButtonGroup* group) {
     for (QAbstractButton* b : group->buttons()) b->installEventFilter(keys);
     placeTabStop(group);
     QObject::connect(group, &QButtonGroup::buttonToggled, group, [group](QAbstractButton*, bool) { placeTabStop(group); });
+}
+
+QWidget* loadingPage(QWidget* parent, const QColor& color, const QString& ringName, const QString& accessibleName) {
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto* ring = new ProgressRing(40, page);
+    if (!ringName.isEmpty()) ring->setObjectName(ringName);
+    ring->setColor(color);
+    if (!accessibleName.isEmpty()) ring->setAccessibleName(accessibleName);
+    column->addWidget(ring, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+FailurePage centredFailure(QWidget* parent, const QString& objectName, const QString& heading) {
+    auto* host = new QWidget(parent);
+    auto* column = new QVBoxLayout(host);
+    column->addStretch(1);
+    FailurePageOptions options;
+    options.heading = heading;
+    FailurePage failure = failurePage(host, objectName, options);
+    column->addWidget(failure.page, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    failure.page = host;
+    return failure;
 }
 
 }  // namespace diet_ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/failure_page.h"
+
 #include <QColor>
 #include <QString>
 
@@ -20,6 +22,9 @@ inline QColor successGreen() { return QColor(0x2E, 0x7D, 0x32); }
 
 // A plain-text label in one of the theme's styles.
 QLabel* label(const QString& text, const TextStyle& style, QWidget* parent, const QString& objectName = {});
+// A plain-text label that wraps, in the widget font at size points (the font's own size when 0)
+// and weight, coloured by a style sheet that moreStyle extends.
+QLabel* fontLabel(const QString& text, const QString& name, qreal size, int weight, const QColor& color, const QString& moreStyle = {});
 // A white rounded card.
 QFrame* card(QWidget* parent, const QString& objectName = {});
 // A single-choice chip (checkable, in the theme's chip look).
@@ -32,5 +37,10 @@ QPushButton* outlinedButton(const QString& text, QWidget* parent, const QString&
 // keys choose the neighbour. Add the chips, then call keyboardChoice once.
 QButtonGroup* exclusiveGroup(QWidget* parent);
 void keyboardChoice(QButtonGroup* group);
+// A page of its own while a load runs: a spinning ring in color, in the middle.
+QWidget* loadingPage(QWidget* parent, const QColor& color, const QString& ringName = {}, const QString& accessibleName = {});
+// A failed load's page of its own: the failure page centred, a little above the middle. The
+// returned page is the host; its text and retry are the failure page's.
+FailurePage centredFailure(QWidget* parent, const QString& objectName, const QString& heading);
 
 }  // namespace diet_ui

@@ -12,6 +12,8 @@
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/layout_items.h"
+#include "core/widgets/list_pages.h"
 #include "features/diet/presentation/diet_widgets.h"
 #include "features/patient_portal/add_edit_family_member_dialog.h"
 
@@ -118,24 +120,13 @@ void FamilyMembersPage::build() {
     layout->addWidget(stack_);
     const TextScale& t = AppTheme::current().text;
 
-    loading_ = new QWidget(stack_);
-    auto* loadingColumn = new QVBoxLayout(loading_);
-    loadingColumn->addStretch(1);
-    auto* ring = new ProgressRing(40, loading_);
-    ring->setColor(diet_ui::accent());
-    loadingColumn->addWidget(ring, 0, Qt::AlignHCenter);
-    loadingColumn->addStretch(1);
+    loading_ = diet_ui::loadingPage(stack_, diet_ui::accent());
     stack_->addWidget(loading_);
 
-    failure_ = new QWidget(stack_);
-    auto* failureColumn = new QVBoxLayout(failure_);
-    failureColumn->addStretch(1);
-    FailurePageOptions options;
-    options.heading = QStringLiteral("Your family members could not be loaded.");
-    FailurePage failure = failurePage(failure_, QStringLiteral("familyListFailure"), options);
+    const FailurePage failure =
+        diet_ui::centredFailure(stack_, QStringLiteral("familyListFailure"), QStringLiteral("Your family members could not be loaded."));
+    failure_ = failure.page;
     failureText_ = failure.text;
-    failureColumn->addWidget(failure.page, 0, Qt::AlignHCenter);
-    failureColumn->addStretch(2);
     connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
     stack_->addWidget(failure_);
 
@@ -271,31 +262,17 @@ QWidget* FamilyMembersPage::memberCard(const FamilyMemberModel& m) {
 
 void FamilyMembersPage::showList() {
     if (!stack_) return;
-    while (QLayoutItem* item = cards_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    LayoutItems::discardWidgets(cards_);
     QList<QWidget*> chain;
     for (const FamilyMemberModel& m : members_) {
         QWidget* card = memberCard(m);
         cards_->addWidget(card);
         chain << card->findChild<QToolButton*>(QStringLiteral("familyEdit")) << card->findChild<QToolButton*>(QStringLiteral("familyRemove"));
     }
-    switch (list_.view(!members_.empty())) {
-    case ListLoadState::View::Loading: stack_->setCurrentWidget(loading_); break;
-    case ListLoadState::View::Failure:
-        failureText_->setText(list_.error().value_or(QString()));
-        stack_->setCurrentWidget(failure_);
-        break;
-    case ListLoadState::View::Rows:
-    case ListLoadState::View::Empty:
-        empty_->setVisible(members_.empty());
-        stack_->setCurrentWidget(rows_);
-        break;
-    }
+    const ListLoadState::View view = list_.view(!members_.empty());
+    // The empty state is a part of the rows' page, under the banner.
+    if (view == ListLoadState::View::Rows || view == ListLoadState::View::Empty) empty_->setVisible(members_.empty());
+    ListPages{loading_, rows_, rows_, failure_, failureText_}.show(stack_, view, list_.error());
     chain << add_;
     FormKeys::tabOrder(chain);
 }

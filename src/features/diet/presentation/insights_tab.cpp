@@ -7,6 +7,7 @@
 #include "core/widgets/progress_ring.h"
 #include "features/diet/presentation/diet_tracker_state.h"
 #include "features/diet/presentation/insights_history.h"
+#include "features/diet/presentation/diet_widgets.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -77,16 +78,7 @@ const QColor kMuted(0x64748B);
 const QColor kTeal(0x00695C);
 
 QLabel* plain(const QString& text, qreal size = 0, int weight = 400, const QColor& color = kInk, const QString& name = {}) {
-    auto* label = new QLabel(text);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    if (size > 0) font.setPointSizeF(size);
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name()));
-    return label;
+    return diet_ui::fontLabel(text, name, size, weight, color, QStringLiteral(" background: transparent; border: none;"));
 }
 
 QFrame* card(const QString& name, QVBoxLayout** column, const QString& background = QStringLiteral("white")) {
@@ -193,16 +185,7 @@ void InsightsTab::rebuild() {
         page_->deleteLater();
     }
     if (state_.isLoadingAnalytics()) {
-        auto* page = new QWidget;
-        auto* column = new QVBoxLayout(page);
-        column->addStretch(1);
-        auto* ring = new ProgressRing(40, page);
-        ring->setObjectName(QStringLiteral("insightsLoading"));
-        ring->setColor(kTeal);
-        ring->setAccessibleName(QStringLiteral("Loading the analysis"));
-        column->addWidget(ring, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        page_ = page;
+        page_ = diet_ui::loadingPage(nullptr, kTeal, QStringLiteral("insightsLoading"), QStringLiteral("Loading the analysis"));
         layout_->addWidget(page_);
         return;
     }

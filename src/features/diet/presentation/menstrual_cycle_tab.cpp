@@ -6,6 +6,7 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
 #include "features/diet/data/menstrual_cycle.h"
+#include "features/diet/presentation/diet_widgets.h"
 #include "features/diet/presentation/menstrual_dialogs.h"
 #include "features/diet/presentation/menstrual_tracker_state.h"
 
@@ -31,15 +32,7 @@ const QColor kInk(0x1F2937);
 const QColor kMuted(0x6B7280);
 
 QLabel* label(const QString& text, qreal pointSize = 0, int weight = 400, const QColor& color = kInk) {
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    QFont font = l->font();
-    if (pointSize > 0) font.setPointSizeF(pointSize);
-    font.setWeight(QFont::Weight(weight));
-    l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name()));
-    return l;
+    return diet_ui::fontLabel(text, QString(), pointSize, weight, color, QStringLiteral(" background: transparent; border: none;"));
 }
 
 QFrame* box(const QString& name, const QString& style, QVBoxLayout** column, int margin = 16) {
@@ -241,30 +234,15 @@ void MenstrualCycleTab::rebuild() {
 }
 
 QWidget* MenstrualCycleTab::buildLoading() {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    auto* ring = new ProgressRing(40, page);
-    ring->setObjectName(QStringLiteral("menstrualLoading"));
-    ring->setColor(kAccent);
-    ring->setAccessibleName(QStringLiteral("Loading the cycle tracker"));
-    column->addWidget(ring, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return page;
+    return diet_ui::loadingPage(nullptr, kAccent, QStringLiteral("menstrualLoading"), QStringLiteral("Loading the cycle tracker"));
 }
 
 QWidget* MenstrualCycleTab::buildFailure() {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    FailurePageOptions options;
-    options.heading = QStringLiteral("The cycle tracker could not be loaded.");
-    FailurePage failure = failurePage(page, QStringLiteral("menstrualFailure"), options);
+    const FailurePage failure =
+        diet_ui::centredFailure(nullptr, QStringLiteral("menstrualFailure"), QStringLiteral("The cycle tracker could not be loaded."));
     failure.text->setText(state_.loadError().value_or(QString()));
     connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(state_.load()); });
-    column->addWidget(failure.page, 0, Qt::AlignHCenter);
-    column->addStretch(2);
-    return page;
+    return failure.page;
 }
 
 namespace {

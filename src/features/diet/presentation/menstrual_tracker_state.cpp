@@ -113,19 +113,23 @@ void MenstrualTrackerState::applyRecord(const Json& reply) {
     const Json& listed = json::at(symptoms, "symptoms_list");
     if (listed.is_array()) symptomList = json::textList(listed);
 
-    const std::string key = std::to_string(selectedDay_);
-    if (dailyLogs_.contains(key)) {
-        const Json entry = json::mapOrEmpty(dailyLogs_[key]);
-        if (json::has(entry, "flow")) flow_ = json::str(entry, "flow");
-        if (json::has(entry, "cramps")) cramps_ = json::str(entry, "cramps");
-        if (json::has(entry, "mood")) {
-            moodState_ = json::str(entry, "mood");
-            moods = menstrual::splitMoods(moodState_);
-        }
-        if (json::at(entry, "symptoms").is_array()) symptomList = json::textList(json::at(entry, "symptoms"));
-    }
+    applySelectedDayLog(moods, symptomList);
     moods_ = moods.isEmpty() ? QStringList{QString::fromUtf8(menstrual::kDefaultMood)} : moods;
     symptoms_ = symptomList;
+}
+
+// What the selected period day logged, where it logged it, stands over the cycle's current symptoms.
+void MenstrualTrackerState::applySelectedDayLog(QStringList& moods, QStringList& symptoms) {
+    const std::string key = std::to_string(selectedDay_);
+    if (!dailyLogs_.contains(key)) return;
+    const Json entry = json::mapOrEmpty(dailyLogs_[key]);
+    if (json::has(entry, "flow")) flow_ = json::str(entry, "flow");
+    if (json::has(entry, "cramps")) cramps_ = json::str(entry, "cramps");
+    if (json::has(entry, "mood")) {
+        moodState_ = json::str(entry, "mood");
+        moods = menstrual::splitMoods(moodState_);
+    }
+    if (json::at(entry, "symptoms").is_array()) symptoms = json::textList(json::at(entry, "symptoms"));
 }
 
 void MenstrualTrackerState::setCycleLengthDays(int days) {
@@ -185,17 +189,7 @@ void MenstrualTrackerState::setRegularity(const QString& regularity) {
 
 void MenstrualTrackerState::selectPeriodDay(int day) {
     selectedDay_ = std::clamp(day, 1, 5);
-    const std::string key = std::to_string(selectedDay_);
-    if (dailyLogs_.contains(key)) {
-        const Json entry = json::mapOrEmpty(dailyLogs_[key]);
-        if (json::has(entry, "flow")) flow_ = json::str(entry, "flow");
-        if (json::has(entry, "cramps")) cramps_ = json::str(entry, "cramps");
-        if (json::has(entry, "mood")) {
-            moodState_ = json::str(entry, "mood");
-            moods_ = menstrual::splitMoods(moodState_);
-        }
-        if (json::at(entry, "symptoms").is_array()) symptoms_ = json::textList(json::at(entry, "symptoms"));
-    }
+    applySelectedDayLog(moods_, symptoms_);
     notifyListeners();
 }
 

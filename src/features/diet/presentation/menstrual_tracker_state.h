@@ -121,6 +121,7 @@ Q_SIGNALS:
 private:
     void resetInputs();
     void applyRecord(const Json& reply);
+    void applySelectedDayLog(QStringList& moods, QStringList& symptoms);
 
     MenstrualRepository repository_;
     const Clock& clock_;

@@ -9,6 +9,7 @@
 #include "core/widgets/dialog_fit.h"
 #include "core/widgets/material_icons.h"
 #include "features/diet/presentation/diet_tracker_state.h"
+#include "features/diet/presentation/diet_widgets.h"
 #include "features/patient_portal/wellness/step_tracker_view.h"
 #include "features/patient_portal/wellness/wellness_rewards_dialog.h"
 
@@ -30,16 +31,7 @@ const QColor kTeal(0x00695C);
 const QColor kMuted(0x64748B);
 
 QLabel* plain(const QString& text, const QString& name = {}, qreal size = 0, int weight = 400, const QColor& color = QColor(0x1F2937)) {
-    auto* label = new QLabel(text);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    if (size > 0) font.setPointSizeF(size);
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    return label;
+    return diet_ui::fontLabel(text, name, size, weight, color);
 }
 
 }  // namespace

@@ -66,12 +66,12 @@ std::optional<QString> serverMessage(const Json& info) {
     return json::str(info, "share_message");
 }
 
+}  // namespace
+
 Json textOrNull(const QString& text) {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? Json() : Json(json::toStd(trimmed));
 }
-
-}  // namespace
 
 bool isPaid(const Json& appointment) {
     const QString status = lowerText(appointment, "status");

@@ -46,6 +46,9 @@ struct WhatsAppLinks {
 WhatsAppLinks whatsAppLinks(const QString& message);
 inline constexpr const char* kWhatsAppScheme = "whatsapp";
 
+// A typed value as the platform stores it: trimmed, or null when nothing is left.
+Json textOrNull(const QString& text);
+
 // The profile's text fields, in the order they are loaded.
 struct ProfileFields {
     QString fullName, phone, gender, emergencyContact, preferredLanguage;

@@ -12,6 +12,7 @@
 #include "core/widgets/message_bar.h"
 #include "features/patient_portal/data/portal_repository.h"
 #include "features/patient_portal/delivery/delivery_payment_sheet.h"
+#include "features/patient_portal/delivery/delivery_sheet_parts.h"
 #include "features/patient_portal/delivery/medicine_delivery.h"
 
 #include <QDialogButtonBox>
@@ -81,21 +82,11 @@ ConsultationPrescriptionSheet::ConsultationPrescriptionSheet(Json appointment, Q
     titles->addWidget(title);
     titles->addWidget(plain(doctor + QStringLiteral(" • ") + json::str(appointment_, "clinic_name", QStringLiteral("Velmora Clinic")), this));
     header->addLayout(titles, 1);
-    auto* close = new QToolButton(this);
-    close->setText(QStringLiteral("✕"));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    connect(close, &QToolButton::clicked, this, [this] { BottomSheet::close(this); });
-    header->addWidget(close);
+    header->addWidget(DeliverySheetParts::closeButton(this));
     outer->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(body);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    QVBoxLayout* layout = DeliverySheetParts::scrollingBody(this, outer);
+    QWidget* body = layout->parentWidget();
 
     QFrame* doctorBox = box(body, QStringLiteral("rxDoctorBox"), QStringLiteral("background: #f3f6fa;"));
     auto* doctorGrid = new QGridLayout(doctorBox);

@@ -10,6 +10,7 @@
 #include "core/widgets/secure_checkout_dialog.h"
 
 #include "features/patient_portal/data/portal_repository.h"
+#include "features/patient_portal/delivery/delivery_sheet_parts.h"
 #include "features/patient_portal/delivery/medicine_delivery.h"
 
 #include <QButtonGroup>
@@ -48,23 +49,14 @@ DeliveryPaymentSheet::DeliveryPaymentSheet(double total, std::vector<Json> addre
     bold.setBold(true);
     MedicineDelivery::scaleFont(bold, 1.2);
     title->setFont(bold);
-    auto* close = new QToolButton(this);
-    close->setText(QStringLiteral("✕"));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    connect(close, &QToolButton::clicked, this, [this] { BottomSheet::close(this, false); });
+    QToolButton* close = DeliverySheetParts::closeButton(this, false);
     header->addWidget(icon);
     header->addWidget(title, 1);
     header->addWidget(close);
     outer->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(body);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    QVBoxLayout* layout = DeliverySheetParts::scrollingBody(this, outer);
+    QWidget* body = layout->parentWidget();
 
     auto* totalBox = new QFrame(body);
     totalBox->setObjectName(QStringLiteral("deliveryTotalBox"));

@@ -10,9 +10,11 @@
 #include "core/widgets/loading_pane.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
+#include "core/widgets/list_pages.h"
 #include "features/patient_portal/store/address_editor_dialog.h"
 #include "features/patient_portal/store/checkout_records.h"
 #include "features/patient_portal/data/store_repository.h"
+#include "features/patient_portal/store/store_page_parts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -83,17 +85,8 @@ void AddressesPage::build() {
     content_ = page.scroll;
     content_->setObjectName(QStringLiteral("addressesContent"));
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Saved addresses"), page.column);
-    TextStyle titleStyle = theme.text.headlineSmall;
-    titleStyle.weight = 800;
-    AppTheme::applyTextStyle(title, titleStyle);
-    header->addWidget(title, 1);
-    auto* refresh = new QToolButton(page.column);
-    refresh->setObjectName(QStringLiteral("addressesRefresh"));
-    refresh->setIcon(MaterialIcons::icon(u"refresh", c.onSurface, 22));
-    refresh->setToolTip(QStringLiteral("Refresh (F5)"));
-    refresh->setAccessibleName(QStringLiteral("Refresh"));
-    refresh->setAutoRaise(true);
+    header->addWidget(StorePageParts::pageTitle(QStringLiteral("Saved addresses"), page.column), 1);
+    QToolButton* refresh = StorePageParts::refreshButton(page.column, QStringLiteral("addressesRefresh"));
     header->addWidget(refresh);
     auto* add = new QPushButton(MaterialIcons::icon(u"add_location_alt", Qt::white, 18), QStringLiteral("Add address"), page.column);
     add->setObjectName(QStringLiteral("addressesAdd"));
@@ -136,9 +129,7 @@ void AddressesPage::build() {
 
     connect(add, &QPushButton::clicked, this, [this] { fireAndForget(edit(std::nullopt)); });
     connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(load()); });
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { fireAndForget(load()); });
+    StorePageParts::reloadOnF5(this, [this] { fireAndForget(load()); });
     FormKeys::focusOnShow(this, add);
     sync();
 }
@@ -232,15 +223,8 @@ void AddressesPage::sync() {
         cards_->addWidget(card);
     }
     empty_->setVisible(addresses_.empty());
-    switch (list_.view(!addresses_.empty())) {
-    case ListLoadState::View::Loading: stack_->setCurrentWidget(progress_); break;
-    case ListLoadState::View::Rows:
-    case ListLoadState::View::Empty: stack_->setCurrentWidget(content_); break;
-    case ListLoadState::View::Failure:
-        failureText_->setText(list_.error().value_or(QString()));
-        stack_->setCurrentWidget(failure_);
-        break;
-    }
+    // The empty state is a card among the page's own parts.
+    ListPages{progress_, content_, content_, failure_, failureText_}.show(stack_, list_.view(!addresses_.empty()), list_.error());
 }
 
 QCoro::Task<void> AddressesPage::load() {

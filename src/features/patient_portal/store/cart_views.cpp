@@ -11,6 +11,7 @@
 #include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
+#include "core/widgets/layout_items.h"
 #include "features/patient_portal/store/pharmacy_page.h"
 #include "features/patient_portal/store/product_pictures.h"
 #include "features/patient_portal/store/store_records.h"
@@ -165,13 +166,7 @@ void FullCartView::rebuild() {
     QWidget* focused = QApplication::focusWidget();
     const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
 
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    LayoutItems::discardWidgets(column_);
     const AppThemeData& theme = AppTheme::current();
     const std::vector<Json> products = state_.cartProducts();
     sideBySide_ = bodyWidth() >= kSideBySideWidth;
@@ -491,13 +486,7 @@ public:
     void rebuild() {
         QWidget* focused = QApplication::focusWidget();
         const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
-        while (QLayoutItem* item = lines_->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        LayoutItems::discardWidgets(lines_);
         const AppThemeData& theme = AppTheme::current();
         const std::vector<Json> products = state_.cartProducts();
         QWidget* host = lines_->parentWidget();

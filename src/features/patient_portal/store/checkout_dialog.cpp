@@ -13,6 +13,7 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/secure_checkout_dialog.h"
 #include "core/widgets/visibility.h"
+#include "core/widgets/plain_label.h"
 #include "features/patient_portal/data/coin_wallet.h"
 #include "features/patient_portal/store/address_editor_dialog.h"
 #include "features/patient_portal/store/checkout_records.h"
@@ -47,12 +48,7 @@ const QColor kGreen(0x2e, 0x7d, 0x32);
 const QColor kAmber(0x8d, 0x5a, 0x00);
 
 QLabel* label(const QString& text, const TextStyle& style, QWidget* parent, const QString& name = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    AppTheme::applyTextStyle(l, style);
-    if (!name.isEmpty()) l->setObjectName(name);
-    return l;
+    return PlainLabel::wrapped(text, style, parent, name);
 }
 
 QLabel* heading(const QString& text, QWidget* parent) {

@@ -13,8 +13,10 @@
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/visibility.h"
+#include "core/widgets/plain_label.h"
 #include "features/patient_portal/store/store_records.h"
 #include "features/patient_portal/store/store_state.h"
+#include "features/patient_portal/store/store_page_parts.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
@@ -37,12 +39,7 @@ namespace {
 const QColor kHeartRed(0xd3, 0x2f, 0x2f);
 
 QLabel* textLabel(const TextStyle& style, QWidget* parent, const QString& name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    AppTheme::applyTextStyle(l, style);
-    return l;
+    return PlainLabel::wrapped(QString(), style, parent, name);
 }
 
 QToolButton* stepButton(const char16_t* symbol, const QString& name, QWidget* parent) {
@@ -97,13 +94,7 @@ void MedicineDetailPage::build() {
     outer->setSpacing(0);
     auto* bar = new AppBar(QStringLiteral("Product details"), this);
     QToolButton* back = bar->addBackButton();
-    refresh_ = new QToolButton(bar);
-    refresh_->setObjectName(QStringLiteral("medicineRefresh"));
-    refresh_->setIcon(MaterialIcons::icon(u"refresh", c.onSurface, 22));
-    refresh_->setIconSize(QSize(22, 22));
-    refresh_->setToolTip(QStringLiteral("Refresh (F5)"));
-    refresh_->setAccessibleName(QStringLiteral("Refresh"));
-    refresh_->setAutoRaise(true);
+    refresh_ = StorePageParts::refreshButton(bar, QStringLiteral("medicineRefresh"), QSize(22, 22));
     bar->addAction(refresh_);
     heart_ = new QToolButton(bar);
     heart_->setObjectName(QStringLiteral("medicineHeart"));
@@ -304,9 +295,7 @@ void MedicineDetailPage::build() {
     column->addStretch(1);
 
     connect(refresh_, &QToolButton::clicked, this, [this] { fireAndForget(load(false)); });
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { fireAndForget(load(false)); });
+    StorePageParts::reloadOnF5(this, [this] { fireAndForget(load(false)); });
     connect(heart_, &QToolButton::clicked, this, [this] { fireAndForget(toggleWishlist()); });
     connect(wishlist_, &QPushButton::clicked, this, [this] { fireAndForget(toggleWishlist()); });
     connect(minus_, &QToolButton::clicked, this, [this] {

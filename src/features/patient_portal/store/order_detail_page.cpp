@@ -13,10 +13,12 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/plain_label.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/layout_items.h"
 #include "features/patient_portal/data/store_repository.h"
 #include "features/patient_portal/store/checkout_records.h"
 #include "features/patient_portal/store/order_invoice_dialog.h"
 #include "features/patient_portal/store/order_records.h"
+#include "features/patient_portal/store/store_page_parts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -191,9 +193,7 @@ void OrderDetailPage::build() {
     content_->setSpacing(14);
     stack_->addWidget(scroll_);
 
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { fireAndForget(load(false)); });
+    StorePageParts::reloadOnF5(this, [this] { fireAndForget(load(false)); });
     FormKeys::focusOnShow(this);
     sync();
 }
@@ -222,13 +222,7 @@ void OrderDetailPage::fill() {
     const int scrolled = scroll_->verticalScrollBar()->value();
     QWidget* focused = QApplication::focusWidget();
     const QString focusName = focused && column_->isAncestorOf(focused) ? focused->objectName() : QString();
-    while (QLayoutItem* item = content_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    LayoutItems::discardWidgets(content_);
     download_ = nullptr;
     orderNow_ = nullptr;
     const Json& o = *order_;

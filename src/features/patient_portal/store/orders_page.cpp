@@ -17,6 +17,7 @@
 #include "features/patient_portal/store/checkout_records.h"
 #include "features/patient_portal/store/order_detail_page.h"
 #include "features/patient_portal/store/order_records.h"
+#include "features/patient_portal/store/store_page_parts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -375,13 +376,7 @@ void OrdersPage::build() {
     auto* headerRow = new QHBoxLayout(header_);
     headerRow->setContentsMargins(20, 4, 20, 0);
     headerRow->addStretch(1);
-    refresh_ = new QToolButton(header_);
-    refresh_->setObjectName(QStringLiteral("ordersRefresh"));
-    refresh_->setIcon(MaterialIcons::icon(u"refresh", c.onSurface, 22));
-    refresh_->setIconSize(QSize(22, 22));
-    refresh_->setToolTip(QStringLiteral("Refresh (F5)"));
-    refresh_->setAccessibleName(QStringLiteral("Refresh"));
-    refresh_->setAutoRaise(true);
+    refresh_ = StorePageParts::refreshButton(header_, QStringLiteral("ordersRefresh"), QSize(22, 22));
     connect(refresh_, &QToolButton::clicked, this, [this] { fireAndForget(load(false)); });
     headerRow->addWidget(refresh_);
     outer->addWidget(header_);
@@ -440,9 +435,7 @@ void OrdersPage::build() {
     });
     stack_->addWidget(list_);
 
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { fireAndForget(load(false)); });
+    StorePageParts::reloadOnF5(this, [this] { fireAndForget(load(false)); });
     FormKeys::focusOnShow(this, list_);
     sync();
 }

@@ -12,6 +12,8 @@
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/visibility.h"
+#include "core/widgets/list_pages.h"
+#include "core/widgets/plain_label.h"
 #include "features/patient_portal/store/cart_views.h"
 #include "features/patient_portal/store/medicine_detail_page.h"
 #include "features/patient_portal/store/medicine_grid.h"
@@ -36,18 +38,6 @@
 #include <QVBoxLayout>
 
 namespace sr = StoreRecords;
-
-namespace {
-
-QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    AppTheme::applyTextStyle(label, style);
-    return label;
-}
-
-}  // namespace
 
 PharmacyPage::PharmacyPage(ServiceRegistry& services, const PortalNavigation& navigation, QWidget* parent)
     : QWidget(parent), services_(services), navigation_(navigation) {
@@ -109,10 +99,10 @@ void PharmacyPage::build() {
     titles->setSpacing(2);
     TextStyle titleStyle = theme.text.headlineSmall;
     titleStyle.weight = 800;
-    titles->addWidget(styledLabel(QStringLiteral("Velmora Pharmacy"), titleStyle, header));
+    titles->addWidget(PlainLabel::wrapped(QStringLiteral("Velmora Pharmacy"), titleStyle, header));
     TextStyle subtitleStyle = theme.text.bodyMedium;
     subtitleStyle.color = c.onSurfaceVariant;
-    titles->addWidget(styledLabel(
+    titles->addWidget(PlainLabel::wrapped(
         QStringLiteral("Curated homeopathy medicines with clear product information and doorstep delivery."), subtitleStyle,
         header));
     titleRow->addLayout(titles, 1);
@@ -240,11 +230,11 @@ void PharmacyPage::build() {
     MaterialIcons::setOn(emptyIcon, u"medication", AppTheme::withOpacity(c.primary, 0.5), 64);
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyIcon);
-    emptyTitle_ = styledLabel(QString(), theme.text.titleLarge, empty_);
+    emptyTitle_ = PlainLabel::wrapped(QString(), theme.text.titleLarge, empty_);
     emptyTitle_->setObjectName(QStringLiteral("pharmacyEmptyTitle"));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyTitle_);
-    emptyLine_ = styledLabel(QString(), subtitleStyle, empty_);
+    emptyLine_ = PlainLabel::wrapped(QString(), subtitleStyle, empty_);
     emptyLine_->setObjectName(QStringLiteral("pharmacyEmptyLine"));
     emptyLine_->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyLine_);
@@ -370,20 +360,12 @@ void PharmacyPage::sync() {
     const ListLoadState::View view = s.showWishlist() && !s.isLoading()
                                          ? (list->empty() ? ListLoadState::View::Empty : ListLoadState::View::Rows)
                                          : s.catalogueState().view(!list->empty());
-    switch (view) {
-    case ListLoadState::View::Loading: body_->setCurrentWidget(progress_); break;
-    case ListLoadState::View::Rows: body_->setCurrentWidget(grid_); break;
-    case ListLoadState::View::Failure:
-        failureText_->setText(s.catalogueState().error().value_or(QString()));
-        body_->setCurrentWidget(failure_);
-        break;
-    case ListLoadState::View::Empty:
+    if (view == ListLoadState::View::Empty) {
         emptyTitle_->setText(s.showWishlist() ? QStringLiteral("Your wishlist is empty") : QStringLiteral("No medicines found"));
         emptyLine_->setText(s.showWishlist() ? QStringLiteral("Tap the heart on any medicine to save it here.")
                                              : QStringLiteral("Try another medicine name, brand or category."));
-        body_->setCurrentWidget(empty_);
-        break;
     }
+    ListPages{progress_, grid_, empty_, failure_, failureText_}.show(body_, view, s.catalogueState().error());
     body_->setFixedHeight(body_->currentWidget() == grid_ ? grid_->height() : body_->currentWidget()->sizeHint().height());
     cartBarText_->setText(QString::number(count) + QStringLiteral(" items  •  ") + sr::rupees(s.total()));
     setShown(cartBar_, !s.cart().isEmpty());

@@ -11,11 +11,13 @@
 #include "core/widgets/loading_pane.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
+#include "core/widgets/list_pages.h"
 #include "features/patient_portal/store/medicine_grid.h"
 #include "features/patient_portal/store/pharmacy_page.h"
 #include "features/patient_portal/store/product_pictures.h"
 #include "features/patient_portal/store/store_records.h"
 #include "features/patient_portal/store/store_state.h"
+#include "features/patient_portal/store/store_page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,18 +62,8 @@ void WishlistTab::build() {
     content_ = page.scroll;
     content_->setObjectName(QStringLiteral("wishlistContent"));
     auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Wishlist"), page.column);
-    TextStyle titleStyle = theme.text.headlineSmall;
-    titleStyle.weight = 800;
-    AppTheme::applyTextStyle(title, titleStyle);
-    titleRow->addWidget(title, 1);
-    refresh_ = new QToolButton(page.column);
-    refresh_->setObjectName(QStringLiteral("wishlistRefresh"));
-    refresh_->setIcon(MaterialIcons::icon(u"refresh", c.onSurface, 22));
-    refresh_->setIconSize(QSize(22, 22));
-    refresh_->setToolTip(QStringLiteral("Refresh (F5)"));
-    refresh_->setAccessibleName(QStringLiteral("Refresh"));
-    refresh_->setAutoRaise(true);
+    titleRow->addWidget(StorePageParts::pageTitle(QStringLiteral("Wishlist"), page.column), 1);
+    refresh_ = StorePageParts::refreshButton(page.column, QStringLiteral("wishlistRefresh"), QSize(22, 22));
     titleRow->addWidget(refresh_);
     page.layout->addLayout(titleRow);
     countLine_ = new QLabel(page.column);
@@ -122,9 +114,7 @@ void WishlistTab::build() {
     stack_->addWidget(failure_);
 
     connect(refresh_, &QToolButton::clicked, this, [this] { fireAndForget(load()); });
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { fireAndForget(load()); });
+    StorePageParts::reloadOnF5(this, [this] { fireAndForget(load()); });
     FormKeys::tabOrder({refresh_, grid_});
     FormKeys::focusOnShow(this, grid_);
     sync();
@@ -136,15 +126,7 @@ void WishlistTab::sync() {
     countLine_->setText(QString::number(count) + QStringLiteral(" saved ") +
                         (count == 1 ? QStringLiteral("medicine") : QStringLiteral("medicines")));
     model_->setProducts(&items_);
-    switch (list_.view(!items_.empty())) {
-    case ListLoadState::View::Loading: stack_->setCurrentWidget(progress_); break;
-    case ListLoadState::View::Rows: stack_->setCurrentWidget(content_); break;
-    case ListLoadState::View::Empty: stack_->setCurrentWidget(empty_); break;
-    case ListLoadState::View::Failure:
-        failureText_->setText(list_.error().value_or(QString()));
-        stack_->setCurrentWidget(failure_);
-        break;
-    }
+    ListPages{progress_, content_, empty_, failure_, failureText_}.show(stack_, list_.view(!items_.empty()), list_.error());
 }
 
 QCoro::Task<void> WishlistTab::load() {

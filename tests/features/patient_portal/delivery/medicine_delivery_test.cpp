@@ -4,6 +4,7 @@
 
 #include "features/patient_portal/delivery/consultation_prescription_sheet.h"
 #include "features/patient_portal/delivery/delivery_payment_sheet.h"
+#include "features/patient_portal/delivery/delivery_test_helpers.h"
 #include "features/patient_portal/delivery/medicine_delivery.h"
 #include "features/patient_portal/wellness/wellness_host.h"
 #include "support/portal_fixtures.h"
@@ -41,26 +42,6 @@ Json session() {
     return {{"provider", "razorpay"}, {"key_id", "rzp_test"}, {"amount_paise", 64000}, {"currency", "INR"}, {"order_id", "order_1"},
             {"title", "Medicines"}};
 }
-
-// The in-app checkout, answered by the test; counts its runs and keeps the back labels.
-struct CheckoutStub {
-    CheckoutStub() {
-        saved = MedicineCheckout::runner();
-        MedicineCheckout::runner() = [this](QWidget*, ServiceRegistry&, std::optional<QString> back, PaymentSession) -> QCoro::Task<PaymentOutcome> {
-            backLabels << back.value_or(QString());
-            while (hold) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            PaymentOutcome o;
-            o.success = success;
-            o.cancelled = !success;
-            co_return o;
-        };
-    }
-    ~CheckoutStub() { MedicineCheckout::runner() = saved; }
-    MedicineCheckout::CheckoutRunner saved;
-    QStringList backLabels;
-    bool success = true;
-    bool hold = false;
-};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // state, paying a delivery from a card, the document links and the invoices' reload.
 
 #include "features/patient_portal/delivery/delivery_payment_sheet.h"
+#include "features/patient_portal/delivery/delivery_test_helpers.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 #include "features/patient_portal/presentation/prescription_invoice_pages.h"
 #include "features/patient_portal/wellness/wellness_host.h"
@@ -38,24 +39,6 @@ struct PageHost : WellnessHost {
         return page;
     }
     std::unique_ptr<PortalLoaders> loaders;
-};
-
-struct CheckoutStub {
-    CheckoutStub() {
-        saved = MedicineCheckout::runner();
-        MedicineCheckout::runner() = [this](QWidget*, ServiceRegistry&, std::optional<QString> back, PaymentSession) -> QCoro::Task<PaymentOutcome> {
-            backLabels << back.value_or(QString());
-            while (hold) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            PaymentOutcome o;
-            o.success = success;
-            co_return o;
-        };
-    }
-    ~CheckoutStub() { MedicineCheckout::runner() = saved; }
-    MedicineCheckout::CheckoutRunner saved;
-    QStringList backLabels;
-    bool success = true;
-    bool hold = false;
 };
 
 }  // namespace

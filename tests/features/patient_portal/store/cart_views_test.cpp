@@ -11,6 +11,7 @@
 #include "features/patient_portal/store/pharmacy_page.h"
 #include "features/patient_portal/store/store_records.h"
 #include "features/patient_portal/store/store_state.h"
+#include "features/patient_portal/store/store_test_helpers.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
 #include "support/test_services.h"
@@ -31,27 +32,15 @@ Json product(const char* id, double sale, double mrp, Json extra = Json::object(
     return p;
 }
 
-struct CartHarness {
+struct CartHarness : StoreTabHost<CartTab> {
     CartHarness(Json catalogue, const QString& storedCart, Json wishlistIds = Json::array()) {
-        env.signInAs(fixtures::patient());
-        navigation.cartRev = &cartRev;
         navigation.ordersRev = &ordersRev;
-        navigation.wishlistRev = &wishlistRev;
         env.server.on("GET", QStringLiteral("/store/categories"), FakeReply::json(Json::array()));
         env.server.on("GET", QStringLiteral("/store/medicines"), FakeReply::json(catalogue));
         env.server.on("GET", QStringLiteral("/store/medicines/*"), FakeReply::json(Json{{"detail", "x"}}, 503));
         env.server.on("GET", QStringLiteral("/store/wishlist"), FakeReply::json(Json{{"ids", wishlistIds}}));
         env.services().get<PreferenceStore>().setText(QString::fromLatin1(sr::kCartKey), storedCart);
-        navigator.resize(1280, 800);
-        auto* host = new QWidget;
-        pharmacy = new PharmacyPage(env.services(), navigation, host);
-        pharmacy->hide();
-        tab = new CartTab(env.services(), pharmacy, navigation, host);
-        auto* layout = new QVBoxLayout(host);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(tab);
-        navigator.setRoot(host);
-        navigator.show();
+        showTab([this](QWidget* host) { return new CartTab(env.services(), pharmacy, navigation, host); }, QMargins());
         QVERIFY(waitUntil([&] { return !pharmacy->state().isLoading() && env.server.count("GET", QStringLiteral("/store/medicines")) > 0; }));
         QVERIFY(waitForPosted());
     }
@@ -68,15 +57,6 @@ struct CartHarness {
         return waitUntil([&] { return text(name) == wanted; });
     }
     PharmacyState& state() const { return pharmacy->state(); }
-
-    TestServices env;
-    RevisionCounter cartRev;
-    RevisionCounter ordersRev;
-    RevisionCounter wishlistRev;
-    PortalNavigation navigation;
-    Navigator navigator;
-    PharmacyPage* pharmacy = nullptr;
-    CartTab* tab = nullptr;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "features/patient_portal/store/pharmacy_page.h"
 #include "features/patient_portal/store/store_records.h"
 #include "features/patient_portal/store/store_state.h"
+#include "features/patient_portal/store/store_test_helpers.h"
 #include "features/patient_portal/store/wishlist_tab.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
@@ -37,23 +38,12 @@ Json reply(Json items) {
     return Json{{"ids", ids}, {"items", items}};
 }
 
-struct WishlistHarness {
+struct WishlistHarness : StoreTabHost<WishlistTab> {
     explicit WishlistHarness(Json items) {
-        env.signInAs(fixtures::patient());
-        navigation.cartRev = &cartRev;
-        navigation.wishlistRev = &wishlistRev;
         env.server.on("GET", QStringLiteral("/store/categories"), FakeReply::json(Json::array()));
         env.server.on("GET", QStringLiteral("/store/medicines"), FakeReply::json(Json::array()));
         env.server.on("GET", kWishlist, FakeReply::json(reply(std::move(items))));
-        navigator.resize(1280, 800);
-        auto* host = new QWidget;
-        pharmacy = new PharmacyPage(env.services(), navigation, host);
-        pharmacy->hide();
-        tab = new WishlistTab(env.services(), pharmacy, navigation, host);
-        auto* layout = new QVBoxLayout(host);
-        layout->addWidget(tab);
-        navigator.setRoot(host);
-        navigator.show();
+        showTab([this](QWidget* host) { return new WishlistTab(env.services(), pharmacy, navigation, host); });
         QVERIFY(waitUntil([&] { return !tab->isLoading() && !pharmacy->state().isLoading(); }));
     }
     QString shown() const { return tab->findChild<QStackedWidget*>()->currentWidget()->objectName(); }
@@ -67,14 +57,6 @@ struct WishlistHarness {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->pointOf(row, part));
     }
     int loads() const { return env.server.count("GET", kWishlist); }
-
-    TestServices env;
-    RevisionCounter cartRev;
-    RevisionCounter wishlistRev;
-    PortalNavigation navigation;
-    Navigator navigator;
-    PharmacyPage* pharmacy = nullptr;
-    WishlistTab* tab = nullptr;
 };
 
 }  // namespace
