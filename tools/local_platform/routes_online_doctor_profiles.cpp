@@ -4,31 +4,11 @@
 
 #include "local_platform.h"
 #include "online_doctor_profile_book.h"
+#include "support/doctor_booking_fixtures.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QPainter>
 
 namespace {
-
-// A plain portrait (a head and shoulders, no text: the platform may run without a font
-// database, as a console program does).
-QByteArray portraitPng(const QColor& colour) {
-    QImage image(240, 240, QImage::Format_ARGB32);
-    image.fill(colour);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xff, 0xe0, 0xb2));
-    p.drawEllipse(QPoint(120, 96), 50, 58);
-    p.drawEllipse(QPoint(120, 262), 96, 86);
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 Json profileFields(const Json& body) {
     Json out = Json::object();
@@ -72,7 +52,8 @@ void installOnlineDoctorProfileRoutes(LocalPlatform& platform) {
                                {{"slots", {{{"start", "09:00"}, {"end", "13:00"}}, {{"start", "22:00"}, {"end", "06:00"}}}},
                                 {"slot_duration_minutes", 30}}},
                               {"photo_path", "/local-files/doctor-photos/p1?v=0"}});
-    book->photos.insert(QStringLiteral("p1"), portraitPng(QColor(0x2e, 0x7d, 0x32)));
+    // A plain portrait, no text: the platform may run without a font database, as a console program does.
+    book->photos.insert(QStringLiteral("p1"), fixtures::doctorPhotoPng(QStringLiteral("p1")));
 
     platform.onClinic("POST", QStringLiteral("/online/clinics/{clinicId}/doctors"), [&platform, book](LocalPlatform::Call& call) {
         const Json body = call.body();

@@ -6,35 +6,17 @@
 #include "features/online_doctors/presentation/doctor_profile_form_dialog.h"
 #include "scenes.h"
 #include "support/clinic_fixtures.h"
+#include "support/doctor_booking_fixtures.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
-#include <QImage>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 namespace {
-
-QByteArray portrait() {
-    QImage image(200, 200, QImage::Format_ARGB32);
-    image.fill(QColor(0x3f, 0x51, 0xb5));
-    QPainter p(&image);
-    p.setBrush(QColor(0xff, 0xcc, 0x99));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QPoint(100, 80), 42, 48);
-    p.drawEllipse(QPoint(100, 220), 80, 70);
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 Json profiles(const QString& base) {
     Json list = Json::parse(R"json([
@@ -64,7 +46,7 @@ void owner(TestServices& env) {
     ClinicFixtures::signIn(env, "owner,doctor");
     env.server.on("GET", QStringLiteral("/online/clinics/c1/doctors"), FakeReply::json(profiles(env.server.baseUrl())));
     env.server.on("GET", QStringLiteral("/clinics/c1/staff"), FakeReply::json(staff()));
-    env.server.on("GET", QStringLiteral("/photos/anil.png"), FakeReply::raw(200, portrait(), "image/png"));
+    env.server.on("GET", QStringLiteral("/photos/anil.png"), FakeReply::raw(200, fixtures::doctorPhotoPng(QStringLiteral("p1")), "image/png"));
 }
 
 QWidget* screen(TestServices& env) { return new DoctorProfilesScreen(env.services(), QStringLiteral("c1")); }

@@ -38,6 +38,13 @@ HomeoPrescriptionDialog* openOnlinePrescription(QWidget* screen) {
     return screen->findChild<HomeoPrescriptionDialog*>();
 }
 
+// A scene's step on the prescription dialog opened from the online case; nothing when it never opened.
+std::function<void(QWidget*, TestServices&)> onPrescription(std::function<void(HomeoPrescriptionDialog*)> step) {
+    return [step = std::move(step)](QWidget* screen, TestServices&) {
+        if (HomeoPrescriptionDialog* d = openOnlinePrescription(screen)) step(d);
+    };
+}
+
 void fillRow(MedicineRowEditor* row, const QString& name, const QString& potency, const QString& dosage, const QString& quantity) {
     row->nameField()->setText(name);
     row->potencyField()->setText(potency);
@@ -45,9 +52,7 @@ void fillRow(MedicineRowEditor* row, const QString& name, const QString& potency
     row->quantityField()->setText(quantity);
 }
 
-void threeShippedRows(QWidget* screen, TestServices&) {
-    HomeoPrescriptionDialog* d = openOnlinePrescription(screen);
-    if (!d) return;
+void threeShippedRows(HomeoPrescriptionDialog* d) {
     d->setPurchaseMode(MedicinePurchaseMode::ship);
     d->addMedicine();
     d->addMedicine();
@@ -70,20 +75,17 @@ VELMORA_SCENE(.name = "online_prescription_ship",
               .description = "Online prescription: the dialog in the mode ship with three medicine rows",
               .prepare = doctor,
               .build = onlineCase,
-              .interact = threeShippedRows,
+              .interact = onPrescription(threeShippedRows),
               .settleMs = 700);
 
 VELMORA_SCENE(.name = "online_prescription_top",
               .description = "Online prescription: the dialog as it opens for an online case with a remedy from the ranking",
               .prepare = doctor,
               .build = onlineCase,
-              .interact =
-                  [](QWidget* screen, TestServices&) {
-                      HomeoPrescriptionDialog* d = openOnlinePrescription(screen);
-                      if (!d) return;
-                      QTest::keyClicks(d->rows().first()->nameField(), QStringLiteral("arn"));
-                      QTest::qWait(200);
-                  });
+              .interact = onPrescription([](HomeoPrescriptionDialog* d) {
+                  QTest::keyClicks(d->rows().first()->nameField(), QStringLiteral("arn"));
+                  QTest::qWait(200);
+              }));
 
 VELMORA_SCENE(.name = "online_prescription_narrow",
               .description = "Online prescription: the full-screen form of a narrow window (render with --size 600x820)",
@@ -105,15 +107,12 @@ VELMORA_SCENE(.name = "online_prescription_picker",
               .description = "Online prescription: the remedy picker filtered by the name typed in a row",
               .prepare = doctor,
               .build = onlineCase,
-              .interact =
-                  [](QWidget* screen, TestServices&) {
-                      HomeoPrescriptionDialog* d = openOnlinePrescription(screen);
-                      if (!d) return;
-                      d->rows().first()->nameField()->setText(QStringLiteral("kali"));
-                      d->rows().first()->pickerButton()->click();
-                      QTest::qWait(300);
-                      // The picker stands above the prescription; only one dialog is drawn.
-                      d->hide();
-                      for (QWidget* w : QApplication::topLevelWidgets())
-                          if (auto* picker = qobject_cast<RemedyPickerDialog*>(w)) QTest::keyClick(picker->filterField(), Qt::Key_Down);
-                  });
+              .interact = onPrescription([](HomeoPrescriptionDialog* d) {
+                  d->rows().first()->nameField()->setText(QStringLiteral("kali"));
+                  d->rows().first()->pickerButton()->click();
+                  QTest::qWait(300);
+                  // The picker stands above the prescription; only one dialog is drawn.
+                  d->hide();
+                  for (QWidget* w : QApplication::topLevelWidgets())
+                      if (auto* picker = qobject_cast<RemedyPickerDialog*>(w)) QTest::keyClick(picker->filterField(), Qt::Key_Down);
+              }));

@@ -51,4 +51,14 @@ QLabel* label(int size, QWidget* parent) {
     return result;
 }
 
+QLabel* barTile(QWidget* parent) {
+    auto* tile = new QLabel(parent);
+    tile->setObjectName(QStringLiteral("appLogo"));
+    tile->setFixedSize(32, 32);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(pixmap(26, tile->devicePixelRatioF()));
+    tile->setStyleSheet(QStringLiteral("background: white; border-radius: 8px;"));
+    return tile;
+}
+
 }  // namespace AppLogo

@@ -20,4 +20,7 @@ QIcon icon(int size);
 // A size × size label showing the mark, rendered for the label's screen, named "Velmora".
 QLabel* label(int size, QWidget* parent);
 
+// The mark on a white rounded 32 × 32 tile, named "appLogo", for the leading place of an app bar.
+QLabel* barTile(QWidget* parent);
+
 }  // namespace AppLogo

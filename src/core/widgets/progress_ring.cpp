@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace {
@@ -43,6 +44,17 @@ ProgressRing::ProgressRing(int diameter, QWidget* parent)
 void ProgressRing::setColor(const QColor& color) {
     color_ = color;
     update();
+}
+
+QWidget* ProgressRing::centredPage(QWidget* parent, const QColor& color, int diameter) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    auto* ring = new ProgressRing(diameter, page);
+    ring->setColor(color);
+    layout->addStretch();
+    layout->addWidget(ring, 0, Qt::AlignCenter);
+    layout->addStretch();
+    return page;
 }
 
 QPixmap ProgressRing::frame(int diameter, const QColor& color, qreal turn, qreal devicePixelRatio) {

@@ -17,6 +17,9 @@ public:
 
     QSize sizeHint() const override { return {diameter_, diameter_}; }
 
+    // A page with nothing but a turning ring in its middle, for a body that waits for its first load.
+    static QWidget* centredPage(QWidget* parent, const QColor& color, int diameter = 40);
+
     // One frame of the ring, for places that show it inside another control (a button's icon).
     static QPixmap frame(int diameter, const QColor& color, qreal turn, qreal devicePixelRatio = 1.0);
 

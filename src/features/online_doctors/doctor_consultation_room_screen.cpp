@@ -14,6 +14,7 @@
 #include "features/cases/presentation/narrative_notes_form.h"
 #include "features/online_doctors/data/online_doctors_repository.h"
 #include "features/online_doctors/homeo_prescription_dialog.h"
+#include "features/online_doctors/presentation/call_room_parts.h"
 #include "features/repertorization/presentation/repertorization_panel.h"
 
 #include <QHBoxLayout>
@@ -48,19 +49,7 @@ QToolButton* iconButton(QWidget* parent, QStringView icon, const QColor& color, 
     return b;
 }
 
-QLabel* plain(const QString& text, QWidget* parent, const QColor& color, int px, bool bold = false) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
+using CallRoom::label;
 
 // The panel's microphone and camera, drawn in the muted grey of controls that act elsewhere.
 QIcon deviceIcon(bool camera) {
@@ -95,7 +84,7 @@ FloatingCallPanel::FloatingCallPanel(const QString& patientName, QWidget* parent
     auto* top = new QHBoxLayout(dragBar_);
     top->setContentsMargins(8, 4, 4, 4);
     top->addWidget(MaterialIcons::label(u"drag_indicator", Qt::white, 18, dragBar_));
-    auto* name = plain(patientName, dragBar_, Qt::white, 13, true);
+    auto* name = label(patientName, dragBar_, Qt::white, 13, true);
     name->setMinimumWidth(10);
     name->setText(name->fontMetrics().elidedText(patientName, Qt::ElideRight, kWidth - 80));
     top->addWidget(name, 1);
@@ -107,7 +96,7 @@ FloatingCallPanel::FloatingCallPanel(const QString& patientName, QWidget* parent
     auto* middle = new QWidget(this);
     auto* ml = new QVBoxLayout(middle);
     ml->addStretch();
-    ml->addWidget(plain(QStringLiteral("Call open in the browser"), middle, QColor(0xCFD8DC), 12), 0, Qt::AlignCenter);
+    ml->addWidget(label(QStringLiteral("Call open in the browser"), middle, QColor(0xCFD8DC), 12), 0, Qt::AlignCenter);
     ml->addStretch();
     layout->addWidget(middle, 1);
 
@@ -207,13 +196,7 @@ DoctorConsultationRoomScreen::DoctorConsultationRoomScreen(ServiceRegistry& serv
     wp.setColor(QPalette::Window, AppTheme::current().colors.surface);
     workspace_->setPalette(wp);
 
-    startingPage_ = new QWidget(workspace_);
-    auto* sl = new QVBoxLayout(startingPage_);
-    auto* ring = new ProgressRing(40, startingPage_);
-    ring->setColor(kTeal);
-    sl->addStretch();
-    sl->addWidget(ring, 0, Qt::AlignCenter);
-    sl->addStretch();
+    startingPage_ = ProgressRing::centredPage(workspace_, kTeal);
     workspace_->addWidget(startingPage_);
 
     preparingPage_ = new QWidget(workspace_);
@@ -221,7 +204,7 @@ DoctorConsultationRoomScreen::DoctorConsultationRoomScreen(ServiceRegistry& serv
     auto* pl = new QVBoxLayout(preparingPage_);
     pl->addStretch();
     pl->addWidget(MaterialIcons::label(u"notes", kTeal, 48, preparingPage_), 0, Qt::AlignCenter);
-    pl->addWidget(plain(QString::fromLatin1(kPreparingText), preparingPage_, AppTheme::current().colors.onSurface, 15), 0, Qt::AlignCenter);
+    pl->addWidget(label(QString::fromLatin1(kPreparingText), preparingPage_, AppTheme::current().colors.onSurface, 15), 0, Qt::AlignCenter);
     auto* retry = new QPushButton(QStringLiteral("Retry Starting Case"), preparingPage_);
     retry->setObjectName(QStringLiteral("retryCaseStart"));
     retry->setProperty("variant", QStringLiteral("filled"));
@@ -278,11 +261,11 @@ QWidget* DoctorConsultationRoomScreen::buildHeader() {
     h->addWidget(back);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    auto* title = plain(patientName(), header, Qt::white, 16, true);
+    auto* title = label(patientName(), header, Qt::white, 16, true);
     title->setObjectName(QStringLiteral("roomTitle"));
     title->setMinimumWidth(40);
     titles->addWidget(title);
-    titles->addWidget(plain(QStringLiteral("Live Secure Consultation • Recording & Encrypted"), header, kGreen, 11));
+    titles->addWidget(label(QStringLiteral("Live Secure Consultation • Recording & Encrypted"), header, kGreen, 11));
     h->addLayout(titles, 1);
 
     modeIcon_ = iconButton(header, u"open_in_new", Qt::white, QString(), QStringLiteral("modeIcon"));
@@ -307,10 +290,10 @@ QWidget* DoctorConsultationRoomScreen::buildVideoArea(QWidget* parent, bool) {
     auto* l = new QVBoxLayout(area);
     l->addStretch();
     l->addWidget(MaterialIcons::label(u"videocam", kTeal, 56, area), 0, Qt::AlignCenter);
-    callText_ = plain(QString::fromLatin1(kCallOpenText), area, Qt::white, 18, true);
+    callText_ = label(QString::fromLatin1(kCallOpenText), area, Qt::white, 18, true);
     callText_->setObjectName(QStringLiteral("callText"));
     l->addWidget(callText_, 0, Qt::AlignCenter);
-    auto* note = plain(QStringLiteral("Camera and microphone are controlled there.\nKeep this room open for the case notes and the prescription."),
+    auto* note = label(QStringLiteral("Camera and microphone are controlled there.\nKeep this room open for the case notes and the prescription."),
                        area, QColor(0xB0BEC5), 13);
     note->setAlignment(Qt::AlignCenter);
     l->addWidget(note, 0, Qt::AlignCenter);
@@ -445,11 +428,8 @@ QCoro::Task<void> DoctorConsultationRoomScreen::ensureCaseStarted() {
 }
 
 QCoro::Task<bool> DoctorConsultationRoomScreen::confirmLeave() {
-    const int answer = co_await showAlert(this, QStringLiteral("Leave Consultation?"),
-                                          QStringLiteral("Are you sure you want to exit the video call? Tapping Leave will end your "
-                                                         "consultation session."),
-                                          {{QStringLiteral("Stay in Call"), true}, {QStringLiteral("Leave Call"), false, true}});
-    co_return answer == 1;
+    co_return co_await CallRoom::askToLeave(this, QStringLiteral("Are you sure you want to exit the video call? Tapping Leave will "
+                                                                 "end your consultation session."));
 }
 
 QCoro::Task<void> DoctorConsultationRoomScreen::leave() {
@@ -473,10 +453,6 @@ void DoctorConsultationRoomScreen::openPrescriptionDialog(std::optional<QString>
     auto* dialog = new HomeoPrescriptionDialog(OnlineDoctorsRepository(services_), services_.get<TimerIntervals>(), clinicId_, id,
                                                std::move(remedyName), this);
     dialog->setObjectName(QStringLiteral("roomPrescriptionDialog"));
-    QPointer<HomeoPrescriptionDialog> guard(dialog);
     // Nobody waits for it: with an appointment id the dialog shares the prescription itself.
-    fireAndForget([](QPointer<HomeoPrescriptionDialog> d) -> QCoro::Task<void> {
-        co_await openDialog(d);
-        if (d) d->deleteLater();
-    }(guard));
+    fireAndForget([](HomeoPrescriptionDialog* d) -> QCoro::Task<void> { co_await HomeoPrescriptionDialog::run(d); }(dialog));
 }

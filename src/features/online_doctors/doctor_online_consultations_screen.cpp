@@ -44,13 +44,7 @@ DoctorOnlineConsultationsScreen::DoctorOnlineConsultationsScreen(ServiceRegistry
 
     bar_ = new AppBar(QStringLiteral("Online Consultations"), this);
     bar_->addBackButton();
-    auto* logo = new QLabel(bar_);
-    logo->setObjectName(QStringLiteral("appLogo"));
-    logo->setFixedSize(32, 32);
-    logo->setAlignment(Qt::AlignCenter);
-    logo->setPixmap(AppLogo::pixmap(26, devicePixelRatioF()));
-    logo->setStyleSheet(QStringLiteral("background: white; border-radius: 8px;"));
-    bar_->setLeading(logo);
+    bar_->setLeading(AppLogo::barTile(bar_));
     auto barButton = [&](QStringView icon, const QString& text, const QString& name) {
         auto* b = new QToolButton(bar_);
         b->setObjectName(name);
@@ -78,13 +72,7 @@ DoctorOnlineConsultationsScreen::DoctorOnlineConsultationsScreen(ServiceRegistry
     connect(f5, &QShortcut::activated, this, [this] { fireAndForget(load(false)); });
 
     body_ = new QStackedWidget(this);
-    progressPage_ = new QWidget(body_);
-    auto* pl = new QVBoxLayout(progressPage_);
-    auto* ring = new ProgressRing(40, progressPage_);
-    ring->setColor(c.primary);
-    pl->addStretch();
-    pl->addWidget(ring, 0, Qt::AlignCenter);
-    pl->addStretch();
+    progressPage_ = ProgressRing::centredPage(body_, c.primary);
     body_->addWidget(progressPage_);
 
     FailurePage failure = failurePage(body_, QStringLiteral("consultationsFailure"),
@@ -219,12 +207,7 @@ QCoro::Task<void> DoctorOnlineConsultationsScreen::joinMeeting(Json appointment)
     QPointer<DoctorOnlineConsultationsScreen> self(this);
     const QString id = json::str(appointment, "id");
     setBusy(id, true);
-    auto outcome = co_await attempt([](OnlineDoctorsRepository repository, QString id) -> QCoro::Task<QString> {
-        const Json reply = co_await repository.joinConsultation(id);
-        const QString link = json::str(reply, "join_url");
-        if (link.isEmpty()) throw PlainError(QString::fromLatin1(kNoLinkText));
-        co_return link;
-    }(repository_, id));
+    auto outcome = co_await attempt(repository_.joinLink(id, QString::fromLatin1(kNoLinkText)));
     if (!self) co_return;
     setBusy(id, false);
     if (!outcome.ok()) {
@@ -290,12 +273,8 @@ QCoro::Task<void> DoctorOnlineConsultationsScreen::markCompleted(Json appointmen
 QCoro::Task<void> DoctorOnlineConsultationsScreen::prescribe(Json appointment) {
     QPointer<DoctorOnlineConsultationsScreen> self(this);
     const QString id = json::str(appointment, "id");
-    auto* dialog = new HomeoPrescriptionDialog(repository_, services_.get<TimerIntervals>(), clinicId_,
-                                               id.isEmpty() ? std::nullopt : std::optional<QString>(id), std::nullopt, this);
-    QPointer<HomeoPrescriptionDialog> guard(dialog);
-    co_await openDialog(dialog);
-    const bool sent = guard && guard->result().has_value();
-    if (guard) guard->deleteLater();
+    const bool sent = co_await HomeoPrescriptionDialog::run(new HomeoPrescriptionDialog(
+        repository_, services_.get<TimerIntervals>(), clinicId_, id.isEmpty() ? std::nullopt : std::optional<QString>(id), std::nullopt, this));
     if (!self || !sent) co_return;
     co_await load(false);
 }

@@ -6,6 +6,7 @@
 #include "core/images/remote_image_loader.h"
 #include "core/platform/platform_services.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/paint_helpers.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/failure_page.h"
@@ -121,8 +122,8 @@ void paintCamera(QPainter& p, const QRect& r, const QColor& fg) {
 // ---- Model ----
 
 QVariant DoctorProfileModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-    const Json& p = rows_.at(size_t(index.row()));
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Json& p = record(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         QString text = DoctorNames::cleanDocName(json::at(p, "name")) + QStringLiteral(", ") + degreeLine(p) +
                        QStringLiteral(", ") + feeText(p);
@@ -134,16 +135,10 @@ QVariant DoctorProfileModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-void DoctorProfileModel::setRows(std::vector<Json> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
 void DoctorProfileModel::setPhoto(const QString& address, const QImage& image) {
     photos_.insert(address, image);
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        if (photoOf(rows_[i]) == address) Q_EMIT dataChanged(index(int(i)), index(int(i)));
+    for (size_t i = 0; i < rows().size(); ++i) {
+        if (photoOf(rows()[i]) == address) Q_EMIT dataChanged(index(int(i)), index(int(i)));
     }
 }
 
@@ -168,10 +163,9 @@ void DoctorProfileDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     const CardLayout l = cardLayout(option.rect, profile, option.font);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const bool current = option.state & QStyle::State_HasFocus;
-    p->setPen(QPen(current ? c.primary : c.outlineVariant, current ? 2 : 1));
+    p->setPen(PaintHelpers::cardBorder(option, c.primary, c.outlineVariant));
     p->setBrush(c.surface);
-    p->drawRoundedRect(QRectF(l.card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    p->drawPath(PaintHelpers::cardPath(l.card, 14));
 
     // Avatar: the photo, else the initial.
     QPainterPath circle;
@@ -266,18 +260,14 @@ void DoctorProfileDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
 
 bool DoctorProfileDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::LeftButton) {
-            const QPoint pos = me->position().toPoint();
-            if (targetRect(option.rect, Target::Edit).contains(pos)) {
-                Q_EMIT triggered(index.row(), Target::Edit);
-                return true;
-            }
-            if (targetRect(option.rect, Target::Photo).adjusted(-4, -4, 4, 4).contains(pos)) {
-                Q_EMIT triggered(index.row(), Target::Photo);
-                return true;
-            }
+    if (const std::optional<QPoint> pos = PaintHelpers::leftClickAt(event)) {
+        if (targetRect(option.rect, Target::Edit).contains(*pos)) {
+            Q_EMIT triggered(index.row(), Target::Edit);
+            return true;
+        }
+        if (targetRect(option.rect, Target::Photo).adjusted(-4, -4, 4, 4).contains(*pos)) {
+            Q_EMIT triggered(index.row(), Target::Photo);
+            return true;
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
@@ -345,13 +335,7 @@ DoctorProfilesScreen::DoctorProfilesScreen(ServiceRegistry& services, QString cl
     connect(f5, &QShortcut::activated, this, [this] { fireAndForget(load()); });
 
     body_ = new QStackedWidget(this);
-    progressPage_ = new QWidget(body_);
-    auto* pl = new QVBoxLayout(progressPage_);
-    auto* ring = new ProgressRing(40, progressPage_);
-    ring->setColor(c.primary);
-    pl->addStretch();
-    pl->addWidget(ring, 0, Qt::AlignCenter);
-    pl->addStretch();
+    progressPage_ = ProgressRing::centredPage(body_, c.primary);
     body_->addWidget(progressPage_);
 
     FailurePage failure = failurePage(body_, QStringLiteral("profilesFailure"),

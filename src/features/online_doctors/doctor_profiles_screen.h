@@ -2,9 +2,9 @@
 
 #include "core/app/list_load_state.h"
 #include "core/json/json_util.h"
+#include "core/widgets/json_row_model.h"
 #include "features/online_doctors/data/online_doctors_repository.h"
 
-#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QHash>
 #include <QImage>
@@ -21,20 +21,16 @@ class RemoteImageLoader;
 class ServiceRegistry;
 
 // The clinic's online doctor profiles, one card a row, in the server's order.
-class DoctorProfileModel : public QAbstractListModel {
+class DoctorProfileModel : public JsonRowModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    using JsonRowModel::JsonRowModel;
     QVariant data(const QModelIndex& index, int role) const override;
-    void setRows(std::vector<Json> rows);
-    const std::vector<Json>& rows() const { return rows_; }
     // Photos fetched so far, by address.
     void setPhoto(const QString& address, const QImage& image);
     QImage photo(const QString& address) const { return photos_.value(address); }
 
 private:
-    std::vector<Json> rows_;
     QHash<QString, QImage> photos_;
 };
 

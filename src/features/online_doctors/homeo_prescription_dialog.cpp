@@ -4,6 +4,7 @@
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialog_fit.h"
+#include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
@@ -67,6 +68,14 @@ QLineEdit* moneyField(const char* name, QWidget* parent) {
 }
 
 }  // namespace
+
+QCoro::Task<bool> HomeoPrescriptionDialog::run(HomeoPrescriptionDialog* dialog) {
+    QPointer<HomeoPrescriptionDialog> guard(dialog);
+    co_await openDialog(dialog);
+    const bool sent = guard && guard->result().has_value();
+    if (guard) guard->deleteLater();
+    co_return sent;
+}
 
 HomeoPrescriptionDialog::HomeoPrescriptionDialog(OnlineDoctorsRepository repository, const TimerIntervals& intervals,
                                                  const QString& clinicId,

@@ -40,6 +40,10 @@ public:
                             std::optional<QString> appointmentId, std::optional<QString> initialRemedyName,
                             QWidget* parent = nullptr);
 
+    // Opens the dialog (awaited, never exec()) and lets it go once it closed; true when it shared a
+    // prescription.
+    static QCoro::Task<bool> run(HomeoPrescriptionDialog* dialog);
+
     const QString& clinicId() const { return clinicId_; }
     const std::optional<QString>& appointmentId() const { return appointmentId_; }
     const std::optional<QString>& initialRemedyName() const { return initialRemedyName_; }

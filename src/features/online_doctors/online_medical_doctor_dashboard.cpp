@@ -157,14 +157,8 @@ OnlineMedicalDoctorDashboard::OnlineMedicalDoctorDashboard(ServiceRegistry& serv
     body_ = new QStackedWidget(this);
     layout->addWidget(body_);
 
-    progressPage_ = new QWidget(body_);
+    progressPage_ = ProgressRing::centredPage(body_, c.primary);
     progressPage_->setObjectName(QStringLiteral("dashboardProgress"));
-    auto* pl = new QVBoxLayout(progressPage_);
-    auto* ring = new ProgressRing(40, progressPage_);
-    ring->setColor(c.primary);
-    pl->addStretch();
-    pl->addWidget(ring, 0, Qt::AlignCenter);
-    pl->addStretch();
     body_->addWidget(progressPage_);
 
     const FailurePage failed = failurePage(body_, QStringLiteral("dashboardFailure"),
@@ -179,13 +173,7 @@ OnlineMedicalDoctorDashboard::OnlineMedicalDoctorDashboard(ServiceRegistry& serv
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(0);
     bar_ = new AppBar(QStringLiteral("Velmora Doctor Portal"), content_);
-    auto* logo = new QLabel(bar_);
-    logo->setObjectName(QStringLiteral("appLogo"));
-    logo->setFixedSize(32, 32);
-    logo->setAlignment(Qt::AlignCenter);
-    logo->setPixmap(AppLogo::pixmap(26, devicePixelRatioF()));
-    logo->setStyleSheet(QStringLiteral("background: white; border-radius: 8px;"));
-    bar_->setLeading(logo);
+    bar_->setLeading(AppLogo::barTile(bar_));
     auto barButton = [&](QStringView icon, const QColor& color, const QString& text, const QString& name) {
         auto* b = new QToolButton(bar_);
         b->setObjectName(name);
@@ -810,12 +798,8 @@ void OnlineMedicalDoctorDashboard::openPatientRecords() {
 
 QCoro::Task<void> OnlineMedicalDoctorDashboard::join(Json appointment) {
     QPointer<OnlineMedicalDoctorDashboard> self(this);
-    auto outcome = co_await attempt([](OnlineDoctorsRepository repository, QString id) -> QCoro::Task<QString> {
-        const Json reply = co_await repository.joinConsultation(id);
-        const QString link = json::str(reply, "join_url");
-        if (link.isEmpty()) throw PlainError(QStringLiteral("Secure consultation link could not be created."));
-        co_return link;
-    }(repository_, json::str(appointment, "id")));
+    auto outcome = co_await attempt(
+        repository_.joinLink(json::str(appointment, "id"), QStringLiteral("Secure consultation link could not be created.")));
     if (!self) co_return;
     if (!outcome.ok()) {
         snack(errorText(outcome.error), true);
@@ -873,12 +857,9 @@ QCoro::Task<void> OnlineMedicalDoctorDashboard::markCompleted(Json appointment) 
 QCoro::Task<void> OnlineMedicalDoctorDashboard::openPrescription(Json appointment) {
     QPointer<OnlineMedicalDoctorDashboard> self(this);
     const QString id = json::str(appointment, "id");
-    auto* dialog = new HomeoPrescriptionDialog(repository_, services_.get<TimerIntervals>(), dd::clinicOf(appointment, profile_),
-                                               id.isEmpty() ? std::nullopt : std::optional<QString>(id), std::nullopt, this);
-    QPointer<HomeoPrescriptionDialog> guard(dialog);
-    co_await openDialog(dialog);
-    const bool sent = guard && guard->result().has_value();
-    if (guard) guard->deleteLater();
+    const bool sent = co_await HomeoPrescriptionDialog::run(
+        new HomeoPrescriptionDialog(repository_, services_.get<TimerIntervals>(), dd::clinicOf(appointment, profile_),
+                                    id.isEmpty() ? std::nullopt : std::optional<QString>(id), std::nullopt, this));
     if (!self) co_return;
     if (!sent) {
         redraw(true);

@@ -2,10 +2,10 @@
 // the cards, the slots of the chosen day, vouchers and coins, and every road of a booking.
 
 #include "core/api/api_errors.h"
-#include "core/theme/app_theme.h"
 #include "core/widgets/focus_ring.h"
 #include "features/doctor_booking/presentation/doctor_detail_screen.h"
 #include "features/doctor_booking/presentation/doctor_directory_page.h"
+#include "features/online_doctors/themed_app_scope.h"
 #include "support/dialog_finders.h"
 #include "support/fake_payment_gateway.h"
 #include "support/screen_harness.h"
@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -189,15 +188,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, scrolls);
         // The theme's paddings make the chips as wide as they are on screen.
-        const QString bareSheet = qApp->styleSheet();
-        const QPalette barePalette = QApplication::palette();
-        const QFont bareFont = QApplication::font();
-        AppTheme::apply(*qApp, AppTheme::build(Brightness::Light));
-        const auto bare = qScopeGuard([&] {
-            qApp->setStyleSheet(bareSheet);
-            QApplication::setPalette(barePalette);
-            QApplication::setFont(bareFont);
-        });
+        const ThemedAppScope themed;
         ScreenHarness h;
         h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(doctors()));
         auto* page = h.push(new DoctorDirectoryPage(h.env.services(), "", "all", "All", nullptr));

@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "features/online_doctors/doctor_consultation_room_screen.h"
 #include "features/online_doctors/presentation/doctor_dashboard_forms.h"
+#include "features/online_doctors/themed_app_scope.h"
 #include "support/dialog_finders.h"
 #include "support/screen_harness.h"
 
@@ -17,7 +18,6 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -58,6 +58,30 @@ struct Dashboard : ScreenHarness {
     OnlineMedicalDoctorDashboard* open() {
         screen = push(new OnlineMedicalDoctorDashboard(env.services()));
         return screen;
+    }
+    // The bank details form, opened from the bank card of the Profile tab; null when it never opened.
+    PayoutDialog* openPayout() {
+        screen->tabs()->setCurrentIndex(4);
+        QWidget* bank = screen->findChild<QWidget*>(QStringLiteral("bankCard"));
+        if (!bank || !waitUntil([&] { return bank->isVisible(); })) return nullptr;
+        QTest::mouseClick(bank, Qt::LeftButton);
+        QDialog* dialog = nullptr;
+        waitUntil([&] { return (dialog = openDialogNamed(QStringLiteral("PayoutDialog"))) != nullptr; });
+        return static_cast<PayoutDialog*>(dialog);
+    }
+    // Bank details the form accepts.
+    static void fillBankDetails(PayoutDialog* payout) {
+        payout->account->setText("123456");
+        payout->confirm->setText("123456");
+        payout->holder->setText("Asha Rao");
+        payout->ifsc->setText("sbin0001");
+    }
+    // The consultation settings form, opened from the bar; null when it never opened.
+    ConsultationSettingsDialog* openSettings() {
+        screen->findChild<QToolButton*>(QStringLiteral("settings"))->click();
+        QDialog* dialog = nullptr;
+        waitUntil([&] { return (dialog = openDialogNamed(QStringLiteral("ConsultationSettingsDialog"))) != nullptr; });
+        return static_cast<ConsultationSettingsDialog*>(dialog);
     }
     OnlineMedicalDoctorDashboard* screen = nullptr;
     int setupChecks = 0;
@@ -276,17 +300,9 @@ private Q_SLOTS:
         d.env.server.on("PUT", kProfile, FakeReply::raw(200, "<html>saved</html>", "text/html"));
         auto* s = d.open();
         QTRY_VERIFY(s->hasLoaded());
-        s->tabs()->setCurrentIndex(4);
-        QWidget* bank = s->findChild<QWidget*>(QStringLiteral("bankCard"));
-        QTRY_VERIFY(bank->isVisible());
-        QTest::mouseClick(bank, Qt::LeftButton);
-        QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialogNamed(QStringLiteral("PayoutDialog"))));
-        auto* payout = static_cast<PayoutDialog*>(dialog);
-        payout->account->setText("123456");
-        payout->confirm->setText("123456");
-        payout->holder->setText("Asha Rao");
-        payout->ifsc->setText("sbin0001");
+        PayoutDialog* payout = d.openPayout();
+        QVERIFY(payout);
+        Dashboard::fillBankDetails(payout);
         payout->saveButton()->click();
         QTRY_COMPARE(d.messageText(), QStringLiteral("Bank details saved successfully."));
         QVERIFY(!openDialogNamed(QStringLiteral("PayoutDialog")));
@@ -335,19 +351,11 @@ private Q_SLOTS:
         d.env.server.on("PUT", kProfile, FakeReply::json(Json::object()));
         auto* s = d.open();
         QTRY_VERIFY(s->hasLoaded());
-        s->tabs()->setCurrentIndex(4);
-        QWidget* bank = s->findChild<QWidget*>(QStringLiteral("bankCard"));
-        QTRY_VERIFY(bank->isVisible());
-        QTest::mouseClick(bank, Qt::LeftButton);
-        QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialogNamed(QStringLiteral("PayoutDialog"))));
-        auto* payout = static_cast<PayoutDialog*>(dialog);
+        PayoutDialog* payout = d.openPayout();
+        QVERIFY(payout);
         payout->saveButton()->click();
         QTRY_COMPARE(payout->errorText(), QStringLiteral("Please enter account number."));
-        payout->account->setText("123456");
-        payout->confirm->setText("123456");
-        payout->holder->setText("Asha Rao");
-        payout->ifsc->setText("sbin0001");
+        Dashboard::fillBankDetails(payout);
         payout->saveButton()->click();
         QTRY_COMPARE(payout->errorText(), QStringLiteral("Profile is locked"));
         QVERIFY(payout->isVisible());
@@ -367,10 +375,8 @@ private Q_SLOTS:
         d.env.server.on("PUT", kProfile, FakeReply::json(Json::object()));
         auto* s = d.open();
         QTRY_VERIFY(s->hasLoaded());
-        s->findChild<QToolButton*>(QStringLiteral("settings"))->click();
-        QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialogNamed(QStringLiteral("ConsultationSettingsDialog"))));
-        auto* form = static_cast<ConsultationSettingsDialog*>(dialog);
+        ConsultationSettingsDialog* form = d.openSettings();
+        QVERIFY(form);
         QCOMPARE(form->fee->text(), QStringLiteral("500"));
         form->fee->setText("five hundred");
         form->saveButton()->click();
@@ -397,22 +403,13 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(int, lines);
         // The theme's paddings are what took the lines away, so the form is measured under them.
-        const QString bareSheet = qApp->styleSheet();
-        const QPalette barePalette = QApplication::palette();
-        const QFont bareFont = QApplication::font();
-        AppTheme::apply(*qApp, AppTheme::build(Brightness::Light));
-        const auto bare = qScopeGuard([&] {
-            qApp->setStyleSheet(bareSheet);
-            QApplication::setPalette(barePalette);
-            QApplication::setFont(bareFont);
-        });
+        const ThemedAppScope themed;
         Dashboard d;
         d.serve(profile());
         auto* s = d.open();
         QTRY_VERIFY(s->hasLoaded());
-        s->findChild<QToolButton*>(QStringLiteral("settings"))->click();
-        QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialogNamed(QStringLiteral("ConsultationSettingsDialog"))));
+        QDialog* dialog = d.openSettings();
+        QVERIFY(dialog);
         auto* text = dialog->findChild<QPlainTextEdit*>(field);
         QVERIFY(text);
         QStringList typed;

@@ -104,12 +104,25 @@ bool payThroughCheckout(TestServices& env, const Json& session, Pay how) {
     return outcome && outcome->success;
 }
 
+struct HeldSlot {
+    QString day;
+    QString time;
+    Json booking;
+};
+
+// Asha books the doctor's first free slot tomorrow, not paid yet: the slot and the booking.
+HeldSlot bookFirstFreeSlot(TestServices& env, LocalPlatform& platform, const QString& doctorId) {
+    actAs(env, platform, patientEmail());
+    HeldSlot held;
+    held.day = tomorrow();
+    held.time = firstFreeSlot(env, doctorId, held.day);
+    held.booking = book(env, doctorId, held.day, held.time);
+    return held;
+}
+
 // Asha books Dr. Nisha Verma tomorrow and pays through the stub; the booking's id.
 QString bookAndPay(TestServices& env, LocalPlatform& platform, const QString& doctorId = QStringLiteral("p-online-1")) {
-    actAs(env, platform, patientEmail());
-    const QString day = tomorrow();
-    const QString time = firstFreeSlot(env, doctorId, day);
-    const Json booking = book(env, doctorId, day, time);
+    const Json booking = bookFirstFreeSlot(env, platform, doctorId).booking;
     if (!json::at(booking, "payment_session").is_object()) return {};
     if (!payThroughCheckout(env, json::at(booking, "payment_session"), Pay::Succeed)) return {};
     return json::str(booking, "id");
@@ -238,10 +251,7 @@ private Q_SLOTS:
     void anUnpaidBookingHoldsItsSlotAndCannotBeJoined() {
         TestServices env;
         LocalPlatform platform(env.server);
-        actAs(env, platform, patientEmail());
-        const QString day = tomorrow();
-        const QString time = firstFreeSlot(env, QStringLiteral("p-online-1"), day);
-        const Json booking = book(env, QStringLiteral("p-online-1"), day, time);
+        const auto [day, time, booking] = bookFirstFreeSlot(env, platform, QStringLiteral("p-online-1"));
         QCOMPARE(json::str(booking, "payment_status"), QStringLiteral("pending"));
         QVERIFY(!slotIsFree(env, QStringLiteral("p-online-1"), day, time));
         const auto mine = rowWith(getJson(env, QStringLiteral("/online/patient/appointments")), "id", json::str(booking, "id"));
@@ -261,10 +271,7 @@ private Q_SLOTS:
         QFETCH(int, how);
         TestServices env;
         LocalPlatform platform(env.server);
-        actAs(env, platform, patientEmail());
-        const QString day = tomorrow();
-        const QString time = firstFreeSlot(env, QStringLiteral("p-online-1"), day);
-        const Json first = book(env, QStringLiteral("p-online-1"), day, time);
+        const auto [day, time, first] = bookFirstFreeSlot(env, platform, QStringLiteral("p-online-1"));
         QVERIFY(!payThroughCheckout(env, json::at(first, "payment_session"), Pay(how)));
 
         QVERIFY(slotIsFree(env, QStringLiteral("p-online-1"), day, time));
@@ -289,10 +296,7 @@ private Q_SLOTS:
     void anUnpaidSlotOfTheSamePatientGivesWay() {
         TestServices env;
         LocalPlatform platform(env.server);
-        actAs(env, platform, patientEmail());
-        const QString day = tomorrow();
-        const QString time = firstFreeSlot(env, QStringLiteral("p-online-2"), day);
-        const Json first = book(env, QStringLiteral("p-online-2"), day, time);
+        const auto [day, time, first] = bookFirstFreeSlot(env, platform, QStringLiteral("p-online-2"));
         QVERIFY(json::at(first, "payment_session").is_object());
         const Json again = book(env, QStringLiteral("p-online-2"), day, time);
         QVERIFY(json::at(again, "payment_session").is_object());

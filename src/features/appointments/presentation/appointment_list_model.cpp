@@ -26,12 +26,6 @@ QVariant AppointmentListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void AppointmentListModel::setRows(std::vector<Json> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
 namespace {
 
 constexpr int kOuterH = 16;
@@ -63,13 +57,6 @@ QColor actionColor(Action a) {
         case Action::Reopen: return QColor(0x6A1B9A);
     }
     return c.primary;
-}
-
-// The delegate only ever draws this model's rows.
-const Json& recordOf(const QModelIndex& index) {
-    static const Json none = Json::object();
-    const auto* model = qobject_cast<const AppointmentListModel*>(index.model());
-    return model && index.row() < model->rowCount() ? model->record(index.row()) : none;
 }
 
 bool filled(Action a) { return a == Action::Start || a == Action::Resume; }
@@ -172,10 +159,8 @@ AppointmentCardDelegate::Layout AppointmentCardDelegate::layout(const QRect& ite
 }
 
 QSize AppointmentCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    int width = option.rect.width();
-    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) width = view->viewport()->width();
-    if (width <= 0) width = 600;
-    const Json& row = recordOf(index);
+    const int width = PaintHelpers::cardRowWidth(option);
+    const Json& row = JsonRowModel::recordAt(index);
     return {width, layout(QRect(0, 0, width, 0), row).height};
 }
 
@@ -187,7 +172,7 @@ QRect AppointmentCardDelegate::actionRect(const QRect& itemRect, const Json& row
 }
 
 void AppointmentCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const Json& row = recordOf(index);
+    const Json& row = JsonRowModel::recordAt(index);
     const Layout l = layout(option.rect, row);
     const AppColors& c = AppTheme::current().colors;
     const QString status = appointments::statusOf(row);
@@ -196,14 +181,12 @@ void AppointmentCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(l.card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    const QPainterPath card = PaintHelpers::cardPath(l.card, 14);
     p->fillPath(card, c.surface);
     p->setClipPath(card);
     p->fillRect(QRect(l.card.left(), l.card.top(), kBar, l.card.height()), sc);
     p->setClipping(false);
-    const bool focused = option.state & QStyle::State_HasFocus;
-    p->setPen(QPen(focused ? c.primary : c.outlineVariant, focused ? 2 : 1));
+    p->setPen(PaintHelpers::cardBorder(option, c.primary, c.outlineVariant));
     p->drawPath(card);
 
     // Badge with the queue number.
@@ -276,15 +259,11 @@ void AppointmentCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
 
 bool AppointmentCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            const Json& row = recordOf(index);
-            for (const auto& [action, rect] : layout(option.rect, row).buttons) {
-                if (rect.contains(mouse->position().toPoint())) {
-                    Q_EMIT actionTriggered(index.row(), action);
-                    return true;
-                }
+    if (const std::optional<QPoint> at = PaintHelpers::leftClickAt(event)) {
+        for (const auto& [action, rect] : layout(option.rect, JsonRowModel::recordAt(index)).buttons) {
+            if (rect.contains(*at)) {
+                Q_EMIT actionTriggered(index.row(), action);
+                return true;
             }
         }
     }

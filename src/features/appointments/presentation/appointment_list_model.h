@@ -1,31 +1,23 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "core/widgets/json_row_model.h"
 #include "features/appointments/data/appointment_records.h"
 
-#include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
 #include <functional>
 #include <vector>
 
 // The loaded appointments, one row per card, in the server's order.
-class AppointmentListModel : public QAbstractListModel {
+class AppointmentListModel : public JsonRowModel {
     Q_OBJECT
 public:
     enum Roles { RecordRole = Qt::UserRole + 1 };
 
-    explicit AppointmentListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    using JsonRowModel::JsonRowModel;
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
-
-    void setRows(std::vector<Json> rows);
-    const std::vector<Json>& rows() const { return rows_; }
-    const Json& record(int row) const { return rows_.at(size_t(row)); }
-
-private:
-    std::vector<Json> rows_;
 };
 
 // Draws one appointment card: the status bar, badge, name, date line, tags, phone and the

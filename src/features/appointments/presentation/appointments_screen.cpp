@@ -526,14 +526,14 @@ QCoro::Task<void> AppointmentsScreen::doctorAction(QString kind, Json row) {
         show(QStringLiteral("Action failed: ") + errorText(reply.error), true);
         co_return;
     }
+    if (kind == QLatin1String("cancel")) {
+        co_await reloadAndSay(QStringLiteral("Appointment cancelled."));
+        co_return;
+    }
     // The card still shows the state before the action; a failed reload must not keep it.
     listState_.invalidate();
     co_await load();
     if (!self) co_return;
-    if (kind == QLatin1String("cancel")) {
-        show(QStringLiteral("Appointment cancelled."));
-        co_return;
-    }
     QString caseId = json::str(*reply.value, "case_id");
     if (caseId.isEmpty()) caseId = json::str(row, "case_id");
     if ((kind == QLatin1String("start") || kind == QLatin1String("resume") || kind == QLatin1String("reopen")) && !caseId.isEmpty()) {
@@ -573,10 +573,7 @@ QCoro::Task<void> AppointmentsScreen::receptionAction(QString kind, Json row) {
         show(QStringLiteral("Could not update appointment: ") + errorText(reply.error), true);
         co_return;
     }
-    listState_.invalidate();
-    co_await load();
-    if (!self) co_return;
-    show(arrived ? QStringLiteral("Patient marked arrived.") : QStringLiteral("Patient marked no-show."));
+    co_await reloadAndSay(arrived ? QStringLiteral("Patient marked arrived.") : QStringLiteral("Patient marked no-show."));
 }
 
 QCoro::Task<void> AppointmentsScreen::requestNext(Json row) {
@@ -611,38 +608,37 @@ QCoro::Task<void> AppointmentsScreen::showPatientHistory(Json row) {
                                            json::str(row, "appointment_type").toUpper() == QLatin1String("ONLINE"));
 }
 
-QCoro::Task<void> AppointmentsScreen::reschedule(Json row) {
+std::function<void(const QString&, bool)> AppointmentsScreen::messenger() {
+    return [self = QPointer<AppointmentsScreen>(this)](const QString& text, bool error) {
+        if (self) self->show(text, error);
+    };
+}
+
+QCoro::Task<void> AppointmentsScreen::runBookingDialog(QDialog* dialog, QString done) {
     QPointer<AppointmentsScreen> self(this);
-    auto* dialog = new RescheduleDialog(*repo_, clock_, clinicId_, std::move(row),
-                                        [self](const QString& text, bool error) {
-                                            if (self) self->show(text, error);
-                                        },
-                                        this);
-    QPointer<RescheduleDialog> guard(dialog);
+    QPointer<QDialog> guard(dialog);
     const int result = co_await openDialog(dialog);
     if (guard) guard->deleteLater();
     if (!self || result != QDialog::Accepted) co_return;
+    co_await reloadAndSay(std::move(done));
+}
+
+QCoro::Task<void> AppointmentsScreen::reloadAndSay(QString done) {
+    QPointer<AppointmentsScreen> self(this);
     listState_.invalidate();
     co_await load();
     if (!self) co_return;
-    show(QStringLiteral("Appointment rescheduled successfully."));
+    show(done);
+}
+
+QCoro::Task<void> AppointmentsScreen::reschedule(Json row) {
+    co_await runBookingDialog(new RescheduleDialog(*repo_, clock_, clinicId_, std::move(row), messenger(), this),
+                              QStringLiteral("Appointment rescheduled successfully."));
 }
 
 QCoro::Task<void> AppointmentsScreen::createAppointment() {
-    QPointer<AppointmentsScreen> self(this);
-    auto* dialog = new NewAppointmentDialog(*repo_, *patients_, clock_, clinicId_,
-                                            [self](const QString& text, bool error) {
-                                                if (self) self->show(text, error);
-                                            },
-                                            this);
-    QPointer<NewAppointmentDialog> guard(dialog);
-    const int result = co_await openDialog(dialog);
-    if (guard) guard->deleteLater();
-    if (!self || result != QDialog::Accepted) co_return;
-    listState_.invalidate();
-    co_await load();
-    if (!self) co_return;
-    show(QStringLiteral("Appointment booked successfully."));
+    co_await runBookingDialog(new NewAppointmentDialog(*repo_, *patients_, clock_, clinicId_, messenger(), this),
+                              QStringLiteral("Appointment booked successfully."));
 }
 
 QCoro::Task<void> AppointmentsScreen::showReport() {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,7 @@ class AuthProvider;
 class Clock;
 class PatientRepository;
 class ProgressRing;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -74,6 +76,12 @@ private:
     QCoro::Task<void> openCaseData(Json caseData);
     QCoro::Task<void> showPatientHistory(Json row);
     QCoro::Task<void> reschedule(Json row);
+    // Where a booking dialog's own messages go: this screen, while it lives.
+    std::function<void(const QString&, bool)> messenger();
+    // Runs a booking dialog; once it was accepted the list is loaded again and `done` said.
+    QCoro::Task<void> runBookingDialog(QDialog* dialog, QString done);
+    // After a write the rows shown are stale: a failed reload must not keep them.
+    QCoro::Task<void> reloadAndSay(QString done);
     QCoro::Task<void> chooseFilterDate();
     QCoro::Task<void> showDoctorNextAlert();
     void openActionMenu(const QModelIndex& index, const QPoint& globalPos);

@@ -65,6 +65,13 @@ QCoro::Task<Json> OnlineDoctorsRepository::joinConsultation(QString appointmentI
     co_return co_await api_->post(appointmentPath(appointmentId, QStringLiteral("/join")));
 }
 
+QCoro::Task<QString> OnlineDoctorsRepository::joinLink(QString appointmentId, QString missingText) {
+    const Json reply = co_await joinConsultation(std::move(appointmentId));
+    const QString link = json::str(reply, "join_url");
+    if (link.isEmpty()) throw PlainError(missingText);
+    co_return link;
+}
+
 QCoro::Task<Json> OnlineDoctorsRepository::startCase(QString appointmentId) {
     co_return co_await api_->post(appointmentPath(appointmentId, QStringLiteral("/case/start")));
 }

@@ -37,6 +37,8 @@ public:
 
     // One appointment's actions.
     QCoro::Task<Json> joinConsultation(QString appointmentId);     // POST /online/appointments/{id}/join
+    // The same request, read for its "join_url"; a reply without one fails with `missingText`.
+    QCoro::Task<QString> joinLink(QString appointmentId, QString missingText);
     QCoro::Task<Json> startCase(QString appointmentId);            // POST /online/appointments/{id}/case/start
     QCoro::Task<void> completeConsultation(QString appointmentId); // POST /online/appointments/{id}/complete, any 2xx
     // POST /online/appointments/{id}/prescription with the prescription's body.

@@ -26,15 +26,9 @@ QVariant OnlineConsultationModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-void OnlineConsultationModel::setRows(std::vector<Json> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
 void OnlineConsultationModel::setBusy(const QSet<QString>& ids) {
     busy_ = ids;
-    if (!rows_.empty()) Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+    if (!rows().empty()) Q_EMIT dataChanged(index(0), index(rowCount() - 1));
 }
 
 bool OnlineConsultationModel::isBusy(const Json& row) const { return busy_.contains(json::str(row, "id")); }
@@ -56,11 +50,7 @@ const OnlineConsultationModel* modelOf(const QModelIndex& index) {
     return qobject_cast<const OnlineConsultationModel*>(index.model());
 }
 
-const Json& recordOf(const QModelIndex& index) {
-    static const Json none = Json::object();
-    const auto* model = modelOf(index);
-    return model && index.row() < model->rowCount() ? model->record(index.row()) : none;
-}
+const Json& recordOf(const QModelIndex& index) { return JsonRowModel::recordAt(index); }
 
 oc::Card cardOf(const QModelIndex& index) {
     const auto* model = modelOf(index);
@@ -142,9 +132,7 @@ OnlineConsultationDelegate::Layout OnlineConsultationDelegate::layout(const QRec
 }
 
 QSize OnlineConsultationDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    int width = option.rect.width();
-    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) width = view->viewport()->width();
-    if (width <= 0) width = 600;
+    const int width = PaintHelpers::cardRowWidth(option);
     return {width, layout(QRect(0, 0, width, 0), index).height};
 }
 
@@ -165,11 +153,9 @@ void OnlineConsultationDelegate::paint(QPainter* p, const QStyleOptionViewItem& 
 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(l.card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    const QPainterPath card = PaintHelpers::cardPath(l.card, 14);
     p->fillPath(card, c.surface);
-    const bool focused = option.state & QStyle::State_HasFocus;
-    p->setPen(QPen(focused ? c.primary : c.outlineVariant, focused ? 2 : 1));
+    p->setPen(PaintHelpers::cardBorder(option, c.primary, c.outlineVariant));
     p->drawPath(card);
 
     p->setPen(Qt::NoPen);
@@ -235,14 +221,11 @@ void OnlineConsultationDelegate::paint(QPainter* p, const QStyleOptionViewItem& 
 
 bool OnlineConsultationDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                              const QModelIndex& index) {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            for (const Button& b : layout(option.rect, index).buttons) {
-                if (b.rect.contains(mouse->position().toPoint())) {
-                    if (b.action.enabled) Q_EMIT actionTriggered(index.row(), b.action.action);
-                    return true;
-                }
+    if (const std::optional<QPoint> at = PaintHelpers::leftClickAt(event)) {
+        for (const Button& b : layout(option.rect, index).buttons) {
+            if (b.rect.contains(*at)) {
+                if (b.action.enabled) Q_EMIT actionTriggered(index.row(), b.action.action);
+                return true;
             }
         }
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "core/widgets/json_row_model.h"
 #include "features/online_doctors/data/online_consultation_records.h"
 
-#include <QAbstractListModel>
 #include <QListView>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -12,17 +12,13 @@
 #include <vector>
 
 // One tab's consultations, one row per card, in the server's order.
-class OnlineConsultationModel : public QAbstractListModel {
+class OnlineConsultationModel : public JsonRowModel {
     Q_OBJECT
 public:
-    OnlineConsultationModel(bool upcomingTab, QObject* parent = nullptr) : QAbstractListModel(parent), upcoming_(upcomingTab) {}
+    OnlineConsultationModel(bool upcomingTab, QObject* parent = nullptr) : JsonRowModel(parent), upcoming_(upcomingTab) {}
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
 
-    void setRows(std::vector<Json> rows);
-    const std::vector<Json>& rows() const { return rows_; }
-    const Json& record(int row) const { return rows_.at(size_t(row)); }
     bool isUpcomingTab() const { return upcoming_; }
 
     // Consultations with a write of the doctor's on its way: their buttons wait for it.
@@ -31,7 +27,6 @@ public:
 
 private:
     bool upcoming_;
-    std::vector<Json> rows_;
     QSet<QString> busy_;
 };
 

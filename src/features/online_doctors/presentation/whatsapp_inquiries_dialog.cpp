@@ -192,12 +192,6 @@ QVariant WhatsAppMessageModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-void WhatsAppMessageModel::setRows(std::vector<Json> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
 void WhatsAppMessageModel::setSelected(std::optional<Json> selected) {
     selected_ = std::move(selected);
     // Heights change with the selection (the whole bot answer): the view lays the cards out

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "core/widgets/json_row_model.h"
 #include "features/online_doctors/data/online_doctors_repository.h"
 
-#include <QAbstractListModel>
 #include <QColor>
 #include <QCoroTask>
 #include <QDialog>
@@ -38,20 +38,16 @@ bool sameMessage(const Json& a, const Json& b);
 }  // namespace whatsapp
 
 // The messages of one load, in the server's order; the selected one is marked by its "id".
-class WhatsAppMessageModel : public QAbstractListModel {
+class WhatsAppMessageModel : public JsonRowModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    using JsonRowModel::JsonRowModel;
     QVariant data(const QModelIndex& index, int role) const override;
-    void setRows(std::vector<Json> rows);
-    const std::vector<Json>& rows() const { return rows_; }
-    const Json& message(int row) const { return rows_.at(size_t(row)); }
+    const Json& message(int row) const { return record(row); }
     void setSelected(std::optional<Json> selected);
     bool isSelected(int row) const;
 
 private:
-    std::vector<Json> rows_;
     std::optional<Json> selected_;
 };
 

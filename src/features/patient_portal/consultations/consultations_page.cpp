@@ -94,12 +94,6 @@ QVariant ConsultationCardModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-void ConsultationCardModel::setRows(std::vector<Json> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Delegate
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "core/widgets/json_row_model.h"
 #include "features/patient_portal/consultations/consultation_records.h"
 #include "features/patient_portal/data/portal_repository.h"
 #include "features/patient_portal/presentation/portal_loaders.h"
 #include "features/patient_portal/presentation/portal_pages.h"
 
-#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -23,20 +23,15 @@ class QToolButton;
 class ServiceRegistry;
 
 // One tab's consultations, one card per row, in the server's order.
-class ConsultationCardModel : public QAbstractListModel {
+class ConsultationCardModel : public JsonRowModel {
     Q_OBJECT
 public:
-    ConsultationCardModel(bool upcomingTab, QObject* parent = nullptr) : QAbstractListModel(parent), upcoming_(upcomingTab) {}
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    ConsultationCardModel(bool upcomingTab, QObject* parent = nullptr) : JsonRowModel(parent), upcoming_(upcomingTab) {}
     QVariant data(const QModelIndex& index, int role) const override;
-    void setRows(std::vector<Json> rows);
-    const std::vector<Json>& rows() const { return rows_; }
-    const Json& record(int row) const { return rows_.at(size_t(row)); }
     bool isUpcomingTab() const { return upcoming_; }
 
 private:
     bool upcoming_;
-    std::vector<Json> rows_;
 };
 
 // Draws a consultation card (avatar, doctor, time, status line, READY badge and the wrapping row

@@ -9,6 +9,7 @@
 #include "core/widgets/link_fallback.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
+#include "features/online_doctors/presentation/call_room_parts.h"
 #include "features/patient_portal/consultations/consultation_records.h"
 
 #include <QHBoxLayout>
@@ -31,19 +32,7 @@ const QColor kGreen(0x2ECC71);
 const QColor kRed(0xE53935);
 const QColor kGreyBlue(0x9FB3C8);
 
-QLabel* plain(const QString& text, QWidget* parent, const QColor& color, qreal pt, bool bold = false) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    QFont f = l->font();
-    f.setPixelSize(qRound(pt));
-    f.setBold(bold);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
+using CallRoom::label;
 
 QLabel* logoTile(int side, QWidget* parent) {
     auto* tile = new QLabel(parent);
@@ -81,7 +70,7 @@ PatientConsultationRoomScreen::PatientConsultationRoomScreen(UrlLauncher& urls, 
     camera->setPixmap(MaterialIcons::pixmap(u"videocam", kGreen, 64));
     camera->setAlignment(Qt::AlignCenter);
     bodyLayout->addWidget(camera, 0, Qt::AlignHCenter);
-    bodyLayout->addWidget(plain(QStringLiteral("Consultation in progress"), body, Qt::white, 18, true), 0, Qt::AlignHCenter);
+    bodyLayout->addWidget(label(QStringLiteral("Consultation in progress"), body, Qt::white, 18, true), 0, Qt::AlignHCenter);
     auto* again = new QPushButton(MaterialIcons::icon(u"public", Qt::white, 18), QStringLiteral("Open in Browser"), body);
     again->setObjectName(QStringLiteral("roomOpenInBrowser"));
     again->setStyleSheet(QStringLiteral("QPushButton { background: #2ECC71; color: white; border-radius: 8px; padding: 10px 22px; "
@@ -89,7 +78,7 @@ PatientConsultationRoomScreen::PatientConsultationRoomScreen(UrlLauncher& urls, 
     again->setDefault(true);
     connect(again, &QPushButton::clicked, this, &PatientConsultationRoomScreen::openInBrowser);
     bodyLayout->addWidget(again, 0, Qt::AlignHCenter);
-    notOpened_ = plain(QString::fromLatin1(kNotOpenedText), body, QColor(0xFFCC80), 14, true);
+    notOpened_ = label(QString::fromLatin1(kNotOpenedText), body, QColor(0xFFCC80), 14, true);
     notOpened_->setObjectName(QStringLiteral("roomNotOpened"));
     notOpened_->hide();
     bodyLayout->addWidget(notOpened_, 0, Qt::AlignHCenter);
@@ -106,8 +95,8 @@ PatientConsultationRoomScreen::PatientConsultationRoomScreen(UrlLauncher& urls, 
     cover->setAlignment(Qt::AlignCenter);
     cover->setSpacing(12);
     cover->addWidget(logoTile(72, connectingLayer_), 0, Qt::AlignHCenter);
-    cover->addWidget(plain(QStringLiteral("Connecting Secure Telehealth..."), connectingLayer_, Qt::white, 16, true), 0, Qt::AlignHCenter);
-    cover->addWidget(plain(QStringLiteral("Please allow Camera & Microphone if prompted"), connectingLayer_, kGreyBlue, 13), 0,
+    cover->addWidget(label(QStringLiteral("Connecting Secure Telehealth..."), connectingLayer_, Qt::white, 16, true), 0, Qt::AlignHCenter);
+    cover->addWidget(label(QStringLiteral("Please allow Camera & Microphone if prompted"), connectingLayer_, kGreyBlue, 13), 0,
                      Qt::AlignHCenter);
     auto* ring = new ProgressRing(28, connectingLayer_);
     ring->setColor(kGreen);
@@ -139,12 +128,12 @@ QWidget* PatientConsultationRoomScreen::buildHeader() {
     row->addWidget(logoTile(32, header));
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    QLabel* name = plain(title(), header, Qt::white, 14.5, true);
+    QLabel* name = label(title(), header, Qt::white, 15, true);
     name->setObjectName(QStringLiteral("roomDoctorName"));
     name->setMinimumWidth(40);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(name);
-    names->addWidget(plain(QStringLiteral("Live Secure Consultation"), header, kGreen, 11));
+    names->addWidget(label(QStringLiteral("Live Secure Consultation"), header, kGreen, 11));
     row->addLayout(names, 1);
     auto* end = new QToolButton(header);
     end->setObjectName(QStringLiteral("roomEndCall"));
@@ -213,9 +202,7 @@ void PatientConsultationRoomScreen::openInBrowser() {
 }
 
 QCoro::Task<bool> PatientConsultationRoomScreen::confirmLeave() {
-    const int answer = co_await showAlert(this, QStringLiteral("Leave Consultation?"), QString::fromLatin1(kLeaveText),
-                                          {{QStringLiteral("Stay in Call"), true}, {QStringLiteral("Leave Call"), false, true}});
-    co_return answer == 1;
+    co_return co_await CallRoom::askToLeave(this, QString::fromLatin1(kLeaveText));
 }
 
 QCoro::Task<void> PatientConsultationRoomScreen::handleLeave() {
