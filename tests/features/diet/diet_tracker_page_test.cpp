@@ -13,6 +13,7 @@
 #include "features/diet/presentation/food_logger.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QCalendarWidget>
@@ -78,10 +79,7 @@ struct DietHarness {
     T* find(const QString& name) { return navigator.findChild<T*>(name); }
     QList<RecordedRequest> posts() const { return env.server.requests("POST", kDayLog); }
     int dayLoads() const { return env.server.count("GET", kDayLog); }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(page);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(page); }
     bool settled() { return !state().isLoading() && !state().isSaving(); }
 
     TestServices env;

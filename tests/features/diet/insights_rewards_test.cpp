@@ -15,6 +15,7 @@
 #include "features/diet/presentation/steps_rewards_tab.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QLabel>
@@ -87,10 +88,7 @@ struct Harness {
         auto* label = find<QLabel>(name);
         return label ? label->text() : QStringLiteral("<no %1>").arg(name);
     }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(page);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(page); }
     DietTrackerState& state() { return page->state(); }
     FitListView* history() { return find<FitListView>(QStringLiteral("historyList")); }
     // A click on the "Open Day" button a history card paints.

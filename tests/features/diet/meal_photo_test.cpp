@@ -14,6 +14,7 @@
 #include "support/async_test.h"
 #include "support/fakes.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QApplication>
@@ -94,10 +95,7 @@ struct Harness {
         });
         return found;
     }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(page);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(page); }
     // The chooser's photo entry, then the slot, up to the confirmation dialog.
     MealPhotoConfirmDialog* startPhoto(const QString& slot) {
         fireAndForget(page->trackerTab()->chooseMealToLog());

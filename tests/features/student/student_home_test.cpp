@@ -14,6 +14,7 @@
 #include "support/async_test.h"
 #include "support/dialog_finders.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/student_fixtures.h"
 #include "support/test_services.h"
 
@@ -86,8 +87,7 @@ private Q_SLOTS:
         h.screen->findChild<QToolButton*>(QStringLiteral("copyInviteCode"))->click();
         QCOMPARE(h.env.clipboard->text(), QStringLiteral("RIYA26"));
         QVERIFY(waitUntil([&] {
-            MessageBar* bar = MessageBar::current(h.window.get());
-            return bar && bar->text() == QLatin1String("Invite code copied to clipboard!");
+            return messageBarText(h.window.get()) == QLatin1String("Invite code copied to clipboard!");
         }));
         // Without the WhatsApp application the web send page opens with the encoded invitation.
         h.screen->findChild<QPushButton*>(QStringLiteral("shareInvite"))->click();

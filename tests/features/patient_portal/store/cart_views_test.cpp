@@ -13,6 +13,7 @@
 #include "features/patient_portal/store/store_state.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QLabel>
@@ -157,8 +158,7 @@ private Q_SLOTS:
         }));
         QCOMPARE(h.find<QLabel>(QStringLiteral("cartSavedChip"))->accessibleName(), QStringLiteral("2 saved"));
         QVERIFY(waitUntil([&] {
-            MessageBar* bar = MessageBar::current(h.tab);
-            return bar && bar->text() == QStringLiteral("Saved to wishlist.");
+            return messageBarText(h.tab) == QStringLiteral("Saved to wishlist.");
         }));
     }
 
