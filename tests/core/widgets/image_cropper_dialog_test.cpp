@@ -3,6 +3,7 @@
 #include "core/widgets/image_crop_view.h"
 #include "core/widgets/progress_button.h"
 #include "support/async_test.h"
+#include "support/png_bytes.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -23,11 +24,7 @@ QByteArray twoColourPng() {
     QImage image(400, 200, QImage::Format_ARGB32);
     image.fill(Qt::blue);
     QPainter(&image).fillRect(0, 0, 200, 200, Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 quint32 crc32(const QByteArray& data) {
@@ -41,12 +38,7 @@ quint32 crc32(const QByteArray& data) {
 
 // A valid PNG whose header claims 40000 × 40000 pixels: far beyond what Qt agrees to allocate.
 QByteArray oversizePng() {
-    QImage tiny(1, 1, QImage::Format_ARGB32);
-    tiny.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    tiny.save(&buffer, "PNG");
+    QByteArray bytes = solidPng(1, 1, Qt::green);
     auto put32 = [&bytes](int at, quint32 v) {
         for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
     };
