@@ -42,6 +42,16 @@ QCoro::Task<void> alert(QWidget* parent, bool dismissible, int* out, bool* finis
                               dialog);
     *finished = true;
 }
+// A shown window to open that alert over, and what the alert's wait gave back.
+struct AlertHost {
+    AlertHost() { window.show(); }
+    void open(bool dismissible) { alert(&window, dismissible, &index, &finished, &dialog); }
+    int index = -5;
+    bool finished = false;
+    QDialog* dialog = nullptr;
+    // Last, so it closes an open alert while what the wait writes to still stands.
+    QWidget window;
+};
 }  // namespace
 
 class OverlaysTest : public QObject {
@@ -254,40 +264,32 @@ private Q_SLOTS:
     }
 
     void theFilledAlertButtonHasTheFocusAndAnswersReturn() {
-        QWidget window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        int index = -5;
-        bool finished = false;
-        QDialog* dialog = nullptr;
-        alert(&window, false, &index, &finished, &dialog);
-        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        AlertHost h;
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        h.open(false);
+        QTRY_COMPARE(QApplication::activeWindow(), h.dialog);
         auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
         QVERIFY(focused);
         QCOMPARE(focused->text(), QStringLiteral("OK"));
         QTest::keyClick(focused, Qt::Key_Return);
-        QTRY_VERIFY(finished);
-        QCOMPARE(index, 1);
+        QTRY_VERIFY(h.finished);
+        QCOMPARE(h.index, 1);
     }
 
     void alertReturnsTheIndexOfThePressedButton() {
-        QWidget window;
-        window.show();
-        int index = -5;
-        bool finished = false;
-        QDialog* dialog = nullptr;
-        alert(&window, true, &index, &finished, &dialog);
-        QVERIFY(dialog);
-        const auto labels = dialog->findChildren<QLabel*>();
+        AlertHost h;
+        h.open(true);
+        QVERIFY(h.dialog);
+        const auto labels = h.dialog->findChildren<QLabel*>();
         for (QLabel* l : labels) QCOMPARE(l->textFormat(), Qt::PlainText);
         QPushButton* ok = nullptr;
-        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        for (QPushButton* b : h.dialog->findChildren<QPushButton*>()) {
             if (b->text() == QLatin1String("OK")) ok = b;
         }
         QVERIFY(ok);
         ok->click();
-        QTRY_VERIFY(finished);
-        QCOMPARE(index, 1);
+        QTRY_VERIFY(h.finished);
+        QCOMPARE(h.index, 1);
     }
 
     void aDialogDestroyedWhileOpenStillEndsItsWait() {
@@ -307,32 +309,24 @@ private Q_SLOTS:
     }
 
     void aNonDismissibleAlertIgnoresEscape() {
-        QWidget window;
-        window.show();
-        int index = -5;
-        bool finished = false;
-        QDialog* dialog = nullptr;
-        alert(&window, false, &index, &finished, &dialog);
-        QTest::keyClick(dialog, Qt::Key_Escape);
+        AlertHost h;
+        h.open(false);
+        QTest::keyClick(h.dialog, Qt::Key_Escape);
         QTest::qWait(20);
         QVERIFY(waitForPosted());
-        QVERIFY(!finished);
-        QVERIFY(dialog->isVisible());
-        dialog->findChildren<QPushButton*>().first()->click();
-        QTRY_VERIFY(finished);
-        QCOMPARE(index, 0);
+        QVERIFY(!h.finished);
+        QVERIFY(h.dialog->isVisible());
+        h.dialog->findChildren<QPushButton*>().first()->click();
+        QTRY_VERIFY(h.finished);
+        QCOMPARE(h.index, 0);
     }
 
     void aDismissibleAlertClosedWithEscapeGivesMinusOne() {
-        QWidget window;
-        window.show();
-        int index = -5;
-        bool finished = false;
-        QDialog* dialog = nullptr;
-        alert(&window, true, &index, &finished, &dialog);
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        QTRY_VERIFY(finished);
-        QCOMPARE(index, -1);
+        AlertHost h;
+        h.open(true);
+        QTest::keyClick(h.dialog, Qt::Key_Escape);
+        QTRY_VERIFY(h.finished);
+        QCOMPARE(h.index, -1);
     }
 };
 
