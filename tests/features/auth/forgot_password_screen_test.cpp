@@ -25,6 +25,17 @@ class ForgotPasswordScreenTest : public QObject {
         QVERIFY(waitUntil([screen] { return static_cast<ForgotPasswordScreen*>(screen)->step() == 2; }));
     }
 
+    // The screen at its second step once the server refused the code and password sent from it.
+    static ForgotPasswordScreen* refusedReset(Harness& h) {
+        h.env.server.on("POST", kResetPath, FakeReply::json(Json{{"detail", "Invalid or expired code"}}, 400));
+        auto* screen = h.pushed(new ForgotPasswordScreen(h.env.services()));
+        toStepTwo(h, screen, QStringLiteral("asha@example.in"));
+        type(screen, QStringLiteral("resetCodeField"), QStringLiteral("123456"));
+        type(screen, QStringLiteral("newPasswordField"), QStringLiteral("newpass"));
+        click(screen, QStringLiteral("resetPasswordButton"));
+        return waitUntil([&] { return shown(screen, QStringLiteral("resetError")); }) ? screen : nullptr;
+    }
+
 private Q_SLOTS:
     void emptyIdIsRefusedWithoutARequest() {
         Harness h;
@@ -238,13 +249,8 @@ private Q_SLOTS:
 
     void refusedResetKeepsBothLinesAndTheStep() {
         Harness h;
-        h.env.server.on("POST", kResetPath, FakeReply::json(Json{{"detail", "Invalid or expired code"}}, 400));
-        auto* screen = h.pushed(new ForgotPasswordScreen(h.env.services()));
-        toStepTwo(h, screen, QStringLiteral("asha@example.in"));
-        type(screen, QStringLiteral("resetCodeField"), QStringLiteral("123456"));
-        type(screen, QStringLiteral("newPasswordField"), QStringLiteral("newpass"));
-        click(screen, QStringLiteral("resetPasswordButton"));
-        QVERIFY(waitUntil([&] { return shown(screen, QStringLiteral("resetError")); }));
+        auto* screen = refusedReset(h);
+        QVERIFY(screen);
         QCOMPARE(labelText(screen, QStringLiteral("resetError")), QStringLiteral("Invalid or expired code"));
         QCOMPARE(labelText(screen, QStringLiteral("resetMessage")), QStringLiteral("Code sent"));
         QCOMPARE(screen->step(), 2);
@@ -253,13 +259,8 @@ private Q_SLOTS:
 
     void resendClearsBothLinesAndKeepsTheTypedValues() {
         Harness h;
-        h.env.server.on("POST", kResetPath, FakeReply::json(Json{{"detail", "Invalid or expired code"}}, 400));
-        auto* screen = h.pushed(new ForgotPasswordScreen(h.env.services()));
-        toStepTwo(h, screen, QStringLiteral("asha@example.in"));
-        type(screen, QStringLiteral("resetCodeField"), QStringLiteral("123456"));
-        type(screen, QStringLiteral("newPasswordField"), QStringLiteral("newpass"));
-        click(screen, QStringLiteral("resetPasswordButton"));
-        QVERIFY(waitUntil([&] { return shown(screen, QStringLiteral("resetError")); }));
+        auto* screen = refusedReset(h);
+        QVERIFY(screen);
 
         FakeReply slow = FakeReply::json(Json::object());
         slow.delayMs = 150;
