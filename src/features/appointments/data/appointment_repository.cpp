@@ -17,6 +17,11 @@ QString appointments(const QString& clinicId, const QString& rest = {}) {
     return ApiPath::clinic(clinicId, QStringLiteral("/appointments") + rest);
 }
 
+// The path of one step on one appointment, e.g. ".../appointments/a4/arrive".
+QString appointmentStep(const QString& clinicId, const QString& id, const QString& step) {
+    return appointments(clinicId, QLatin1Char('/') + ApiPath::segment(id) + QLatin1Char('/') + step);
+}
+
 // A query component; a blank goes out as "+", as the server's form decoding expects.
 QString component(const QString& text) {
     QByteArray encoded = QUrl::toPercentEncoding(text);
@@ -83,8 +88,7 @@ QCoro::Task<std::vector<Json>> AppointmentRepository::searchPatient(QString clin
 }
 
 QCoro::Task<Json> AppointmentRepository::transition(QString clinicId, QString id, QString step) {
-    co_return co_await api_.patch(appointments(clinicId, QLatin1Char('/') + ApiPath::segment(id) + QLatin1Char('/') + step),
-                                  Json::object());
+    co_return co_await api_.patch(appointmentStep(clinicId, id, step), Json::object());
 }
 
 QCoro::Task<Json> AppointmentRepository::startConsultation(QString clinicId, QString id) {
@@ -111,13 +115,11 @@ QCoro::Task<Json> AppointmentRepository::markNoShow(QString clinicId, QString id
 
 QCoro::Task<Json> AppointmentRepository::reschedule(QString clinicId, QString id, QString date, QString time) {
     Json body = {{"appointment_date", json::toStd(date)}, {"appointment_time", json::toStd(time)}};
-    co_return co_await api_.patch(appointments(clinicId, QLatin1Char('/') + ApiPath::segment(id) + QStringLiteral("/reschedule")),
-                                  std::move(body));
+    co_return co_await api_.patch(appointmentStep(clinicId, id, QStringLiteral("reschedule")), std::move(body));
 }
 
 QCoro::Task<void> AppointmentRepository::requestNextPatient(QString clinicId, QString id) {
-    co_await api_.post(appointments(clinicId, QLatin1Char('/') + ApiPath::segment(id) + QStringLiteral("/request-next")),
-                       Json::object());
+    co_await api_.post(appointmentStep(clinicId, id, QStringLiteral("request-next")), Json::object());
 }
 
 QCoro::Task<Json> AppointmentRepository::getReport(QString clinicId, std::optional<QString> fromDate,
