@@ -204,6 +204,16 @@ QWidget* centred(QWidget* w, QWidget* parent) {
     return page;
 }
 
+// A list with the page that says it is empty at index 0 and the list itself at index 1.
+QStackedWidget* listOrEmpty(QWidget* parent, const QString& emptyText, const QString& listName, CardListView** list) {
+    auto* stack = new QStackedWidget(parent);
+    stack->addWidget(centred(label(emptyText, stack, QStringLiteral("titleMedium")), stack));
+    *list = new CardListView(stack);
+    (*list)->setObjectName(listName);
+    stack->addWidget(*list);
+    return stack;
+}
+
 }  // namespace
 
 InventoryScreen::InventoryScreen(ServiceRegistry& services, QString clinicId, QWidget* parent)
@@ -239,17 +249,9 @@ InventoryScreen::InventoryScreen(ServiceRegistry& services, QString clinicId, QW
     body_ = new QStackedWidget(this);
     body_->addWidget(buildOverview());
     body_->addWidget(buildStock());
-    alertsStack_ = new QStackedWidget(body_);
-    alertsStack_->addWidget(centred(label(QStringLiteral("No stock alerts."), alertsStack_, QStringLiteral("titleMedium")), alertsStack_));
-    alerts_ = new CardListView(alertsStack_);
-    alerts_->setObjectName(QStringLiteral("alertList"));
-    alertsStack_->addWidget(alerts_);
+    alertsStack_ = listOrEmpty(body_, QStringLiteral("No stock alerts."), QStringLiteral("alertList"), &alerts_);
     body_->addWidget(alertsStack_);
-    ledgerStack_ = new QStackedWidget(body_);
-    ledgerStack_->addWidget(centred(label(QStringLiteral("No stock movements recorded yet."), ledgerStack_, QStringLiteral("titleMedium")), ledgerStack_));
-    ledger_ = new CardListView(ledgerStack_);
-    ledger_->setObjectName(QStringLiteral("ledgerList"));
-    ledgerStack_->addWidget(ledger_);
+    ledgerStack_ = listOrEmpty(body_, QStringLiteral("No stock movements recorded yet."), QStringLiteral("ledgerList"), &ledger_);
     body_->addWidget(ledgerStack_);
     body_->addWidget(centred(new ProgressRing(36, body_), body_));  // 4: loading
     // A failure is not an empty stock: the reason and "Try Again", which reloads the same filters.
