@@ -77,6 +77,23 @@ struct Open {
     }
 };
 
+// The awaited crop of the two-colour picture over a shown window.
+struct AwaitedCrop {
+    AwaitedCrop() : crop(start(window)) {}
+    static QCoro::Task<std::optional<QByteArray>> start(QWidget& window) {
+        window.resize(900, 700);
+        window.show();
+        return ImageCropperDialog::crop(&window, twoColourPng(), QStringLiteral("Crop"));
+    }
+    // Waits for the dialog the crop opened.
+    bool shown() {
+        return waitUntil([&] { return (dialog = window.findChild<ImageCropperDialog*>()) && dialog->isVisible(); });
+    }
+    QWidget window;
+    QCoro::Task<std::optional<QByteArray>> crop;
+    ImageCropperDialog* dialog = nullptr;
+};
+
 }  // namespace
 
 class ImageCropperDialogTest : public QObject {
@@ -179,29 +196,23 @@ private Q_SLOTS:
     }
     void cancelCloseAndEscapeGiveNothing() {
         QFETCH(QString, how);
-        QWidget window;
-        window.resize(900, 700);
-        window.show();
-        auto crop = ImageCropperDialog::crop(&window, twoColourPng(), QStringLiteral("Crop"));
-        ImageCropperDialog* d = nullptr;
-        QVERIFY(waitUntil([&] { return (d = window.findChild<ImageCropperDialog*>()) && d->isVisible(); }));
+        AwaitedCrop c;
+        QVERIFY(c.shown());
+        ImageCropperDialog* d = c.dialog;
         if (how == "cancel") d->findChild<QPushButton*>("cancelButton")->click();
         if (how == "close") d->findChild<QToolButton*>("closeButton")->click();
         if (how == "escape") QTest::keyClick(d, Qt::Key_Escape);
-        const auto result = runTask(std::move(crop));
+        const auto result = runTask(std::move(c.crop));
         QVERIFY(result.ok());
         QVERIFY(!result.value->has_value());
     }
 
     void cropAwaitsTheChosenSquare() {
-        QWidget window;
-        window.resize(900, 700);
-        window.show();
-        auto crop = ImageCropperDialog::crop(&window, twoColourPng(), QStringLiteral("Crop"));
-        ImageCropperDialog* d = nullptr;
-        QVERIFY(waitUntil([&] { return (d = window.findChild<ImageCropperDialog*>()) && d->isVisible(); }));
+        AwaitedCrop c;
+        QVERIFY(c.shown());
+        ImageCropperDialog* d = c.dialog;
         d->findChild<ProgressButton*>("setPhotoButton")->click();
-        const auto result = runTask(std::move(crop));
+        const auto result = runTask(std::move(c.crop));
         QVERIFY(result.ok() && result.value->has_value());
         QCOMPARE(decode(**result.value).size(), QSize(200, 200));
     }
