@@ -11,47 +11,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-if [[ "${VELMORA_LOCAL_SESSION_STAGE:-}" == "1" ]]; then
-  # Second stage, run by dbus-run-session: a keyring of our own on the private bus, then the app.
-  unset VELMORA_LOCAL_SESSION_STAGE
-  scratch="$(mktemp -d)"
-  keyring_pid=""
-  cleanup() {
-    if [[ -n "$keyring_pid" ]]; then
-      kill "$keyring_pid" 2>/dev/null || true
-      wait "$keyring_pid" 2>/dev/null || true
-    fi
-    rm -rf "$scratch"
-  }
-  trap cleanup EXIT
-  mkdir -p "$scratch/data" "$scratch/run"
-  chmod 700 "$scratch/run"
-  # The keyring's files and sockets stay in the scratch folder, away from the user's own keyring.
-  # An empty password makes no "login" keyring (so no default collection); a throwaway password
-  # that nobody sees makes an unlocked one, which disappears with this run.
-  head -c 24 /dev/urandom | base64 | tr -d '\n' |
-    XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/run" \
-      gnome-keyring-daemon --foreground --unlock --components=secrets >"$scratch/keyring.log" 2>&1 &
-  keyring_pid=$!
-  has_owner() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'
-  }
-  for _ in $(seq 1 200); do
-    has_owner && break
-    kill -0 "$keyring_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if ! has_owner; then
-    echo "run-local.sh: the private keyring did not start" >&2
-    cat "$scratch/keyring.log" >&2 || true
-    exit 1
-  fi
-  status=0
-  "$@" || status=$?
-  exit "$status"
-fi
-
 window_only=0
 if [[ "${1:-}" == "--window" ]]; then
   window_only=1
@@ -84,7 +43,7 @@ if ((window_only)); then
     exit 1
   fi
   status=0
-  VELMORA_LOCAL_SESSION_STAGE=1 dbus-run-session -- "$root/scripts/run-local.sh" "$build/velmora" "$@" || status=$?
+  dbus-run-session -- "$root/scripts/with-keyring.sh" --keep-home "$build/velmora" "$@" || status=$?
   exit "$status"
 fi
 if listening; then
@@ -116,5 +75,5 @@ if ! listening || ! kill -0 "$platform_pid" 2>/dev/null; then
 fi
 
 status=0
-VELMORA_LOCAL_SESSION_STAGE=1 dbus-run-session -- "$root/scripts/run-local.sh" "$build/velmora" "$@" || status=$?
+dbus-run-session -- "$root/scripts/with-keyring.sh" --keep-home "$build/velmora" "$@" || status=$?
 exit "$status"

@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Runs a command against a private, unlocked gnome-keyring on the current (private) session bus.
 # Used by the tests of the real secret store: `dbus-run-session -- scripts/with-keyring.sh CMD`.
+# The command then has a scratch home of its own too. With --keep-home it keeps the user's home
+# and only the keyring lives in the scratch folder (scripts/run-local.sh runs the app that way).
 # Fails (never skips) when the secret service does not come up.
 set -euo pipefail
+
+keep_home=0
+if [[ "${1:-}" == "--keep-home" ]]; then
+  keep_home=1
+  shift
+fi
 
 if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
   echo "with-keyring.sh: no session bus; run it under dbus-run-session" >&2
@@ -20,14 +28,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export HOME="$scratch" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/run"
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$scratch/data" "$scratch/run"
+chmod 700 "$scratch/run"
+# The keyring's files and sockets stay in the scratch folder, away from the user's own keyring.
+keyring_env=(HOME="$scratch" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/run")
+if ((!keep_home)); then
+  export "${keyring_env[@]}"
+fi
 
 # In the foreground the daemon stays our child: its pid is known and it ends with this script.
-# --unlock reads the password from stdin and creates the unlocked "login" keyring with it.
-printf 'test-password' | gnome-keyring-daemon --foreground --unlock --components=secrets \
-  >"$scratch/keyring.log" 2>&1 &
+# --unlock reads the password from stdin and creates the unlocked "login" keyring with it: an
+# empty one would make no default collection, so a throwaway that nobody sees, gone with the run.
+head -c 24 /dev/urandom | base64 | tr -d '\n' |
+  env "${keyring_env[@]}" gnome-keyring-daemon --foreground --unlock --components=secrets \
+    >"$scratch/keyring.log" 2>&1 &
 keyring_pid=$!
 
 has_owner() {

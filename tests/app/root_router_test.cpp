@@ -12,6 +12,7 @@
 #include "features/onboarding/doctor_offer_response_screen.h"
 #include "features/patients/presentation/patient_provider.h"
 #include "features/repertorization/presentation/repertorization_provider.h"
+#include "support/message_bar_text.h"
 #include "support/portal_fixtures.h"
 #include "support/async_test.h"
 #include "support/test_services.h"
@@ -369,8 +370,7 @@ private Q_SLOTS:
         QVERIFY(MessageBar::current(app.window.get()));
         env.signInAs(userJson(QStringLiteral("patient")));
         QVERIFY(app.waitFor(QStringLiteral("PremiumPatientPortal")));
-        MessageBar* bar = MessageBar::current(app.window.get());
-        QVERIFY(!bar || !bar->text().contains(QStringLiteral("verification code")));
+        QVERIFY(!messageBarText(app.window.get()).contains(QStringLiteral("verification code")));
     }
 
     void plainSignOutResetsStateWithoutADialog() {

@@ -13,6 +13,7 @@
 #include "features/auth/presentation/auth_provider.h"
 #include "support/async_test.h"
 #include "support/fake_api_server.h"
+#include "support/message_bar_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,11 +73,6 @@ T* find(QWidget* window, const QString& name) {
   T* found = window->findChild<T*>(name);
   if (!found) qWarning("No widget named %s", qPrintable(name));
   return found;
-}
-
-QString messageBarText(QWidget* window) {
-  MessageBar* bar = MessageBar::current(window);
-  return bar ? bar->text() : QString();
 }
 
 // Every text the window shows at this moment.

@@ -34,6 +34,19 @@ inline AsyncResult<std::monostate> runTask(QCoro::Task<void> task) {
   return QCoro::waitFor(attempt(std::move(task)));
 }
 
+// The failure of a task as the exception type E; empty when it did not fail, or failed otherwise.
+template<typename E>
+std::optional<E> errorAs(std::exception_ptr error) {
+  if (!error) return std::nullopt;
+  try {
+    std::rethrow_exception(error);
+  } catch (const E& e) {
+    return e;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
 // Runs the event loop until the condition holds or the time runs out; true when it held. The
 // condition is looked at again after every millisecond of events, so a wait ends as soon as the
 // awaited reply or timer has been handled (QTest::qWaitFor sleeps 10 ms between its looks, which

@@ -1,4 +1,5 @@
 #include "support/doctor_booking_fixtures.h"
+#include "support/png_bytes.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -40,11 +41,7 @@ QByteArray doctorPhotoPng(const QString& doctorId) {
     p.drawEllipse(QPointF(80, 62), 30, 30);
     p.drawEllipse(QRectF(28, 100, 104, 100));
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 }  // namespace fixtures

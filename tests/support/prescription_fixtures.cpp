@@ -7,14 +7,17 @@ namespace fixtures {
 
 namespace {
 
-Json findRemedy(const QString& id) {
-    for (const Json& remedy : remedies()) {
-        if (json::str(remedy, "id") == id) return remedy;
-    }
-    return nullptr;
+FakeReply refuse(int status, const QString& detail) { return FakeReply::json({{"detail", json::toStd(detail)}}, status); }
+
+// The stock of the fixture inventory: a few remedies are counted, the rest are not tracked.
+Json stockOf(const QString& remedyId) {
+    if (remedyId == QLatin1String("rm1")) return {{"stock_status", "in_stock"}, {"quantity_available", 40}};
+    if (remedyId == QLatin1String("rm2")) return {{"stock_status", "low_stock"}, {"quantity_available", 2}};
+    if (remedyId == QLatin1String("rm3")) return {{"stock_status", "out_of_stock"}, {"quantity_available", 0}};
+    return Json::object();
 }
 
-FakeReply refuse(int status, const QString& detail) { return FakeReply::json({{"detail", json::toStd(detail)}}, status); }
+}  // namespace
 
 QString dosageSummary(const Json& body) {
     QStringList times;
@@ -27,16 +30,6 @@ QString dosageSummary(const Json& body) {
     if (json::has(body, "duration_days")) text += QStringLiteral(" for %1 days").arg(json::text(json::at(body, "duration_days")));
     return text;
 }
-
-// The stock of the fixture inventory: a few remedies are counted, the rest are not tracked.
-Json stockOf(const QString& remedyId) {
-    if (remedyId == QLatin1String("rm1")) return {{"stock_status", "in_stock"}, {"quantity_available", 40}};
-    if (remedyId == QLatin1String("rm2")) return {{"stock_status", "low_stock"}, {"quantity_available", 2}};
-    if (remedyId == QLatin1String("rm3")) return {{"stock_status", "out_of_stock"}, {"quantity_available", 0}};
-    return Json::object();
-}
-
-}  // namespace
 
 QString remedyCode(const QString& remedyId) {
     const QString digits = remedyId.mid(2);

@@ -15,6 +15,10 @@
 
 namespace fixtures {
 
+// The dosage line of a cart line's body: the pills and their unit, the times of day (or "as
+// needed"), the relation to food and, when set, the days.
+QString dosageSummary(const Json& line);
+
 // The code printed for a remedy of fixtures::remedies() on prescriptions and bills.
 QString remedyCode(const QString& remedyId);
 

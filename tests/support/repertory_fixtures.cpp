@@ -130,6 +130,13 @@ Json findRubric(const QString& rubricId) {
     return nullptr;
 }
 
+Json findRemedy(const QString& remedyId) {
+    for (const Json& remedy : remedies()) {
+        if (json::str(remedy, "id") == remedyId) return remedy;
+    }
+    return nullptr;
+}
+
 Json searchRubrics(const QString& query, const QString& author) {
     const QStringList words = query.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     Json out = Json::array();

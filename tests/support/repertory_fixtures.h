@@ -27,6 +27,8 @@ Json searchRubrics(const QString& query, const QString& author);
 
 // The remedies of the clinic's database.
 Json remedies();
+// A remedy of remedies() by id, or null.
+Json findRemedy(const QString& remedyId);
 // The ranking of a tray of rubrics with their weights, best first.
 Json rankTray(const std::vector<std::pair<Json, int>>& tray);
 // The AI opinion of a case with these rubrics.

@@ -10,6 +10,7 @@
 #include "core/widgets/message_bar.h"
 #include "support/async_test.h"
 #include "support/clinic_fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QLabel>
@@ -46,10 +47,7 @@ struct ScreenHarness {
         return qobject_cast<T*>(window->navigator().currentPage());
     }
 
-    QString messageText() {
-        MessageBar* bar = MessageBar::current(window.get());
-        return bar ? bar->text() : QString();
-    }
+    QString messageText() { return messageBarText(window.get()); }
 
     TestServices env;
     std::unique_ptr<VelmoraApp> window;

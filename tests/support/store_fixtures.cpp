@@ -1,3 +1,4 @@
+#include "support/png_bytes.h"
 #include "support/store_fixtures.h"
 
 #include "support/fake_api_server.h"
@@ -202,11 +203,7 @@ QByteArray medicinePicturePng(const QString& file) {
     p.drawLine(QPointF(104, 142), QPointF(136, 142));
     p.drawLine(QPointF(120, 126), QPointF(120, 158));
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 QString storeShippingAddress() {

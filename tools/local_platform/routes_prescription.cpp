@@ -15,25 +15,6 @@ namespace {
 
 const QString kQuickCase = QStringLiteral("quick_repertory");
 
-Json findRemedy(const QString& id) {
-    for (const Json& remedy : fixtures::remedies()) {
-        if (json::str(remedy, "id") == id) return remedy;
-    }
-    return nullptr;
-}
-
-QString dosageSummary(const Json& body) {
-    QStringList times;
-    for (const char* time : {"morning", "afternoon", "evening", "night"}) {
-        if (json::isTrue(body, time)) times << QString::fromLatin1(time);
-    }
-    QString text = QStringLiteral("%1 %2 %3, %4")
-                       .arg(json::text(json::at(body, "pills_per_dose")), json::str(body, "dose_unit"),
-                            times.isEmpty() ? QStringLiteral("as needed") : times.join(QStringLiteral(", ")), json::str(body, "food_relation"));
-    if (json::has(body, "duration_days")) text += QStringLiteral(" for %1 days").arg(json::text(json::at(body, "duration_days")));
-    return text;
-}
-
 // The add's reply: the stock of the clinic's item of that remedy's name; nothing for a remedy the
 // stock does not keep.
 Json stockReply(ClinicRecords& r, const Json& remedy) {
@@ -78,7 +59,7 @@ void installPrescriptionRoutes(LocalPlatform& platform) {
         ClinicRecords& r = recordsOf(call);
         const Json body = call.body();
         const QString remedyId = json::str(body, "remedy_id");
-        const Json remedy = findRemedy(remedyId);
+        const Json remedy = fixtures::findRemedy(remedyId);
         if (remedy.is_null()) return LocalPlatform::error(404, QStringLiteral("Remedy not found"));
         std::vector<Json>& lines = r.carts[call.param(QStringLiteral("caseId"))];
         for (const Json& line : lines) {
@@ -90,7 +71,7 @@ void installPrescriptionRoutes(LocalPlatform& platform) {
         line["line_number"] = static_cast<int>(lines.size()) + 1;
         line["remedy_name"] = remedy["name"];
         line["remedy_abbreviation"] = remedy["abbreviation"];
-        line["dosage_summary"] = json::toStd(dosageSummary(body));
+        line["dosage_summary"] = json::toStd(fixtures::dosageSummary(body));
         lines.push_back(line);
         return FakeReply::json(stockReply(r, remedy), 201);
     });

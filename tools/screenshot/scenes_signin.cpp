@@ -45,6 +45,20 @@ void showSignInCard(QWidget* screen) {
     if (scroll && card) scroll->ensureWidgetVisible(card, 0, 24);
 }
 
+QWidget* patientSignIn(TestServices& env) { return new LoginScreen(env.services()); }
+QWidget* patientRegistration(TestServices& env) { return new LoginScreen(env.services(), LoginScreenOptions{true}); }
+
+void patientToCodeStep(QWidget* screen) {
+    toCodeStep(screen, "loginIdField", "loginPasswordField", "loginMainButton", json::str(fixtures::patient(), "email"));
+}
+
+// Opens the password reset over the patient sign-in and types the patient's address.
+void openPasswordReset(QWidget* screen) {
+    press(screen, "forgotPasswordButton");
+    QTest::qWait(200);
+    type(screen, "resetLoginIdField", json::str(fixtures::patient(), "email"));
+}
+
 void fillRegistration(QWidget* screen) {
     type(screen, "regNameField", QStringLiteral("Asha Verma"));
     type(screen, "regEmailField", QStringLiteral("asha.verma@example.in"));
@@ -63,8 +77,7 @@ void fillRegistration(QWidget* screen) {
 }  // namespace
 
 VELMORA_SCENE(.name = "signin-patient", .description = "Patient sign-in, password step",
-              .prepare = [](TestServices& env) { signedOut(env); },
-              .build = [](TestServices& env) -> QWidget* { return new LoginScreen(env.services()); }, .interact = {});
+              .prepare = signedOut, .build = patientSignIn, .interact = {});
 
 VELMORA_SCENE(.name = "signin-patient-error", .description = "Patient sign-in with a refused password",
               .prepare =
@@ -73,24 +86,21 @@ VELMORA_SCENE(.name = "signin-patient-error", .description = "Patient sign-in wi
                       env.server.on("POST", QStringLiteral("/auth/login/request-otp"),
                                     FakeReply::json(Json{{"detail", "Incorrect email or password"}}, 401));
                   },
-              .build = [](TestServices& env) -> QWidget* { return new LoginScreen(env.services()); },
-              .interact =
-                  [](QWidget* screen, TestServices&) {
-                      toCodeStep(screen, "loginIdField", "loginPasswordField", "loginMainButton", json::str(fixtures::patient(), "email"));
-                  });
+              .build = patientSignIn,
+              .interact = [](QWidget* screen, TestServices&) { patientToCodeStep(screen); });
 
 VELMORA_SCENE(.name = "signin-patient-code", .description = "Patient sign-in, code step",
-              .prepare = [](TestServices& env) { signedOut(env); },
-              .build = [](TestServices& env) -> QWidget* { return new LoginScreen(env.services()); },
+              .prepare = signedOut,
+              .build = patientSignIn,
               .interact =
                   [](QWidget* screen, TestServices&) {
-                      toCodeStep(screen, "loginIdField", "loginPasswordField", "loginMainButton", json::str(fixtures::patient(), "email"));
+                      patientToCodeStep(screen);
                       type(screen, "loginOtpField", QStringLiteral("4821"));
                   });
 
 VELMORA_SCENE(.name = "registration-patient", .description = "Patient registration, details with field errors",
-              .prepare = [](TestServices& env) { signedOut(env); },
-              .build = [](TestServices& env) -> QWidget* { return new LoginScreen(env.services(), LoginScreenOptions{true}); },
+              .prepare = signedOut,
+              .build = patientRegistration,
               .interact =
                   [](QWidget* screen, TestServices&) {
                       type(screen, "regNameField", QStringLiteral("Asha Verma"));
@@ -99,8 +109,8 @@ VELMORA_SCENE(.name = "registration-patient", .description = "Patient registrati
                   });
 
 VELMORA_SCENE(.name = "registration-patient-filled", .description = "Patient registration, details filled in",
-              .prepare = [](TestServices& env) { signedOut(env); },
-              .build = [](TestServices& env) -> QWidget* { return new LoginScreen(env.services(), LoginScreenOptions{true}); },
+              .prepare = signedOut,
+              .build = patientRegistration,
               .interact =
                   [](QWidget* screen, TestServices&) {
                       fillRegistration(screen);
@@ -119,7 +129,7 @@ VELMORA_SCENE(.name = "registration-patient-codes", .description = "Patient regi
                       env.server.on("POST", QStringLiteral("/auth/otp/send"), FakeReply::json(Json{{"channel", "phone"}}));
                       env.server.on("POST", QStringLiteral("/auth/otp/verify"), FakeReply::json(Json{{"verified", true}}));
                   },
-              .build = [](TestServices& env) -> QWidget* { return new LoginScreen(env.services(), LoginScreenOptions{true}); },
+              .build = patientRegistration,
               .interact =
                   [](QWidget* screen, TestServices&) {
                       fillRegistration(screen);
@@ -130,11 +140,11 @@ VELMORA_SCENE(.name = "registration-patient-codes", .description = "Patient regi
                   });
 
 VELMORA_SCENE(.name = "signin-clinic-staff", .description = "Clinic-staff sign-in, credentials step",
-              .prepare = [](TestServices& env) { signedOut(env); },
+              .prepare = signedOut,
               .build = [](TestServices& env) -> QWidget* { return new DoctorLoginScreen(env.services()); }, .interact = {});
 
 VELMORA_SCENE(.name = "signin-clinic-staff-code", .description = "Clinic-staff sign-in, code step",
-              .prepare = [](TestServices& env) { signedOut(env); },
+              .prepare = signedOut,
               .build = [](TestServices& env) -> QWidget* { return new DoctorLoginScreen(env.services()); },
               .interact =
                   [](QWidget* screen, TestServices&) {
@@ -144,7 +154,7 @@ VELMORA_SCENE(.name = "signin-clinic-staff-code", .description = "Clinic-staff s
                   });
 
 VELMORA_SCENE(.name = "signin-student", .description = "Student sign-in, credentials step",
-              .prepare = [](TestServices& env) { signedOut(env); },
+              .prepare = signedOut,
               .build = [](TestServices& env) -> QWidget* { return new StudentLoginScreen(env.services()); }, .interact = {});
 
 VELMORA_SCENE(.name = "signin-student-code", .description = "Student sign-in, code step with a refused code",
@@ -165,13 +175,11 @@ VELMORA_SCENE(.name = "signin-student-code", .description = "Student sign-in, co
                   });
 
 VELMORA_SCENE(.name = "password-reset", .description = "Password reset, pushed over the patient sign-in",
-              .prepare = [](TestServices& env) { signedOut(env); },
-              .build = [](TestServices& env) -> QWidget* { return new LoginScreen(env.services()); },
+              .prepare = signedOut,
+              .build = patientSignIn,
               .interact =
                   [](QWidget* screen, TestServices&) {
-                      press(screen, "forgotPasswordButton");
-                      QTest::qWait(200);
-                      type(screen, "resetLoginIdField", json::str(fixtures::patient(), "email"));
+                      openPasswordReset(screen);
                   });
 
 VELMORA_SCENE(.name = "password-reset-code", .description = "Password reset, code and new password",
@@ -183,12 +191,10 @@ VELMORA_SCENE(.name = "password-reset-code", .description = "Password reset, cod
                       env.server.on("POST", QStringLiteral("/auth/otp/reset-password"),
                                     FakeReply::json(Json{{"detail", "Invalid or expired code"}}, 400));
                   },
-              .build = [](TestServices& env) -> QWidget* { return new LoginScreen(env.services()); },
+              .build = patientSignIn,
               .interact =
                   [](QWidget* screen, TestServices&) {
-                      press(screen, "forgotPasswordButton");
-                      QTest::qWait(200);
-                      type(screen, "resetLoginIdField", json::str(fixtures::patient(), "email"));
+                      openPasswordReset(screen);
                       press(screen, "sendCodeButton");
                       QTest::qWait(400);
                       type(screen, "resetCodeField", QStringLiteral("550912"));

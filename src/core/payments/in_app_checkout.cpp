@@ -336,25 +336,11 @@ QCoro::Task<void> InAppCustomCheckoutDialogState::routeGatewayFirst(PaymentGatew
 }
 
 QCoro::Task<void> InAppCustomCheckoutDialogState::routeDirectUpi() {
-    QPointer<InAppCustomCheckoutDialogState> self(this);
     const QString reference = QStringLiteral("UPI_") + QString::number(clock_.nowUtc().toMSecsSinceEpoch());
     // The reference is made here: only the server can say it was paid.
     const PaymentOutcome outcome{true, false, reference, session_.gatewayOrderId, QStringLiteral("direct_upi_signature"),
                                  text(kSuccessText), true};
-    busy_ = false;
-    processing_ = true;
-    statusMessage_.reset();
-    notify();
-    const bool verified = co_await verify(outcome);
-    if (!self || !open_) co_return;
-    if (verified) {
-        if (!claimCompletion()) co_return;
-        co_await finishPaid(outcome, kCloseDelayMs);
-        co_return;
-    }
-    processing_ = false;
-    statusMessage_ = text(kUpiNotVerifiedText);
-    notify();
+    co_await verifyThenFinish(outcome, kUpiNotVerifiedText);
 }
 
 QCoro::Task<void> InAppCustomCheckoutDialogState::routeGatewayOnly(PaymentGatewayRequest request) {
@@ -374,6 +360,11 @@ QCoro::Task<void> InAppCustomCheckoutDialogState::routeGatewayOnly(PaymentGatewa
         notify();
         co_return;
     }
+    co_await verifyThenFinish(outcome, kNotVerifiedText);
+}
+
+QCoro::Task<void> InAppCustomCheckoutDialogState::verifyThenFinish(PaymentOutcome outcome, const char* notVerifiedText) {
+    QPointer<InAppCustomCheckoutDialogState> self(this);
     busy_ = false;
     processing_ = true;
     statusMessage_.reset();
@@ -382,7 +373,7 @@ QCoro::Task<void> InAppCustomCheckoutDialogState::routeGatewayOnly(PaymentGatewa
     if (!self || !open_) co_return;
     if (!verified) {
         processing_ = false;
-        statusMessage_ = text(kNotVerifiedText);
+        statusMessage_ = text(notVerifiedText);
         notify();
         co_return;
     }

@@ -180,6 +180,9 @@ private:
     QCoro::Task<void> routeGatewayFirst(PaymentGatewayRequest request);
     QCoro::Task<void> routeDirectUpi();
     QCoro::Task<void> routeGatewayOnly(PaymentGatewayRequest request);
+    // Has the server verify a payment the client saw succeed: paid once it agrees, else the text
+    // shows and nothing is paid.
+    QCoro::Task<void> verifyThenFinish(PaymentOutcome outcome, const char* notVerifiedText);
     // A payment found paid: show it and close after the delay.
     QCoro::Task<void> finishPaid(PaymentOutcome outcome, int delayMs);
     QCoro::Task<void> pollOnce();

@@ -15,22 +15,6 @@ using namespace std::chrono_literals;
 // The bytes road of a JSON GET (what long lists decode from) keeps every habit of the client's
 // JSON road: retries, the token refresh on a 401, the "detail" of an error reply, the idle time-out.
 
-namespace {
-
-template <typename E>
-std::optional<E> errorAs(std::exception_ptr error) {
-    if (!error) return std::nullopt;
-    try {
-        std::rethrow_exception(error);
-    } catch (const E& e) {
-        return e;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 class ApiClientJsonBytesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:

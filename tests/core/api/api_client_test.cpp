@@ -17,18 +17,6 @@ namespace {
 const QString kAccess = QStringLiteral("old-access");
 const QString kRefresh = QStringLiteral("old-refresh");
 
-template<typename E>
-std::optional<E> errorAs(std::exception_ptr error) {
-  if (!error) return std::nullopt;
-  try {
-    std::rethrow_exception(error);
-  } catch (const E& e) {
-    return e;
-  } catch (...) {
-  }
-  return std::nullopt;
-}
-
 QByteArray dumped(const Json& value) { return QByteArray::fromStdString(value.dump()); }
 
 // Runs two requests side by side and waits for both.

@@ -21,16 +21,12 @@ private Q_SLOTS:
 
         const auto failed = runTask(env.api().get(QStringLiteral("/ping"), false));
         QVERIFY(failed.error);
-        try {
-            std::rethrow_exception(failed.error);
-        } catch (const NetworkError& e) {
-            QCOMPARE(e.text(), QStringLiteral("Velmora's network component could not be loaded. Please reinstall the application."));
-            // Nothing reached the server, and trying again at once would not help.
-            QVERIFY(!e.isTransient());
-            QVERIFY(e.failedBeforeSending());
-        } catch (...) {
-            QFAIL(qPrintable(errorText(failed.error)));
-        }
+        const auto network = errorAs<NetworkError>(failed.error);
+        QVERIFY2(network, qPrintable(errorText(failed.error)));
+        QCOMPARE(network->text(), QStringLiteral("Velmora's network component could not be loaded. Please reinstall the application."));
+        // Nothing reached the server, and trying again at once would not help.
+        QVERIFY(!network->isTransient());
+        QVERIFY(network->failedBeforeSending());
         QCOMPARE(env.server.count("GET", "/ping"), 0);
 
         HttpTransport::useModuleFile({});

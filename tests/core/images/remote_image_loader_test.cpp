@@ -4,6 +4,7 @@
 #include "core/images/remote_image_loader.h"
 
 #include "support/async_test.h"
+#include "support/png_bytes.h"
 #include "support/test_services.h"
 
 #include <QBuffer>
@@ -14,15 +15,7 @@
 #include <QTest>
 
 namespace {
-QByteArray png(QSize size, QColor color = Qt::red) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(QSize size, QColor color = Qt::red) { return solidPng(size.width(), size.height(), color, QImage::Format_RGB32); }
 }  // namespace
 
 class RemoteImageLoaderTest : public QObject {

@@ -25,6 +25,9 @@ std::optional<QString> optionalText(const Json& map, const char* key) {
     return QString::fromStdString(map[key].get<std::string>());
 }
 
+// The gateway's success record of a payment that carries only its id.
+Success paid(const char* paymentId) { return Success{QString::fromLatin1(paymentId), {}, {}, Json::object()}; }
+
 // Sends the event that a table row describes: its kind ("success", "error", "wallet"), whether it
 // comes as the gateway's record or as a plain object, and its contents.
 void send(FakeGatewayCheckout& checkout, const QString& kind, bool record, const Json& event) {
@@ -209,17 +212,13 @@ void PaymentGatewayTest::secondPayIsRefusedWhileOnePends() {
     QCoro::Task<PaymentOutcome> first = gateway->pay(request());
     const auto second = runTask(gateway->pay(request()));
     QVERIFY(second.error);
-    try {
-        std::rethrow_exception(second.error);
-    } catch (const PaymentStateError& e) {
-        QCOMPARE(e.text(), QStringLiteral("A payment is already in progress."));
-    } catch (...) {
-        QFAIL("not a state error");
-    }
+    const auto refused = errorAs<PaymentStateError>(second.error);
+    QVERIFY2(refused, "not a state error");
+    QCOMPARE(refused->text(), QStringLiteral("A payment is already in progress."));
     // The refused call opened nothing and left the first one pending.
     QCOMPARE(gateways.last()->opened.size(), size_t(1));
     QVERIFY(gateway->isPaying());
-    gateways.last()->succeed(Success{QStringLiteral("pay_1"), {}, {}, Json::object()});
+    gateways.last()->succeed(paid("pay_1"));
     const auto result = runTask(std::move(first));
     QVERIFY(result.ok());
     QCOMPARE(shown(result.value->paymentId), QStringLiteral("pay_1"));
@@ -233,7 +232,7 @@ void PaymentGatewayTest::nextPayIsAcceptedAfterCompletion() {
     QVERIFY(runTask(std::move(first)).value->cancelled);
     QCoro::Task<PaymentOutcome> second = gateway->pay(request());
     QCOMPARE(gateways.last()->opened.size(), size_t(2));
-    gateways.last()->succeed(Success{QStringLiteral("pay_2"), {}, {}, Json::object()});
+    gateways.last()->succeed(paid("pay_2"));
     QCOMPARE(shown(runTask(std::move(second)).value->paymentId), QStringLiteral("pay_2"));
 }
 
@@ -242,7 +241,7 @@ void PaymentGatewayTest::eventsAfterCompletionAreDropped() {
     auto gateway = createPaymentGateway(gateways.maker(), &clock_);
     QCoro::Task<PaymentOutcome> paying = gateway->pay(request());
     FakeGatewayCheckout& checkout = *gateways.last();
-    checkout.succeed(Success{QStringLiteral("pay_1"), {}, {}, Json::object()});
+    checkout.succeed(paid("pay_1"));
     checkout.fail(Error{0, QStringLiteral("Late failure"), Json::object()});
     checkout.handToWallet(ExternalWallet{QStringLiteral("paytm")});
     const auto result = runTask(std::move(paying));
@@ -265,7 +264,7 @@ void PaymentGatewayTest::eventsAfterDisposeAreDropped() {
     gateway->dispose();
     QCOMPARE(checkout.clears, 1);
     QVERIFY(!gateway->isPaying());
-    checkout.succeed(Success{QStringLiteral("pay_1"), {}, {}, Json::object()});  // unsubscribed: dropped
+    checkout.succeed(paid("pay_1"));  // unsubscribed: dropped
     // The waiting caller ends with the cancelled outcome, never with the late success.
     const auto result = runTask(std::move(paying));
     QVERIFY(result.ok());
@@ -290,7 +289,7 @@ void PaymentGatewayTest::waiterResumesOnALaterTurn() {
     };
     QCoro::Task<void> task = waiter();
     insideEvent = true;
-    gateways.last()->succeed(Success{QStringLiteral("pay_1"), {}, {}, Json::object()});
+    gateways.last()->succeed(paid("pay_1"));
     insideEvent = false;
     QVERIFY(!seen);
     QVERIFY(waitUntil([&] { return seen.has_value(); }));

@@ -298,11 +298,9 @@ private Q_SLOTS:
         DesktopPedometer pedometer;
         const auto reply = runTask(channels.invokeMethod("com.velmora/motion_control", "requestPermissions"));
         QVERIFY(!reply.ok());
-        try {
-            std::rethrow_exception(reply.error);
-        } catch (const ChannelError& e) {
-            QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("not implemented")));
-        }
+        const auto refused = errorAs<ChannelError>(reply.error);
+        QVERIFY(refused);
+        QVERIFY(QString::fromUtf8(refused->what()).contains(QStringLiteral("not implemented")));
         FakeClock clock;
         TimerIntervals intervals(0.01);
         HostMotionTracker tracker(channels, pedometer, clock, intervals);

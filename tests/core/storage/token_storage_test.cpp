@@ -186,15 +186,7 @@ void TokenStorageTest::storeFailuresReachTheCaller() {
   TokenStorage tokens(store);
   store.setFailing(true);
 
-  const auto isStoreError = [](std::exception_ptr error) {
-    try {
-      if (error) std::rethrow_exception(error);
-    } catch (const SecretStoreError&) {
-      return true;
-    } catch (...) {
-    }
-    return false;
-  };
+  const auto isStoreError = [](std::exception_ptr error) { return errorAs<SecretStoreError>(error).has_value(); };
   QVERIFY(isStoreError(runTask(tokens.saveTokens(QStringLiteral("a"), QStringLiteral("r"))).error));
   QVERIFY(isStoreError(runTask(tokens.getAccessToken()).error));
   QVERIFY(isStoreError(runTask(tokens.getRefreshToken()).error));

@@ -32,6 +32,14 @@ QWidget* pageWithNestedBar() {
     return page;
 }
 
+// Shows the navigator with that root page; true once its window is exposed.
+bool showWithRoot(Navigator& nav, QWidget* root) {
+    nav.resize(600, 400);
+    nav.setRoot(root);
+    nav.show();
+    return QTest::qWaitForWindowExposed(&nav);
+}
+
 }  // namespace
 
 class AppBarTest : public QObject {
@@ -39,10 +47,7 @@ class AppBarTest : public QObject {
 private Q_SLOTS:
     void aBarDeepInsideAPushedPageGoesBackFromThatPage() {
         Navigator nav;
-        nav.resize(600, 400);
-        nav.setRoot(new QLabel(QStringLiteral("root")));
-        nav.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        QVERIFY(showWithRoot(nav, new QLabel(QStringLiteral("root"))));
         QPointer<QWidget> page = pageWithNestedBar();
         bool finished = false;
         pushAndWait(&nav, page, &finished);
@@ -55,11 +60,8 @@ private Q_SLOTS:
 
     void theRootPagesBarHasNoBackButton() {
         Navigator nav;
-        nav.resize(600, 400);
         QWidget* root = pageWithNestedBar();
-        nav.setRoot(root);
-        nav.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        QVERIFY(showWithRoot(nav, root));
         QVERIFY(!root->findChild<QToolButton*>(QStringLiteral("appBarBack"))->isVisible());
     }
 
@@ -72,11 +74,8 @@ private Q_SLOTS:
     void theBackKeysGoBackWhereTheArrowWould() {
         QFETCH(QString, how);
         Navigator nav;
-        nav.resize(600, 400);
         QWidget* root = pageWithNestedBar();
-        nav.setRoot(root);
-        nav.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        QVERIFY(showWithRoot(nav, root));
         nav.activateWindow();
         QTRY_VERIFY(nav.isActiveWindow());
         auto goBack = [&](QWidget* over) {

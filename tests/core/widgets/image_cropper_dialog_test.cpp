@@ -3,6 +3,7 @@
 #include "core/widgets/image_crop_view.h"
 #include "core/widgets/progress_button.h"
 #include "support/async_test.h"
+#include "support/png_bytes.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -23,11 +24,7 @@ QByteArray twoColourPng() {
     QImage image(400, 200, QImage::Format_ARGB32);
     image.fill(Qt::blue);
     QPainter(&image).fillRect(0, 0, 200, 200, Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 quint32 crc32(const QByteArray& data) {
@@ -41,12 +38,7 @@ quint32 crc32(const QByteArray& data) {
 
 // A valid PNG whose header claims 40000 × 40000 pixels: far beyond what Qt agrees to allocate.
 QByteArray oversizePng() {
-    QImage tiny(1, 1, QImage::Format_ARGB32);
-    tiny.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    tiny.save(&buffer, "PNG");
+    QByteArray bytes = solidPng(1, 1, Qt::green);
     auto put32 = [&bytes](int at, quint32 v) {
         for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
     };
@@ -83,6 +75,23 @@ struct Open {
         child<ProgressButton>("setPhotoButton")->click();
         return finished.wait(2000);
     }
+};
+
+// The awaited crop of the two-colour picture over a shown window.
+struct AwaitedCrop {
+    AwaitedCrop() : crop(start(window)) {}
+    static QCoro::Task<std::optional<QByteArray>> start(QWidget& window) {
+        window.resize(900, 700);
+        window.show();
+        return ImageCropperDialog::crop(&window, twoColourPng(), QStringLiteral("Crop"));
+    }
+    // Waits for the dialog the crop opened.
+    bool shown() {
+        return waitUntil([&] { return (dialog = window.findChild<ImageCropperDialog*>()) && dialog->isVisible(); });
+    }
+    QWidget window;
+    QCoro::Task<std::optional<QByteArray>> crop;
+    ImageCropperDialog* dialog = nullptr;
 };
 
 }  // namespace
@@ -187,29 +196,23 @@ private Q_SLOTS:
     }
     void cancelCloseAndEscapeGiveNothing() {
         QFETCH(QString, how);
-        QWidget window;
-        window.resize(900, 700);
-        window.show();
-        auto crop = ImageCropperDialog::crop(&window, twoColourPng(), QStringLiteral("Crop"));
-        ImageCropperDialog* d = nullptr;
-        QVERIFY(waitUntil([&] { return (d = window.findChild<ImageCropperDialog*>()) && d->isVisible(); }));
+        AwaitedCrop c;
+        QVERIFY(c.shown());
+        ImageCropperDialog* d = c.dialog;
         if (how == "cancel") d->findChild<QPushButton*>("cancelButton")->click();
         if (how == "close") d->findChild<QToolButton*>("closeButton")->click();
         if (how == "escape") QTest::keyClick(d, Qt::Key_Escape);
-        const auto result = runTask(std::move(crop));
+        const auto result = runTask(std::move(c.crop));
         QVERIFY(result.ok());
         QVERIFY(!result.value->has_value());
     }
 
     void cropAwaitsTheChosenSquare() {
-        QWidget window;
-        window.resize(900, 700);
-        window.show();
-        auto crop = ImageCropperDialog::crop(&window, twoColourPng(), QStringLiteral("Crop"));
-        ImageCropperDialog* d = nullptr;
-        QVERIFY(waitUntil([&] { return (d = window.findChild<ImageCropperDialog*>()) && d->isVisible(); }));
+        AwaitedCrop c;
+        QVERIFY(c.shown());
+        ImageCropperDialog* d = c.dialog;
         d->findChild<ProgressButton*>("setPhotoButton")->click();
-        const auto result = runTask(std::move(crop));
+        const auto result = runTask(std::move(c.crop));
         QVERIFY(result.ok() && result.value->has_value());
         QCOMPARE(decode(**result.value).size(), QSize(200, 200));
     }

@@ -42,6 +42,30 @@ QCoro::Task<void> alert(QWidget* parent, bool dismissible, int* out, bool* finis
                               dialog);
     *finished = true;
 }
+// A shown window of 800 × 600 to open a sheet over, and what the sheet's wait gave back.
+struct SheetHost {
+    SheetHost() {
+        window.resize(800, 600);
+        window.show();
+    }
+    void open(QWidget* content) { openSheet(&window, content, &result, &finished); }
+    void open(QWidget* content, SheetHeights heights) { openResizableSheet(&window, content, heights, &result, &finished); }
+    // No close gives 7: a sheet closed without a result leaves it invalid.
+    QVariant result{7};
+    bool finished = false;
+    // Last, so it closes an open sheet while what the wait writes to still stands.
+    QWidget window;
+};
+// A shown window to open that alert over, and what the alert's wait gave back.
+struct AlertHost {
+    AlertHost() { window.show(); }
+    void open(bool dismissible) { alert(&window, dismissible, &index, &finished, &dialog); }
+    int index = -5;
+    bool finished = false;
+    QDialog* dialog = nullptr;
+    // Last, so it closes an open alert while what the wait writes to still stands.
+    QWidget window;
+};
 }  // namespace
 
 class OverlaysTest : public QObject {
@@ -113,34 +137,26 @@ private Q_SLOTS:
     }
 
     void bottomSheetReturnsTheResultItWasClosedWith() {
-        QWidget window;
-        window.resize(800, 600);
-        window.show();
+        SheetHost h;
         auto* content = new QLabel(QStringLiteral("pick"));
-        QVariant result;
-        bool finished = false;
-        openSheet(&window, content, &result, &finished);
+        h.open(content);
         BottomSheet* sheet = BottomSheet::of(content);
         QVERIFY(sheet);
-        QCOMPARE(sheet->geometry(), window.rect());
+        QCOMPARE(sheet->geometry(), h.window.rect());
         // Half the window's height, anchored to the bottom.
         QCOMPARE(content->parentWidget()->height(), 300);
         BottomSheet::close(content, QStringLiteral("chosen"));
-        QTRY_VERIFY(finished);
-        QCOMPARE(result.toString(), QStringLiteral("chosen"));
+        QTRY_VERIFY(h.finished);
+        QCOMPARE(h.result.toString(), QStringLiteral("chosen"));
     }
 
     void tappingTheScrimClosesTheSheetWithoutAResult() {
-        QWidget window;
-        window.resize(800, 600);
-        window.show();
+        SheetHost h;
         auto* content = new QLabel(QStringLiteral("pick"));
-        QVariant result(7);
-        bool finished = false;
-        openSheet(&window, content, &result, &finished);
+        h.open(content);
         QTest::mouseClick(BottomSheet::of(content), Qt::LeftButton, {}, QPoint(400, 50));
-        QTRY_VERIFY(finished);
-        QVERIFY(!result.isValid());
+        QTRY_VERIFY(h.finished);
+        QVERIFY(!h.result.isValid());
     }
 
     void escapeClosesTheSheetAndTabStaysInsideIt() {
@@ -195,99 +211,79 @@ private Q_SLOTS:
         QFETCH(int, x);
         QFETCH(QList<int>, windowYs);
         QFETCH(int, height);
-        QWidget window;
-        window.resize(800, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        SheetHost h;
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
         auto* content = new QWidget;
         auto* field = new QLineEdit(content);
         field->setObjectName(QStringLiteral("field"));
         (new QVBoxLayout(content))->addWidget(field);
-        QVariant result(7);
-        bool finished = false;
-        openResizableSheet(&window, content, SheetHeights{0.5, 0.25, 0.75}, &result, &finished);
+        h.open(content, SheetHeights{0.5, 0.25, 0.75});
         QWidget* sheet = content->parentWidget();
         QCOMPARE(sheet->height(), 300);
         QCOMPARE(QApplication::focusWidget(), field);
 
         // The handle sits in the middle of the strip.
-        dragGrip(&window, content, x < 0 ? sheet->width() / 2 : x, windowYs);
+        dragGrip(&h.window, content, x < 0 ? sheet->width() / 2 : x, windowYs);
         QCOMPARE(sheet->height(), height);
-        QCOMPARE(sheet->geometry().bottom(), window.height() - 1);
+        QCOMPARE(sheet->geometry().bottom(), h.window.height() - 1);
         QCOMPARE(BottomSheet::of(content)->heightFraction(), height / 600.0);
         // The new height holds, as a share of the window, when the window grows.
-        window.resize(800, 1200);
+        h.window.resize(800, 1200);
         QTRY_COMPARE(sheet->height(), height * 2);
         QCOMPARE(QApplication::focusWidget(), field);
 
         QTest::keyClick(field, Qt::Key_Escape);
-        QTRY_VERIFY(finished);
-        QVERIFY(!result.isValid());
+        QTRY_VERIFY(h.finished);
+        QVERIFY(!h.result.isValid());
     }
 
     void aSheetOfOneHeightDoesNotMoveWhenDragged() {
-        QWidget window;
-        window.resize(800, 600);
-        window.show();
+        SheetHost h;
         auto* content = new QLabel(QStringLiteral("fixed"));
-        QVariant result;
-        bool finished = false;
-        openSheet(&window, content, &result, &finished);
-        dragGrip(&window, content, 20, {100});
+        h.open(content);
+        dragGrip(&h.window, content, 20, {100});
         QCOMPARE(content->parentWidget()->height(), 300);
         BottomSheet::close(content);
-        QTRY_VERIFY(finished);
+        QTRY_VERIFY(h.finished);
     }
 
     void aSheetWithNothingToFocusStillClosesOnEscape() {
-        QWidget window;
-        window.resize(800, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        SheetHost h;
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
         auto* content = new QLabel(QStringLiteral("read only"));
-        QVariant result(7);
-        bool finished = false;
-        openSheet(&window, content, &result, &finished);
+        h.open(content);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QTRY_VERIFY(finished);
-        QVERIFY(!result.isValid());
+        QTRY_VERIFY(h.finished);
+        QVERIFY(!h.result.isValid());
     }
 
     void theFilledAlertButtonHasTheFocusAndAnswersReturn() {
-        QWidget window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        int index = -5;
-        bool finished = false;
-        QDialog* dialog = nullptr;
-        alert(&window, false, &index, &finished, &dialog);
-        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        AlertHost h;
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        h.open(false);
+        QTRY_COMPARE(QApplication::activeWindow(), h.dialog);
         auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
         QVERIFY(focused);
         QCOMPARE(focused->text(), QStringLiteral("OK"));
         QTest::keyClick(focused, Qt::Key_Return);
-        QTRY_VERIFY(finished);
-        QCOMPARE(index, 1);
+        QTRY_VERIFY(h.finished);
+        QCOMPARE(h.index, 1);
     }
 
     void alertReturnsTheIndexOfThePressedButton() {
-        QWidget window;
-        window.show();
-        int index = -5;
-        bool finished = false;
-        QDialog* dialog = nullptr;
-        alert(&window, true, &index, &finished, &dialog);
-        QVERIFY(dialog);
-        const auto labels = dialog->findChildren<QLabel*>();
+        AlertHost h;
+        h.open(true);
+        QVERIFY(h.dialog);
+        const auto labels = h.dialog->findChildren<QLabel*>();
         for (QLabel* l : labels) QCOMPARE(l->textFormat(), Qt::PlainText);
         QPushButton* ok = nullptr;
-        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        for (QPushButton* b : h.dialog->findChildren<QPushButton*>()) {
             if (b->text() == QLatin1String("OK")) ok = b;
         }
         QVERIFY(ok);
         ok->click();
-        QTRY_VERIFY(finished);
-        QCOMPARE(index, 1);
+        QTRY_VERIFY(h.finished);
+        QCOMPARE(h.index, 1);
     }
 
     void aDialogDestroyedWhileOpenStillEndsItsWait() {
@@ -307,32 +303,24 @@ private Q_SLOTS:
     }
 
     void aNonDismissibleAlertIgnoresEscape() {
-        QWidget window;
-        window.show();
-        int index = -5;
-        bool finished = false;
-        QDialog* dialog = nullptr;
-        alert(&window, false, &index, &finished, &dialog);
-        QTest::keyClick(dialog, Qt::Key_Escape);
+        AlertHost h;
+        h.open(false);
+        QTest::keyClick(h.dialog, Qt::Key_Escape);
         QTest::qWait(20);
         QVERIFY(waitForPosted());
-        QVERIFY(!finished);
-        QVERIFY(dialog->isVisible());
-        dialog->findChildren<QPushButton*>().first()->click();
-        QTRY_VERIFY(finished);
-        QCOMPARE(index, 0);
+        QVERIFY(!h.finished);
+        QVERIFY(h.dialog->isVisible());
+        h.dialog->findChildren<QPushButton*>().first()->click();
+        QTRY_VERIFY(h.finished);
+        QCOMPARE(h.index, 0);
     }
 
     void aDismissibleAlertClosedWithEscapeGivesMinusOne() {
-        QWidget window;
-        window.show();
-        int index = -5;
-        bool finished = false;
-        QDialog* dialog = nullptr;
-        alert(&window, true, &index, &finished, &dialog);
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        QTRY_VERIFY(finished);
-        QCOMPARE(index, -1);
+        AlertHost h;
+        h.open(true);
+        QTest::keyClick(h.dialog, Qt::Key_Escape);
+        QTRY_VERIFY(h.finished);
+        QCOMPARE(h.index, -1);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "app/velmora_app.h"
 #include "core/widgets/message_bar.h"
 #include "support/async_test.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QTest>
@@ -30,10 +31,7 @@ struct ConsoleWindow {
     T* find(const QString& name) const {
         return screen->template findChild<T*>(name);
     }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(window.get());
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(window.get()); }
     bool waitForMessage(const QString& text) const { return waitUntil([&] { return message() == text; }); }
 
     TestServices& env;

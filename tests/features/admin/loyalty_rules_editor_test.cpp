@@ -6,6 +6,7 @@
 #include "core/widgets/message_bar.h"
 #include "features/admin/presentation/loyalty_rules_editor.h"
 #include "support/async_test.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QLabel>
@@ -35,10 +36,7 @@ struct Editor {
     }
     QLineEdit* field(const char* key) const { return editor->findChild<QLineEdit*>(QStringLiteral("loyalty_") + QLatin1String(key)); }
     QPushButton* save() const { return editor->findChild<QPushButton*>(QStringLiteral("loyaltySave")); }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(window.get());
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(window.get()); }
     std::unique_ptr<VelmoraApp> window;
     LoyaltyRulesEditor* editor = nullptr;
 };

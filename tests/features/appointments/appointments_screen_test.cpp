@@ -15,6 +15,7 @@
 #include "features/cases/presentation/case_detail_screen.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QApplication>
@@ -65,11 +66,6 @@ QPushButton* buttonWithText(QWidget* parent, const QString& text) {
         if (b->text() == text) return b;
     }
     return nullptr;
-}
-
-QString message(QWidget* w) {
-    MessageBar* bar = MessageBar::current(w);
-    return bar ? bar->text() : QString();
 }
 
 // The desk of one clinic user, as the root page of an application window.
@@ -380,7 +376,7 @@ private Q_SLOTS:
 
         env.server.enqueue("GET", kList, FakeReply::json({{"detail", "Database busy"}}, 503));
         QTest::mouseClick(desk.find<QToolButton>("refreshButton"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return message(desk.screen) == "Could not load appointments: Database busy"; }));
+        QVERIFY(waitUntil([&] { return messageBarText(desk.screen) == "Could not load appointments: Database busy"; }));
         QCOMPARE(env.server.count("GET", kList), 2);
         QCOMPARE(desk.screen->model().rowCount(), 7);
         QVERIFY(desk.list()->isVisible());
@@ -391,7 +387,7 @@ private Q_SLOTS:
         env.server.enqueue("GET", kList, FakeReply::raw(200, "<html>busy</html>", "text/html"));
         QTest::mouseClick(desk.find<QToolButton>("refreshButton"), Qt::LeftButton);
         QVERIFY(waitUntil([&] {
-            return message(desk.screen) == "Could not load appointments: Exception: The server's reply could not be read.";
+            return messageBarText(desk.screen) == "Could not load appointments: Exception: The server's reply could not be read.";
         }));
         QCOMPARE(desk.screen->model().rowCount(), 7);
 
@@ -443,7 +439,7 @@ private Q_SLOTS:
         env.server.on("PATCH", path, FakeReply::json({{"ok", true}}));
         desk.click(id, Action(action));
         if (!confirm.isEmpty()) answerAlert(confirm);
-        QVERIFY(waitUntil([&] { return ::message(desk.screen) == message; }));
+        QVERIFY(waitUntil([&] { return messageBarText(desk.screen) == message; }));
         const auto sent = env.server.requests("PATCH", "*");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(QString::fromLatin1(sent[0].target), path);
@@ -466,7 +462,7 @@ private Q_SLOTS:
         Desk desk(env, QStringLiteral("receptionist"));
         env.server.on("PATCH", "/clinics/c1/appointments/a4/arrive", FakeReply::json({{"detail", "Already closed"}}, 409));
         desk.click("a4", Action::MarkArrived);
-        QVERIFY(waitUntil([&] { return message(desk.screen) == "Could not update appointment: Already closed"; }));
+        QVERIFY(waitUntil([&] { return messageBarText(desk.screen) == "Could not update appointment: Already closed"; }));
         QCOMPARE(env.server.count("GET", kList), 1);
     }
 
@@ -525,7 +521,7 @@ private Q_SLOTS:
         QCOMPARE(labels, (QStringList{"Mark arrived", "No show", "Reschedule", "Cancel"}));
         env.server.on("PATCH", "/clinics/c1/appointments/a4/arrive", FakeReply::json({{"ok", true}}));
         menu->actions().first()->trigger();
-        QVERIFY(waitUntil([&] { return message(desk.screen) == "Patient marked arrived."; }));
+        QVERIFY(waitUntil([&] { return messageBarText(desk.screen) == "Patient marked arrived."; }));
     }
 
     void callNextNotifiesReception() {
@@ -533,7 +529,7 @@ private Q_SLOTS:
         Desk desk(env, QStringLiteral("doctor"));
         env.server.on("POST", "/clinics/c1/appointments/a4/request-next", FakeReply::json(Json::object()));
         desk.click("a4", Action::CallNext);
-        QVERIFY(waitUntil([&] { return message(desk.screen) == "Reception notified to send the next patient."; }));
+        QVERIFY(waitUntil([&] { return messageBarText(desk.screen) == "Reception notified to send the next patient."; }));
         QCOMPARE_JSON(env.server.requests("POST", "/clinics/c1/appointments/a4/request-next")[0].json(), Json::object());
     }
 
@@ -668,11 +664,11 @@ private Q_SLOTS:
 
         // No slot yet.
         dialog->findChild<QPushButton*>("bookAppointment")->click();
-        QVERIFY(waitUntil([&] { return message(desk.screen) == "Please select an appointment time slot."; }));
+        QVERIFY(waitUntil([&] { return messageBarText(desk.screen) == "Please select an appointment time slot."; }));
         dialog->findChild<QPushButton*>("slot_17:40")->click();
         dialog->findChild<QAbstractButton*>("feeCollected")->click();
         dialog->findChild<QPushButton*>("bookAppointment")->click();
-        QVERIFY(waitUntil([&] { return message(desk.screen) == "Appointment booked successfully."; }));
+        QVERIFY(waitUntil([&] { return messageBarText(desk.screen) == "Appointment booked successfully."; }));
         QCOMPARE_JSON(env.server.requests("POST", "/clinics/c1/appointments")[0].json(),
                       Json({{"patient_id", "p2"}, {"appointment_date", "2026-12-17"}, {"appointment_time", "17:40"},
                             {"chief_complaint", "General Consultation"}, {"appointment_type", "IN_PERSON"},
@@ -706,7 +702,7 @@ private Q_SLOTS:
             name->setText(c.name);
             phone->setText(c.phone);
             book->click();
-            QVERIFY(waitUntil([&] { return message(desk.screen) == c.expected; }));
+            QVERIFY(waitUntil([&] { return messageBarText(desk.screen) == c.expected; }));
             MessageBar::current(desk.screen)->dismiss();
         }
         QCOMPARE(env.server.count("POST", "/clinics/c1/patients"), 0);
@@ -714,14 +710,14 @@ private Q_SLOTS:
         dialog->findChild<QPushButton*>("slot_10:30")->click();
         dialog->findChild<QLineEdit*>("chiefComplaint")->setText("  Headache ");
         book->click();
-        QVERIFY(waitUntil([&] { return message(desk.screen) == "Could not create appointment: Slot just taken"; }));
+        QVERIFY(waitUntil([&] { return messageBarText(desk.screen) == "Could not create appointment: Slot just taken"; }));
         QVERIFY(dialog->isVisible());
         QCOMPARE_JSON(env.server.requests("POST", "/clinics/c1/patients")[0].json(),
                       Json({{"full_name", "Kiran Das"}, {"phone", "9876543210"}, {"gender", "Female"}, {"age", nullptr}}));
         // The retry books for the patient already registered, also after a detail was corrected.
         dialog->findChild<QLineEdit*>("newPatientAge")->setText("34");
         book->click();
-        QVERIFY(waitUntil([&] { return message(desk.screen) == "Appointment booked successfully."; }));
+        QVERIFY(waitUntil([&] { return messageBarText(desk.screen) == "Appointment booked successfully."; }));
         QCOMPARE(env.server.count("POST", "/clinics/c1/patients"), 1);
         const auto bookings = env.server.requests("POST", "/clinics/c1/appointments");
         QCOMPARE(bookings.size(), 2);
@@ -813,10 +809,10 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QPushButton*>("rescheduleDateButton")->text(), QString("Select New Date: 2026-12-20"));
         QCOMPARE(dialog->findChild<QLabel*>("slotHeading")->text(), QString("Choose New Time Slot (21 available)"));
         dialog->findChild<QPushButton*>("confirmReschedule")->click();
-        QVERIFY(waitUntil([&] { return message(desk.screen) == "Please select a new time slot."; }));
+        QVERIFY(waitUntil([&] { return messageBarText(desk.screen) == "Please select a new time slot."; }));
         dialog->findChild<QPushButton*>("slot_09:00")->click();
         dialog->findChild<QPushButton*>("confirmReschedule")->click();
-        QVERIFY(waitUntil([&] { return message(desk.screen) == "Appointment rescheduled successfully."; }));
+        QVERIFY(waitUntil([&] { return messageBarText(desk.screen) == "Appointment rescheduled successfully."; }));
         QCOMPARE_JSON(env.server.requests("PATCH", "/clinics/c1/appointments/a4/reschedule")[0].json(),
                       Json({{"appointment_date", "2026-12-20"}, {"appointment_time", "09:00"}}));
     }

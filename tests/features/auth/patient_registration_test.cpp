@@ -80,6 +80,45 @@ class PatientRegistrationTest : public QObject {
         });
     }
 
+    // Both codes verify, the account is created and its session signs in.
+    static void scriptAccountCreation(Harness& h) {
+        h.env.server.on("POST", kVerifyPath, FakeReply::json(Json{{"verified", true}}));
+        h.env.server.on("POST", kRegisterPath, FakeReply::json(Json{{"access_token", "acc"}, {"refresh_token", "ref"}}));
+        h.env.server.on("GET", QStringLiteral("/auth/me"), FakeReply::json(Json{{"id", "c1"}, {"system_role", "customer"}}));
+    }
+
+    // The body of the account creation for the profile fillValidForm types, but for these two.
+    static Json registration(const char* email, const char* dateOfBirth) {
+        return {{"phone_number", "9876543210"},
+                {"password", "Care plan 26"},
+                {"full_name", "Asha Verma"},
+                {"system_role", "customer"},
+                {"email", email},
+                {"date_of_birth", dateOfBirth},
+                {"gender", "Other"},
+                {"city", "Pune"},
+                {"state", "Maharashtra"},
+                {"pincode", "411001"},
+                {"otp_code", "111111"},
+                {"referral_code", "VL55"}};
+    }
+
+    // The background checks report both free; the check before sending finds one detail taken.
+    static void scriptCombinedCheck(Harness& h, bool emailTaken) {
+        h.env.server.on("GET", kCheckPath, [emailTaken](const RecordedRequest& r) {
+            const bool combined = r.query.hasQueryItem(QStringLiteral("email")) && r.query.hasQueryItem(QStringLiteral("phone_number"));
+            return FakeReply::json(combined ? Json{{"email_available", !emailTaken}, {"phone_available", emailTaken}} : bothFree());
+        });
+    }
+
+    // Submits the valid profile once its details were looked up; the dialog naming the taken one.
+    static QDialog* submitToDuplicateDialog(Harness& h, LoginScreen* screen) {
+        fillValidForm(screen);
+        if (!typedValuesChecked(h)) return nullptr;
+        click(screen, QStringLiteral("regSubmitButton"));
+        return waitForDialog(screen, QStringLiteral("duplicateAccountDialog"));
+    }
+
     static bool reachCodeStage(Harness& h, LoginScreen* screen) {
         fillValidForm(screen);
         // The combined check before sending is then the last look-up.
@@ -198,9 +237,7 @@ private Q_SLOTS:
     void fullRegistrationVerifiesBothCodesAndCreatesTheAccount() {
         Harness h;
         scriptCodes(h);
-        h.env.server.on("POST", kVerifyPath, FakeReply::json(Json{{"verified", true}}));
-        h.env.server.on("POST", kRegisterPath, FakeReply::json(Json{{"access_token", "acc"}, {"refresh_token", "ref"}}));
-        h.env.server.on("GET", QStringLiteral("/auth/me"), FakeReply::json(Json{{"id", "c1"}, {"system_role", "customer"}}));
+        scriptAccountCreation(h);
         auto* screen = openRegistration(h);
         QVERIFY(reachCodeStage(h, screen));
 
@@ -230,19 +267,7 @@ private Q_SLOTS:
         QCOMPARE(body(verifies.at(1)), dumped({{"phone_number", "9876543210"}, {"code", "222222"}, {"purpose", "registration"}}));
         const auto registers = h.env.server.requests("POST", kRegisterPath);
         QCOMPARE(registers.size(), 1);
-        QCOMPARE(body(registers.first()),
-                 dumped({{"phone_number", "9876543210"},
-                         {"password", "Care plan 26"},
-                         {"full_name", "Asha Verma"},
-                         {"system_role", "customer"},
-                         {"email", "asha.verma@example.in"},
-                         {"date_of_birth", "1994-08-05"},
-                         {"gender", "Other"},
-                         {"city", "Pune"},
-                         {"state", "Maharashtra"},
-                         {"pincode", "411001"},
-                         {"otp_code", "111111"},
-                         {"referral_code", "VL55"}}));
+        QCOMPARE(body(registers.first()), dumped(registration("asha.verma@example.in", "1994-08-05")));
         // The router, not the screen, changes the page once the session is signed in.
         QCOMPARE(h.nav().depth(), 0);
         QCOMPARE(h.nav().currentPage(), screen);
@@ -251,9 +276,7 @@ private Q_SLOTS:
     void keyboardAloneRegistersThePatient() {
         Harness h;
         scriptCodes(h);
-        h.env.server.on("POST", kVerifyPath, FakeReply::json(Json{{"verified", true}}));
-        h.env.server.on("POST", kRegisterPath, FakeReply::json(Json{{"access_token", "acc"}, {"refresh_token", "ref"}}));
-        h.env.server.on("GET", QStringLiteral("/auth/me"), FakeReply::json(Json{{"id", "c1"}, {"system_role", "customer"}}));
+        scriptAccountCreation(h);
         h.asRoot(new LoginScreen(h.env.services()));
         QVERIFY(waitForFocus(QStringLiteral("loginIdField")));
         // Past the sign-in's fields, main button and link to the mode switch, whose segments
@@ -310,19 +333,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return h.env.auth().status() == AuthStatus::authenticated; }));
         const auto registers = h.env.server.requests("POST", kRegisterPath);
         QCOMPARE(registers.size(), 1);
-        QCOMPARE(body(registers.first()),
-                 dumped({{"phone_number", "9876543210"},
-                         {"password", "Care plan 26"},
-                         {"full_name", "Asha Verma"},
-                         {"system_role", "customer"},
-                         {"email", "asha@example.in"},
-                         {"date_of_birth", "2002-01-01"},
-                         {"gender", "Other"},
-                         {"city", "Pune"},
-                         {"state", "Maharashtra"},
-                         {"pincode", "411001"},
-                         {"otp_code", "111111"},
-                         {"referral_code", "VL55"}}));
+        QCOMPARE(body(registers.first()), dumped(registration("asha@example.in", "2002-01-01")));
     }
 
     void refusedDetailsPutTheFocusOnTheFirstFieldToCorrect() {
@@ -371,16 +382,9 @@ private Q_SLOTS:
         QFETCH(bool, emailTaken);
         QFETCH(QString, message);
         Harness h;
-        // The background checks report both free; the check before sending finds one detail taken.
-        h.env.server.on("GET", kCheckPath, [emailTaken](const RecordedRequest& r) {
-            const bool combined = r.query.hasQueryItem(QStringLiteral("email")) && r.query.hasQueryItem(QStringLiteral("phone_number"));
-            return FakeReply::json(combined ? Json{{"email_available", !emailTaken}, {"phone_available", emailTaken}} : bothFree());
-        });
+        scriptCombinedCheck(h, emailTaken);
         auto* screen = openRegistration(h);
-        fillValidForm(screen);
-        QVERIFY(typedValuesChecked(h));
-        click(screen, QStringLiteral("regSubmitButton"));
-        QDialog* dialog = waitForDialog(screen, QStringLiteral("duplicateAccountDialog"));
+        QDialog* dialog = submitToDuplicateDialog(h, screen);
         QVERIFY(dialog);
         QCOMPARE(labelText(dialog, QStringLiteral("duplicateMessage")), message);
         QCOMPARE(h.env.server.count("POST", kSendPath), 0);
@@ -390,16 +394,9 @@ private Q_SLOTS:
 
     void combinedCheckNamesTheTakenNumberAndGoToLogInFillsTheId() {
         Harness h;
-        // The background checks report both free; the check before sending finds the number taken.
-        h.env.server.on("GET", kCheckPath, [](const RecordedRequest& r) {
-            const bool combined = r.query.hasQueryItem(QStringLiteral("email")) && r.query.hasQueryItem(QStringLiteral("phone_number"));
-            return FakeReply::json(combined ? Json{{"email_available", true}, {"phone_available", false}} : bothFree());
-        });
+        scriptCombinedCheck(h, false);
         auto* screen = openRegistration(h);
-        fillValidForm(screen);
-        QVERIFY(typedValuesChecked(h));
-        click(screen, QStringLiteral("regSubmitButton"));
-        QDialog* dialog = waitForDialog(screen, QStringLiteral("duplicateAccountDialog"));
+        QDialog* dialog = submitToDuplicateDialog(h, screen);
         QVERIFY(dialog);
         QCOMPARE(labelText(dialog, QStringLiteral("duplicateMessage")),
                  QStringLiteral("This mobile number is already in use by an existing account."));

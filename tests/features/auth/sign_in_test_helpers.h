@@ -10,6 +10,7 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "support/async_test.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QAbstractButton>
@@ -159,11 +160,6 @@ inline QString labelText(QWidget* root, const QString& name) {
 inline bool shown(QWidget* root, const QString& name) {
     auto* w = find<QWidget>(root, name);
     return w && w->isVisibleTo(root->window());
-}
-
-inline QString messageBarText(QWidget* anyWidget) {
-    MessageBar* bar = MessageBar::current(anyWidget);
-    return bar ? bar->text() : QString();
 }
 
 // The dialog with this object name once it is shown.

@@ -10,6 +10,7 @@
 #include "features/diet/presentation/diet_tracker_state.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QCheckBox>
@@ -43,10 +44,7 @@ struct IntakeHarness {
     }
     template <typename T = QWidget>
     T* find(const QString& name) { return view->findChild<T*>(name); }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(view);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(view); }
     bool visible(const QString& name) { return find(name) && find(name)->isVisibleTo(view); }
 
     TestServices env;

@@ -5,11 +5,11 @@
 // does not are answered with an empty object so the page's side loads end.
 
 #include "core/navigation/navigator.h"
-#include "core/widgets/message_bar.h"
 #include "features/diet/presentation/diet_tracker_page.h"
 #include "features/diet/presentation/diet_tracker_state.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QApplication>
@@ -55,10 +55,7 @@ struct DietPageHarness {
     T* find(const QString& name) {
         return navigator.findChild<T*>(name);
     }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(page);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(page); }
 
     TestServices env;
     Navigator navigator;

@@ -14,6 +14,7 @@
 #include "features/diet/presentation/food_logger.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QCalendarWidget>

@@ -8,6 +8,7 @@
 #include "features/patient_portal/add_edit_family_member_dialog.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QComboBox>
@@ -194,8 +195,7 @@ private Q_SLOTS:
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
             if (b->text() == "Remove") b->click();
         QVERIFY(waitUntil([&] {
-            MessageBar* bar = MessageBar::current(h.page);
-            return bar && bar->text() == QStringLiteral("Error: Member has bookings");
+            return messageBarText(h.page) == QStringLiteral("Error: Member has bookings");
         }));
         QCOMPARE(h.env.server.count("GET", kList), 1);
         QCOMPARE(int(h.page->members().size()), 2);

@@ -16,6 +16,7 @@
 #include "features/diet/presentation/steps_rewards_tab.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QLabel>

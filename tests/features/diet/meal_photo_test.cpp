@@ -15,6 +15,7 @@
 #include "support/async_test.h"
 #include "support/fakes.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QApplication>

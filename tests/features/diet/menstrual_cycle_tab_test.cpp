@@ -7,6 +7,7 @@
 #include "support/async_test.h"
 #include "support/fake_api_server.h"
 #include "support/fakes.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QApplication>
@@ -123,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(body["flow_intensity"], Json("Heavy"));
         QCOMPARE(body["symptoms"], Json::array({"Mood Swings", "Bloating"}));
         QVERIFY(h.settled(MenstrualCycleTab::View::cycle));
-        QVERIFY(waitUntil([&] { return MessageBar::current(h.tab) && MessageBar::current(h.tab)->text() == QStringLiteral("Period start date set! 🌸"); }));
+        QVERIFY(waitUntil([&] { return messageBarText(h.tab) == QStringLiteral("Period start date set! 🌸"); }));
     }
 
     void theCycleViewShowsTheRecordAndSaysWhatIsMissing() {

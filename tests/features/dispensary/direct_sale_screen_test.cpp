@@ -183,7 +183,7 @@ private Q_SLOTS:
         auto* screen = win.push(new DirectSaleScreen(env.services(), QStringLiteral("c1")));
         auto* print = child<QPushButton>(screen, "printSaleButton");
         print->click();
-        QVERIFY(waitUntil([&] { return messageText(screen) == QStringLiteral("Enter customer name and add at least one sale item."); }));
+        QVERIFY(waitUntil([&] { return messageBarText(screen) == QStringLiteral("Enter customer name and add at least one sale item."); }));
         child<QLineEdit>(screen, "customerName")->setText(QStringLiteral("  Kiran  "));
         DirectSaleScreen::NewLine manual;
         manual.description = QStringLiteral("Cotton roll");
@@ -192,7 +192,7 @@ private Q_SLOTS:
         screen->addSaleLine(manual);
 
         print->click();
-        QVERIFY(waitUntil([&] { return messageText(screen) == QStringLiteral("Sale not saved: Busy"); }));
+        QVERIFY(waitUntil([&] { return messageBarText(screen) == QStringLiteral("Sale not saved: Busy"); }));
         print->click();
         QVERIFY(waitUntil([&] { return env.files->saveRequests.size() == 1; }));
         QCOMPARE(env.files->saveRequests.first().suggestedName, QStringLiteral("Sale_CS-0077.pdf"));
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QTest::keyClick(print, Qt::Key_Space);
         QVERIFY(waitUntil([&] { return !print->isEnabled(); }));
         QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
-        QVERIFY(waitUntil([&] { return fails ? messageText(screen) == QStringLiteral("Sale not saved: Busy") : env.files->saveRequests.size() == 1; }));
+        QVERIFY(waitUntil([&] { return fails ? messageBarText(screen) == QStringLiteral("Sale not saved: Busy") : env.files->saveRequests.size() == 1; }));
         QVERIFY(waitUntil([&] { return print->isEnabled(); }));
         QVERIFY(waitUntil([&] { return QApplication::focusWidget() == print; }));
         QCOMPARE(QApplication::focusWidget(), print);

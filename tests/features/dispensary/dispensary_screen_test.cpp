@@ -107,11 +107,11 @@ private Q_SLOTS:
 
         // An empty amount is refused and nothing is sent.
         save->click();
-        QVERIFY(waitUntil([&] { return messageText(bill) == QStringLiteral("Enter Amount Paid before saving the billing."); }));
+        QVERIFY(waitUntil([&] { return messageBarText(bill) == QStringLiteral("Enter Amount Paid before saving the billing."); }));
         QCOMPARE(env.server.count("PATCH", QStringLiteral("/clinics/c1/prescriptions/*")), 0);
         child<QLineEdit>(bill, "amountPaid")->setText(QStringLiteral("366.20"));
         save->click();
-        QVERIFY(waitUntil([&] { return messageText(bill) == QStringLiteral("Amount Paid cannot be greater than the bill total."); }));
+        QVERIFY(waitUntil([&] { return messageBarText(bill) == QStringLiteral("Amount Paid cannot be greater than the bill total."); }));
 
         child<QLineEdit>(bill, "amountPaid")->setText(QStringLiteral("300"));
         env.server.clearLog();
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(!child<QLabel>(bill, "sumConsultation")->isVisible());
         child<QLineEdit>(bill, "amountPaid")->setText(QStringLiteral("80"));
         child<ProgressButton>(bill, "saveBillingButton")->click();
-        QVERIFY(waitUntil([&] { return messageText(bill) == QStringLiteral("Not saved — try again. (Stock is locked)"); }));
+        QVERIFY(waitUntil([&] { return messageBarText(bill) == QStringLiteral("Not saved — try again. (Stock is locked)"); }));
         QCOMPARE(d.win.nav().currentPage(), bill);
         QCOMPARE(child<QLineEdit>(bill, "amountPaid")->text(), QStringLiteral("80"));
     }
@@ -245,16 +245,16 @@ private Q_SLOTS:
         QVERIFY(bill);
         child<QPushButton>(bill, "printPrescriptionButton")->click();
         QVERIFY(waitUntil([&] { return env.files->saveRequests.size() == 1; }));
-        QVERIFY(waitUntil([&] { return messageText(bill) == QStringLiteral("Generating PDF..."); }));
-        QCOMPARE(messageText(bill), QStringLiteral("Generating PDF..."));
+        QVERIFY(waitUntil([&] { return messageBarText(bill) == QStringLiteral("Generating PDF..."); }));
+        QCOMPARE(messageBarText(bill), QStringLiteral("Generating PDF..."));
         env.files->holdSave = false;
         if (shown.isEmpty()) {
-            QVERIFY(waitUntil([&] { return messageText(bill).isEmpty(); }));
+            QVERIFY(waitUntil([&] { return messageBarText(bill).isEmpty(); }));
             QTest::qWait(30);
             QVERIFY(env.waitForReplies());
-            QCOMPARE(messageText(bill), QString());
+            QCOMPARE(messageBarText(bill), QString());
         } else {
-            QVERIFY2(waitUntil([&] { return messageText(bill).startsWith(shown); }), qPrintable(messageText(bill)));
+            QVERIFY2(waitUntil([&] { return messageBarText(bill).startsWith(shown); }), qPrintable(messageBarText(bill)));
         }
         QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("rx.pdf"))), answer == QLatin1String("file"));
     }
@@ -266,7 +266,7 @@ private Q_SLOTS:
         Dispensary d(env);
         PosBillingScreen* bill = openBilling(d, 0);
         child<QPushButton>(bill, "printBillButton")->click();
-        QVERIFY(waitUntil([&] { return messageText(bill) == QStringLiteral("PDF error: Closed"); }));
+        QVERIFY(waitUntil([&] { return messageBarText(bill) == QStringLiteral("PDF error: Closed"); }));
         QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/c1/prescriptions/rx1/pdf/*")), 0);
         QVERIFY(env.files->saveRequests.isEmpty());
     }
@@ -426,7 +426,7 @@ private Q_SLOTS:
         Q_EMIT d.list("pendingList")->actionTriggered(1);
         QVERIFY(waitUntil([&] { return dialogButton(QStringLiteral("Cancel Medicine Purchase")) != nullptr; }));
         dialogButton(QStringLiteral("Cancel Medicine Purchase"))->click();
-        QVERIFY(waitUntil([&] { return messageText(d.screen).startsWith(QStringLiteral("Medicine purchase cancelled.")); }));
+        QVERIFY(waitUntil([&] { return messageBarText(d.screen).startsWith(QStringLiteral("Medicine purchase cancelled.")); }));
         QCOMPARE(tabs->tabText(0), QStringLiteral("Incoming (1)"));
         QCOMPARE(d.screen->pending().size(), std::size_t(1));
         QCOMPARE(json::str(d.screen->pending().front(), "id"), QStringLiteral("rx1"));
@@ -464,7 +464,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return env.server.count("PATCH", QStringLiteral("/clinics/c1/prescriptions/rx8/payment")) == 1; }));
         QCOMPARE_JSON(env.server.requests("PATCH", QStringLiteral("/clinics/c1/prescriptions/rx8/payment")).first().json(),
                       (Json{{"amount_paid", 650.5}, {"payment_mode", "upi"}}));
-        QVERIFY(waitUntil([&] { return messageText(d.screen) == QStringLiteral("Payment updated."); }));
+        QVERIFY(waitUntil([&] { return messageBarText(d.screen) == QStringLiteral("Payment updated."); }));
         QCOMPARE(env.server.count("GET", QStringLiteral("/clinics/c1/prescriptions/history")), loads + 1);
     }
 
@@ -518,7 +518,7 @@ private Q_SLOTS:
         Q_EMIT d.list("pendingList")->actionTriggered(1);
         QVERIFY(waitUntil([&] { return dialogButton(QStringLiteral("Cancel Medicine Purchase")) != nullptr; }));
         dialogButton(QStringLiteral("Cancel Medicine Purchase"))->click();
-        QVERIFY(waitUntil([&] { return messageText(d.screen) == QStringLiteral("Medicine purchase cancelled. Patient marked done in the queue."); }));
+        QVERIFY(waitUntil([&] { return messageBarText(d.screen) == QStringLiteral("Medicine purchase cancelled. Patient marked done in the queue."); }));
         QCOMPARE_JSON(env.server.requests("PATCH", QStringLiteral("/clinics/c1/prescriptions/rx2/cancel-dispensary")).first().json(), Json::object());
     }
 };

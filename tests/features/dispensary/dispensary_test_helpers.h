@@ -8,6 +8,7 @@
 #include "support/async_test.h"
 #include "support/dialog_finders.h"
 #include "support/dispensary_fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QAbstractButton>
@@ -34,10 +35,3 @@ struct ScreenWindow {
     Navigator& nav() { return window->navigator(); }
     std::unique_ptr<VelmoraApp> window;
 };
-
-#include "core/widgets/message_bar.h"
-
-inline QString messageText(QWidget* anyWidget) {
-    MessageBar* bar = MessageBar::current(anyWidget);
-    return bar ? bar->text() : QString();
-}

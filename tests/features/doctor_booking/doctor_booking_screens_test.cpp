@@ -8,6 +8,7 @@
 #include "features/online_doctors/themed_app_scope.h"
 #include "support/dialog_finders.h"
 #include "support/fake_payment_gateway.h"
+#include "support/message_bar_text.h"
 #include "support/screen_harness.h"
 
 #include <QButtonGroup>
@@ -48,11 +49,6 @@ T* child(QWidget* root, const QString& name) {
     T* w = root->findChild<T*>(name);
     if (!w) qWarning("missing %s", qPrintable(name));
     return w;
-}
-
-QString messageText(QWidget* w) {
-    MessageBar* bar = MessageBar::current(w);
-    return bar ? bar->text() : QString();
 }
 
 struct Detail {
@@ -138,7 +134,7 @@ private Q_SLOTS:
         h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(Json{{"not", "a list"}}));
         fireAndForget(page->load());
         QVERIFY(waitUntil([&] { return !page->isLoading() && h.env.server.count("GET", "/online/doctors") >= 3; }));
-        QVERIFY(waitUntil([&] { return messageText(page).startsWith("Could not load doctors: Exception:"); }));
+        QVERIFY(waitUntil([&] { return messageBarText(page).startsWith("Could not load doctors: Exception:"); }));
         QCOMPARE(page->doctors().size(), size_t(2));
         QVERIFY(page->cardView()->isVisible());
     }
@@ -348,15 +344,15 @@ private Q_SLOTS:
         d.pickSlot();
         QVERIFY(d.screen->selectedSlot());
         d.screen->applyCoupon(" bogus ");
-        QCOMPARE(messageText(d.screen), QString("Invalid coupon code. Try VXCZNYX25, OTGROW63, or CARE10."));
+        QCOMPARE(messageBarText(d.screen), QString("Invalid coupon code. Try VXCZNYX25, OTGROW63, or CARE10."));
         child<QPushButton>(d.screen, "tag_VXCZNYX25")->click();
         QCOMPARE(d.screen->couponDiscount(), qint64(150));
-        QCOMPARE(messageText(d.screen), QString("🎉 Coupon VXCZNYX25 applied! You saved ₹150"));
+        QCOMPARE(messageBarText(d.screen), QString("🎉 Coupon VXCZNYX25 applied! You saved ₹150"));
         QCOMPARE(child<QLabel>(d.screen, "totalPayable")->text(), QString("₹350"));
         child<QCheckBox>(d.screen, "useCoins")->click();
         QVERIFY(d.screen->useCoins());
         QVERIFY(!d.screen->couponCode());
-        QCOMPARE(messageText(d.screen), QString("CareCoins applied. Voucher removed (cannot be combined)."));
+        QCOMPARE(messageBarText(d.screen), QString("CareCoins applied. Voucher removed (cannot be combined)."));
         QCOMPARE(child<QLabel>(d.screen, "totalPayable")->text(), QString("₹0 (FREE)"));
         QCOMPARE(child<QPushButton>(d.screen, "bookButton")->text(), QString("Confirm Booking (FREE with Coins)"));
         // The calendar is a symbol beside the text, not a character in it.
@@ -397,8 +393,8 @@ private Q_SLOTS:
         d.pickSlot();
         d.h.env.server.on("POST", QStringLiteral("/online/appointments"), FakeReply::raw(200, "<html>Booked</html>", "text/html"));
         child<QPushButton>(d.screen, "bookButton")->click();
-        QVERIFY(waitUntil([&] { return !d.screen->isBooking() && !messageText(d.screen).isEmpty(); }));
-        QCOMPARE(messageText(d.screen), QString::fromLatin1(AcceptedReplyError::kText));
+        QVERIFY(waitUntil([&] { return !d.screen->isBooking() && !messageBarText(d.screen).isEmpty(); }));
+        QCOMPARE(messageBarText(d.screen), QString::fromLatin1(AcceptedReplyError::kText));
         // The day is read again and the slot must be chosen again: one press, one booking.
         QVERIFY(waitUntil([&] { return d.h.env.server.count("GET", "/online/doctors/d1/slots*") == 2 && !d.screen->isLoadingSlots(); }));
         QVERIFY(!d.screen->selectedSlot());
@@ -488,8 +484,8 @@ private Q_SLOTS:
         d.pickSlot();
         d.h.env.server.on("POST", QStringLiteral("/online/appointments"), FakeReply::json(reply));
         child<QPushButton>(d.screen, "bookButton")->click();
-        QVERIFY(waitUntil([&] { return !d.screen->isBooking() && !messageText(d.screen).isEmpty(); }));
-        QCOMPARE(messageText(d.screen),
+        QVERIFY(waitUntil([&] { return !d.screen->isBooking() && !messageBarText(d.screen).isEmpty(); }));
+        QCOMPARE(messageBarText(d.screen),
                  QString("Booking failed: Exception: Secure in-app payment session was not returned by the server."));
         QVERIFY(d.h.env.gateways.made.empty());
         QVERIFY(d.screen->selectedSlot());   // the patient can try again
@@ -500,7 +496,7 @@ private Q_SLOTS:
         d.pickSlot();
         d.h.env.server.on("POST", QStringLiteral("/online/appointments"), FakeReply::json(Json{{"detail", "Slot already taken"}}, 409));
         child<QPushButton>(d.screen, "bookButton")->click();
-        QVERIFY(waitUntil([&] { return messageText(d.screen) == "Booking failed: Slot already taken"; }));
+        QVERIFY(waitUntil([&] { return messageBarText(d.screen) == "Booking failed: Slot already taken"; }));
     }
 
     void sessionOpensTheCheckoutAndACloseCancels() {
@@ -515,7 +511,7 @@ private Q_SLOTS:
         QVERIFY(!d.screen->findChild<QButtonGroup*>()->button(1)->isEnabled());   // days wait for the booking
         openDialogNamed("secureCheckoutDialog")->findChild<QToolButton*>("checkoutCloseButton")->click();
         QVERIFY(waitUntil([&] { return !d.screen->isBooking(); }));
-        QCOMPARE(messageText(d.screen), QString("Payment cancelled. The appointment was not confirmed."));
+        QCOMPARE(messageBarText(d.screen), QString("Payment cancelled. The appointment was not confirmed."));
         QVERIFY(!openDialogNamed("alertDialog"));
     }
 
@@ -573,7 +569,7 @@ private Q_SLOTS:
         close->click();
         QVERIFY(waitUntil([&] { return !checkout || !checkout->isVisible(); }));
         QVERIFY(waitUntil([&] { return !d.screen->isBooking(); }));
-        QCOMPARE(messageText(d.screen), pageMessage);
+        QCOMPARE(messageBarText(d.screen), pageMessage);
         QVERIFY(book->isEnabled());
         QVERIFY(d.screen->selectedSlot());   // the patient can book again
         QVERIFY(!openDialogNamed("alertDialog"));

@@ -11,6 +11,7 @@
 #include "features/onboarding/doctor_first_time_setup_dialog.h"
 #include "features/patients/presentation/patient_search_screen.h"
 #include "support/async_test.h"
+#include "support/png_bytes.h"
 #include "support/test_services.h"
 
 #include <QAbstractButton>
@@ -367,12 +368,7 @@ private Q_SLOTS:
 
     void clinicLogo() {
         TestServices env;
-        QImage red(16, 16, QImage::Format_ARGB32);
-        red.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        red.save(&buffer, "PNG");
+        const QByteArray png = solidPng(16, 16, Qt::red);
         env.server.on("GET", QStringLiteral("/clinics/c1/profile/logo"), FakeReply::raw(200, png, "image/png"));
         DashboardApp app(env, QStringLiteral("owner"));
         auto* logo = app.dashboard->findChild<QLabel*>(QStringLiteral("clinicLogo"));

@@ -8,6 +8,8 @@
 #include "core/widgets/progress_button.h"
 #include "support/async_test.h"
 #include "support/fakes.h"
+#include "support/message_bar_text.h"
+#include "support/png_bytes.h"
 #include "support/test_services.h"
 
 #include <QBuffer>
@@ -25,15 +27,7 @@ namespace {
 const QString kMe = QStringLiteral("/online/doctor/me");
 const QString kPhoto = QStringLiteral("/online/doctor/me/photo");
 
-QByteArray pngBytes() {
-    QImage image(120, 80, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray photoPng() { return solidPng(120, 80, Qt::darkCyan, QImage::Format_RGB32); }
 
 struct Setup {
     TestServices env;
@@ -303,7 +297,7 @@ private Q_SLOTS:
     void failedPhotoUploadIsKeptAndSentOnSave() {
         Setup s;
         s.env.server.on("POST", kPhoto, FakeReply::json(Json{{"detail", "Storage is offline"}}, 503));
-        s.env.files->picks.push_back({PickedFile{QStringLiteral("me.png"), QStringLiteral("/tmp/me.png"), pngBytes()}});
+        s.env.files->picks.push_back({PickedFile{QStringLiteral("me.png"), QStringLiteral("/tmp/me.png"), photoPng()}});
         s.child<QPushButton>(QStringLiteral("setupPhotoButton"))->click();
         QDialog* cropper = nullptr;
         QVERIFY(waitUntil([&] {
@@ -315,8 +309,7 @@ private Q_SLOTS:
         cropper->findChild<QPushButton*>(QStringLiteral("setPhotoButton"))->click();
         QVERIFY(waitUntil([&] { return s.env.server.count("POST", kPhoto) >= 1; }));
         QVERIFY(waitUntil([&] {
-            MessageBar* bar = MessageBar::current(s.dialog);
-            return bar && bar->text().startsWith(QStringLiteral("Photo uploaded to local view. Will finalize on save: "));
+            return messageBarText(s.dialog).startsWith(QStringLiteral("Photo uploaded to local view. Will finalize on save: "));
         }));
         QVERIFY(s.dialog->croppedPhoto().has_value());
         const int attempts = s.env.server.count("POST", kPhoto);

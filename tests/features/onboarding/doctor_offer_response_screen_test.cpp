@@ -11,6 +11,7 @@
 #include "core/widgets/progress_button.h"
 #include "support/async_test.h"
 #include "support/dialog_finders.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QLabel>
@@ -243,8 +244,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return dialogButton(QStringLiteral("Confirm Acceptance")) != nullptr; }));
         dialogButton(QStringLiteral("Confirm Acceptance"))->click();
         QVERIFY(waitUntil([&] {
-            MessageBar* bar = MessageBar::current(o.window.get());
-            return bar && bar->text() == QStringLiteral("Error recording decision: Offer already answered");
+            return messageBarText(o.window.get()) == QStringLiteral("Error recording decision: Offer already answered");
         }));
         QCOMPARE(o.env.server.count("GET", QStringLiteral("/onboarding/doctor-offer/*")), 1);
         QVERIFY(o.child<QPushButton>("offerAccept")->isEnabled());

@@ -110,12 +110,18 @@ bool reachEmailOnlyVerified(Harness& h, RegistrationWizard* screen) {
     return waitUntil([&] { return messageBarText(screen) == QStringLiteral("Invalid or expired code."); });
 }
 
+// Types the codes and presses Verify; true once the identity is verified.
+bool verifyCodes(RegistrationWizard* screen, const QString& email = QStringLiteral("123456"),
+                 const QString& phone = QStringLiteral("654321")) {
+    typeCodes(screen, email, phone);
+    click(screen, QStringLiteral("verifyCodesButton"));
+    return waitUntil([screen] { return screen->isIdentityVerified(); });
+}
+
 // Fills step 1, sends and verifies both codes.
 bool reachVerified(Harness& h, RegistrationWizard* screen) {
     if (!reachCodes(h, screen)) return false;
-    typeCodes(screen);
-    click(screen, QStringLiteral("verifyCodesButton"));
-    const bool verified = waitUntil([screen] { return screen->isIdentityVerified(); });
+    const bool verified = verifyCodes(screen);
     settle();
     return verified;
 }
@@ -387,9 +393,7 @@ private Q_SLOTS:
         QVERIFY(!screen->isIdentityVerified());
 
         // The next press checks only the mobile code.
-        typeCodes(screen, QStringLiteral("123456"), QStringLiteral("111111"));
-        click(screen, QStringLiteral("verifyCodesButton"));
-        QVERIFY(waitUntil([&] { return screen->isIdentityVerified(); }));
+        QVERIFY(verifyCodes(screen, QStringLiteral("123456"), QStringLiteral("111111")));
         const auto verifies = h.env.server.requests("POST", kVerify);
         QCOMPARE(verifies.size(), 3);
         QCOMPARE(dump(verifies[2].json()), dump(Json{{"phone_number", "9876543210"}, {"code", "111111"}, {"purpose", "registration"}}));
@@ -412,9 +416,7 @@ private Q_SLOTS:
         QVERIFY(screen->resendSecondsLeft() > 0);
         // Both codes are checked again.
         h.env.server.clearLog();
-        typeCodes(screen);
-        click(screen, QStringLiteral("verifyCodesButton"));
-        QVERIFY(waitUntil([&] { return screen->isIdentityVerified(); }));
+        QVERIFY(verifyCodes(screen));
         QCOMPARE(h.env.server.count("POST", kVerify), 2);
     }
 
@@ -460,9 +462,7 @@ private Q_SLOTS:
         email->setText(QStringLiteral("other@clinic.in"));
         QVERIFY(!shown(screen, QStringLiteral("emailCodeHeadingMark")));
         h.env.server.clearLog();
-        typeCodes(screen);
-        click(screen, QStringLiteral("verifyCodesButton"));
-        QVERIFY(waitUntil([&] { return screen->isIdentityVerified(); }));
+        QVERIFY(verifyCodes(screen));
         const auto verifies = h.env.server.requests("POST", kVerify);
         QCOMPARE(verifies.size(), 2);
         QCOMPARE(json::str(verifies[0].json(), "email"), QStringLiteral("other@clinic.in"));

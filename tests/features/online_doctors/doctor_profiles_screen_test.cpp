@@ -8,6 +8,8 @@
 #include "core/widgets/image_cropper_dialog.h"
 #include "core/widgets/progress_button.h"
 #include "support/dialog_finders.h"
+#include "support/message_bar_text.h"
+#include "support/png_bytes.h"
 #include "support/screen_harness.h"
 #include "support/fakes.h"
 
@@ -38,15 +40,7 @@ Json anilProfile() {
         "available_timings":{"slots":[{"start":"00:00","end":"24:00"}],"slot_duration_minutes":30},"online_enabled":true})");
 }
 
-QByteArray png(int w = 60, int h = 40) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(QColor(30, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(int w = 60, int h = 40) { return solidPng(w, h, QColor(30, 120, 200)); }
 
 struct Profiles {
     explicit Profiles(Json profiles = Json::array({anilProfile()}), Json staff = staffRows()) {
@@ -77,11 +71,6 @@ struct Profiles {
 template <typename T>
 T* child(QWidget* w, const char* name) {
     return w->findChild<T*>(QLatin1String(name));
-}
-
-QString barText(QWidget* w) {
-    MessageBar* bar = MessageBar::current(w);
-    return bar ? bar->text() : QString();
 }
 
 void choose(QComboBox* box, int index) {
@@ -224,14 +213,14 @@ private Q_SLOTS:
         auto* submit = child<ProgressButton>(d, "submit");
         QCOMPARE(submit->shownText(), QStringLiteral("Create"));
         submit->click();
-        QVERIFY(waitUntil([&] { return barText(d) == QStringLiteral("Select a staff doctor"); }));
+        QVERIFY(waitUntil([&] { return messageBarText(d) == QStringLiteral("Select a staff doctor"); }));
         choose(staff, 1);
         QCOMPARE(child<QLineEdit>(d, "displayName")->text(), QStringLiteral("Meera Iyer"));
         submit->click();
-        QVERIFY(waitUntil([&] { return barText(d) == QStringLiteral("Name and qualification are required"); }));
+        QVERIFY(waitUntil([&] { return messageBarText(d) == QStringLiteral("Name and qualification are required"); }));
         child<QLineEdit>(d, "qualification")->setText(QStringLiteral(" BHMS "));
         submit->click();
-        QVERIFY(waitUntil([&] { return barText(d) == QStringLiteral("Please enter consultation fee"); }));
+        QVERIFY(waitUntil([&] { return messageBarText(d) == QStringLiteral("Please enter consultation fee"); }));
         child<QLineEdit>(d, "fee")->setText(QStringLiteral("500"));
         // Morning twice gives one, Evening twice two; they merge on save.
         child<QPushButton>(d, "preset0")->click();
@@ -266,7 +255,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return child<QPushButton>(d, "window0Remove") && child<QPushButton>(d, "window0Remove")->isEnabled(); }));
         child<QPushButton>(d, "window0Remove")->click();
         child<ProgressButton>(d, "submit")->click();
-        QVERIFY(waitUntil([&] { return barText(d) == QStringLiteral("Please configure at least one time slot range or 24/7."); }));
+        QVERIFY(waitUntil([&] { return messageBarText(d) == QStringLiteral("Please configure at least one time slot range or 24/7."); }));
         child<QPushButton>(d, "addWindow")->click();
         QVERIFY(waitUntil([&] { return child<QPushButton>(d, "window0Remove") && !child<QPushButton>(d, "window0Remove")->isEnabled(); }));
         child<QPushButton>(d, "roundTheClockPreset")->click();
@@ -340,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return child<QLabel>(d, "pickedPhoto")->isVisible(); }));
         QCOMPARE(p.h.env.server.count("POST", kProfiles + QStringLiteral("/p7/photo")), 0);  // sent only with the save
         child<ProgressButton>(d, "submit")->click();
-        QVERIFY(waitUntil([&] { return barText(d) == QStringLiteral("Error: Storage is full"); }));
+        QVERIFY(waitUntil([&] { return messageBarText(d) == QStringLiteral("Error: Storage is full"); }));
         QVERIFY(d->isVisible());
         QCOMPARE(child<QLabel>(d, "formTitle")->text(), QStringLiteral("Edit Doctor Profile"));
         QCOMPARE(child<ProgressButton>(d, "submit")->shownText(), QStringLiteral("Save"));
@@ -376,7 +365,7 @@ private Q_SLOTS:
         // A failed request keeps the form.
         p.h.env.server.enqueue("PUT", kProfiles + QStringLiteral("/p1"), FakeReply::json({{"detail", "Server busy"}}, 503));
         child<ProgressButton>(d, "submit")->click();
-        QVERIFY(waitUntil([&] { return barText(d) == QStringLiteral("Error: Server busy"); }));
+        QVERIFY(waitUntil([&] { return messageBarText(d) == QStringLiteral("Error: Server busy"); }));
         QVERIFY(d->isVisible());
         QVERIFY(child<ProgressButton>(d, "submit")->isEnabled());
         child<ProgressButton>(d, "submit")->click();
@@ -400,7 +389,7 @@ private Q_SLOTS:
         QVERIFY(child<QLabel>(d, "credentialsPanel")->text().contains(QStringLiteral("Degree: Verified")));
         QVERIFY(child<QLineEdit>(d, "qualification")->isVisible());
         child<ProgressButton>(d, "submit")->click();
-        QVERIFY(waitUntil([&] { return barText(d) == QStringLiteral("Name and qualification are required"); }));
+        QVERIFY(waitUntil([&] { return messageBarText(d) == QStringLiteral("Name and qualification are required"); }));
         child<QLineEdit>(d, "qualification")->setText(QStringLiteral("BAMS"));
         child<ProgressButton>(d, "submit")->click();
         QVERIFY(waitUntil([&] { return p.h.messageText() == QStringLiteral("Profile updated"); }));
@@ -448,7 +437,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return (start = child<QPushButton>(d, "window0Start")); }));
         QCOMPARE(start->text(), QStringLiteral("Start: 10:00 AM"));
         child<ProgressButton>(d, "submit")->click();
-        QVERIFY(waitUntil([&] { return barText(d) == QStringLiteral("Invalid shift time: soon"); }));
+        QVERIFY(waitUntil([&] { return messageBarText(d) == QStringLiteral("Invalid shift time: soon"); }));
         QCOMPARE(p.h.env.server.count("PUT", kProfiles + QStringLiteral("/p1")), 0);
         d->reject();
     }

@@ -12,6 +12,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/progress_button.h"
 #include "support/dialog_finders.h"
+#include "support/message_bar_text.h"
 #include "support/screen_harness.h"
 
 #include <QAbstractItemView>
@@ -39,11 +40,6 @@ HomeoPrescriptionDialog* openPrescription(ScreenHarness& h, std::optional<QStrin
     d->open();
     (void)QTest::qWaitForWindowExposed(d);
     return d;
-}
-
-QString dialogMessage(QWidget* dialog) {
-    MessageBar* bar = MessageBar::current(dialog);
-    return bar ? bar->text() : QString();
 }
 
 void chooseMode(HomeoPrescriptionDialog* d, MedicinePurchaseMode mode) {
@@ -111,8 +107,8 @@ private Q_SLOTS:
         HomeoPrescriptionDialog* d = openPrescription(h, QStringLiteral("a1"), QStringLiteral("Sulphur"));
         d->instructionsField()->setPlainText(QStringLiteral("Rest well."));
         d->primaryButton()->click();
-        QVERIFY(waitUntil([&] { return dialogMessage(d).startsWith(QStringLiteral("Could not save prescription: ")); }));
-        QVERIFY(dialogMessage(d).contains(QStringLiteral("Consultation is already closed")));
+        QVERIFY(waitUntil([&] { return messageBarText(d).startsWith(QStringLiteral("Could not save prescription: ")); }));
+        QVERIFY(messageBarText(d).contains(QStringLiteral("Consultation is already closed")));
         QCOMPARE(MessageBar::current(d)->kind(), MessageKind::error);
         QVERIFY(d->isVisible());
         QVERIFY(!d->result());
@@ -185,13 +181,13 @@ private Q_SLOTS:
         HomeoPrescriptionDialog* d = openPrescription(h);
         d->instructionsField()->setPlainText(QStringLiteral("Rest."));
         d->primaryButton()->click();
-        QVERIFY(waitUntil([&] { return dialogMessage(d) == QStringLiteral("Please add at least one medicine."); }));
+        QVERIFY(waitUntil([&] { return messageBarText(d) == QStringLiteral("Please add at least one medicine."); }));
         chooseMode(d, MedicinePurchaseMode::ship);
         d->rows().first()->nameField()->setText(QStringLiteral("Arnica Montana"));
         d->rows().first()->codeField()->setText(QStringLiteral("ARNICA montana "));
         d->primaryButton()->click();
         QVERIFY(waitUntil([&] {
-            return dialogMessage(d) == QStringLiteral("Medicine 1: the patient code name must be different from the original remedy name.");
+            return messageBarText(d) == QStringLiteral("Medicine 1: the patient code name must be different from the original remedy name.");
         }));
         QVERIFY(d->isVisible());
         QCOMPARE(h.env.server.count("POST", QStringLiteral("/online/appointments/*")), 0);
@@ -488,7 +484,7 @@ private Q_SLOTS:
         QTest::keyClick(row->nameField(), Qt::Key_I);
         QVERIFY(waitUntil([&] { return h.env.server.count("GET", kSearch) == 3 && !row->isSearching(); }));
         QVERIFY(row->remoteSuggestions().isEmpty());
-        QVERIFY(dialogMessage(d).isEmpty());
+        QVERIFY(messageBarText(d).isEmpty());
         delete d;
     }
 

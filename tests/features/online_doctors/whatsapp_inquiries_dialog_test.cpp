@@ -6,6 +6,7 @@
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "support/async_test.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QLabel>
@@ -213,8 +214,7 @@ private Q_SLOTS:
         w.child<QPlainTextEdit>("whatsAppReply")->setPlainText(QStringLiteral("Hello"));
         w.child<ProgressButton>("whatsAppSend")->click();
         QVERIFY(waitUntil([&] {
-            MessageBar* bar = MessageBar::current(w.dialog);
-            return bar && bar->text() == QStringLiteral("Failed to deliver WhatsApp message: Number not on WhatsApp");
+            return messageBarText(w.dialog) == QStringLiteral("Failed to deliver WhatsApp message: Number not on WhatsApp");
         }));
         QCOMPARE(w.child<QPlainTextEdit>("whatsAppReply")->toPlainText(), QStringLiteral("Hello"));
         QVERIFY(w.dialog->selected());

@@ -14,6 +14,7 @@
 #include "support/async_test.h"
 #include "support/dialog_finders.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QLabel>
@@ -56,10 +57,7 @@ struct PageHarness {
     }
     bool settled() const { return !page->isLoading() && env.server.count("GET", kList) > 0; }
     int loads() const { return env.server.count("GET", kList); }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(page);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(page); }
     TestServices env;
     Navigator navigator;
     ConsultationsPage* page = nullptr;

@@ -3,6 +3,7 @@
 
 #include "features/patient_portal/add_edit_family_member_dialog.h"
 #include "features/patient_portal/family_member_model.h"
+#include "support/message_bar_text.h"
 #include "support/screen_harness.h"
 
 #include <QComboBox>
@@ -78,8 +79,7 @@ private Q_SLOTS:
         dialog->findChild<QLineEdit*>(QStringLiteral("familyName"))->setText(QStringLiteral("Diya"));
         dialog->findChild<QPushButton*>(QStringLiteral("familySave"))->click();
         QVERIFY(waitUntil([&] {
-            MessageBar* bar = MessageBar::current(dialog);
-            return bar && bar->text() == QStringLiteral("Error: Patient not found");
+            return messageBarText(dialog) == QStringLiteral("Error: Patient not found");
         }));
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("familyName"))->text(), QStringLiteral("Diya"));

@@ -17,6 +17,7 @@
 #include "features/patient_portal/store/store_state.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/portal_fixtures.h"
 #include "support/store_fixtures.h"
 #include "support/test_services.h"
@@ -545,8 +546,7 @@ private Q_SLOTS:
                                   R"("Marathi","date_of_birth":"1991-06-14","height":"162","weight":"58","blood_group":)"
                                   R"("B+","diabetes":null,"blood_pressure":"Normal","cholesterol":null,"thyroid":null})"));
         QVERIFY(waitUntil([&] {
-            MessageBar* bar = MessageBar::current(h.portal);
-            return bar && bar->text() == QStringLiteral("Profile and health vitals saved.");
+            return messageBarText(h.portal) == QStringLiteral("Profile and health vitals saved.");
         }));
         // The edited values stay; the page does not load again.
         QCOMPARE(language->text(), QStringLiteral(" Marathi "));
@@ -562,8 +562,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return save->isVisible(); }));
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(waitUntil([&] {
-            MessageBar* bar = MessageBar::current(h.portal);
-            return bar && bar->text() == QStringLiteral("Could not save profile: Locked field");
+            return messageBarText(h.portal) == QStringLiteral("Could not save profile: Locked field");
         }));
         QVERIFY(!h.portal->loaders().profile->saving());
         QVERIFY(save->isEnabled());

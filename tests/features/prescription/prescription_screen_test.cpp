@@ -14,6 +14,7 @@
 #include "features/prescription/presentation/rich_billing_dialog.h"
 #include "support/async_test.h"
 #include "support/fakes.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QAbstractButton>
@@ -70,10 +71,7 @@ struct Host {
         waitUntil([&] { return (dialog = screen->findChild<AddMedicineDialog*>()) && QApplication::activeWindow() == dialog; });
         return dialog;
     }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(screen);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(screen); }
     QStringList cardTexts(const char* name) const {
         QStringList texts;
         for (QLabel* l : screen->findChildren<QLabel*>(QString::fromLatin1(name))) {

@@ -8,6 +8,7 @@
 #include "core/widgets/message_bar.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QLabel>
@@ -36,10 +37,7 @@ struct AdminApp {
     T* find(const QString& name) const {
         return screen->template findChild<T*>(name);
     }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(screen);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(screen); }
     bool waitForMessage(const QString& text) const {
         return waitUntil([&] { return message() == text; });
     }

@@ -7,6 +7,7 @@
 #include "features/settings/presentation/admin_ui.h"
 #include "features/settings/presentation/clinic_profile_screen.h"
 #include "features/settings/presentation/settings_screen.h"
+#include "support/png_bytes.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -21,15 +22,7 @@ namespace {
 
 using App = AdminApp<SettingsScreen>;
 
-QByteArray png(int w = 40, int h = 30) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(QColor(30, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(int w = 40, int h = 30) { return solidPng(w, h, QColor(30, 120, 200)); }
 
 // The standing replies of a settings screen; tests override some before the screen opens.
 void script(TestServices& env, const Json& profile = {{"upi_id", "sunrise@upi"}, {"upi_name", "Sunrise"}},

@@ -12,6 +12,7 @@
 #include "features/student/student_test_helpers.h"
 #include "support/async_test.h"
 #include "support/dialog_finders.h"
+#include "support/message_bar_text.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -59,8 +60,7 @@ private Q_SLOTS:
         h.screen->findChild<QToolButton*>(QStringLiteral("copyInviteCode"))->click();
         QCOMPARE(h.env.clipboard->text(), QStringLiteral("RIYA26"));
         QVERIFY(waitUntil([&] {
-            MessageBar* bar = MessageBar::current(h.window.get());
-            return bar && bar->text() == QLatin1String("Invite code copied to clipboard!");
+            return messageBarText(h.window.get()) == QLatin1String("Invite code copied to clipboard!");
         }));
         // Without the WhatsApp application the web send page opens with the encoded invitation.
         h.screen->findChild<QPushButton*>(QStringLiteral("shareInvite"))->click();

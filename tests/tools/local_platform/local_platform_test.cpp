@@ -15,6 +15,7 @@
 #include "features/prescription/data/prescription_records.h"
 #include "features/prescription/data/prescription_repository.h"
 #include "support/async_test.h"
+#include "support/png_bytes.h"
 #include "support/sign_in_as.h"
 #include "support/test_services.h"
 
@@ -258,12 +259,7 @@ private Q_SLOTS:
         QVERIFY(!id.isEmpty());
         QCOMPARE(failureOf(runTask(api.post(list, Json{{"user_id", json::toStd(withoutProfile)}}))).first, 409);
         QVERIFY(runTask(api.put(list + QStringLiteral("/") + id, Json{{"languages", "Malayalam"}})).ok());
-        QImage image(8, 8, QImage::Format_ARGB32);
-        image.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        const QByteArray png = solidPng(8, 8, Qt::red);
         MultipartFile file{png, QStringLiteral("tara.png"), QStringLiteral("file"), QStringLiteral("image/png")};
         QVERIFY(runTask(api.postMultipart(list + QStringLiteral("/") + id + QStringLiteral("/photo"), {}, file)).ok());
         profiles = *runTask(api.get(list)).value;

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(runTask(queue->load(false)).ok());
         QCOMPARE(ids(queue->completed()), QStringList({"oa-1", "oa-5", "oa-6"}));
         fireAndForget(queue->joinMeeting(queue->upcoming()[1]));
-        QTRY_COMPARE(messageText(queue), QStringLiteral("Joining opens 10 minutes before the scheduled time."));
+        QTRY_COMPARE(messageBarText(queue), QStringLiteral("Joining opens 10 minutes before the scheduled time."));
     }
 };
 

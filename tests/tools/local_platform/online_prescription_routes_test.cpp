@@ -47,7 +47,7 @@ private Q_SLOTS:
         d->rows().first()->potencyField()->setText(QStringLiteral("30C"));
         d->instructionsField()->setPlainText(QStringLiteral("Warm fluids; review in a week."));
         d->primaryButton()->click();
-        QVERIFY(waitUntil([&] { return messageText(win.window.get()) == QStringLiteral("Prescription shared with Meera Iyer"); }));
+        QVERIFY(waitUntil([&] { return messageBarText(win.window.get()) == QStringLiteral("Prescription shared with Meera Iyer"); }));
     }
 
     void refusesAPrescriptionWithoutInstructions() {

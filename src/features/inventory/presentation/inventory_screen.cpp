@@ -204,6 +204,16 @@ QWidget* centred(QWidget* w, QWidget* parent) {
     return page;
 }
 
+// A list with the page that says it is empty at index 0 and the list itself at index 1.
+QStackedWidget* listOrEmpty(QWidget* parent, const QString& emptyText, const QString& listName, CardListView** list) {
+    auto* stack = new QStackedWidget(parent);
+    stack->addWidget(centred(label(emptyText, stack, QStringLiteral("titleMedium")), stack));
+    *list = new CardListView(stack);
+    (*list)->setObjectName(listName);
+    stack->addWidget(*list);
+    return stack;
+}
+
 }  // namespace
 
 InventoryScreen::InventoryScreen(ServiceRegistry& services, QString clinicId, QWidget* parent)
@@ -239,17 +249,9 @@ InventoryScreen::InventoryScreen(ServiceRegistry& services, QString clinicId, QW
     body_ = new QStackedWidget(this);
     body_->addWidget(buildOverview());
     body_->addWidget(buildStock());
-    alertsStack_ = new QStackedWidget(body_);
-    alertsStack_->addWidget(centred(label(QStringLiteral("No stock alerts."), alertsStack_, QStringLiteral("titleMedium")), alertsStack_));
-    alerts_ = new CardListView(alertsStack_);
-    alerts_->setObjectName(QStringLiteral("alertList"));
-    alertsStack_->addWidget(alerts_);
+    alertsStack_ = listOrEmpty(body_, QStringLiteral("No stock alerts."), QStringLiteral("alertList"), &alerts_);
     body_->addWidget(alertsStack_);
-    ledgerStack_ = new QStackedWidget(body_);
-    ledgerStack_->addWidget(centred(label(QStringLiteral("No stock movements recorded yet."), ledgerStack_, QStringLiteral("titleMedium")), ledgerStack_));
-    ledger_ = new CardListView(ledgerStack_);
-    ledger_->setObjectName(QStringLiteral("ledgerList"));
-    ledgerStack_->addWidget(ledger_);
+    ledgerStack_ = listOrEmpty(body_, QStringLiteral("No stock movements recorded yet."), QStringLiteral("ledgerList"), &ledger_);
     body_->addWidget(ledgerStack_);
     body_->addWidget(centred(new ProgressRing(36, body_), body_));  // 4: loading
     // A failure is not an empty stock: the reason and "Try Again", which reloads the same filters.
@@ -546,85 +548,54 @@ QCoro::Task<void> InventoryScreen::showItemDialog(std::optional<Json> item) {
         l->addWidget(box);
         return std::make_pair(box, w);
     };
-    auto namePair = field(QStringLiteral("Medicine name *"), QStringLiteral("itemName"), text("name", {}));
-    auto* name = namePair.first;
-    auto* nameBox = namePair.second;
-    auto brandPair = field(QStringLiteral("Brand name"), QStringLiteral("itemBrand"), text("brand_name", {}));
-    auto* brand = brandPair.first;
-    auto* brandBox = brandPair.second;
-    auto categoryPair = combo(QStringLiteral("Category"), QStringLiteral("itemCategory"), InventoryRecords::categories(),
-                                         text("category", QStringLiteral("Homeopathic Medicine")));
-    auto* category = categoryPair.first;
-    auto* categoryBox = categoryPair.second;
-    grid->addWidget(nameBox, 0, 0, 1, 2);
-    grid->addWidget(brandBox, 0, 2);
-    grid->addWidget(categoryBox, 0, 3);
-    auto skuPair = field(QStringLiteral("SKU / Barcode"), QStringLiteral("itemSku"), text("sku", {}));
-    auto* sku = skuPair.first;
-    auto* skuBox = skuPair.second;
-    auto batchPair = field(QStringLiteral("Batch number"), QStringLiteral("itemBatch"), text("batch_number", {}));
-    auto* batch = batchPair.first;
-    auto* batchBox = batchPair.second;
-    auto supplierPair = field(QStringLiteral("Supplier"), QStringLiteral("itemSupplier"), text("supplier", {}));
-    auto* supplier = supplierPair.first;
-    auto* supplierBox = supplierPair.second;
-    grid->addWidget(skuBox, 1, 0, 1, 2);
-    grid->addWidget(batchBox, 1, 2);
-    grid->addWidget(supplierBox, 1, 3);
-    auto formPair = combo(QStringLiteral("Form"), QStringLiteral("itemForm"), InventoryRecords::forms(), text("form", QStringLiteral("liquid")));
-    auto* form = formPair.first;
-    auto* formBox = formPair.second;
-    auto unitPair = combo(QStringLiteral("Stock unit"), QStringLiteral("itemUnit"), InventoryRecords::units(), text("unit", QStringLiteral("ml")));
-    auto* unit = unitPair.first;
-    auto* unitBox = unitPair.second;
-    auto potencyPair = field(QStringLiteral("Potency (homeopathy)"), QStringLiteral("itemPotency"), text("potency", {}));
-    auto* potency = potencyPair.first;
-    auto* potencyBox = potencyPair.second;
-    grid->addWidget(formBox, 2, 0, 1, 2);
-    grid->addWidget(unitBox, 2, 2);
-    grid->addWidget(potencyBox, 2, 3);
-    auto stockPair = field(create ? QStringLiteral("Opening stock") : QStringLiteral("Current stock (use Stock Adjust for changes)"),
-                                   QStringLiteral("itemStock"), text("quantity", QStringLiteral("0")),
-                                   DispensaryUi::wholeEdit(content, QStringLiteral("itemStock")));
-    auto* stock = stockPair.first;
-    auto* stockBox = stockPair.second;
-    auto levelPair = field(QStringLiteral("Reorder / low-stock level"), QStringLiteral("itemLevel"),
-                                   text("low_stock_threshold", QStringLiteral("10")), DispensaryUi::wholeEdit(content, {}));
-    auto* level = levelPair.first;
-    auto* levelBox = levelPair.second;
+    // Puts a captioned field's box in its cell of the grid and gives back the field.
+    auto placed = [&](auto made, int row, int column, int columnSpan = 1) {
+        grid->addWidget(made.second, row, column, 1, columnSpan);
+        return made.first;
+    };
+    auto* name = placed(field(QStringLiteral("Medicine name *"), QStringLiteral("itemName"), text("name", {})), 0, 0, 2);
+    auto* brand = placed(field(QStringLiteral("Brand name"), QStringLiteral("itemBrand"), text("brand_name", {})), 0, 2);
+    auto* category = placed(combo(QStringLiteral("Category"), QStringLiteral("itemCategory"), InventoryRecords::categories(),
+                                  text("category", QStringLiteral("Homeopathic Medicine"))),
+                            0, 3);
+    auto* sku = placed(field(QStringLiteral("SKU / Barcode"), QStringLiteral("itemSku"), text("sku", {})), 1, 0, 2);
+    auto* batch = placed(field(QStringLiteral("Batch number"), QStringLiteral("itemBatch"), text("batch_number", {})), 1, 2);
+    auto* supplier = placed(field(QStringLiteral("Supplier"), QStringLiteral("itemSupplier"), text("supplier", {})), 1, 3);
+    auto* form = placed(combo(QStringLiteral("Form"), QStringLiteral("itemForm"), InventoryRecords::forms(), text("form", QStringLiteral("liquid"))),
+                        2, 0, 2);
+    auto* unit = placed(combo(QStringLiteral("Stock unit"), QStringLiteral("itemUnit"), InventoryRecords::units(), text("unit", QStringLiteral("ml"))),
+                        2, 2);
+    auto* potency = placed(field(QStringLiteral("Potency (homeopathy)"), QStringLiteral("itemPotency"), text("potency", {})), 2, 3);
+    auto* stock = placed(field(create ? QStringLiteral("Opening stock") : QStringLiteral("Current stock (use Stock Adjust for changes)"),
+                               QStringLiteral("itemStock"), text("quantity", QStringLiteral("0")),
+                               DispensaryUi::wholeEdit(content, QStringLiteral("itemStock"))),
+                         3, 0);
+    auto* level = placed(field(QStringLiteral("Reorder / low-stock level"), QStringLiteral("itemLevel"),
+                               text("low_stock_threshold", QStringLiteral("10")), DispensaryUi::wholeEdit(content, {})),
+                         3, 1);
     auto priceText = [&](const char* key) {
         return json::has(it, key) ? Money::plain(Money::fromRupees(json::number(it, key))) : QString();
     };
-    auto costPair = field(QStringLiteral("Purchase price ₹"), QStringLiteral("itemCost"), priceText("unit_cost"),
-                                 DispensaryUi::priceEdit(content, {}));
-    auto* cost = costPair.first;
-    auto* costBox = costPair.second;
-    auto sellingPair = field(QStringLiteral("Selling price ₹ / ") + unit->currentText(), QStringLiteral("itemSelling"),
-                                       priceText("selling_price"), DispensaryUi::priceEdit(content, {}));
-    auto* selling = sellingPair.first;
-    auto* sellingBox = sellingPair.second;
+    auto* cost = placed(field(QStringLiteral("Purchase price ₹"), QStringLiteral("itemCost"), priceText("unit_cost"),
+                              DispensaryUi::priceEdit(content, {})),
+                        3, 2);
+    auto* selling = placed(field(QStringLiteral("Selling price ₹ / ") + unit->currentText(), QStringLiteral("itemSelling"),
+                                 priceText("selling_price"), DispensaryUi::priceEdit(content, {})),
+                           3, 3);
     if (!create) stock->setReadOnly(true);
-    grid->addWidget(stockBox, 3, 0);
-    grid->addWidget(levelBox, 3, 1);
-    grid->addWidget(costBox, 3, 2);
-    grid->addWidget(sellingBox, 3, 3);
     auto* expiry = new QLineEdit(content);
     expiry->setReadOnly(true);
     auto* pick = new QToolButton(content);
     pick->setObjectName(QStringLiteral("pickExpiry"));
     pick->setText(QStringLiteral("📅"));
     pick->setToolTip(QStringLiteral("Choose the expiry date"));
-    auto expiryEditPair = field(QStringLiteral("Expiry date"), QStringLiteral("itemExpiry"), text("expiry_date", {}), expiry);
-    auto* expiryEdit = expiryEditPair.first;
-    auto* expiryBox = expiryEditPair.second;
+    auto expiryPair = field(QStringLiteral("Expiry date"), QStringLiteral("itemExpiry"), text("expiry_date", {}), expiry);
+    auto* expiryEdit = expiryPair.first;
     auto* expiryRow = new QHBoxLayout();
-    expiryRow->addWidget(expiryBox, 1);
+    expiryRow->addWidget(expiryPair.second, 1);
     expiryRow->addWidget(pick, 0, Qt::AlignBottom);
     grid->addLayout(expiryRow, 4, 0, 1, 4);
-    auto notesPair = field(QStringLiteral("Notes"), QStringLiteral("itemNotes"), text("notes", {}));
-    auto* notes = notesPair.first;
-    auto* notesBox = notesPair.second;
-    grid->addWidget(notesBox, 5, 0, 1, 4);
+    auto* notes = placed(field(QStringLiteral("Notes"), QStringLiteral("itemNotes"), text("notes", {})), 5, 0, 4);
     auto* tip = label(QStringLiteral("Tip: liquids are tracked in ml; creams, face wash and other items can use tube/units/pack."),
                       content, QStringLiteral("bodySmall"), AppTheme::current().colors.onSurfaceVariant);
     tip->setWordWrap(true);
@@ -642,7 +613,7 @@ QCoro::Task<void> InventoryScreen::showItemDialog(std::optional<Json> item) {
     dialog->resize(760, 560);
 
     QLineEdit* sellingEdit = selling;
-    auto* sellingCaption = sellingBox->findChild<QLabel*>(QStringLiteral("itemSellingCaption"));
+    auto* sellingCaption = content->findChild<QLabel*>(QStringLiteral("itemSellingCaption"));
     connect(unit, &QComboBox::currentTextChanged, dialog, [sellingCaption](const QString& u) {
         if (sellingCaption) sellingCaption->setText(QStringLiteral("Selling price ₹ / ") + u);
     });

@@ -7,6 +7,7 @@
 #include "features/patient_portal/store/address_editor_dialog.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QApplication>
@@ -42,10 +43,7 @@ struct EditorHarness {
         field("state")->setText(QStringLiteral("Karnataka"));
         field("pincode")->setText(QStringLiteral("560038"));
     }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(dialog);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(dialog); }
     void type(const QString& text) {
         QLineEdit* search = dialog->searchField();
         search->setFocus();

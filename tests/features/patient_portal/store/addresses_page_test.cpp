@@ -6,6 +6,7 @@
 #include "features/patient_portal/store/addresses_page.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QApplication>
@@ -44,10 +45,7 @@ struct PageHarness {
         auto* label = page->findChild<QLabel*>(name);
         return label ? label->text() : QStringLiteral("<none>");
     }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(page);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(page); }
     TestServices env;
     QWidget window;
     AddressesPage* page = nullptr;

@@ -14,6 +14,7 @@
 #include "features/patient_portal/store/store_test_helpers.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QLabel>
@@ -137,8 +138,7 @@ private Q_SLOTS:
         }));
         QCOMPARE(h.find<QLabel>(QStringLiteral("cartSavedChip"))->accessibleName(), QStringLiteral("2 saved"));
         QVERIFY(waitUntil([&] {
-            MessageBar* bar = MessageBar::current(h.tab);
-            return bar && bar->text() == QStringLiteral("Saved to wishlist.");
+            return messageBarText(h.tab) == QStringLiteral("Saved to wishlist.");
         }));
     }
 

@@ -14,6 +14,7 @@
 #include "support/async_test.h"
 #include "support/dialog_finders.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QCheckBox>
@@ -89,10 +90,7 @@ struct CheckoutHarness {
         return out;
     }
     Json lastQuoteBody() const { return quoteBodies().isEmpty() ? Json() : quoteBodies().last(); }
-    QString message() const {
-        MessageBar* bar = dialog ? MessageBar::current(dialog) : nullptr;
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(dialog); }
     template <typename T>
     T* find(const QString& name) const {
         return dialog->findChild<T*>(name);

@@ -12,6 +12,7 @@
 #include "support/async_test.h"
 #include "support/dialog_finders.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/store_fixtures.h"
 #include "support/test_services.h"
 
@@ -82,10 +83,7 @@ struct DetailHarness {
         auto* w = find<QWidget>(name);
         return w && w->isVisibleTo(page);
     }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(page);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(page); }
     QStringList amountLabels(const QString& cardName) const {
         QStringList out;
         for (QWidget* row : find<QWidget>(cardName)->findChildren<QWidget*>(QStringLiteral("amountRow")))

@@ -12,6 +12,7 @@
 #include "features/patient_portal/store/orders_page.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/store_fixtures.h"
 #include "support/test_services.h"
 
@@ -64,10 +65,7 @@ struct OrdersHarness {
     QRect rowRect(int r) const { return page->list()->visualRect(page->model()->index(r)); }
     void click(const QPoint& at) { QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, at); }
     OrderDetailPage* detail() const { return qobject_cast<OrderDetailPage*>(navigator.currentPage()); }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(page);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(page); }
 
     TestServices env;
     RevisionCounter ordersRev;

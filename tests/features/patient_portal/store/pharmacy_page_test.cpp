@@ -12,6 +12,7 @@
 #include "features/patient_portal/store/store_state.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/store_fixtures.h"
 #include "support/test_services.h"
 
@@ -49,10 +50,7 @@ struct PageHarness {
     }
     bool settled() const { return !page->state().isLoading() && env.server.count("GET", QStringLiteral("/store/medicines")) > 0; }
     int catalogueLoads() const { return env.server.count("GET", QStringLiteral("/store/medicines")); }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(page);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(page); }
     template <typename T>
     T* find(const char* name) const {
         return page->findChild<T*>(QString::fromLatin1(name));

@@ -12,6 +12,7 @@
 #include "features/patient_portal/store/wishlist_tab.h"
 #include "support/async_test.h"
 #include "support/fixtures.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QLabel>
@@ -48,10 +49,7 @@ struct WishlistHarness : StoreTabHost<WishlistTab> {
     }
     QString shown() const { return tab->findChild<QStackedWidget*>()->currentWidget()->objectName(); }
     QString countLine() const { return tab->findChild<QLabel*>(QStringLiteral("wishlistCount"))->text(); }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(tab);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(tab); }
     void click(int row, CardHit part) {
         MedicineGridView* grid = tab->grid();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->pointOf(row, part));

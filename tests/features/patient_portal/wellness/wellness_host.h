@@ -6,6 +6,7 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/message_bar.h"
 #include "support/async_test.h"
+#include "support/message_bar_text.h"
 #include "support/test_services.h"
 
 #include <QApplication>
@@ -40,10 +41,7 @@ struct WellnessHost {
             return sheet<T>() == nullptr;
         });
     }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(const_cast<QWidget*>(&window));
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(const_cast<QWidget*>(&window)); }
 
     TestServices env;
     QWidget window;

@@ -6,6 +6,7 @@
 #include "features/patient_portal/wellness/step_tracker_view.h"
 #include "features/patient_portal/wellness/wellness_rewards_dialog.h"
 #include "wellness_host.h"
+#include "support/message_bar_text.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -41,10 +42,7 @@ struct Rewards {
     StoryAndSmartwatchRewardsDialog* dialog() const { return host.window.findChild<StoryAndSmartwatchRewardsDialog*>(); }
     bool loaded() { return waitUntil([&] { return !dialog()->isLoading(); }); }
     QPushButton* claimButton(int card = 0) const { return dialog()->cards().at(card)->claimButton(); }
-    QString message() const {
-        MessageBar* bar = MessageBar::current(dialog());
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return messageBarText(dialog()); }
 
     WellnessHost host;
 };
