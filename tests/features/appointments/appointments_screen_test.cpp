@@ -217,7 +217,8 @@ private Q_SLOTS:
         desk.waitLoaded(7);
         QCOMPARE(desk.lastListTarget(),
                  QByteArray("/clinics/c1/appointments/list?scope=history6m&q=Asha+%26+Rao&status=no_show&sort=oldest"));
-        QCOMPARE(desk.find("sortToggle")->text(), QString("Oldest ↑"));
+        QCOMPARE(desk.find("sortToggle")->text(), QString("Oldest"));
+        QVERIFY(!desk.find("sortToggle")->icon().isNull());
 
         desk.find("filterDateButton")->click();
         pickDate(QDate(2026, 12, 1));

@@ -153,16 +153,18 @@ private Q_SLOTS:
         auto* send = w.child<ProgressButton>("whatsAppSend");
         QVERIFY(!reply->isEnabled());
         QVERIFY(!send->isEnabled());
+        QVERIFY(w.child<QLabel>("whatsAppReplyIcon")->isHidden());
         w.clickRow(0);
         QVERIFY(w.dialog->selected());
-        QCOMPARE(w.child<QLabel>("whatsAppReplyingTo")->text(), QStringLiteral("↩ Replying to Ravi (+919800000001)"));
+        QCOMPARE(w.child<QLabel>("whatsAppReplyingTo")->text(), QStringLiteral("Replying to Ravi (+919800000001)"));
+        QVERIFY(!w.child<QLabel>("whatsAppReplyIcon")->isHidden());
         QVERIFY(waitUntil([&] { return QApplication::focusWidget() == reply; }));
         // A new filter leaves the message out; it stays selected.
         w.env.server.on("GET", kMessages, FakeReply::json(Json::array({messages()[1]})));
         w.child<QPushButton>("whatsAppSegment_outbound")->click();
         QVERIFY(waitUntil([&] { return w.env.server.count("GET", kMessages) == 2 && w.dialog->view() == WhatsAppInquiriesDialog::View::list; }));
         QVERIFY(w.dialog->selected());
-        QCOMPARE(w.child<QLabel>("whatsAppReplyingTo")->text(), QStringLiteral("↩ Replying to Ravi (+919800000001)"));
+        QCOMPARE(w.child<QLabel>("whatsAppReplyingTo")->text(), QStringLiteral("Replying to Ravi (+919800000001)"));
         // Spaces alone send nothing.
         reply->setPlainText(QStringLiteral("   "));
         send->click();
@@ -198,7 +200,7 @@ private Q_SLOTS:
         Inquiries w;
         QVERIFY(w.loaded());
         w.clickRow(2);
-        QCOMPARE(w.child<QLabel>("whatsAppReplyingTo")->text(), QStringLiteral("↩ Replying to Patient ()"));
+        QCOMPARE(w.child<QLabel>("whatsAppReplyingTo")->text(), QStringLiteral("Replying to Patient ()"));
         w.child<QPlainTextEdit>("whatsAppReply")->setPlainText(QStringLiteral("Hi"));
         w.child<ProgressButton>("whatsAppSend")->click();
         QVERIFY(waitUntil([&] { return w.env.server.count("POST", QStringLiteral("/whatsapp/reply")) == 1; }));

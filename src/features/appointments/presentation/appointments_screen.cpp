@@ -263,6 +263,8 @@ AppointmentsScreen::AppointmentsScreen(ServiceRegistry& services, QString clinic
     sortToggle_ = new QPushButton(statusRow_);
     sortToggle_->setObjectName(QStringLiteral("sortToggle"));
     sortToggle_->setProperty("variant", QStringLiteral("text"));
+    // The arrow follows the word.
+    sortToggle_->setLayoutDirection(Qt::RightToLeft);
     st->addWidget(sortToggle_);
     connect(sortToggle_, &QPushButton::clicked, this, [this] {
         sort_ = sort_ == QLatin1String("newest") ? QStringLiteral("oldest") : QStringLiteral("newest");
@@ -390,7 +392,10 @@ void AppointmentsScreen::refreshHeader() {
     dateButton_->setText(filterDate_ ? appointments::dateString(*filterDate_) : QStringLiteral("Filter Date"));
     AppTheme::setStyleProperty(dateButton_, "variant", filterDate_ ? QStringLiteral("filled") : QStringLiteral("outlined"));
     clearDate_->setVisible(filterDate_.has_value());
-    sortToggle_->setText(sort_ == QLatin1String("newest") ? QStringLiteral("Newest ↓") : QStringLiteral("Oldest ↑"));
+    const bool newest = sort_ == QLatin1String("newest");
+    sortToggle_->setText(newest ? QStringLiteral("Newest") : QStringLiteral("Oldest"));
+    sortToggle_->setIcon(MaterialIcons::icon(newest ? u"arrow_downward" : u"arrow_upward", AppTheme::current().colors.primary, 16));
+    sortToggle_->setAccessibleName(newest ? QStringLiteral("Sort: newest first") : QStringLiteral("Sort: oldest first"));
 }
 
 void AppointmentsScreen::refreshBody() {

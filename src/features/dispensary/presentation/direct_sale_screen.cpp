@@ -352,8 +352,9 @@ void DirectSaleScreen::addSaleLine(const NewLine& nl) {
     rl->addWidget(it->amount);
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("removeSaleLine"));
-    remove->setText(QStringLiteral("✕"));
+    remove->setIcon(MaterialIcons::icon(u"close", AppTheme::current().colors.onSurfaceVariant, 18));
     remove->setToolTip(QStringLiteral("Remove"));
+    remove->setAccessibleName(remove->toolTip());
     rl->addWidget(remove);
     // The stock taken follows the quantity sold, for every kind of line.
     connect(qty, &QLineEdit::textChanged, this, [this, it](const QString& t) {

@@ -396,8 +396,9 @@ void PosBillingScreen::addLine(std::unique_ptr<BillItem> item) {
     rl->addWidget(it->total, 2);
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("removeLine"));
-    remove->setText(QStringLiteral("✕"));
+    remove->setIcon(MaterialIcons::icon(u"close", AppTheme::current().colors.onSurfaceVariant, 18));
     remove->setToolTip(QStringLiteral("Remove"));
+    remove->setAccessibleName(remove->toolTip());
     connect(remove, &QToolButton::clicked, this, [this, it] { removeLine(it); });
     rl->addWidget(remove);
     it->row = row;

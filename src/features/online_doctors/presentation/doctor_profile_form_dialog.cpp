@@ -463,12 +463,12 @@ void DoctorProfileFormDialog::buildWindows() {
             auto* text = new QLabel(kRoundTheClockText, box);
             text->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; border: none;").arg(kTeal.name()));
             l->addWidget(text, 1);
-            auto* close = new QPushButton(QStringLiteral("✕"), box);
+            auto* close = new QPushButton(box);
+            close->setIcon(MaterialIcons::icon(u"close", kRed, 18));
             close->setObjectName(QStringLiteral("window%1Remove").arg(i));
             close->setToolTip(QStringLiteral("Remove round the clock"));
             close->setAccessibleName(close->toolTip());
             close->setProperty("variant", QStringLiteral("text"));
-            close->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(kRed.name()));
             connect(close, &QPushButton::clicked, this, [this, i] {
                 form_.removeWindow(i);
                 buildWindows();

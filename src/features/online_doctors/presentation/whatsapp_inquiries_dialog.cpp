@@ -434,6 +434,9 @@ WhatsAppInquiriesDialog::WhatsAppInquiriesDialog(OnlineDoctorsRepository reposit
     auto* replyColumn = new QVBoxLayout(replyBar);
     replyColumn->setContentsMargins(16, 8, 16, 12);
     auto* to = new QHBoxLayout();
+    replyIcon_ = MaterialIcons::label(u"reply", AppTheme::current().colors.onSurfaceVariant, 18, replyBar);
+    replyIcon_->setObjectName(QStringLiteral("whatsAppReplyIcon"));
+    replyIcon_->setAccessibleName(QStringLiteral("Reply"));
     replyingTo_ = new QLabel(replyBar);
     replyingTo_->setObjectName(QStringLiteral("whatsAppReplyingTo"));
     replyingTo_->setTextFormat(Qt::PlainText);
@@ -442,6 +445,7 @@ WhatsAppInquiriesDialog::WhatsAppInquiriesDialog(OnlineDoctorsRepository reposit
     cancel_->setObjectName(QStringLiteral("whatsAppCancel"));
     cancel_->setProperty("variant", QStringLiteral("text"));
     connect(cancel_, &QPushButton::clicked, this, [this] { select(std::nullopt); });
+    to->addWidget(replyIcon_, 0, Qt::AlignTop);
     to->addWidget(replyingTo_, 1);
     to->addWidget(cancel_);
     replyColumn->addLayout(to);
@@ -596,13 +600,14 @@ void WhatsAppInquiriesDialog::showState() {
 void WhatsAppInquiriesDialog::refreshReplyBar() {
     if (selected_) {
         const QString name = json::str(*selected_, "patient_name", QStringLiteral("Patient"));
-        replyingTo_->setText(QStringLiteral("↩ Replying to ") + name + QStringLiteral(" (") + json::str(*selected_, "phone") +
+        replyingTo_->setText(QStringLiteral("Replying to ") + name + QStringLiteral(" (") + json::str(*selected_, "phone") +
                              QStringLiteral(")"));
         reply_->setPlaceholderText(QStringLiteral("Type message to send to ") + name + QStringLiteral(" on WhatsApp..."));
     } else {
         replyingTo_->setText(QStringLiteral("Select any message above to send a doctor direct WhatsApp reply to the patient."));
         reply_->setPlaceholderText(QStringLiteral("Tap a message above to reply..."));
     }
+    replyIcon_->setVisible(selected_.has_value());
     cancel_->setVisible(selected_.has_value());
     reply_->setEnabled(selected_ && !sending_);
     send_->setBusy(sending_);

@@ -107,6 +107,7 @@ private:
     QStackedWidget* body_ = nullptr;
     QLabel* errorLabel_ = nullptr;
     QListView* list_ = nullptr;
+    QLabel* replyIcon_ = nullptr;
     QLabel* replyingTo_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPlainTextEdit* reply_ = nullptr;

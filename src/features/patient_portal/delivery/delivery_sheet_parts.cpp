@@ -1,6 +1,8 @@
 #include "features/patient_portal/delivery/delivery_sheet_parts.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/material_icons.h"
 
 #include <QFrame>
 #include <QScrollArea>
@@ -11,7 +13,7 @@ namespace DeliverySheetParts {
 
 QToolButton* closeButton(QWidget* sheet, const QVariant& result) {
     auto* close = new QToolButton(sheet);
-    close->setText(QStringLiteral("✕"));
+    close->setIcon(MaterialIcons::icon(u"close", AppTheme::current().colors.onSurfaceVariant, 20));
     close->setToolTip(QStringLiteral("Close"));
     close->setAccessibleName(QStringLiteral("Close"));
     QObject::connect(close, &QToolButton::clicked, sheet, [sheet, result] { BottomSheet::close(sheet, result); });

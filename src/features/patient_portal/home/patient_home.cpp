@@ -450,7 +450,12 @@ QWidget* PatientHome::programCard(const ProgramCard& card, QWidget* parent) {
     description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
     column->addWidget(description);
     column->addStretch(1);
-    column->addWidget(label(QStringLiteral("Learn more  →"), tap, styled(t.text.labelMedium, 12, 700, card.accent)));
+    auto* more = new QHBoxLayout();
+    more->setSpacing(4);
+    more->addWidget(label(QStringLiteral("Learn more"), tap, styled(t.text.labelMedium, 12, 700, card.accent)));
+    more->addWidget(MaterialIcons::label(u"arrow_forward", card.accent, 14, tap));
+    more->addStretch(1);
+    column->addLayout(more);
     auto* tilt = new ThreeDTiltCard(tap, 0.08, 20, parent);
     tilt->setFocusProxy(tap);
     return tilt;
@@ -867,8 +872,10 @@ void PatientHome::buildLower() {
         text->setWordWrap(true);
         texts->addWidget(text);
         row->addLayout(texts, 1);
-        auto* share = new QPushButton(QStringLiteral("Share && Earn  →"), banner);
+        auto* share = new QPushButton(QStringLiteral("Share && Earn"), banner);
         share->setObjectName(QStringLiteral("homeShareAndEarn"));
+        share->setIcon(MaterialIcons::icon(u"arrow_forward", QColor(0x14, 0x53, 0x2D), 16));
+        share->setLayoutDirection(Qt::RightToLeft);
         share->setStyleSheet(QStringLiteral("QPushButton{background:#FBBF24;color:#14532D;border-radius:10px;padding:8px 14px;font-weight:800;}"));
         connect(share, &QPushButton::clicked, this, [this] { run(HomeTarget::Referral); });
         row->addWidget(share);
@@ -1094,7 +1101,7 @@ QCoro::Task<void> PatientHome::showProgramDetails(ProgramCard card) {
     header->addLayout(titles, 1);
     auto* close = new QPushButton(content);
     close->setObjectName(QStringLiteral("programSheetClose"));
-    close->setText(QStringLiteral("✕"));
+    close->setIcon(MaterialIcons::icon(u"close", AppTheme::current().colors.onSurfaceVariant, 20));
     close->setToolTip(QStringLiteral("Close"));
     close->setAccessibleName(QStringLiteral("Close"));
     close->setProperty("variant", "text");
