@@ -2,6 +2,7 @@
 
 #include "core/app/list_load_state.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accessible_names.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/dialogs.h"
@@ -14,6 +15,8 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
@@ -216,6 +219,15 @@ bool MasterDetail::reselect(const QString& id, const std::function<QString(int r
     return false;
 }
 
+std::optional<int> MasterDetail::chosenRow(bool chosen) {
+    const QModelIndex index = list_->currentIndex();
+    if (!index.isValid() || !chosen) {
+        setDetail(nullptr);
+        return std::nullopt;
+    }
+    return index.row();
+}
+
 void MasterDetail::setDetail(QWidget* detail) {
     if (detail == detail_) return;
     // Whatever stood in the pane, the hint included, goes: taken out of the scroll area it has no
@@ -238,6 +250,60 @@ void MasterDetail::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const Qt::Orientation wanted = event->size().width() < 860 ? Qt::Vertical : Qt::Horizontal;
     if (splitter_->orientation() != wanted) splitter_->setOrientation(wanted);
+}
+
+MasterDetail* reviewBody(QWidget* tab, const QString& tabName, const QString& listName, const QString& emptyText) {
+    tab->setObjectName(tabName);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* body = new MasterDetail(listName, emptyText, tab);
+    layout->addWidget(body);
+    return body;
+}
+
+CardListModel* cardList(MasterDetail* body, QObject* owner, CardListSetup setup) {
+    auto* model = new CardListModel(std::move(setup.describe), owner);
+    body->list()->setModel(model);
+    std::function<QString(const Json&)> idOf =
+        setup.idOf ? std::move(setup.idOf) : [](const Json& row) { return json::text(json::at(row, "id")); };
+    QObject::connect(body->list()->selectionModel(), &QItemSelectionModel::currentChanged, owner,
+                     [model, selectedId = setup.selectedId, idOf = std::move(idOf), chosen = std::move(setup.chosen)](
+                         const QModelIndex& index) {
+                         if (selectedId) *selectedId = index.isValid() ? idOf(model->json(index.row())) : QString();
+                         if (chosen) chosen();
+                     });
+    if (setup.retry) QObject::connect(body->retry(), &QPushButton::clicked, owner, std::move(setup.retry));
+    return model;
+}
+
+QWidget* detailPage(const QString& name, QVBoxLayout** column, std::optional<QMargins> margins) {
+    auto* page = new QWidget();
+    page->setObjectName(name);
+    auto* outer = new QVBoxLayout(page);
+    if (margins) outer->setContentsMargins(*margins);
+    outer->addWidget(card(page, column));
+    outer->addStretch(1);
+    return page;
+}
+
+QLineEdit* searchField(QWidget* parent, const QString& name, const QString& placeholder) {
+    auto* search = new QLineEdit(parent);
+    search->setObjectName(name);
+    search->setPlaceholderText(placeholder);
+    search->setClearButtonEnabled(true);
+    AccessibleNames::addDecoration(search, MaterialIcons::icon(u"search", AppTheme::current().colors.onSurfaceVariant));
+    return search;
+}
+
+QScrollArea* tabScroll(QWidget* tab) {
+    auto* outer = new QVBoxLayout(tab);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(tab);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(scroll);
+    return scroll;
 }
 
 QLabel* tag(const QString& text, const QColor& color, QWidget* parent, const QString& objectName) {

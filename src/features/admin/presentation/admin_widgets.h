@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QCoroTask>
 #include <QColor>
+#include <QMargins>
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -18,6 +19,7 @@ class AppBar;
 class QDialog;
 class ListLoadState;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QPushButton;
 class QScrollArea;
@@ -99,6 +101,9 @@ public:
     // Makes the row whose id (`idAt` of the row) is `id` current again after the rows changed;
     // false when no row has it (or `id` is empty), leaving the current row as it is.
     bool reselect(const QString& id, const std::function<QString(int row)>& idAt);
+    // The row whose details stand: the current row when `chosen`; none, with the hint to choose a
+    // row in the pane, when no row is current or nothing is chosen.
+    std::optional<int> chosenRow(bool chosen = true);
     // Replaces the details; null shows the hint to choose a row.
     void setDetail(QWidget* detail);
     QWidget* detail() const { return detail_; }
@@ -118,6 +123,28 @@ private:
     QWidget* detail_ = nullptr;
     QLabel* hint_ = nullptr;
 };
+
+// A review tab's body: a MasterDetail filling the tab named `tabName`.
+MasterDetail* reviewBody(QWidget* tab, const QString& tabName, const QString& listName, const QString& emptyText);
+// What a review list shows and what choosing a row and the failure's Retry do.
+struct CardListSetup {
+    CardListModel::Describe describe;
+    // Where the chosen row's id is kept (empty when no row is current); none for a list that keeps
+    // no choice.
+    QString* selectedId = nullptr;
+    std::function<QString(const Json&)> idOf;  // a row's id; its "id" when not given
+    std::function<void()> chosen;               // after the current row changed
+    std::function<void()> retry;                // none leaves Retry unwired
+};
+// The card rows of `body`'s list, owned by `owner`, wired as `setup` says.
+CardListModel* cardList(MasterDetail* body, QObject* owner, CardListSetup setup);
+// A detail pane's page named `name`: one card, whose column `column` receives, above a stretch;
+// the page's margins are the style's when `margins` is none.
+QWidget* detailPage(const QString& name, QVBoxLayout** column, std::optional<QMargins> margins = QMargins(8, 12, 16, 12));
+// A search field with its symbol and a clear button.
+QLineEdit* searchField(QWidget* parent, const QString& name, const QString& placeholder);
+// Fills `tab` with a frameless scroll area that takes no focus of its own; the caller sets its page.
+QScrollArea* tabScroll(QWidget* tab);
 
 // A small coloured tag with a plain text.
 QLabel* tag(const QString& text, const QColor& color, QWidget* parent, const QString& objectName = {});

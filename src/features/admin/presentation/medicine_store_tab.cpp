@@ -124,27 +124,24 @@ MedicineStoreTab::MedicineStoreTab(ServiceRegistry& services, QWidget* parent)
     segmentPages_->addWidget(queueView_);
     body_->addWidget(content_);
 
-    productModel_ = new CardListModel(
-        [](const Json& p) { return CardText{t(p, "name"), S::productRow(p), QStringLiteral("medication"), kTeal, {}, {}}; }, this);
-    products_view_->list()->setModel(productModel_);
-    queueModel_ = new CardListModel(
-        [](const Json& p) {
-            return CardText{patientOf(p),
-                            QStringLiteral("Dr. ") + (json::has(p, "doctor_name") ? t(p, "doctor_name") : QStringLiteral("Doctor")) +
-                                QStringLiteral(" · ") +
-                                (S::queueTotal(p) > 0 ? QStringLiteral("Total: ") + S::rupees2(S::queueTotal(p)) : QStringLiteral("Price: Unquoted")),
-                            QStringLiteral("local_shipping"), S::queueBadgeColor(p), S::queueBadge(p), S::queueBadgeColor(p)};
-        },
-        this);
-    queueView_->list()->setModel(queueModel_);
-    connect(products_view_->list()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-        productId_ = i.isValid() ? t(productModel_->json(i.row()), "id") : QString();
-        showProduct();
-    });
-    connect(queueView_->list()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-        prescriptionId_ = i.isValid() ? t(queueModel_->json(i.row()), "id") : QString();
-        showPrescription();
-    });
+    productModel_ = cardList(
+        products_view_, this,
+        {.describe = [](const Json& p) { return CardText{t(p, "name"), S::productRow(p), QStringLiteral("medication"), kTeal, {}, {}}; },
+         .selectedId = &productId_,
+         .chosen = [this] { showProduct(); }});
+    queueModel_ = cardList(
+        queueView_, this,
+        {.describe =
+             [](const Json& p) {
+                 return CardText{patientOf(p),
+                                 QStringLiteral("Dr. ") + (json::has(p, "doctor_name") ? t(p, "doctor_name") : QStringLiteral("Doctor")) +
+                                     QStringLiteral(" · ") +
+                                     (S::queueTotal(p) > 0 ? QStringLiteral("Total: ") + S::rupees2(S::queueTotal(p))
+                                                           : QStringLiteral("Price: Unquoted")),
+                                 QStringLiteral("local_shipping"), S::queueBadgeColor(p), S::queueBadge(p), S::queueBadgeColor(p)};
+             },
+         .selectedId = &prescriptionId_,
+         .chosen = [this] { showPrescription(); }});
     connect(segments_, &QButtonGroup::buttonClicked, this, [this] { segmentPages_->setCurrentIndex(queueSegment_->isChecked() ? 1 : 0); });
     connect(add_, &QPushButton::clicked, this, [this] { fireAndForget(edit(std::nullopt)); });
     connect(ordersButton_, &QPushButton::clicked, this, [this] { fireAndForget(orders()); });
@@ -264,19 +261,12 @@ void MedicineStoreTab::fillInsights() {
 }
 
 void MedicineStoreTab::showProduct() {
-    const QModelIndex index = products_view_->list()->currentIndex();
-    if (!index.isValid() || productId_.isEmpty()) {
-        products_view_->setDetail(nullptr);
-        return;
-    }
-    const Json product = productModel_->json(index.row());
+    const std::optional<int> chosen = products_view_->chosenRow(!productId_.isEmpty());
+    if (!chosen) return;
+    const Json product = productModel_->json(*chosen);
     const QString id = productId_;
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("storeProductDetail"));
-    auto* outer = new QVBoxLayout(page);
     QVBoxLayout* c = nullptr;
-    outer->addWidget(card(page, &c));
-    outer->addStretch(1);
+    QWidget* page = detailPage(QStringLiteral("storeProductDetail"), &c, std::nullopt);
     c->addWidget(heading(t(product, "name"), page));
     c->addWidget(plain(S::productRow(product), page, QStringLiteral("storeProductRow"), "bodySmall"));
     QPushButton* editButton = button(QStringLiteral("Edit"), "outlined", QStringLiteral("edit"), page, QStringLiteral("storeEditMedicine"));
@@ -291,19 +281,12 @@ void MedicineStoreTab::showProduct() {
 }
 
 void MedicineStoreTab::showPrescription() {
-    const QModelIndex index = queueView_->list()->currentIndex();
-    if (!index.isValid() || prescriptionId_.isEmpty()) {
-        queueView_->setDetail(nullptr);
-        return;
-    }
-    const Json p = queueModel_->json(index.row());
+    const std::optional<int> chosen = queueView_->chosenRow(!prescriptionId_.isEmpty());
+    if (!chosen) return;
+    const Json p = queueModel_->json(*chosen);
     const bool busy = busy_.contains(QStringLiteral("rx:") + prescriptionId_);
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("prescriptionDetail"));
-    auto* outer = new QVBoxLayout(page);
     QVBoxLayout* c = nullptr;
-    outer->addWidget(card(page, &c));
-    outer->addStretch(1);
+    QWidget* page = detailPage(QStringLiteral("prescriptionDetail"), &c, std::nullopt);
     auto* head = new QHBoxLayout();
     auto* who = new QVBoxLayout();
     who->addWidget(heading(patientOf(p), page, "titleLarge"));

@@ -63,13 +63,7 @@ void colourMessage(QWidget* w, const QString& text, const QColor& background) {
 PromotionsTab::PromotionsTab(ServiceRegistry& services, QWidget* parent)
     : QWidget(parent), services_(services) {
     setObjectName(QStringLiteral("promotionsTab"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    outer->addWidget(scroll);
+    QScrollArea* scroll = tabScroll(this);
     auto* holder = new QWidget(scroll);
     auto* centre = new QHBoxLayout(holder);
     auto* form = new QWidget(holder);

@@ -67,26 +67,20 @@ QCoro::Task<std::optional<QString>> askResponse(QWidget* parent, const QString& 
 
 SupportTab::SupportTab(ServiceRegistry& services, PlatformAdminState& state, QWidget* parent)
     : QWidget(parent), services_(services), state_(state) {
-    setObjectName(QStringLiteral("supportTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    body_ = new MasterDetail(QStringLiteral("tickets"), QString::fromLatin1(kEmptyText), this);
-    layout->addWidget(body_);
-    model_ = new CardListModel(
-        [](const Json& ticket) {
-            const QString status = R::ticketStatus(ticket);
-            const QString subject = json::has(ticket, "subject") ? t(ticket, "subject") : QStringLiteral("No Subject");
-            return CardText{R::incidentNumber(ticket) + QStringLiteral(" · ") + subject,
-                            R::ticketCaller(ticket) + QStringLiteral(" · ") + R::ticketPriority(ticket),
-                            QStringLiteral("support_agent"), kGreenTeal, R::statusTagText(status), R::statusTagColor(status)};
-        },
-        this);
-    body_->list()->setModel(model_);
-    connect(body_->list()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        selectedId_ = index.isValid() ? t(model_->json(index.row()), "id") : QString();
-        showDetail();
-    });
-    connect(body_->retry(), &QPushButton::clicked, this, [this] { fireAndForget(state_.load()); });
+    body_ = reviewBody(this, QStringLiteral("supportTab"), QStringLiteral("tickets"), QString::fromLatin1(kEmptyText));
+    model_ = cardList(body_, this,
+                      {.describe =
+                           [](const Json& ticket) {
+                               const QString status = R::ticketStatus(ticket);
+                               const QString subject = json::has(ticket, "subject") ? t(ticket, "subject") : QStringLiteral("No Subject");
+                               return CardText{R::incidentNumber(ticket) + QStringLiteral(" · ") + subject,
+                                               R::ticketCaller(ticket) + QStringLiteral(" · ") + R::ticketPriority(ticket),
+                                               QStringLiteral("support_agent"), kGreenTeal, R::statusTagText(status),
+                                               R::statusTagColor(status)};
+                           },
+                       .selectedId = &selectedId_,
+                       .chosen = [this] { showDetail(); },
+                       .retry = [this] { fireAndForget(state_.load()); }});
     refresh();
 }
 
@@ -100,22 +94,14 @@ void SupportTab::refresh() {
 }
 
 void SupportTab::showDetail() {
-    const QModelIndex index = body_->list()->currentIndex();
-    if (!index.isValid() || selectedId_.isEmpty()) {
-        body_->setDetail(nullptr);
-        return;
-    }
-    const Json ticket = model_->json(index.row());
+    const std::optional<int> chosen = body_->chosenRow(!selectedId_.isEmpty());
+    if (!chosen) return;
+    const Json ticket = model_->json(*chosen);
     const QString id = selectedId_;
     const QString status = R::ticketStatus(ticket);
     const QString incident = R::incidentNumber(ticket);
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("ticketDetail"));
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(8, 12, 16, 12);
     QVBoxLayout* c = nullptr;
-    outer->addWidget(card(page, &c));
-    outer->addStretch(1);
+    QWidget* page = detailPage(QStringLiteral("ticketDetail"), &c);
 
     QLabel* number = tag(incident, Qt::white, page, QStringLiteral("incidentNumber"));
     number->setStyleSheet(QStringLiteral("QLabel { color: white; background: #263238; border-radius: 6px; padding: 2px 8px;"
@@ -228,19 +214,23 @@ void SupportTab::updateBusy() {
         w->setEnabled(!busy_.contains(QStringLiteral("attachment:") + selectedId_));
 }
 
-QCoro::Task<void> SupportTab::setStatus(QString ticketId, QString status) {
-    const QString key = QStringLiteral("status:") + ticketId;
-    if (busy_.contains(key)) co_return;
-    QPointer<SupportTab> self(this);
+bool SupportTab::markBusy(const QString& key) {
+    if (busy_.contains(key)) return false;
     busy_.insert(key);
     updateBusy();
+    return true;
+}
+
+QCoro::Task<void> SupportTab::finishWrite(QString key, std::function<QCoro::Task<void>(SupportDeskRepository&)> send, QString done,
+                                          bool redrawOnFailure) {
+    QPointer<SupportTab> self(this);
     SupportDeskRepository repository(state_.services());
-    const Outcome<std::monostate> sent = co_await attempt(repository.setStatus(ticketId, status));
+    const Outcome<std::monostate> sent = co_await attempt(send(repository));
     if (!self) co_return;
     if (sent.error) {
         busy_.remove(key);
-        // The menu shows the recorded state again.
-        showDetail();
+        if (redrawOnFailure) showDetail();
+        else updateBusy();
         snack(this, errorText(sent.error), true);
         co_return;
     }
@@ -248,15 +238,22 @@ QCoro::Task<void> SupportTab::setStatus(QString ticketId, QString status) {
     if (!self) co_return;
     busy_.remove(key);
     updateBusy();
-    snack(this, QStringLiteral("Incident state updated to ") + status.toUpper());
+    snack(this, done);
+}
+
+QCoro::Task<void> SupportTab::setStatus(QString ticketId, QString status) {
+    const QString key = QStringLiteral("status:") + ticketId;
+    if (!markBusy(key)) co_return;
+    // A refused change draws the menu again with the recorded state.
+    co_await finishWrite(
+        key, [ticketId, status](SupportDeskRepository& desk) { return desk.setStatus(ticketId, status); },
+        QStringLiteral("Incident state updated to ") + status.toUpper(), true);
 }
 
 QCoro::Task<void> SupportTab::addComment(QString ticketId, QString incident, QString subject) {
     const QString key = QStringLiteral("comment:") + ticketId;
-    if (busy_.contains(key)) co_return;
+    if (!markBusy(key)) co_return;
     QPointer<SupportTab> self(this);
-    busy_.insert(key);
-    updateBusy();
     const std::optional<QString> text = co_await askResponse(this, incident, subject);
     if (!self) co_return;
     if (!text || text->isEmpty()) {
@@ -264,28 +261,15 @@ QCoro::Task<void> SupportTab::addComment(QString ticketId, QString incident, QSt
         updateBusy();
         co_return;
     }
-    SupportDeskRepository repository(state_.services());
-    const Outcome<std::monostate> sent = co_await attempt(repository.addComment(ticketId, *text));
-    if (!self) co_return;
-    if (sent.error) {
-        busy_.remove(key);
-        updateBusy();
-        snack(this, errorText(sent.error), true);
-        co_return;
-    }
-    co_await state_.load();
-    if (!self) co_return;
-    busy_.remove(key);
-    updateBusy();
-    snack(this, QStringLiteral("Official support response sent and emailed to customer."));
+    co_await finishWrite(
+        key, [ticketId, comment = *text](SupportDeskRepository& desk) { return desk.addComment(ticketId, comment); },
+        QStringLiteral("Official support response sent and emailed to customer."), false);
 }
 
 QCoro::Task<void> SupportTab::downloadAttachment(QString ticketId) {
     const QString key = QStringLiteral("attachment:") + ticketId;
-    if (busy_.contains(key)) co_return;
+    if (!markBusy(key)) co_return;
     QPointer<SupportTab> self(this);
-    busy_.insert(key);
-    updateBusy();
     const auto fetchAndSave = [&]() -> QCoro::Task<bool> {
         SupportDeskRepository repository(state_.services());
         QByteArray bytes = co_await repository.attachment(ticketId);

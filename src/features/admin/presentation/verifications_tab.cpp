@@ -47,27 +47,21 @@ QCoro::Task<std::optional<QString>> askComment(QWidget* parent, const QString& t
 
 VerificationsTab::VerificationsTab(ServiceRegistry& services, PlatformAdminState& state, QWidget* parent)
     : QWidget(parent), services_(services), state_(state) {
-    setObjectName(QStringLiteral("verificationsTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    body_ = new MasterDetail(QStringLiteral("applications"), QString::fromLatin1(kEmptyText), this);
-    layout->addWidget(body_);
-    model_ = new CardListModel(
-        [](const Json& app) {
-            const bool student = AdminRecords::applicationIsStudent(app);
-            return CardText{AdminRecords::applicationTitle(app), AdminRecords::applicationSubtitle(app),
-                            student ? QStringLiteral("school") : QStringLiteral("pending_actions"),
-                            student ? QColor(0x7C, 0x3A, 0xED) : QColor(0x00, 0x69, 0x5C),
-                            student ? QStringLiteral("STUDENT") : QStringLiteral("DOCTOR"),
-                            student ? QColor(0x7C, 0x3A, 0xED) : QColor(0x00, 0x69, 0x5C)};
-        },
-        this);
-    body_->list()->setModel(model_);
-    connect(body_->list()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        selectedId_ = index.isValid() ? idOf(model_->json(index.row())) : QString();
-        showDetail();
-    });
-    connect(body_->retry(), &QPushButton::clicked, this, [this] { fireAndForget(state_.load()); });
+    body_ = reviewBody(this, QStringLiteral("verificationsTab"), QStringLiteral("applications"), QString::fromLatin1(kEmptyText));
+    model_ = cardList(body_, this,
+                      {.describe =
+                           [](const Json& app) {
+                               const bool student = AdminRecords::applicationIsStudent(app);
+                               return CardText{AdminRecords::applicationTitle(app), AdminRecords::applicationSubtitle(app),
+                                               student ? QStringLiteral("school") : QStringLiteral("pending_actions"),
+                                               student ? QColor(0x7C, 0x3A, 0xED) : QColor(0x00, 0x69, 0x5C),
+                                               student ? QStringLiteral("STUDENT") : QStringLiteral("DOCTOR"),
+                                               student ? QColor(0x7C, 0x3A, 0xED) : QColor(0x00, 0x69, 0x5C)};
+                           },
+                       .selectedId = &selectedId_,
+                       .idOf = idOf,
+                       .chosen = [this] { showDetail(); },
+                       .retry = [this] { fireAndForget(state_.load()); }});
     refresh();
 }
 
@@ -81,20 +75,12 @@ void VerificationsTab::refresh() {
 }
 
 void VerificationsTab::showDetail() {
-    const QModelIndex index = body_->list()->currentIndex();
-    if (!index.isValid() || selectedId_.isEmpty()) {
-        body_->setDetail(nullptr);
-        return;
-    }
-    const Json app = model_->json(index.row());
+    const std::optional<int> chosen = body_->chosenRow(!selectedId_.isEmpty());
+    if (!chosen) return;
+    const Json app = model_->json(*chosen);
     const QString id = selectedId_;
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("applicationDetail"));
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(8, 12, 16, 12);
     QVBoxLayout* c = nullptr;
-    outer->addWidget(card(page, &c));
-    outer->addStretch(1);
+    QWidget* page = detailPage(QStringLiteral("applicationDetail"), &c);
     c->addWidget(heading(AdminRecords::applicationTitle(app), page));
     c->addWidget(plain(AdminRecords::applicationSubtitle(app), page, QStringLiteral("applicationSubtitle"), "bodySmall"));
     const auto row = [&](const QString& label, const QString& value, const QString& name) {
