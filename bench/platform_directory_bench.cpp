@@ -59,7 +59,7 @@ QByteArray manyAccounts() {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    const int rounds = bench::rounds(argc, argv, 15);
     TestServices env;
     const QByteArray bytes = manyAccounts();
 

@@ -53,7 +53,7 @@ QByteArray manyProducts() {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    const int rounds = bench::rounds(argc, argv, 15);
     TestServices env;
     env.server.on("GET", QStringLiteral("/store/admin/medicines"), FakeReply::json(Json::array()));
     const QByteArray bytes = manyProducts();

@@ -66,7 +66,7 @@ Json manyMedicines() {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
+    const int rounds = bench::rounds(argc, argv, 10);
     TestServices env;
     env.signInAs(fixtures::patient());
     const Json catalogue = manyMedicines();
