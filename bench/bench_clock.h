@@ -29,6 +29,18 @@ inline double threadMs() {
 // How many rounds to run: the first argument (one at the least), else `fallback`.
 inline int rounds(int argc, char* argv[], int fallback) { return argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback; }
 
+// Drawn offscreen: set before the application is made, so it stands when the platform loads.
+struct Offscreen {
+    Offscreen() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+};
+
+// A benchmark's application, drawn offscreen, and the rounds its first argument asks for.
+struct App : Offscreen {
+    App(int& argc, char* argv[], int fallbackRounds) : qt(argc, argv), rounds(bench::rounds(argc, argv, fallbackRounds)) {}
+    QApplication qt;
+    const int rounds;
+};
+
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];

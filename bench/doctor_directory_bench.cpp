@@ -51,9 +51,8 @@ Json manyDoctors() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int rounds = bench::rounds(argc, argv, 10);
+    const bench::App app(argc, argv, 10);
+    const int rounds = app.rounds;
     ScreenHarness h("owner,doctor", false);
     h.window->resize(1280, 800);
     h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(manyDoctors()));

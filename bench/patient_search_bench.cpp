@@ -33,9 +33,8 @@ using bench::median;
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int rounds = bench::rounds(argc, argv, 10);
+    const bench::App app(argc, argv, 10);
+    const int rounds = app.rounds;
     ScreenHarness h("owner,doctor", false);
     h.env.server.on("GET", QStringLiteral("/clinics/c1/patients"), FakeReply::json(ClinicFixtures::manyPatients(kPatients)));
     auto* screen = h.push(new PatientSearchScreen(h.env.services(), QStringLiteral("c1")));
