@@ -228,6 +228,22 @@ private Q_SLOTS:
         QCOMPARE(env.server.requests("DELETE", QStringLiteral("/store/admin/medicines/*")).first().target, QByteArray("/store/admin/medicines/m1"));
     }
 
+    void aRefusedDeletionFreesItsButtonAndKeepsTheList() {
+        TestServices env;
+        Store s(env, [&] {
+            env.server.on("DELETE", QStringLiteral("/store/admin/medicines/*"),
+                          FakeReply::json({{"detail", "Medicine is on an open order"}}, 409));
+        });
+        QVERIFY(s.rows(QStringLiteral("productsList"), 3));
+        s.choose(QStringLiteral("productsList"), 0);
+        s.button(QStringLiteral("deleteMedicine"))->click();
+        QVERIFY(s.waitForMessage(QStringLiteral("Medicine is on an open order")));
+        QVERIFY(s.button(QStringLiteral("deleteMedicine"))->isEnabled());
+        QVERIFY(env.waitForReplies());
+        QCOMPARE(env.server.count("GET", kMedicines), 1);
+        QCOMPARE(s.list(QStringLiteral("productsList"))->model()->rowCount(), 3);
+    }
+
     void ordersAreGroupedAndSearched() {
         TestServices env;
         Json orders = AdminFixtures::orders();

@@ -1,5 +1,7 @@
 #include "features/admin/presentation/admin_widgets.h"
 
+#include "core/api/api_errors.h"
+#include "core/app/async.h"
 #include "core/app/list_load_state.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accessible_names.h"
@@ -429,6 +431,30 @@ QTabBar* consoleTabs(std::span<const ConsoleTab> tabs, QWidget* parent) {
         tabBar->setAccessibleTabName(index, label);
     }
     return tabBar;
+}
+
+bool markBusy(QSet<QString>& busy, const QString& key, const std::function<void()>& redraw) {
+    if (busy.contains(key)) return false;
+    busy.insert(key);
+    redraw();
+    return true;
+}
+
+QCoro::Task<bool> finishBusyWrite(QWidget* owner, QSet<QString>& busy, QString key, QCoro::Task<void> write, BusyWrite steps) {
+    QPointer<QWidget> alive(owner);
+    const Outcome<std::monostate> sent = co_await attempt(std::move(write));
+    if (!alive) co_return false;
+    if (sent.error) {
+        busy.remove(key);
+        (steps.redrawOnFailure ? steps.redrawOnFailure : steps.redraw)();
+        snack(owner, steps.failurePrefix + errorText(sent.error), true);
+        co_return false;
+    }
+    if (steps.afterSuccess) co_await steps.afterSuccess();
+    if (!alive) co_return false;
+    busy.remove(key);
+    steps.redraw();
+    co_return true;
 }
 
 QCoro::Task<std::optional<QString>> askNote(QDialog* dialogPtr, QVBoxLayout* column, NoteField spec) {

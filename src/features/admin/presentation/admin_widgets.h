@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QColor>
 #include <QMargins>
+#include <QSet>
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -183,6 +184,22 @@ struct NoteField {
 // Adds the field and the buttons below what the dialog's column already holds, opens the dialog
 // and deletes it after; the trimmed note when accepted, none when cancelled or closed.
 QCoro::Task<std::optional<QString>> askNote(QDialog* dialog, QVBoxLayout* column, NoteField field);
+
+// ---- a write that holds its control busy
+
+// What goes on around a write while its key stands in the tab's busy set.
+struct BusyWrite {
+    std::function<void()> redraw;                    // draws the controls for the busy set as it stands
+    std::function<QCoro::Task<void>()> afterSuccess;  // runs before the key is freed
+    std::function<void()> redrawOnFailure;           // none: `redraw`
+    QString failurePrefix;                           // before a failure's text in the message bar
+};
+// Adds `key` to `busy` and redraws; false when it was there already, so a second click sends nothing.
+bool markBusy(QSet<QString>& busy, const QString& key, const std::function<void()>& redraw);
+// Awaits `write`, sent while `key` stands in `busy` (the set of the tab `owner`). A failure frees
+// the key at once and says so; a success runs `afterSuccess` (the reload) first, so the control
+// frees only once what it changed is shown. True when the write went through and the tab stands.
+QCoro::Task<bool> finishBusyWrite(QWidget* owner, QSet<QString>& busy, QString key, QCoro::Task<void> write, BusyWrite steps);
 
 // ---- the consoles' frame
 

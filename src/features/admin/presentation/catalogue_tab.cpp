@@ -328,22 +328,9 @@ void CatalogueTab::showDetail() {
 }
 
 QCoro::Task<void> CatalogueTab::remove(QString id) {
-    if (busy_.contains(id)) co_return;
-    QPointer<CatalogueTab> self(this);
-    busy_.insert(id);
-    showDetail();
-    const Outcome<std::monostate> done = co_await attempt(repository_.remove(id));
-    if (!self) co_return;
-    if (done.error) {
-        busy_.remove(id);
-        showDetail();
-        snack(this, errorText(done.error), true);
-        co_return;
-    }
-    co_await load();
-    if (!self) co_return;
-    busy_.remove(id);
-    showDetail();
+    const auto redraw = [this] { showDetail(); };
+    if (!markBusy(busy_, id, redraw)) co_return;
+    co_await finishBusyWrite(this, busy_, id, repository_.remove(id), {.redraw = redraw, .afterSuccess = [this] { return load(); }});
 }
 
 QCoro::Task<void> CatalogueTab::edit(std::optional<Json> product) {

@@ -228,23 +228,13 @@ void DirectoryTab::updateBusy() {
 
 QCoro::Task<void> DirectoryTab::toggle(QString userId, bool wasActive) {
     const QString key = QStringLiteral("toggle:") + userId;
-    if (busy_.contains(key)) co_return;
-    QPointer<DirectoryTab> self(this);
-    busy_.insert(key);
-    updateBusy();
+    const auto redraw = [this] { updateBusy(); };
+    if (!markBusy(busy_, key, redraw)) co_return;
     DirectoryRepository repository(state_.services());
-    const Outcome<std::monostate> sent = co_await attempt(repository.toggleStatus(userId));
-    if (!self) co_return;
-    if (sent.error) {
-        busy_.remove(key);
-        updateBusy();
-        snack(this, QStringLiteral("Error: ") + errorText(sent.error), true);
-        co_return;
-    }
-    co_await state_.load();
-    if (!self) co_return;
-    busy_.remove(key);
-    updateBusy();
+    const bool sent = co_await finishBusyWrite(
+        this, busy_, key, repository.toggleStatus(userId),
+        {.redraw = redraw, .afterSuccess = [this] { return state_.load(); }, .failurePrefix = QStringLiteral("Error: ")});
+    if (!sent) co_return;
     snack(this, wasActive ? QStringLiteral("Account deactivated.") : QStringLiteral("Account activated."));
 }
 

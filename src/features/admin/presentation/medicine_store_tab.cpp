@@ -409,22 +409,9 @@ QCoro::Task<void> MedicineStoreTab::edit(std::optional<Json> product) {
 
 QCoro::Task<void> MedicineStoreTab::remove(QString id) {
     const QString key = QStringLiteral("delete:") + id;
-    if (busy_.contains(key)) co_return;
-    QPointer<MedicineStoreTab> self(this);
-    busy_.insert(key);
-    showProduct();
-    const Outcome<std::monostate> done = co_await attempt(catalogue_.remove(id));
-    if (!self) co_return;
-    if (done.error) {
-        busy_.remove(key);
-        showProduct();
-        snack(this, errorText(done.error), true);
-        co_return;
-    }
-    co_await load();
-    if (!self) co_return;
-    busy_.remove(key);
-    showProduct();
+    const auto redraw = [this] { showProduct(); };
+    if (!markBusy(busy_, key, redraw)) co_return;
+    co_await finishBusyWrite(this, busy_, key, catalogue_.remove(id), {.redraw = redraw, .afterSuccess = [this] { return load(); }});
 }
 
 QCoro::Task<void> MedicineStoreTab::orders() {

@@ -244,30 +244,21 @@ QCoro::Task<void> OrdersTab::choose(Json order, QString status) {
 
 QCoro::Task<void> OrdersTab::update(Json order, QString status, std::optional<DispatchDetails> details) {
     const QString id = t(order, "id");
-    if (busy_.contains(id)) co_return;
-    QPointer<OrdersTab> self(this);
-    busy_.insert(id);
-    showDetail();
+    const auto redraw = [this] { showDetail(); };
+    if (!markBusy(busy_, id, redraw)) co_return;
     Json body = {{"status", json::toStd(status)}};
     if (details) {
         body["carrier_name"] = json::toStd(details->carrier);
         body["tracking_number"] = json::toStd(details->tracking);
         body["courier_website"] = json::toStd(details->website);
     }
-    const Outcome<std::monostate> sent = co_await attempt(repository_.update(id, body));
-    if (!self) co_return;
-    if (sent.error) {
-        busy_.remove(id);
-        showDetail();
-        snack(this, errorText(sent.error), true);
-        co_return;
-    }
-    tealMessage(this, QStringLiteral("Order #") + (json::has(order, "order_number") ? t(order, "order_number") : id) +
-                          QStringLiteral(" updated to ") + status.toUpper());
-    co_await load();
-    if (!self) co_return;
-    busy_.remove(id);
-    showDetail();
+    const QString done = QStringLiteral("Order #") + (json::has(order, "order_number") ? t(order, "order_number") : id) +
+                         QStringLiteral(" updated to ") + status.toUpper();
+    co_await finishBusyWrite(this, busy_, id, repository_.update(id, body),
+                             {.redraw = redraw, .afterSuccess = [this, done] {
+                                  tealMessage(this, done);
+                                  return load();
+                              }});
 }
 
 QCoro::Task<std::optional<DispatchDetails>> OrdersTab::askDispatch(QWidget* parent, Json order, bool editOnly) {

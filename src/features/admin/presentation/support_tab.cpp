@@ -214,45 +214,23 @@ void SupportTab::updateBusy() {
         w->setEnabled(!busy_.contains(QStringLiteral("attachment:") + selectedId_));
 }
 
-bool SupportTab::markBusy(const QString& key) {
-    if (busy_.contains(key)) return false;
-    busy_.insert(key);
-    updateBusy();
-    return true;
-}
-
-QCoro::Task<void> SupportTab::finishWrite(QString key, std::function<QCoro::Task<void>(SupportDeskRepository&)> send, QString done,
-                                          bool redrawOnFailure) {
-    QPointer<SupportTab> self(this);
-    SupportDeskRepository repository(state_.services());
-    const Outcome<std::monostate> sent = co_await attempt(send(repository));
-    if (!self) co_return;
-    if (sent.error) {
-        busy_.remove(key);
-        if (redrawOnFailure) showDetail();
-        else updateBusy();
-        snack(this, errorText(sent.error), true);
-        co_return;
-    }
-    co_await state_.load();
-    if (!self) co_return;
-    busy_.remove(key);
-    updateBusy();
-    snack(this, done);
-}
-
 QCoro::Task<void> SupportTab::setStatus(QString ticketId, QString status) {
     const QString key = QStringLiteral("status:") + ticketId;
-    if (!markBusy(key)) co_return;
+    const auto redraw = [this] { updateBusy(); };
+    if (!markBusy(busy_, key, redraw)) co_return;
+    SupportDeskRepository repository(state_.services());
     // A refused change draws the menu again with the recorded state.
-    co_await finishWrite(
-        key, [ticketId, status](SupportDeskRepository& desk) { return desk.setStatus(ticketId, status); },
-        QStringLiteral("Incident state updated to ") + status.toUpper(), true);
+    const bool sent = co_await finishBusyWrite(
+        this, busy_, key, repository.setStatus(ticketId, status),
+        {.redraw = redraw, .afterSuccess = [this] { return state_.load(); }, .redrawOnFailure = [this] { showDetail(); }});
+    if (!sent) co_return;
+    snack(this, QStringLiteral("Incident state updated to ") + status.toUpper());
 }
 
 QCoro::Task<void> SupportTab::addComment(QString ticketId, QString incident, QString subject) {
     const QString key = QStringLiteral("comment:") + ticketId;
-    if (!markBusy(key)) co_return;
+    const auto redraw = [this] { updateBusy(); };
+    if (!markBusy(busy_, key, redraw)) co_return;
     QPointer<SupportTab> self(this);
     const std::optional<QString> text = co_await askResponse(this, incident, subject);
     if (!self) co_return;
@@ -261,14 +239,16 @@ QCoro::Task<void> SupportTab::addComment(QString ticketId, QString incident, QSt
         updateBusy();
         co_return;
     }
-    co_await finishWrite(
-        key, [ticketId, comment = *text](SupportDeskRepository& desk) { return desk.addComment(ticketId, comment); },
-        QStringLiteral("Official support response sent and emailed to customer."), false);
+    SupportDeskRepository repository(state_.services());
+    const bool sent = co_await finishBusyWrite(this, busy_, key, repository.addComment(ticketId, *text),
+                                               {.redraw = redraw, .afterSuccess = [this] { return state_.load(); }});
+    if (!sent) co_return;
+    snack(this, QStringLiteral("Official support response sent and emailed to customer."));
 }
 
 QCoro::Task<void> SupportTab::downloadAttachment(QString ticketId) {
     const QString key = QStringLiteral("attachment:") + ticketId;
-    if (!markBusy(key)) co_return;
+    if (!markBusy(busy_, key, [this] { updateBusy(); })) co_return;
     QPointer<SupportTab> self(this);
     const auto fetchAndSave = [&]() -> QCoro::Task<bool> {
         SupportDeskRepository repository(state_.services());

@@ -6,11 +6,8 @@
 #include <QSet>
 #include <QWidget>
 
-#include <functional>
-
 class PlatformAdminState;
 class ServiceRegistry;
-class SupportDeskRepository;
 namespace AdminWidgets {
 class CardListModel;
 class MasterDetail;
@@ -31,13 +28,6 @@ private:
     QCoro::Task<void> setStatus(QString ticketId, QString status);
     QCoro::Task<void> addComment(QString ticketId, QString incident, QString subject);
     QCoro::Task<void> downloadAttachment(QString ticketId);
-    // Marks `key` busy; false when it already was, so a second click sends nothing.
-    bool markBusy(const QString& key);
-    // Sends a write marked busy under `key`; after it the desk loads again before `key` is freed
-    // and `done` said. A refusal frees `key` at once (and draws the ticket again when
-    // `redrawOnFailure`, so its controls show what is recorded).
-    QCoro::Task<void> finishWrite(QString key, std::function<QCoro::Task<void>(SupportDeskRepository&)> send, QString done,
-                                  bool redrawOnFailure);
 
     ServiceRegistry& services_;
     PlatformAdminState& state_;

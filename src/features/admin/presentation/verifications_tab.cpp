@@ -135,21 +135,12 @@ QCoro::Task<void> VerificationsTab::decide(QString applicationId, QString status
         if (!typed) co_return;
         comment = *typed;
     }
-    busy_.insert(applicationId);
-    updateBusy();
+    const auto redraw = [this] { updateBusy(); };
+    markBusy(busy_, applicationId, redraw);
     VerificationRepository repository(state_.services());
-    const Outcome<std::monostate> sent = co_await attempt(repository.decide(applicationId, status, comment));
-    if (!self) co_return;
-    if (sent.error) {
-        busy_.remove(applicationId);
-        updateBusy();
-        snack(this, errorText(sent.error), true);
-        co_return;
-    }
-    co_await state_.load();
-    if (!self) co_return;
-    busy_.remove(applicationId);
-    updateBusy();
+    const bool sent = co_await finishBusyWrite(this, busy_, applicationId, repository.decide(applicationId, status, comment),
+                                               {.redraw = redraw, .afterSuccess = [this] { return state_.load(); }});
+    if (!sent) co_return;
     snack(this, AdminRecords::decisionMessage(status));
 }
 
