@@ -12,6 +12,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
+#include "core/widgets/progress_ring.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -286,6 +287,18 @@ QWidget* detailPage(const QString& name, QVBoxLayout** column, std::optional<QMa
     outer->addWidget(card(page, column));
     outer->addStretch(1);
     return page;
+}
+
+LoadPages addLoadPages(QStackedWidget* stack, QObject* owner, int ringSize, const QString& failureName, const QString& heading,
+                       std::function<void()> retry) {
+    auto* loading = new QWidget(stack);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressRing(ringSize, loading), 0, Qt::AlignCenter);
+    stack->addWidget(loading);
+    const FailurePage failure = failurePage(stack, failureName, {heading, {}, {}, QStringLiteral("Retry")});
+    QObject::connect(failure.retry, &QPushButton::clicked, owner, std::move(retry));
+    stack->addWidget(failure.page);
+    return {loading, failure};
 }
 
 QLineEdit* searchField(QWidget* parent, const QString& name, const QString& placeholder) {

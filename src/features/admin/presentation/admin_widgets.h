@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "core/widgets/failure_page.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -28,7 +29,6 @@ class QSplitter;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
-struct FailurePage;
 
 // Pieces shared by the tabs of the administration consoles.
 namespace AdminWidgets {
@@ -142,6 +142,14 @@ CardListModel* cardList(MasterDetail* body, QObject* owner, CardListSetup setup)
 // A detail pane's page named `name`: one card, whose column `column` receives, above a stretch;
 // the page's margins are the style's when `margins` is none.
 QWidget* detailPage(const QString& name, QVBoxLayout** column, std::optional<QMargins> margins = QMargins(8, 12, 16, 12));
+// The waiting and failure pages of a tab's whole load, added to `stack` in that order: a progress
+// ring of `ringSize`, and the failure page `failureName` under `heading`, whose Retry calls `retry`.
+struct LoadPages {
+    QWidget* loading;
+    FailurePage failure;
+};
+LoadPages addLoadPages(QStackedWidget* stack, QObject* owner, int ringSize, const QString& failureName, const QString& heading,
+                       std::function<void()> retry);
 // A search field with its symbol and a clear button.
 QLineEdit* searchField(QWidget* parent, const QString& name, const QString& placeholder);
 // Fills `tab` with a frameless scroll area that takes no focus of its own; the caller sets its page.

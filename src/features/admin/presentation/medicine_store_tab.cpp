@@ -7,10 +7,8 @@
 #include "core/platform/protected_file_opener.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/failure_page.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
-#include "core/widgets/progress_ring.h"
 #include "features/admin/data/store_records.h"
 #include "features/admin/presentation/admin_widgets.h"
 
@@ -69,16 +67,11 @@ MedicineStoreTab::MedicineStoreTab(ServiceRegistry& services, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     body_ = new QStackedWidget(this);
     layout->addWidget(body_);
-    loading_ = new QWidget(body_);
-    auto* loadingLayout = new QVBoxLayout(loading_);
-    loadingLayout->addWidget(new ProgressRing(40, loading_), 0, Qt::AlignCenter);
-    body_->addWidget(loading_);
-    const FailurePage failure = failurePage(body_, QStringLiteral("storeFailure"),
-                                            {QStringLiteral("The medicine store could not be loaded."), {}, {}, QStringLiteral("Retry")});
-    failure_ = failure.page;
-    failureText_ = failure.text;
-    connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
-    body_->addWidget(failure_);
+    const LoadPages pages = addLoadPages(body_, this, 40, QStringLiteral("storeFailure"), QStringLiteral("The medicine store could not be loaded."),
+                                         [this] { fireAndForget(load()); });
+    loading_ = pages.loading;
+    failure_ = pages.failure.page;
+    failureText_ = pages.failure.text;
 
     content_ = new QWidget(body_);
     auto* column = new QVBoxLayout(content_);

@@ -4,11 +4,9 @@
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
-#include "core/widgets/progress_ring.h"
 #include "core/widgets/uppercase_validator.h"
 #include "features/admin/data/store_records.h"
 #include "features/admin/presentation/admin_widgets.h"
@@ -62,17 +60,10 @@ StoreSettingsTab::StoreSettingsTab(ServiceRegistry& services, QWidget* parent)
     stack_ = new QStackedWidget(this);
     outer->addWidget(stack_);
 
-    auto* loading = new QWidget(stack_);
-    loading->setObjectName(QStringLiteral("storeSettingsLoading"));
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new ProgressRing(40, loading), 0, Qt::AlignCenter);
-    stack_->addWidget(loading);
-
-    const FailurePage failure = failurePage(stack_, QStringLiteral("storeSettingsFailure"),
-                                            {QStringLiteral("The store settings could not be loaded."), {}, {}, QStringLiteral("Retry")});
-    failureText_ = failure.text;
-    connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
-    stack_->addWidget(failure.page);
+    const LoadPages pages = addLoadPages(stack_, this, 40, QStringLiteral("storeSettingsFailure"),
+                                         QStringLiteral("The store settings could not be loaded."), [this] { fireAndForget(load()); });
+    pages.loading->setObjectName(QStringLiteral("storeSettingsLoading"));
+    failureText_ = pages.failure.text;
 
     auto* scroll = new QScrollArea(stack_);
     scroll->setWidgetResizable(true);
