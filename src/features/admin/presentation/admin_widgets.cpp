@@ -470,6 +470,17 @@ QCoro::Task<bool> finishBusyWrite(QWidget* owner, QSet<QString>& busy, QString k
     co_return true;
 }
 
+QDialog* titledDialog(QWidget* parent, const QString& name, const QString& title, int minWidth, QVBoxLayout** column) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    if (minWidth > 0) dialog->setMinimumWidth(minWidth);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(heading(title, dialog, "titleMedium"));
+    if (column) *column = layout;
+    return dialog;
+}
+
 QCoro::Task<std::optional<QString>> askNote(QDialog* dialogPtr, QVBoxLayout* column, NoteField spec) {
     QPointer<QDialog> dialog = dialogPtr;
     auto* caption = new QLabel(spec.caption, dialog);

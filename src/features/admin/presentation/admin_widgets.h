@@ -176,6 +176,10 @@ void snack(QWidget* anyWidget, const QString& text, bool error = false);
 // A wrapping row of widgets (FlowLayout).
 QWidget* flowRow(QWidget* parent, const QList<QWidget*>& widgets, int spacing = 8);
 
+// A console dialog named `name` with `title` as its window title and its heading, at least
+// `minWidth` wide (none: as wide as its content asks); `column` receives its column.
+QDialog* titledDialog(QWidget* parent, const QString& name, const QString& title, int minWidth, QVBoxLayout** column);
+
 // ---- a written note
 
 // The text field and the buttons of a dialog that asks for a note (a comment, a response).

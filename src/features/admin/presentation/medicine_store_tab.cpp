@@ -344,13 +344,9 @@ QCoro::Task<void> MedicineStoreTab::edit(std::optional<Json> product) {
     const QString key = QStringLiteral("save");
     if (busy_.contains(key)) co_return;
     QPointer<MedicineStoreTab> self(this);
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("shortEditor"));
-    const QString title = product ? QStringLiteral("Edit medicine") : QStringLiteral("Add medicine");
-    dialog->setWindowTitle(title);
-    dialog->setMinimumWidth(420);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(heading(title, dialog, "titleMedium"));
+    QVBoxLayout* column = nullptr;
+    QPointer<QDialog> dialog = titledDialog(this, QStringLiteral("shortEditor"),
+                                            product ? QStringLiteral("Edit medicine") : QStringLiteral("Add medicine"), 420, &column);
     const Json p = product.value_or(Json::object());
     const auto num = [&](const char* k) { return json::has(p, k) ? t(p, k) : QStringLiteral("0"); };
     QLineEdit* sku = dialogField(column, dialog, QStringLiteral("SKU"), QStringLiteral("shortSku"), t(p, "sku"));
@@ -417,12 +413,8 @@ QCoro::Task<void> MedicineStoreTab::orders() {
         snack(this, errorText(listed.error), true);
         co_return;
     }
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("storeOrdersDialog"));
-    dialog->setWindowTitle(QStringLiteral("Medicine order operations"));
-    dialog->setMinimumWidth(600);
-    auto* outer = new QVBoxLayout(dialog);
-    outer->addWidget(heading(QStringLiteral("Medicine order operations"), dialog, "titleMedium"));
+    QVBoxLayout* outer = nullptr;
+    QPointer<QDialog> dialog = titledDialog(this, QStringLiteral("storeOrdersDialog"), QStringLiteral("Medicine order operations"), 600, &outer);
     auto* scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(560);
@@ -509,12 +501,8 @@ QCoro::Task<void> MedicineStoreTab::quote(Json p) {
     const QString key = QStringLiteral("rx:") + id;
     if (busy_.contains(key)) co_return;
     QPointer<MedicineStoreTab> self(this);
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("quoteDialog"));
-    dialog->setWindowTitle(QStringLiteral("Quote for ") + patientOf(p));
-    dialog->setMinimumWidth(480);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(heading(QStringLiteral("Quote for ") + patientOf(p), dialog, "titleMedium"));
+    QVBoxLayout* column = nullptr;
+    QPointer<QDialog> dialog = titledDialog(this, QStringLiteral("quoteDialog"), QStringLiteral("Quote for ") + patientOf(p), 480, &column);
     column->addWidget(plain(QStringLiteral("Doctor: ") + (json::has(p, "doctor_name") ? t(p, "doctor_name") : QStringLiteral("Doctor")) +
                                 QStringLiteral(" (") + (json::has(p, "medical_system") ? t(p, "medical_system") : QStringLiteral("homeopathy")) +
                                 QStringLiteral(")"),
@@ -574,12 +562,8 @@ QCoro::Task<void> MedicineStoreTab::ship(Json p) {
     const QString key = QStringLiteral("rx:") + id;
     if (busy_.contains(key)) co_return;
     QPointer<MedicineStoreTab> self(this);
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("rxDispatchDialog"));
-    dialog->setWindowTitle(QStringLiteral("Dispatch for ") + patientOf(p));
-    dialog->setMinimumWidth(440);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(heading(QStringLiteral("Dispatch for ") + patientOf(p), dialog, "titleMedium"));
+    QVBoxLayout* column = nullptr;
+    QPointer<QDialog> dialog = titledDialog(this, QStringLiteral("rxDispatchDialog"), QStringLiteral("Dispatch for ") + patientOf(p), 440, &column);
     column->addWidget(plain(QStringLiteral("Patient has paid ₹") + (json::has(p, "total_payable") ? t(p, "total_payable") : QStringLiteral("0")) +
                                 QStringLiteral(". Enter dispatch tracking details:"),
                             dialog, QStringLiteral("rxPaidLine")));

@@ -306,12 +306,8 @@ QCoro::Task<void> StoreSettingsTab::switchCoupon(Json coupon, bool active) {
 QCoro::Task<void> StoreSettingsTab::addCoupon() {
     if (creating_) co_return;
     QPointer<StoreSettingsTab> self(this);
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("couponDialog"));
-    dialog->setWindowTitle(QStringLiteral("Create coupon"));
-    dialog->setMinimumWidth(420);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(heading(QStringLiteral("Create coupon"), dialog, "titleMedium"));
+    QVBoxLayout* column = nullptr;
+    QPointer<QDialog> dialog = titledDialog(this, QStringLiteral("couponDialog"), QStringLiteral("Create coupon"), 420, &column);
     QLineEdit* code = captioned(column, dialog, QStringLiteral("Coupon code"), QStringLiteral("couponCodeField"), QString());
     code->setValidator(new UppercaseValidator(code));
     column->addWidget(plain(QStringLiteral("VL199: 20% off orders over ₹199, maximum discount ₹100"), dialog, {}, "bodySmall"));

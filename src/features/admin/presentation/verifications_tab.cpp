@@ -30,11 +30,8 @@ QString idOf(const Json& app) { return json::text(json::at(app, "id")); }
 
 // The comment of a hold or a rejection; none when the dialog is cancelled.
 QCoro::Task<std::optional<QString>> askComment(QWidget* parent, const QString& title) {
-    QPointer<QDialog> dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("decisionDialog"));
-    dialog->setWindowTitle(title);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(heading(title, dialog, "titleMedium"));
+    QVBoxLayout* column = nullptr;
+    QPointer<QDialog> dialog = titledDialog(parent, QStringLiteral("decisionDialog"), title, 0, &column);
     co_return co_await askNote(dialog, column,
                                {.caption = QStringLiteral("Comment / reason"),
                                 .fieldName = QStringLiteral("decisionComment"),
@@ -157,12 +154,8 @@ QCoro::Task<void> VerificationsTab::documents(QString applicationId) {
         co_return;
     }
 
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("documentsDialog"));
-    dialog->setWindowTitle(QStringLiteral("Submitted Documents"));
-    dialog->setMinimumWidth(520);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(heading(QStringLiteral("Submitted Documents"), dialog, "titleMedium"));
+    QVBoxLayout* column = nullptr;
+    QPointer<QDialog> dialog = titledDialog(this, QStringLiteral("documentsDialog"), QStringLiteral("Submitted Documents"), 520, &column);
     if (docs.value->empty()) {
         column->addWidget(plain(QStringLiteral("No documents uploaded."), dialog, QStringLiteral("noDocuments")));
     }
