@@ -240,18 +240,12 @@ QCoro::Task<void> DirectoryTab::toggle(QString userId, bool wasActive) {
 
 QCoro::Task<void> DirectoryTab::resend(QString applicationId) {
     const QString key = QStringLiteral("resend:") + applicationId;
-    if (busy_.contains(key)) co_return;
-    QPointer<DirectoryTab> self(this);
-    busy_.insert(key);
-    updateBusy();
+    const auto redraw = [this] { updateBusy(); };
+    if (!markBusy(busy_, key, redraw)) co_return;
     VerificationRepository repository(state_.services());
-    const Outcome<std::monostate> sent = co_await attempt(repository.resendLetter(applicationId));
-    if (!self) co_return;
-    busy_.remove(key);
-    updateBusy();
-    if (sent.error) {
-        snack(this, QStringLiteral("Error: ") + errorText(sent.error), true);
-    } else {
-        snack(this, QStringLiteral("Appointment letter and offer re-sent to account."));
-    }
+    // The letter changes nothing the console shows, so nothing is loaded again.
+    const bool sent = co_await finishBusyWrite(this, busy_, key, repository.resendLetter(applicationId),
+                                               {.redraw = redraw, .failurePrefix = QStringLiteral("Error: ")});
+    if (!sent) co_return;
+    snack(this, QStringLiteral("Appointment letter and offer re-sent to account."));
 }
