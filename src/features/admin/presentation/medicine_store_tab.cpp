@@ -182,22 +182,18 @@ void MedicineStoreTab::redraw() {
     catalogueSegment_->setText(QStringLiteral("Catalogue (%1)").arg(products_.size()));
     queueSegment_->setText(QStringLiteral("Shipping Prescriptions (%1)").arg(queue_.size()));
     fillInsights();
-    const QString keepProduct = productId_;
-    productModel_->setAll(&products_);
-    if (products_.empty()) products_view_->showEmpty();
-    else products_view_->showRows();
-    productId_.clear();
-    for (int r = 0; r < productModel_->rowCount() && !keepProduct.isEmpty(); ++r)
-        if (t(productModel_->json(r), "id") == keepProduct) products_view_->list()->setCurrentIndex(productModel_->index(r));
-    if (productId_.isEmpty()) showProduct();
-    const QString keepPrescription = prescriptionId_;
-    queueModel_->setAll(&queue_);
-    if (queue_.empty()) queueView_->showEmpty();
-    else queueView_->showRows();
-    prescriptionId_.clear();
-    for (int r = 0; r < queueModel_->rowCount() && !keepPrescription.isEmpty(); ++r)
-        if (t(queueModel_->json(r), "id") == keepPrescription) queueView_->list()->setCurrentIndex(queueModel_->index(r));
-    if (prescriptionId_.isEmpty()) showPrescription();
+    // Each list keeps its chosen row across a reload; with that row gone, its pane shows the hint.
+    const auto refill = [](MasterDetail* view, CardListModel* model, const std::vector<Json>& rows, QString& chosenId,
+                           const std::function<void()>& showChosen) {
+        const QString keep = chosenId;
+        model->setAll(&rows);
+        if (rows.empty()) view->showEmpty();
+        else view->showRows();
+        chosenId.clear();
+        if (!view->reselect(keep, [model](int r) { return t(model->json(r), "id"); })) showChosen();
+    };
+    refill(products_view_, productModel_, products_, productId_, [this] { showProduct(); });
+    refill(queueView_, queueModel_, queue_, prescriptionId_, [this] { showPrescription(); });
 }
 
 void MedicineStoreTab::fillInsights() {
