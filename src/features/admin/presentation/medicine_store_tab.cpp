@@ -541,14 +541,11 @@ QCoro::Task<void> MedicineStoreTab::quote(Json p) {
     const double b = S::feeValue(courier->text());
     busy_.insert(key);
     showPrescription();
-    const Outcome<std::monostate> sent = co_await attempt(store_.requestPayment(id, a, b, notes->text().trimmed()));
-    if (!self) co_return;
-    busy_.remove(key);
-    if (sent.error) {
-        showPrescription();
-        snack(this, QStringLiteral("Failed to quote prescription: ") + errorText(sent.error), true);
-        co_return;
-    }
+    const bool sent = co_await finishBusyWrite(this, busy_, key, store_.requestPayment(id, a, b, notes->text().trimmed()),
+                                               {.redraw = [] {},  // the reload below draws the queue again
+                                                .redrawOnFailure = [this] { showPrescription(); },
+                                                .failurePrefix = QStringLiteral("Failed to quote prescription: ")});
+    if (!sent) co_return;
     snack(this, QStringLiteral("Quotation of ") + S::rupees2(a + b) + QStringLiteral(" sent to ") + patientOf(p) + QStringLiteral(" successfully!"));
     co_await load();
 }
@@ -577,14 +574,11 @@ QCoro::Task<void> MedicineStoreTab::ship(Json p) {
     if (result != QDialog::Accepted) co_return;
     busy_.insert(key);
     showPrescription();
-    const Outcome<std::monostate> sent = co_await attempt(store_.markShipped(id, carrier->text().trimmed(), tracking->text().trimmed()));
-    if (!self) co_return;
-    busy_.remove(key);
-    if (sent.error) {
-        showPrescription();
-        snack(this, QStringLiteral("Failed to update shipment: ") + errorText(sent.error), true);
-        co_return;
-    }
+    const bool sent = co_await finishBusyWrite(this, busy_, key, store_.markShipped(id, carrier->text().trimmed(), tracking->text().trimmed()),
+                                               {.redraw = [] {},  // the reload below draws the queue again
+                                                .redrawOnFailure = [this] { showPrescription(); },
+                                                .failurePrefix = QStringLiteral("Failed to update shipment: ")});
+    if (!sent) co_return;
     snack(this, QStringLiteral("Prescription marked as shipped!"));
     co_await load();
 }
