@@ -214,8 +214,7 @@ private Q_SLOTS:
 
     void aDeletionIsSentOnce() {
         TestServices env;
-        FakeReply slow = FakeReply::empty();
-        slow.delayMs = 150;
+        FakeReply slow = FakeReply::empty().after(150);
         Store s(env, [&] { env.server.on("DELETE", QStringLiteral("/store/admin/medicines/*"), slow); });
         QVERIFY(s.rows(QStringLiteral("productsList"), 3));
         s.choose(QStringLiteral("productsList"), 0);

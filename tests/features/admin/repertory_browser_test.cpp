@@ -212,8 +212,7 @@ private Q_SLOTS:
         Browser b(env, Variant::PlatformTab, [&] {
             env.server.on("GET", kRubrics, [](const RecordedRequest& r) {
                 if (r.query.queryItemValue(QStringLiteral("q")) == QLatin1String("new")) return FakeReply::json(Json::array({rubric("NEW", "Head", 3)}));
-                FakeReply slow = FakeReply::json(Json::array({rubric("OLD - one", "Mind", 1), rubric("OLD - two", "Mind", 2)}));
-                slow.delayMs = 250;
+                FakeReply slow = FakeReply::json(Json::array({rubric("OLD - one", "Mind", 1), rubric("OLD - two", "Mind", 2)})).after(250);
                 return slow;
             });
         });
