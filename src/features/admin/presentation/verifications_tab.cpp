@@ -118,22 +118,22 @@ void VerificationsTab::updateBusy() {
 }
 
 QCoro::Task<void> VerificationsTab::decide(QString applicationId, QString status) {
-    if (busy_.contains(applicationId)) co_return;
+    const auto redraw = [this] { updateBusy(); };
+    // The decision's buttons stay off while its comment is asked for, so no second decision starts.
+    if (!markBusy(busy_, applicationId, redraw)) co_return;
     QPointer<VerificationsTab> self(this);
     QString comment;
     if (status != QLatin1String("approved")) {
-        busy_.insert(applicationId);
-        updateBusy();
         const std::optional<QString> typed = co_await askComment(
             this, status == QLatin1String("rejected") ? QStringLiteral("Reject application") : QStringLiteral("Hold application"));
         if (!self) co_return;
-        busy_.remove(applicationId);
-        updateBusy();
-        if (!typed) co_return;
+        if (!typed) {
+            busy_.remove(applicationId);
+            redraw();
+            co_return;
+        }
         comment = *typed;
     }
-    const auto redraw = [this] { updateBusy(); };
-    markBusy(busy_, applicationId, redraw);
     VerificationRepository repository(state_.services());
     const bool sent = co_await finishBusyWrite(this, busy_, applicationId, repository.decide(applicationId, status, comment),
                                                {.redraw = redraw, .afterSuccess = [this] { return state_.load(); }});
