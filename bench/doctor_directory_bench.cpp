@@ -28,7 +28,6 @@ constexpr double kFilterGoalMs = 4.0;
 constexpr double kPaintGoalMs = 8.0;
 
 using bench::median;
-using bench::threadMs;
 
 Json manyDoctors() {
     const char* streams[] = {"allopathy", "ayurveda", "homeopathy"};
@@ -52,9 +51,8 @@ Json manyDoctors() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
+    const bench::App app(argc, argv, 10);
+    const int rounds = app.rounds;
     ScreenHarness h("owner,doctor", false);
     h.window->resize(1280, 800);
     h.env.server.on("GET", QStringLiteral("/online/doctors"), FakeReply::json(manyDoctors()));
@@ -66,21 +64,10 @@ int main(int argc, char* argv[]) {
     auto* search = page->findChild<QLineEdit*>(QStringLiteral("doctorSearch"));
     const QString typed = QStringLiteral("doctor number 1");
 
-    std::vector<double> perKey;
-    double slowestKey = 0;
-    for (int round = 0; round < rounds; ++round) {
-        search->clear();
-        QApplication::processEvents();
-        QString text;
-        for (const QChar c : typed) {
-            text += c;
-            const double start = threadMs();
-            search->setText(text);   // the filter runs on the change, as for a typed key
-            const double ms = threadMs() - start;
-            perKey.push_back(ms);
-            slowestKey = std::max(slowestKey, ms);
-        }
-    }
+    // The filter runs on the change, as for a typed key.
+    const std::vector<double> perKey =
+        bench::keystrokeTimes(*search, typed, rounds, [search](const QString& soFar, QChar) { search->setText(soFar); });
+    const double slowestKey = *std::max_element(perKey.begin(), perKey.end());
     search->clear();
     QApplication::processEvents();
 

@@ -29,14 +29,12 @@ constexpr double kGoalMs = 40.0;
 
 // Time on the UI thread's clock, so other processes of a loaded machine do not count.
 using bench::median;
-using bench::threadMs;
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
+    const bench::App app(argc, argv, 10);
+    const int rounds = app.rounds;
     ScreenHarness h("owner,doctor", false);
     h.env.server.on("GET", QStringLiteral("/clinics/c1/patients"), FakeReply::json(ClinicFixtures::manyPatients(kPatients)));
     auto* screen = h.push(new PatientSearchScreen(h.env.services(), QStringLiteral("c1")));
@@ -49,22 +47,12 @@ int main(int argc, char* argv[]) {
     auto* search = screen->findChild<QLineEdit*>(QStringLiteral("patientSearchField"));
     const QString typed = QStringLiteral("meera menon 4");
 
-    std::vector<double> perKey;
-    double slowest = 0;
-    int shown = 0;
-    for (int round = 0; round < rounds; ++round) {
-        search->clear();
-        QApplication::processEvents();
-        for (const QChar c : typed) {
-            const double start = threadMs();
-            QTest::keyClick(search, c.toLatin1());
-            QApplication::processEvents();  // the list's relayout and repaint
-            const double ms = threadMs() - start;
-            perKey.push_back(ms);
-            slowest = std::max(slowest, ms);
-        }
-        shown = screen->model()->rowCount();
-    }
+    const std::vector<double> perKey = bench::keystrokeTimes(*search, typed, rounds, [search](const QString&, QChar key) {
+        QTest::keyClick(search, key.toLatin1());
+        QApplication::processEvents();  // the list's relayout and repaint
+    });
+    const double slowest = *std::max_element(perKey.begin(), perKey.end());
+    const int shown = screen->model()->rowCount();
     const double med = median(perKey);
     std::printf("patients: %d, typed \"%s\" %d times, rows shown at the end: %d\n", kPatients, qPrintable(typed), rounds, shown);
     std::printf("per keystroke  median %6.2f ms   slowest %6.2f ms   (goal < %.0f ms)\n", med, slowest, kGoalMs);

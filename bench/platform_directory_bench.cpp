@@ -57,9 +57,8 @@ QByteArray manyAccounts() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    const bench::App app(argc, argv, 15);
+    const int rounds = app.rounds;
     TestServices env;
     const QByteArray bytes = manyAccounts();
 

@@ -64,9 +64,8 @@ Json manyMedicines() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
+    const bench::App app(argc, argv, 10);
+    const int rounds = app.rounds;
     TestServices env;
     env.signInAs(fixtures::patient());
     const Json catalogue = manyMedicines();

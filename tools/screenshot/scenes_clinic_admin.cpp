@@ -70,6 +70,20 @@ std::function<void(TestServices&)> ownerWith(QString path, Json (*body)()) {
     };
 }
 
+// The owner signed in, with one GET of the clinic refused as busy for `detail`.
+std::function<void(TestServices&)> ownerFailing(QString path, const char* detail) {
+    return [path, detail](TestServices& env) {
+        env.server.on("GET", path, FakeReply::json({{"detail", detail}}, 503));
+        owner(env);
+    };
+}
+
+// A screen of the Sunrise clinic.
+template <typename Screen>
+QWidget* clinicScreen(TestServices& env) {
+    return new Screen(env.services(), kClinic);
+}
+
 Json dailySales() { return fixtures::sunriseSalesReport(QStringLiteral("daily"), QDate(2026, 12, 17), true); }
 
 void settingsServer(TestServices& env) {
@@ -128,12 +142,12 @@ public:
 VELMORA_SCENE(.name = "owner_settings_clinic",
               .description = "Owner settings, clinic tab: logo, UPI and working timings",
               .prepare = settingsServer,
-              .build = [](TestServices& env) -> QWidget* { return new SettingsScreen(env.services(), kClinic); });
+              .build = clinicScreen<SettingsScreen>);
 
 VELMORA_SCENE(.name = "owner_settings_timings",
               .description = "Owner settings, clinic tab scrolled to the working timings",
               .prepare = settingsServer,
-              .build = [](TestServices& env) -> QWidget* { return new SettingsScreen(env.services(), kClinic); },
+              .build = clinicScreen<SettingsScreen>,
               .interact =
                   [](QWidget* screen, TestServices&) {
                       auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("clinicTab"));
@@ -143,7 +157,7 @@ VELMORA_SCENE(.name = "owner_settings_timings",
 VELMORA_SCENE(.name = "owner_settings_support",
               .description = "Owner settings, support tab with recent tickets",
               .prepare = settingsServer,
-              .build = [](TestServices& env) -> QWidget* { return new SettingsScreen(env.services(), kClinic); },
+              .build = clinicScreen<SettingsScreen>,
               .interact =
                   [](QWidget* screen, TestServices&) {
                       screen->findChild<QTabBar*>(QStringLiteral("settingsTabs"))->setCurrentIndex(1);
@@ -153,7 +167,7 @@ VELMORA_SCENE(.name = "owner_settings_support",
 VELMORA_SCENE(.name = "owner_settings_support_tickets",
               .description = "Owner settings, support tab scrolled to the ticket list",
               .prepare = settingsServer,
-              .build = [](TestServices& env) -> QWidget* { return new SettingsScreen(env.services(), kClinic); },
+              .build = clinicScreen<SettingsScreen>,
               .interact =
                   [](QWidget* screen, TestServices&) {
                       screen->findChild<QTabBar*>(QStringLiteral("settingsTabs"))->setCurrentIndex(1);
@@ -170,12 +184,12 @@ VELMORA_SCENE(.name = "clinic_logo_crop",
 VELMORA_SCENE(.name = "clinic_details",
               .description = "Clinic details form of the Sunrise clinic",
               .prepare = ownerWith(QStringLiteral("/clinics/c1/profile"), fixtures::sunriseProfile),
-              .build = [](TestServices& env) -> QWidget* { return new ClinicProfileScreen(env.services(), kClinic); });
+              .build = clinicScreen<ClinicProfileScreen>);
 
 VELMORA_SCENE(.name = "staff_list",
               .description = "Staff management with the owner, a doctor, the receptionist and a deactivated account",
               .prepare = ownerWith(QStringLiteral("/clinics/c1/staff"), staffRows),
-              .build = [](TestServices& env) -> QWidget* { return new StaffScreen(env.services(), kClinic); });
+              .build = clinicScreen<StaffScreen>);
 
 VELMORA_SCENE(.name = "staff_add",
               .description = "The add-staff dialog after a too short password",
@@ -193,17 +207,17 @@ VELMORA_SCENE(.name = "staff_add",
 VELMORA_SCENE(.name = "follow_ups",
               .description = "Follow-up reminders of the Sunrise clinic",
               .prepare = ownerWith(QStringLiteral("/clinics/c1/followups/all"), fixtures::sunriseFollowUps),
-              .build = [](TestServices& env) -> QWidget* { return new FollowUpsScreen(env.services(), kClinic); });
+              .build = clinicScreen<FollowUpsScreen>);
 
 VELMORA_SCENE(.name = "sales_report",
               .description = "Daily sales report with its transactions",
               .prepare = ownerWith(QStringLiteral("/clinics/c1/reports/sales"), dailySales),
-              .build = [](TestServices& env) -> QWidget* { return new ReportsScreen(env.services(), kClinic); });
+              .build = clinicScreen<ReportsScreen>);
 
 VELMORA_SCENE(.name = "sales_report_transactions",
               .description = "Daily sales report scrolled to its transactions",
               .prepare = ownerWith(QStringLiteral("/clinics/c1/reports/sales"), dailySales),
-              .build = [](TestServices& env) -> QWidget* { return new ReportsScreen(env.services(), kClinic); },
+              .build = clinicScreen<ReportsScreen>,
               .interact =
                   [](QWidget* screen, TestServices&) {
                       auto* list = screen->findChild<QWidget*>(QStringLiteral("transactionList"));
@@ -213,26 +227,13 @@ VELMORA_SCENE(.name = "sales_report_transactions",
                   });
 
 VELMORA_SCENE(.name = "staff_failed_load", .description = "Staff management whose list could not be loaded, with \"Try Again\"",
-              .prepare =
-                  [](TestServices& env) {
-                      env.server.on("GET", QStringLiteral("/clinics/c1/staff"), FakeReply::json({{"detail", "Database busy"}}, 503));
-                      owner(env);
-                  },
-              .build = [](TestServices& env) -> QWidget* { return new StaffScreen(env.services(), kClinic); });
+              .prepare = ownerFailing(QStringLiteral("/clinics/c1/staff"), "Database busy"),
+              .build = clinicScreen<StaffScreen>);
 
 VELMORA_SCENE(.name = "clinic_details_failed_load", .description = "Clinic details that could not be loaded, with \"Try Again\"",
-              .prepare =
-                  [](TestServices& env) {
-                      env.server.on("GET", QStringLiteral("/clinics/c1/profile"), FakeReply::json({{"detail", "Clinic busy"}}, 503));
-                      owner(env);
-                  },
-              .build = [](TestServices& env) -> QWidget* { return new ClinicProfileScreen(env.services(), kClinic); });
+              .prepare = ownerFailing(QStringLiteral("/clinics/c1/profile"), "Clinic busy"),
+              .build = clinicScreen<ClinicProfileScreen>);
 
 VELMORA_SCENE(.name = "sales_report_failed_load", .description = "A sales report that could not be loaded, with \"Try Again\"",
-              .prepare =
-                  [](TestServices& env) {
-                      env.server.on("GET", QStringLiteral("/clinics/c1/reports/sales"),
-                                    FakeReply::json({{"detail", "Reports are being rebuilt"}}, 503));
-                      owner(env);
-                  },
-              .build = [](TestServices& env) -> QWidget* { return new ReportsScreen(env.services(), kClinic); });
+              .prepare = ownerFailing(QStringLiteral("/clinics/c1/reports/sales"), "Reports are being rebuilt"),
+              .build = clinicScreen<ReportsScreen>);

@@ -374,64 +374,32 @@ private:
     std::optional<QSize> m_natural;
 };
 
+// One icon a file, made on first use, so its engine's rendered sizes serve every later caller.
+// Icons are the GUI thread's, as every caller is.
 QIcon _resourceIcon(const char* path)
 {
-    AppTheme::initResources();
-    return QIcon(new _SvgFileIconEngine(QString::fromLatin1(path)));
+    static QHash<QString, QIcon> made;
+    const QString key = QString::fromLatin1(path);
+    auto found = made.constFind(key);
+    if (found == made.constEnd()) {
+        AppTheme::initResources();
+        found = made.insert(key, QIcon(new _SvgFileIconEngine(key)));
+    }
+    return *found;
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Icons
-
-QIcon WellnessIcons::heart()
-{
-    static const QIcon icon = _resourceIcon(":/icons/heart.svg");
-    return icon;
-}
-
-QIcon WellnessIcons::waterDrop()
-{
-    static const QIcon icon = _resourceIcon(":/icons/water_drop.svg");
-    return icon;
-}
-
-QIcon WellnessIcons::spa()
-{
-    static const QIcon icon = _resourceIcon(":/icons/spa.svg");
-    return icon;
-}
-
-QIcon WellnessIcons::walk()
-{
-    static const QIcon icon = _resourceIcon(":/icons/walk.svg");
-    return icon;
-}
-
-QIcon WellnessIcons::restaurant()
-{
-    static const QIcon icon = _resourceIcon(":/icons/restaurant.svg");
-    return icon;
-}
-
-QIcon WellnessIcons::checkCircle()
-{
-    static const QIcon icon = _resourceIcon(":/icons/check_circle.svg");
-    return icon;
-}
-
-QIcon WellnessIcons::lock()
-{
-    static const QIcon icon = _resourceIcon(":/icons/lock.svg");
-    return icon;
-}
-
-QIcon WellnessIcons::gift()
-{
-    static const QIcon icon = _resourceIcon(":/icons/gift.svg");
-    return icon;
-}
+QIcon WellnessIcons::heart() { return _resourceIcon(":/icons/heart.svg"); }
+QIcon WellnessIcons::waterDrop() { return _resourceIcon(":/icons/water_drop.svg"); }
+QIcon WellnessIcons::spa() { return _resourceIcon(":/icons/spa.svg"); }
+QIcon WellnessIcons::walk() { return _resourceIcon(":/icons/walk.svg"); }
+QIcon WellnessIcons::restaurant() { return _resourceIcon(":/icons/restaurant.svg"); }
+QIcon WellnessIcons::checkCircle() { return _resourceIcon(":/icons/check_circle.svg"); }
+QIcon WellnessIcons::lock() { return _resourceIcon(":/icons/lock.svg"); }
+QIcon WellnessIcons::gift() { return _resourceIcon(":/icons/gift.svg"); }
 
 // ---------------------------------------------------------------------------------------------
 // ThreeDIconBadge

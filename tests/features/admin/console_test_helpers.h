@@ -15,15 +15,21 @@
 
 template <typename Screen>
 struct ConsoleWindow {
+    using Make = std::function<Screen*(ServiceRegistry&)>;
     // `script` scripts the server after the sign-in and before the console opens.
-    ConsoleWindow(TestServices& env, const Json& admin, const std::function<void()>& script) : env(env) {
+    ConsoleWindow(TestServices& env, const Json& admin, const std::function<void()>& script)
+        : ConsoleWindow(env, admin, script, [](ServiceRegistry& s) { return new Screen(s); }) {}
+    // The same for a page that `make` builds, in a window of `size`.
+    ConsoleWindow(TestServices& env, const Json& admin, const std::function<void()>& script, const Make& make,
+                  QSize size = {1280, 820})
+        : env(env) {
         env.signInAs(admin);
         if (script) script();
-        window = std::make_unique<VelmoraApp>(env.services(), [this](ServiceRegistry& s) {
-            screen = new Screen(s);
+        window = std::make_unique<VelmoraApp>(env.services(), [this, make](ServiceRegistry& s) {
+            screen = make(s);
             return screen;
         });
-        window->resize(1280, 820);
+        window->resize(size);
         window->show();
         (void)QTest::qWaitForWindowExposed(window.get());
     }

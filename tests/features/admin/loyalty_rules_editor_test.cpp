@@ -2,7 +2,7 @@
 // save's body, refusals of what does not read as a number, a failed load that offers no Save, and
 // the two texts of each place.
 
-#include "app/velmora_app.h"
+#include "features/admin/console_test_helpers.h"
 #include "core/widgets/message_bar.h"
 #include "features/admin/presentation/loyalty_rules_editor.h"
 #include "support/async_test.h"
@@ -23,22 +23,12 @@ namespace {
 const QString kPath = QStringLiteral("/rewards/admin/config");
 using Layout = LoyaltyRulesEditor::Layout;
 
-struct Editor {
-    Editor(TestServices& env, Layout layout) {
-        env.signInAs({{"id", "u30"}, {"system_role", "platform_admin"}});
-        window = std::make_unique<VelmoraApp>(env.services(), [layout, this](ServiceRegistry& s) {
-            editor = new LoyaltyRulesEditor(s, layout);
-            return editor;
-        });
-        window->resize(1100, 800);
-        window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
-    }
-    QLineEdit* field(const char* key) const { return editor->findChild<QLineEdit*>(QStringLiteral("loyalty_") + QLatin1String(key)); }
-    QPushButton* save() const { return editor->findChild<QPushButton*>(QStringLiteral("loyaltySave")); }
-    QString message() const { return messageBarText(window.get()); }
-    std::unique_ptr<VelmoraApp> window;
-    LoyaltyRulesEditor* editor = nullptr;
+struct Editor : ConsoleWindow<LoyaltyRulesEditor> {
+    Editor(TestServices& env, Layout layout)
+        : ConsoleWindow(env, {{"id", "u30"}, {"system_role", "platform_admin"}}, {},
+                        [layout](ServiceRegistry& s) { return new LoyaltyRulesEditor(s, layout); }, {1100, 800}) {}
+    QLineEdit* field(const char* key) const { return find<QLineEdit>(QStringLiteral("loyalty_") + QLatin1String(key)); }
+    QPushButton* save() const { return find<QPushButton>(QStringLiteral("loyaltySave")); }
 };
 
 }  // namespace
@@ -67,7 +57,7 @@ private Q_SLOTS:
         Editor e(env, static_cast<Layout>(layout));
         QVERIFY(waitUntil([&] { return e.save()->isVisible(); }));
         bool titled = false, labelled = false;
-        for (QLabel* l : e.editor->findChildren<QLabel*>()) {
+        for (QLabel* l : e.screen->findChildren<QLabel*>()) {
             titled = titled || l->text() == title;
             labelled = labelled || l->text() == firstLabel;
         }
@@ -105,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return e.save()->isVisible(); }));
         e.field(key.toLatin1().constData())->setText(text);
         e.save()->click();
-        QCOMPARE(e.editor->findChild<QLabel*>(QStringLiteral("loyaltyProblem"))->text(), problem);
+        QCOMPARE(e.screen->findChild<QLabel*>(QStringLiteral("loyaltyProblem"))->text(), problem);
         QTest::qWait(30);
         QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("PUT", kPath), 0);
@@ -115,11 +105,11 @@ private Q_SLOTS:
         TestServices env;
         env.server.on("GET", kPath, FakeReply::json({{"detail", "Rules offline"}}, 503));
         Editor e(env, Layout::PlatformTab);
-        QVERIFY(waitUntil([&] { return e.editor->findChild<QLabel*>(QStringLiteral("loyaltyFailureText"))->isVisible(); }));
-        QCOMPARE(e.editor->findChild<QLabel*>(QStringLiteral("loyaltyFailureText"))->text(), QStringLiteral("Rules offline"));
+        QVERIFY(waitUntil([&] { return e.screen->findChild<QLabel*>(QStringLiteral("loyaltyFailureText"))->isVisible(); }));
+        QCOMPARE(e.screen->findChild<QLabel*>(QStringLiteral("loyaltyFailureText"))->text(), QStringLiteral("Rules offline"));
         QVERIFY(!e.save()->isVisible());
         env.server.on("GET", kPath, FakeReply::json(Json::object()));
-        e.editor->findChild<QPushButton*>(QStringLiteral("loyaltyFailureRetry"))->click();
+        e.screen->findChild<QPushButton*>(QStringLiteral("loyaltyFailureRetry"))->click();
         QVERIFY(waitUntil([&] { return e.save()->isVisible(); }));
     }
 

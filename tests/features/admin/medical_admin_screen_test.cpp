@@ -38,7 +38,30 @@ struct Store : StoreConsole {
     }
     void choose(const QString& name, int row) { list(name)->setCurrentIndex(list(name)->model()->index(row, 0)); }
     QPushButton* button(const QString& name) const { return find<QPushButton>(name); }
+    // The orders tab once its three placed orders are drawn, with the `row`th chosen; false when
+    // they never were.
+    bool chooseOrder(int row) {
+        screen->tabBar()->setCurrentIndex(MedicalAdminScreen::Orders);
+        if (!rows(QStringLiteral("ordersList"), 3)) return false;
+        choose(QStringLiteral("ordersList"), row);
+        return true;
+    }
 };
+
+// The server takes every change of an order.
+void acceptOrderChanges(TestServices& env) {
+    env.server.on("PATCH", QStringLiteral("/store/admin/orders/*"), FakeReply::json({{"ok", true}}));
+}
+
+// Picks `index` in the status menu as a user does.
+void pickStatus(QComboBox* menu, int index) {
+    menu->setCurrentIndex(index);
+    Q_EMIT menu->activated(index);
+}
+
+QDialog* waitForDialog(const QString& name) {
+    return waitUntil([&] { return openDialogNamed(name) != nullptr; }) ? openDialogNamed(name) : nullptr;
+}
 
 ProductEditorDialog* editor() { return qobject_cast<ProductEditorDialog*>(openDialogNamed(QStringLiteral("productEditor"))); }
 
@@ -191,8 +214,7 @@ private Q_SLOTS:
 
     void aDeletionIsSentOnce() {
         TestServices env;
-        FakeReply slow = FakeReply::empty();
-        slow.delayMs = 150;
+        FakeReply slow = FakeReply::empty().after(150);
         Store s(env, [&] { env.server.on("DELETE", QStringLiteral("/store/admin/medicines/*"), slow); });
         QVERIFY(s.rows(QStringLiteral("productsList"), 3));
         s.choose(QStringLiteral("productsList"), 0);
@@ -203,6 +225,22 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return env.server.count("GET", kMedicines) == 2; }));
         QCOMPARE(env.server.count("DELETE", QStringLiteral("/store/admin/medicines/*")), 1);
         QCOMPARE(env.server.requests("DELETE", QStringLiteral("/store/admin/medicines/*")).first().target, QByteArray("/store/admin/medicines/m1"));
+    }
+
+    void aRefusedDeletionFreesItsButtonAndKeepsTheList() {
+        TestServices env;
+        Store s(env, [&] {
+            env.server.on("DELETE", QStringLiteral("/store/admin/medicines/*"),
+                          FakeReply::json({{"detail", "Medicine is on an open order"}}, 409));
+        });
+        QVERIFY(s.rows(QStringLiteral("productsList"), 3));
+        s.choose(QStringLiteral("productsList"), 0);
+        s.button(QStringLiteral("deleteMedicine"))->click();
+        QVERIFY(s.waitForMessage(QStringLiteral("Medicine is on an open order")));
+        QVERIFY(s.button(QStringLiteral("deleteMedicine"))->isEnabled());
+        QVERIFY(env.waitForReplies());
+        QCOMPARE(env.server.count("GET", kMedicines), 1);
+        QCOMPARE(s.list(QStringLiteral("productsList"))->model()->rowCount(), 3);
     }
 
     void ordersAreGroupedAndSearched() {
@@ -230,18 +268,15 @@ private Q_SLOTS:
 
     void theStatusMenu() {
         TestServices env;
-        Store s(env, [&] { env.server.on("PATCH", QStringLiteral("/store/admin/orders/*"), FakeReply::json({{"ok", true}})); });
-        s.screen->tabBar()->setCurrentIndex(MedicalAdminScreen::Orders);
-        QVERIFY(s.rows(QStringLiteral("ordersList"), 3));
-        s.choose(QStringLiteral("ordersList"), 0);
+        Store s(env, [&] { acceptOrderChanges(env); });
+        QVERIFY(s.chooseOrder(0));
         auto* menu = s.find<QComboBox>(QStringLiteral("orderStatusMenu"));
         QCOMPARE(menu->currentText(), QStringLiteral("PAID"));
         Q_EMIT menu->activated(0);  // the status it has
         QTest::qWait(50);
         QVERIFY(env.waitForReplies());
         QCOMPARE(env.server.count("PATCH", QStringLiteral("/store/admin/orders/*")), 0);
-        menu->setCurrentIndex(4);
-        Q_EMIT menu->activated(4);  // cancelled, at once
+        pickStatus(menu, 4);  // cancelled, at once
         QVERIFY(s.waitForMessage(QStringLiteral("Order #VLM-10231 updated to CANCELLED")));
         const RecordedRequest patch = env.server.requests("PATCH", QStringLiteral("/store/admin/orders/*")).first();
         QCOMPARE(patch.target, QByteArray("/store/admin/orders/o-7f3a9b21"));
@@ -251,15 +286,12 @@ private Q_SLOTS:
 
     void theDispatchDialogChecksAndSends() {
         TestServices env;
-        Store s(env, [&] { env.server.on("PATCH", QStringLiteral("/store/admin/orders/*"), FakeReply::json({{"ok", true}})); });
-        s.screen->tabBar()->setCurrentIndex(MedicalAdminScreen::Orders);
-        QVERIFY(s.rows(QStringLiteral("ordersList"), 3));
-        s.choose(QStringLiteral("ordersList"), 0);
+        Store s(env, [&] { acceptOrderChanges(env); });
+        QVERIFY(s.chooseOrder(0));
         auto* menu = s.find<QComboBox>(QStringLiteral("orderStatusMenu"));
-        menu->setCurrentIndex(2);
-        Q_EMIT menu->activated(2);  // shipped: the dialog first
-        QVERIFY(waitUntil([&] { return openDialogNamed(QStringLiteral("dispatchDialog")) != nullptr; }));
-        QDialog* dialog = openDialogNamed(QStringLiteral("dispatchDialog"));
+        pickStatus(menu, 2);  // shipped: the dialog first
+        QDialog* dialog = waitForDialog(QStringLiteral("dispatchDialog"));
+        QVERIFY(dialog);
         auto* courier = dialog->findChild<QComboBox*>(QStringLiteral("dispatchCourier"));
         auto* site = dialog->findChild<QLineEdit*>(QStringLiteral("dispatchWebsite"));
         auto* tracking = dialog->findChild<QLineEdit*>(QStringLiteral("dispatchTracking"));
@@ -287,14 +319,12 @@ private Q_SLOTS:
     void aCancelledDispatchSendsNothing() {
         TestServices env;
         Store s(env);
-        s.screen->tabBar()->setCurrentIndex(MedicalAdminScreen::Orders);
-        QVERIFY(s.rows(QStringLiteral("ordersList"), 3));
-        s.choose(QStringLiteral("ordersList"), 0);
+        QVERIFY(s.chooseOrder(0));
         auto* menu = s.find<QComboBox>(QStringLiteral("orderStatusMenu"));
-        menu->setCurrentIndex(2);
-        Q_EMIT menu->activated(2);
-        QVERIFY(waitUntil([&] { return openDialogNamed(QStringLiteral("dispatchDialog")) != nullptr; }));
-        openDialogNamed(QStringLiteral("dispatchDialog"))->reject();
+        pickStatus(menu, 2);
+        QDialog* dialog = waitForDialog(QStringLiteral("dispatchDialog"));
+        QVERIFY(dialog);
+        dialog->reject();
         QVERIFY(waitUntil([&] { return s.find<QComboBox>(QStringLiteral("orderStatusMenu")) &&
                                        s.find<QComboBox>(QStringLiteral("orderStatusMenu"))->currentText() == QStringLiteral("PAID"); }));
         QCOMPARE(env.server.count("PATCH", QStringLiteral("/store/admin/orders/*")), 0);
@@ -302,14 +332,12 @@ private Q_SLOTS:
 
     void editingTheTrackingOfADeliveredOrderKeepsItDelivered() {
         TestServices env;
-        Store s(env, [&] { env.server.on("PATCH", QStringLiteral("/store/admin/orders/*"), FakeReply::json({{"ok", true}})); });
-        s.screen->tabBar()->setCurrentIndex(MedicalAdminScreen::Orders);
-        QVERIFY(s.rows(QStringLiteral("ordersList"), 3));
-        s.choose(QStringLiteral("ordersList"), 2);
+        Store s(env, [&] { acceptOrderChanges(env); });
+        QVERIFY(s.chooseOrder(2));
         QCOMPARE(s.find<QLabel>(QStringLiteral("dispatchLine"))->text(), QStringLiteral("Local Runner • AWB: LR-5521"));
         s.button(QStringLiteral("editTracking"))->click();
-        QVERIFY(waitUntil([&] { return openDialogNamed(QStringLiteral("dispatchDialog")) != nullptr; }));
-        QDialog* dialog = openDialogNamed(QStringLiteral("dispatchDialog"));
+        QDialog* dialog = waitForDialog(QStringLiteral("dispatchDialog"));
+        QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Update Shipping & Tracking"));
         // A free courier name reopens on the last row with its stored site.
         QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("dispatchCourier"))->currentText(), QStringLiteral("Other / Courier Partner"));

@@ -145,14 +145,12 @@ private Q_SLOTS:
         // the first's reply has arrived before the second ends.
         Json stale = Json::array({{{"id", "old"}, {"clinic_name", "Stale Clinic"}}});
         env.server.enqueue("GET", QStringLiteral("/platform-admin/verifications"), [&] {
-            FakeReply r = FakeReply::json(stale);
-            r.delayMs = 150;
+            FakeReply r = FakeReply::json(stale).after(150);
             return r;
         }());
         env.server.enqueue("GET", QStringLiteral("/platform-admin/verifications"),
                            FakeReply::json(Json::array({{{"id", "new"}, {"clinic_name", "Fresh Clinic"}}})));
-        FakeReply slowStats = FakeReply::json(AdminFixtures::systemStats());
-        slowStats.delayMs = 500;
+        FakeReply slowStats = FakeReply::json(AdminFixtures::systemStats()).after(500);
         env.server.enqueue("GET", QStringLiteral("/platform-admin/system-stats"), slowStats);
         c.screen->reload();
         QVERIFY(waitUntil([&] { return env.server.count("GET", QStringLiteral("/platform-admin/verifications")) == 2; }));
@@ -226,8 +224,7 @@ private Q_SLOTS:
 
     void aSecondPressWhileADecisionRunsSendsNothing() {
         TestServices env;
-        FakeReply slow = FakeReply::json({{"ok", true}});
-        slow.delayMs = 200;
+        FakeReply slow = FakeReply::json({{"ok", true}}).after(200);
         Console c(env, [&] { env.server.on("POST", QStringLiteral("/platform-admin/verifications/*"), slow); });
         QVERIFY(c.loaded());
         c.choose(QStringLiteral("applicationsList"), 0);
@@ -411,8 +408,7 @@ private Q_SLOTS:
 
     void toggleReloadsAndReportsWhatTheCardShowed() {
         TestServices env;
-        FakeReply slow = FakeReply::json({{"ok", true}});
-        slow.delayMs = 150;
+        FakeReply slow = FakeReply::json({{"ok", true}}).after(150);
         Console c(env, [&] { env.server.on("POST", QStringLiteral("/platform-admin/doctors/*"), slow); });
         QVERIFY(c.loaded());
         c.showTab(PlatformAdminScreen::Directory);

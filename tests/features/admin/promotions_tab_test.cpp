@@ -74,8 +74,7 @@ private Q_SLOTS:
 
     void aTestPreviewSendsTheCampaign() {
         TestServices env;
-        FakeReply slow = FakeReply::json({{"stats", {{"total_targets", 1}, {"whatsapp_sent", 1}, {"errors", Json::array()}}}});
-        slow.delayMs = 100;
+        FakeReply slow = FakeReply::json({{"stats", {{"total_targets", 1}, {"whatsapp_sent", 1}, {"errors", Json::array()}}}}).after(100);
         Tab t(env, [&] { env.server.on("POST", kSend, slow); });
         t.find<QLineEdit>(QStringLiteral("promoTestPhone"))->setText(QStringLiteral(" 9876543210 "));
         t.find<QPushButton>(QStringLiteral("promoSendTest"))->click();

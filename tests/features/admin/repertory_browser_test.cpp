@@ -34,23 +34,15 @@ Json rubric(const char* text, const char* chapter, int remedies) {
     return {{"id", text}, {"full_text", text}, {"chapter", chapter}, {"remedy_count", remedies}};
 }
 
-struct Browser {
-    Browser(TestServices& env, Variant variant, std::function<void()> script = {}) : env(env) {
-        env.signInAs(variant == Variant::PlatformTab ? AdminFixtures::platformAdmin() : AdminFixtures::storeAdmin());
-        env.server.on("GET", kComplaints, FakeReply::json(AdminFixtures::complaints()));
-        if (script) script();
-        window = std::make_unique<VelmoraApp>(env.services(), [this, variant](ServiceRegistry& s) {
-            browser = new RepertoryBrowser(s, variant);
-            return browser;
-        });
-        window->resize(1280, 820);
-        window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
-    }
-    template <typename T>
-    T* find(const QString& name) const {
-        return browser->findChild<T*>(name);
-    }
+struct Browser : ConsoleWindow<RepertoryBrowser> {
+    Browser(TestServices& env, Variant variant, std::function<void()> script = {})
+        : ConsoleWindow(
+              env, variant == Variant::PlatformTab ? AdminFixtures::platformAdmin() : AdminFixtures::storeAdmin(),
+              [&env, &script] {
+                  env.server.on("GET", kComplaints, FakeReply::json(AdminFixtures::complaints()));
+                  if (script) script();
+              },
+              [variant](ServiceRegistry& s) { return new RepertoryBrowser(s, variant); }) {}
     QListView* complaints() const { return find<QListView>(QStringLiteral("complaintList")); }
     QListView* rubrics() const { return find<QListView>(QStringLiteral("rubricList")); }
     QLineEdit* query() const { return find<QLineEdit>(QStringLiteral("rubricQuery")); }
@@ -64,10 +56,6 @@ struct Browser {
         for (const RecordedRequest& r : env.server.requests("GET", kRubrics)) out << QString::fromUtf8(r.target);
         return out;
     }
-
-    TestServices& env;
-    std::unique_ptr<VelmoraApp> window;
-    RepertoryBrowser* browser = nullptr;
 };
 
 }  // namespace
@@ -224,8 +212,7 @@ private Q_SLOTS:
         Browser b(env, Variant::PlatformTab, [&] {
             env.server.on("GET", kRubrics, [](const RecordedRequest& r) {
                 if (r.query.queryItemValue(QStringLiteral("q")) == QLatin1String("new")) return FakeReply::json(Json::array({rubric("NEW", "Head", 3)}));
-                FakeReply slow = FakeReply::json(Json::array({rubric("OLD - one", "Mind", 1), rubric("OLD - two", "Mind", 2)}));
-                slow.delayMs = 250;
+                FakeReply slow = FakeReply::json(Json::array({rubric("OLD - one", "Mind", 1), rubric("OLD - two", "Mind", 2)})).after(250);
                 return slow;
             });
         });

@@ -116,8 +116,7 @@ private Q_SLOTS:
     void saveSendsTheFiveKeys() {
         TestServices env;
         Tab t(env, [&] {
-            FakeReply slow = FakeReply::json({{"ok", true}});
-            slow.delayMs = 150;
+            FakeReply slow = FakeReply::json({{"ok", true}}).after(150);
             env.server.on("PUT", kSettings, slow);
         });
         QVERIFY(t.ready());
@@ -257,8 +256,7 @@ private Q_SLOTS:
         const QString path = kCoupons + QStringLiteral("/*");
         Tab t(env, [&] {
             env.server.on("GET", kCoupons, FakeReply::json(Json::array({row})));
-            FakeReply slow = FakeReply::json({{"ok", true}});
-            slow.delayMs = 150;
+            FakeReply slow = FakeReply::json({{"ok", true}}).after(150);
             env.server.on("PATCH", path, slow);
         });
         QVERIFY(t.ready());

@@ -15,6 +15,12 @@ const QString kAdmin = QStringLiteral("/platform-admin");
 
 Json emptyBody() { return Json::object(); }
 
+// One of the console's review lists; `refusal` when the reply is not a list of objects.
+QCoro::Task<std::vector<Json>> reviewList(ApiClient& api, QString path, const char* refusal) {
+    const QByteArray bytes = co_await api.getJsonBytes(kAdmin + path);
+    co_return ReplyChecks::requireListOfMaps(bytes, refusal);
+}
+
 }  // namespace
 
 ConsoleRepository::ConsoleRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
@@ -25,23 +31,19 @@ SupportDeskRepository::SupportDeskRepository(ServiceRegistry& services) : api_(s
 PromotionsRepository::PromotionsRepository(ServiceRegistry& services) : api_(services.get<ApiClient>()) {}
 
 QCoro::Task<std::vector<Json>> ConsoleRepository::applications() {
-    const QByteArray bytes = co_await api_.getJsonBytes(kAdmin + QStringLiteral("/verifications"));
-    co_return ReplyChecks::requireListOfMaps(bytes, "The applications are not a list.");
+    return reviewList(api_, QStringLiteral("/verifications"), "The applications are not a list.");
 }
 
 QCoro::Task<std::vector<Json>> ConsoleRepository::accounts() {
-    const QByteArray bytes = co_await api_.getJsonBytes(kAdmin + QStringLiteral("/doctors"));
-    co_return ReplyChecks::requireListOfMaps(bytes, "The directory is not a list.");
+    return reviewList(api_, QStringLiteral("/doctors"), "The directory is not a list.");
 }
 
 QCoro::Task<std::vector<Json>> ConsoleRepository::clinics() {
-    const QByteArray bytes = co_await api_.getJsonBytes(kAdmin + QStringLiteral("/clinics"));
-    co_return ReplyChecks::requireListOfMaps(bytes, "The clinics are not a list.");
+    return reviewList(api_, QStringLiteral("/clinics"), "The clinics are not a list.");
 }
 
 QCoro::Task<std::vector<Json>> ConsoleRepository::tickets() {
-    const QByteArray bytes = co_await api_.getJsonBytes(kAdmin + QStringLiteral("/support/tickets"));
-    co_return ReplyChecks::requireListOfMaps(bytes, "The support tickets are not a list.");
+    return reviewList(api_, QStringLiteral("/support/tickets"), "The support tickets are not a list.");
 }
 
 QCoro::Task<Json> ConsoleRepository::systemStats() {

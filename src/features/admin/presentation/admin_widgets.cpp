@@ -1,7 +1,10 @@
 #include "features/admin/presentation/admin_widgets.h"
 
+#include "core/api/api_errors.h"
+#include "core/app/async.h"
 #include "core/app/list_load_state.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accessible_names.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/dialogs.h"
@@ -9,11 +12,14 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
+#include "core/widgets/progress_ring.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
@@ -216,6 +222,15 @@ bool MasterDetail::reselect(const QString& id, const std::function<QString(int r
     return false;
 }
 
+std::optional<int> MasterDetail::chosenRow(bool chosen) {
+    const QModelIndex index = list_->currentIndex();
+    if (!index.isValid() || !chosen) {
+        setDetail(nullptr);
+        return std::nullopt;
+    }
+    return index.row();
+}
+
 void MasterDetail::setDetail(QWidget* detail) {
     if (detail == detail_) return;
     // Whatever stood in the pane, the hint included, goes: taken out of the scroll area it has no
@@ -238,6 +253,72 @@ void MasterDetail::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const Qt::Orientation wanted = event->size().width() < 860 ? Qt::Vertical : Qt::Horizontal;
     if (splitter_->orientation() != wanted) splitter_->setOrientation(wanted);
+}
+
+MasterDetail* reviewBody(QWidget* tab, const QString& tabName, const QString& listName, const QString& emptyText) {
+    tab->setObjectName(tabName);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* body = new MasterDetail(listName, emptyText, tab);
+    layout->addWidget(body);
+    return body;
+}
+
+CardListModel* cardList(MasterDetail* body, QObject* owner, CardListSetup setup) {
+    auto* model = new CardListModel(std::move(setup.describe), owner);
+    body->list()->setModel(model);
+    std::function<QString(const Json&)> idOf =
+        setup.idOf ? std::move(setup.idOf) : [](const Json& row) { return json::text(json::at(row, "id")); };
+    QObject::connect(body->list()->selectionModel(), &QItemSelectionModel::currentChanged, owner,
+                     [model, selectedId = setup.selectedId, idOf = std::move(idOf), chosen = std::move(setup.chosen)](
+                         const QModelIndex& index) {
+                         if (selectedId) *selectedId = index.isValid() ? idOf(model->json(index.row())) : QString();
+                         if (chosen) chosen();
+                     });
+    if (setup.retry) QObject::connect(body->retry(), &QPushButton::clicked, owner, std::move(setup.retry));
+    return model;
+}
+
+QWidget* detailPage(const QString& name, QVBoxLayout** column, std::optional<QMargins> margins) {
+    auto* page = new QWidget();
+    page->setObjectName(name);
+    auto* outer = new QVBoxLayout(page);
+    if (margins) outer->setContentsMargins(*margins);
+    outer->addWidget(card(page, column));
+    outer->addStretch(1);
+    return page;
+}
+
+LoadPages addLoadPages(QStackedWidget* stack, QObject* owner, int ringSize, const QString& failureName, const QString& heading,
+                       std::function<void()> retry) {
+    auto* loading = new QWidget(stack);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressRing(ringSize, loading), 0, Qt::AlignCenter);
+    stack->addWidget(loading);
+    const FailurePage failure = failurePage(stack, failureName, {heading, {}, {}, QStringLiteral("Retry")});
+    QObject::connect(failure.retry, &QPushButton::clicked, owner, std::move(retry));
+    stack->addWidget(failure.page);
+    return {loading, failure};
+}
+
+QLineEdit* searchField(QWidget* parent, const QString& name, const QString& placeholder) {
+    auto* search = new QLineEdit(parent);
+    search->setObjectName(name);
+    search->setPlaceholderText(placeholder);
+    search->setClearButtonEnabled(true);
+    AccessibleNames::addDecoration(search, MaterialIcons::icon(u"search", AppTheme::current().colors.onSurfaceVariant));
+    return search;
+}
+
+QScrollArea* tabScroll(QWidget* tab) {
+    auto* outer = new QVBoxLayout(tab);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(tab);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(scroll);
+    return scroll;
 }
 
 QLabel* tag(const QString& text, const QColor& color, QWidget* parent, const QString& objectName) {
@@ -363,6 +444,41 @@ QTabBar* consoleTabs(std::span<const ConsoleTab> tabs, QWidget* parent) {
         tabBar->setAccessibleTabName(index, label);
     }
     return tabBar;
+}
+
+bool markBusy(QSet<QString>& busy, const QString& key, const std::function<void()>& redraw) {
+    if (busy.contains(key)) return false;
+    busy.insert(key);
+    redraw();
+    return true;
+}
+
+QCoro::Task<bool> finishBusyWrite(QWidget* owner, QSet<QString>& busy, QString key, QCoro::Task<void> write, BusyWrite steps) {
+    QPointer<QWidget> alive(owner);
+    const Outcome<std::monostate> sent = co_await attempt(std::move(write));
+    if (!alive) co_return false;
+    if (sent.error) {
+        busy.remove(key);
+        (steps.redrawOnFailure ? steps.redrawOnFailure : steps.redraw)();
+        snack(owner, steps.failurePrefix + errorText(sent.error), true);
+        co_return false;
+    }
+    if (steps.afterSuccess) co_await steps.afterSuccess();
+    if (!alive) co_return false;
+    busy.remove(key);
+    steps.redraw();
+    co_return true;
+}
+
+QDialog* titledDialog(QWidget* parent, const QString& name, const QString& title, int minWidth, QVBoxLayout** column) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    if (minWidth > 0) dialog->setMinimumWidth(minWidth);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(heading(title, dialog, "titleMedium"));
+    if (column) *column = layout;
+    return dialog;
 }
 
 QCoro::Task<std::optional<QString>> askNote(QDialog* dialogPtr, QVBoxLayout* column, NoteField spec) {

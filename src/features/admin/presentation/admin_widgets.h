@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/json/json_util.h"
+#include "core/widgets/failure_page.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
 #include <QColor>
+#include <QMargins>
+#include <QSet>
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -18,6 +21,7 @@ class AppBar;
 class QDialog;
 class ListLoadState;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QPushButton;
 class QScrollArea;
@@ -25,7 +29,6 @@ class QSplitter;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
-struct FailurePage;
 
 // Pieces shared by the tabs of the administration consoles.
 namespace AdminWidgets {
@@ -99,6 +102,9 @@ public:
     // Makes the row whose id (`idAt` of the row) is `id` current again after the rows changed;
     // false when no row has it (or `id` is empty), leaving the current row as it is.
     bool reselect(const QString& id, const std::function<QString(int row)>& idAt);
+    // The row whose details stand: the current row when `chosen`; none, with the hint to choose a
+    // row in the pane, when no row is current or nothing is chosen.
+    std::optional<int> chosenRow(bool chosen = true);
     // Replaces the details; null shows the hint to choose a row.
     void setDetail(QWidget* detail);
     QWidget* detail() const { return detail_; }
@@ -118,6 +124,36 @@ private:
     QWidget* detail_ = nullptr;
     QLabel* hint_ = nullptr;
 };
+
+// A review tab's body: a MasterDetail filling the tab named `tabName`.
+MasterDetail* reviewBody(QWidget* tab, const QString& tabName, const QString& listName, const QString& emptyText);
+// What a review list shows and what choosing a row and the failure's Retry do.
+struct CardListSetup {
+    CardListModel::Describe describe;
+    // Where the chosen row's id is kept (empty when no row is current); none for a list that keeps
+    // no choice.
+    QString* selectedId = nullptr;
+    std::function<QString(const Json&)> idOf;  // a row's id; its "id" when not given
+    std::function<void()> chosen;               // after the current row changed
+    std::function<void()> retry;                // none leaves Retry unwired
+};
+// The card rows of `body`'s list, owned by `owner`, wired as `setup` says.
+CardListModel* cardList(MasterDetail* body, QObject* owner, CardListSetup setup);
+// A detail pane's page named `name`: one card, whose column `column` receives, above a stretch;
+// the page's margins are the style's when `margins` is none.
+QWidget* detailPage(const QString& name, QVBoxLayout** column, std::optional<QMargins> margins = QMargins(8, 12, 16, 12));
+// The waiting and failure pages of a tab's whole load, added to `stack` in that order: a progress
+// ring of `ringSize`, and the failure page `failureName` under `heading`, whose Retry calls `retry`.
+struct LoadPages {
+    QWidget* loading;
+    FailurePage failure;
+};
+LoadPages addLoadPages(QStackedWidget* stack, QObject* owner, int ringSize, const QString& failureName, const QString& heading,
+                       std::function<void()> retry);
+// A search field with its symbol and a clear button.
+QLineEdit* searchField(QWidget* parent, const QString& name, const QString& placeholder);
+// Fills `tab` with a frameless scroll area that takes no focus of its own; the caller sets its page.
+QScrollArea* tabScroll(QWidget* tab);
 
 // A small coloured tag with a plain text.
 QLabel* tag(const QString& text, const QColor& color, QWidget* parent, const QString& objectName = {});
@@ -140,6 +176,10 @@ void snack(QWidget* anyWidget, const QString& text, bool error = false);
 // A wrapping row of widgets (FlowLayout).
 QWidget* flowRow(QWidget* parent, const QList<QWidget*>& widgets, int spacing = 8);
 
+// A console dialog named `name` with `title` as its window title and its heading, at least
+// `minWidth` wide (none: as wide as its content asks); `column` receives its column.
+QDialog* titledDialog(QWidget* parent, const QString& name, const QString& title, int minWidth, QVBoxLayout** column);
+
 // ---- a written note
 
 // The text field and the buttons of a dialog that asks for a note (a comment, a response).
@@ -156,6 +196,22 @@ struct NoteField {
 // Adds the field and the buttons below what the dialog's column already holds, opens the dialog
 // and deletes it after; the trimmed note when accepted, none when cancelled or closed.
 QCoro::Task<std::optional<QString>> askNote(QDialog* dialog, QVBoxLayout* column, NoteField field);
+
+// ---- a write that holds its control busy
+
+// What goes on around a write while its key stands in the tab's busy set.
+struct BusyWrite {
+    std::function<void()> redraw;                    // draws the controls for the busy set as it stands
+    std::function<QCoro::Task<void>()> afterSuccess;  // runs before the key is freed
+    std::function<void()> redrawOnFailure;           // none: `redraw`
+    QString failurePrefix;                           // before a failure's text in the message bar
+};
+// Adds `key` to `busy` and redraws; false when it was there already, so a second click sends nothing.
+bool markBusy(QSet<QString>& busy, const QString& key, const std::function<void()>& redraw);
+// Awaits `write`, sent while `key` stands in `busy` (the set of the tab `owner`). A failure frees
+// the key at once and says so; a success runs `afterSuccess` (the reload) first, so the control
+// frees only once what it changed is shown. True when the write went through and the tab stands.
+QCoro::Task<bool> finishBusyWrite(QWidget* owner, QSet<QString>& busy, QString key, QCoro::Task<void> write, BusyWrite steps);
 
 // ---- the consoles' frame
 

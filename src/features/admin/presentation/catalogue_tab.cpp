@@ -228,36 +228,26 @@ void ProductEditorDialog::showPhotos() {
 
 CatalogueTab::CatalogueTab(ServiceRegistry& services, QWidget* parent)
     : QWidget(parent), services_(services), repository_(services) {
-    setObjectName(QStringLiteral("catalogueTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    body_ = new MasterDetail(QStringLiteral("products"), QString::fromLatin1(kEmptyText), this);
-    layout->addWidget(body_);
+    body_ = reviewBody(this, QStringLiteral("catalogueTab"), QStringLiteral("products"), QString::fromLatin1(kEmptyText));
     auto* top = new QHBoxLayout();
-    search_ = new QLineEdit(this);
-    search_->setObjectName(QStringLiteral("catalogueSearch"));
-    search_->setPlaceholderText(QStringLiteral("Search name, brand, SKU or category"));
-    search_->setClearButtonEnabled(true);
-    AccessibleNames::addDecoration(search_, MaterialIcons::icon(u"search", AppTheme::current().colors.onSurfaceVariant));
+    search_ = searchField(this, QStringLiteral("catalogueSearch"), QStringLiteral("Search name, brand, SKU or category"));
     top->addWidget(search_, 1);
     add_ = button(QStringLiteral("Add medicine"), "filled", QStringLiteral("add"), this, QStringLiteral("addMedicine"));
     top->addWidget(add_);
     body_->top()->addLayout(top);
-    model_ = new CardListModel(
-        [](const Json& p) {
-            return CardText{t(p, "name"), S::productSubtitle(p) + QStringLiteral("  ·  ") + S::productFigures(p),
-                            QStringLiteral("medication"), kTeal, json::isTrue(p, "is_featured") ? QStringLiteral("FEATURED") : QString(),
-                            QColor(0xB4, 0x53, 0x09)};
-        },
-        this);
-    body_->list()->setModel(model_);
-    connect(body_->list()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        selectedId_ = index.isValid() ? t(model_->json(index.row()), "id") : QString();
-        showDetail();
-    });
+    model_ = cardList(body_, this,
+                      {.describe =
+                           [](const Json& p) {
+                               return CardText{t(p, "name"), S::productSubtitle(p) + QStringLiteral("  ·  ") + S::productFigures(p),
+                                               QStringLiteral("medication"), kTeal,
+                                               json::isTrue(p, "is_featured") ? QStringLiteral("FEATURED") : QString(),
+                                               QColor(0xB4, 0x53, 0x09)};
+                           },
+                       .selectedId = &selectedId_,
+                       .chosen = [this] { showDetail(); },
+                       .retry = [this] { fireAndForget(load()); }});
     connect(search_, &QLineEdit::textChanged, this, [this] { applyFilter(); });
     connect(add_, &QPushButton::clicked, this, [this] { fireAndForget(edit(std::nullopt)); });
-    connect(body_->retry(), &QPushButton::clicked, this, [this] { fireAndForget(load()); });
     setFocusProxy(search_);
     applyFilter();
     fireAndForget(load());
@@ -305,20 +295,12 @@ void CatalogueTab::applyFilter() {
 }
 
 void CatalogueTab::showDetail() {
-    const QModelIndex index = body_->list()->currentIndex();
-    if (!index.isValid() || selectedId_.isEmpty()) {
-        body_->setDetail(nullptr);
-        return;
-    }
-    const Json product = model_->json(index.row());
+    const std::optional<int> chosen = body_->chosenRow(!selectedId_.isEmpty());
+    if (!chosen) return;
+    const Json product = model_->json(*chosen);
     const QString id = selectedId_;
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("productDetail"));
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(8, 12, 16, 12);
     QVBoxLayout* c = nullptr;
-    outer->addWidget(card(page, &c));
-    outer->addStretch(1);
+    QWidget* page = detailPage(QStringLiteral("productDetail"), &c);
     auto* head = new QHBoxLayout();
     auto* picture = new RemoteImageView(services_.get<RemoteImageLoader>(), paintMedication, page);
     picture->setObjectName(QStringLiteral("productPicture"));
@@ -346,22 +328,9 @@ void CatalogueTab::showDetail() {
 }
 
 QCoro::Task<void> CatalogueTab::remove(QString id) {
-    if (busy_.contains(id)) co_return;
-    QPointer<CatalogueTab> self(this);
-    busy_.insert(id);
-    showDetail();
-    const Outcome<std::monostate> done = co_await attempt(repository_.remove(id));
-    if (!self) co_return;
-    if (done.error) {
-        busy_.remove(id);
-        showDetail();
-        snack(this, errorText(done.error), true);
-        co_return;
-    }
-    co_await load();
-    if (!self) co_return;
-    busy_.remove(id);
-    showDetail();
+    const auto redraw = [this] { showDetail(); };
+    if (!markBusy(busy_, id, redraw)) co_return;
+    co_await finishBusyWrite(this, busy_, id, repository_.remove(id), {.redraw = redraw, .afterSuccess = [this] { return load(); }});
 }
 
 QCoro::Task<void> CatalogueTab::edit(std::optional<Json> product) {

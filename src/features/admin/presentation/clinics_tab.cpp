@@ -195,23 +195,16 @@ QCoro::Task<void> ClinicDetailsView::revoke(QString patientId) {
 }
 
 ClinicsTab::ClinicsTab(ServiceRegistry&, PlatformAdminState& state, QWidget* parent) : QWidget(parent), state_(state) {
-    setObjectName(QStringLiteral("clinicsTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    body_ = new MasterDetail(QStringLiteral("clinics"), QString::fromLatin1(kEmptyText), this);
-    layout->addWidget(body_);
-    model_ = new CardListModel(
-        [](const Json& c) {
-            return CardText{t(c, "name"), AdminRecords::clinicSubtitle(c), QStringLiteral("local_hospital"),
-                            QColor(0x15, 0x65, 0xC0), {}, {}};
-        },
-        this);
-    body_->list()->setModel(model_);
-    connect(body_->list()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        selectedId_ = index.isValid() ? t(model_->json(index.row()), "id") : QString();
-        showDetail();
-    });
-    connect(body_->retry(), &QPushButton::clicked, this, [this] { fireAndForget(state_.load()); });
+    body_ = reviewBody(this, QStringLiteral("clinicsTab"), QStringLiteral("clinics"), QString::fromLatin1(kEmptyText));
+    model_ = cardList(body_, this,
+                      {.describe =
+                           [](const Json& c) {
+                               return CardText{t(c, "name"), AdminRecords::clinicSubtitle(c), QStringLiteral("local_hospital"),
+                                               QColor(0x15, 0x65, 0xC0), {}, {}};
+                           },
+                       .selectedId = &selectedId_,
+                       .chosen = [this] { showDetail(); },
+                       .retry = [this] { fireAndForget(state_.load()); }});
     refresh();
 }
 
@@ -225,10 +218,7 @@ void ClinicsTab::refresh() {
 }
 
 void ClinicsTab::showDetail() {
-    const QModelIndex index = body_->list()->currentIndex();
-    if (!index.isValid() || selectedId_.isEmpty()) {
-        body_->setDetail(nullptr);
-        return;
-    }
-    body_->setDetail(new ClinicDetailsView(state_.services(), model_->json(index.row())));
+    const std::optional<int> chosen = body_->chosenRow(!selectedId_.isEmpty());
+    if (!chosen) return;
+    body_->setDetail(new ClinicDetailsView(state_.services(), model_->json(*chosen)));
 }

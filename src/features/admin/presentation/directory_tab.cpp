@@ -42,17 +42,10 @@ QColor offerColor(const QString& status) {
 
 DirectoryTab::DirectoryTab(ServiceRegistry& services, PlatformAdminState& state, QWidget* parent)
     : QWidget(parent), services_(services), state_(state) {
-    setObjectName(QStringLiteral("directoryTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    body_ = new MasterDetail(QStringLiteral("accounts"), QString::fromLatin1(kEmptyText), this);
-    layout->addWidget(body_);
+    body_ = reviewBody(this, QStringLiteral("directoryTab"), QStringLiteral("accounts"), QString::fromLatin1(kEmptyText));
 
-    search_ = new QLineEdit(this);
-    search_->setObjectName(QStringLiteral("directorySearch"));
-    search_->setPlaceholderText(QStringLiteral("Search by name, email, medical degree, college or system..."));
-    search_->setClearButtonEnabled(true);
-    AccessibleNames::addDecoration(search_, MaterialIcons::icon(u"search", AppTheme::current().colors.onSurfaceVariant));
+    search_ = searchField(this, QStringLiteral("directorySearch"),
+                          QStringLiteral("Search by name, email, medical degree, college or system..."));
     search_->setText(state_.directoryQuery());
     body_->top()->addWidget(search_);
 
@@ -80,20 +73,20 @@ DirectoryTab::DirectoryTab(ServiceRegistry& services, PlatformAdminState& state,
     chipLayout->addStretch(1);
     body_->top()->addWidget(chipRow);
 
-    model_ = new CardListModel(
-        [](const Json& a) {
-            const bool student = AdminRecords::accountIsStudent(a);
-            return CardText{AdminRecords::accountName(a),
-                            json::text(json::at(a, "email")) + QStringLiteral(" • ") + json::text(json::at(a, "phone_number")),
-                            student ? QStringLiteral("school") : QStringLiteral("medical_services"), student ? kViolet : kTeal,
-                            student ? QStringLiteral("STUDENT") : QStringLiteral("DOCTOR"), student ? kViolet : kTeal};
-        },
-        this);
-    body_->list()->setModel(model_);
-    connect(body_->list()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        selectedId_ = index.isValid() ? idOf(model_->json(index.row())) : QString();
-        showDetail();
-    });
+    model_ = cardList(
+        body_, this,
+        {.describe =
+             [](const Json& a) {
+                 const bool student = AdminRecords::accountIsStudent(a);
+                 return CardText{AdminRecords::accountName(a),
+                                 json::text(json::at(a, "email")) + QStringLiteral(" • ") + json::text(json::at(a, "phone_number")),
+                                 student ? QStringLiteral("school") : QStringLiteral("medical_services"), student ? kViolet : kTeal,
+                                 student ? QStringLiteral("STUDENT") : QStringLiteral("DOCTOR"), student ? kViolet : kTeal};
+             },
+         .selectedId = &selectedId_,
+         .idOf = idOf,
+         .chosen = [this] { showDetail(); },
+         .retry = [this] { fireAndForget(state_.load()); }});
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         state_.setDirectoryQuery(text);
         applyFilter();
@@ -102,7 +95,6 @@ DirectoryTab::DirectoryTab(ServiceRegistry& services, PlatformAdminState& state,
         state_.setDirectoryGroup(static_cast<DirectoryGroup>(id));
         applyFilter();
     });
-    connect(body_->retry(), &QPushButton::clicked, this, [this] { fireAndForget(state_.load()); });
     setFocusProxy(search_);
     refresh();
 }
@@ -135,21 +127,13 @@ void DirectoryTab::applyFilter() {
 }
 
 void DirectoryTab::showDetail() {
-    const QModelIndex index = body_->list()->currentIndex();
-    if (!index.isValid() || selectedId_.isEmpty()) {
-        body_->setDetail(nullptr);
-        return;
-    }
-    const Json a = model_->json(index.row());
+    const std::optional<int> chosen = body_->chosenRow(!selectedId_.isEmpty());
+    if (!chosen) return;
+    const Json a = model_->json(*chosen);
     const bool student = AdminRecords::accountIsStudent(a);
     const QColor accent = student ? kViolet : kTeal;
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("accountDetail"));
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(8, 12, 16, 12);
     QVBoxLayout* c = nullptr;
-    outer->addWidget(card(page, &c));
-    outer->addStretch(1);
+    QWidget* page = detailPage(QStringLiteral("accountDetail"), &c);
 
     auto* header = new QHBoxLayout();
     auto* avatar = new QLabel(page);
@@ -244,40 +228,24 @@ void DirectoryTab::updateBusy() {
 
 QCoro::Task<void> DirectoryTab::toggle(QString userId, bool wasActive) {
     const QString key = QStringLiteral("toggle:") + userId;
-    if (busy_.contains(key)) co_return;
-    QPointer<DirectoryTab> self(this);
-    busy_.insert(key);
-    updateBusy();
+    const auto redraw = [this] { updateBusy(); };
+    if (!markBusy(busy_, key, redraw)) co_return;
     DirectoryRepository repository(state_.services());
-    const Outcome<std::monostate> sent = co_await attempt(repository.toggleStatus(userId));
-    if (!self) co_return;
-    if (sent.error) {
-        busy_.remove(key);
-        updateBusy();
-        snack(this, QStringLiteral("Error: ") + errorText(sent.error), true);
-        co_return;
-    }
-    co_await state_.load();
-    if (!self) co_return;
-    busy_.remove(key);
-    updateBusy();
+    const bool sent = co_await finishBusyWrite(
+        this, busy_, key, repository.toggleStatus(userId),
+        {.redraw = redraw, .afterSuccess = [this] { return state_.load(); }, .failurePrefix = QStringLiteral("Error: ")});
+    if (!sent) co_return;
     snack(this, wasActive ? QStringLiteral("Account deactivated.") : QStringLiteral("Account activated."));
 }
 
 QCoro::Task<void> DirectoryTab::resend(QString applicationId) {
     const QString key = QStringLiteral("resend:") + applicationId;
-    if (busy_.contains(key)) co_return;
-    QPointer<DirectoryTab> self(this);
-    busy_.insert(key);
-    updateBusy();
+    const auto redraw = [this] { updateBusy(); };
+    if (!markBusy(busy_, key, redraw)) co_return;
     VerificationRepository repository(state_.services());
-    const Outcome<std::monostate> sent = co_await attempt(repository.resendLetter(applicationId));
-    if (!self) co_return;
-    busy_.remove(key);
-    updateBusy();
-    if (sent.error) {
-        snack(this, QStringLiteral("Error: ") + errorText(sent.error), true);
-    } else {
-        snack(this, QStringLiteral("Appointment letter and offer re-sent to account."));
-    }
+    // The letter changes nothing the console shows, so nothing is loaded again.
+    const bool sent = co_await finishBusyWrite(this, busy_, key, repository.resendLetter(applicationId),
+                                               {.redraw = redraw, .failurePrefix = QStringLiteral("Error: ")});
+    if (!sent) co_return;
+    snack(this, QStringLiteral("Appointment letter and offer re-sent to account."));
 }

@@ -24,26 +24,18 @@ const QColor kTeal(0x00, 0x69, 0x5C);
 }  // namespace
 
 DoctorRegistryTab::DoctorRegistryTab(ServiceRegistry& services, QWidget* parent) : QWidget(parent), repository_(services) {
-    setObjectName(QStringLiteral("doctorRegistryTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    body_ = new MasterDetail(QStringLiteral("registry"), QString::fromLatin1(kEmptyText), this);
-    layout->addWidget(body_);
-    search_ = new QLineEdit(this);
-    search_->setObjectName(QStringLiteral("registrySearch"));
-    search_->setPlaceholderText(QStringLiteral("Search verified clinical doctors..."));
-    search_->setClearButtonEnabled(true);
-    AccessibleNames::addDecoration(search_, MaterialIcons::icon(u"search", AppTheme::current().colors.onSurfaceVariant));
+    body_ = reviewBody(this, QStringLiteral("doctorRegistryTab"), QStringLiteral("registry"), QString::fromLatin1(kEmptyText));
+    search_ = searchField(this, QStringLiteral("registrySearch"), QStringLiteral("Search verified clinical doctors..."));
     body_->top()->addWidget(search_);
-    model_ = new CardListModel(
-        [](const Json& a) {
-            return CardText{S::registryTitle(a), S::registryProfession(a), QStringLiteral("medical_services"), kTeal, S::registryFee(a), kTeal};
-        },
-        this);
-    body_->list()->setModel(model_);
-    connect(body_->list()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showDetail(); });
+    model_ = cardList(body_, this,
+                      {.describe =
+                           [](const Json& a) {
+                               return CardText{S::registryTitle(a), S::registryProfession(a), QStringLiteral("medical_services"),
+                                               kTeal, S::registryFee(a), kTeal};
+                           },
+                       .chosen = [this] { showDetail(); },
+                       .retry = [this] { fireAndForget(load()); }});
     connect(search_, &QLineEdit::textChanged, this, [this] { applyFilter(); });
-    connect(body_->retry(), &QPushButton::clicked, this, [this] { fireAndForget(load()); });
     setFocusProxy(search_);
     applyFilter();
     fireAndForget(load());
@@ -81,18 +73,11 @@ void DoctorRegistryTab::applyFilter() {
 }
 
 void DoctorRegistryTab::showDetail() {
-    const QModelIndex index = body_->list()->currentIndex();
-    if (!index.isValid()) {
-        body_->setDetail(nullptr);
-        return;
-    }
-    const Json a = model_->json(index.row());
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("registryDetail"));
-    auto* outer = new QVBoxLayout(page);
+    const std::optional<int> chosen = body_->chosenRow();
+    if (!chosen) return;
+    const Json a = model_->json(*chosen);
     QVBoxLayout* c = nullptr;
-    outer->addWidget(card(page, &c));
-    outer->addStretch(1);
+    QWidget* page = detailPage(QStringLiteral("registryDetail"), &c, std::nullopt);
     auto* head = new QHBoxLayout();
     auto* initial = new QLabel(S::registryInitial(a), page);
     initial->setObjectName(QStringLiteral("registryInitial"));

@@ -4,12 +4,10 @@
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accessible_names.h"
-#include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
-#include "core/widgets/progress_ring.h"
 #include "features/admin/presentation/admin_widgets.h"
 
 #include <QHBoxLayout>
@@ -119,15 +117,9 @@ LoyaltyRulesEditor::LoyaltyRulesEditor(ServiceRegistry& services, Layout layout,
     c->addLayout(head);
 
     stack_ = new QStackedWidget(frame);
-    auto* loading = new QWidget(stack_);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new ProgressRing(36, loading), 0, Qt::AlignCenter);
-    stack_->addWidget(loading);
-    const FailurePage failure = failurePage(stack_, QStringLiteral("loyaltyFailure"),
-                                            {QStringLiteral("The loyalty rules could not be loaded."), {}, {}, QStringLiteral("Retry")});
-    failureText_ = failure.text;
-    connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
-    stack_->addWidget(failure.page);
+    failureText_ = addLoadPages(stack_, this, 36, QStringLiteral("loyaltyFailure"), QStringLiteral("The loyalty rules could not be loaded."),
+                                [this] { fireAndForget(load()); })
+                       .failure.text;
     auto* form = new QWidget(stack_);
     auto* formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(0, 0, 0, 0);

@@ -7,10 +7,8 @@
 #include "core/platform/protected_file_opener.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/failure_page.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
-#include "core/widgets/progress_ring.h"
 #include "features/admin/data/store_records.h"
 #include "features/admin/presentation/admin_widgets.h"
 
@@ -69,16 +67,11 @@ MedicineStoreTab::MedicineStoreTab(ServiceRegistry& services, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     body_ = new QStackedWidget(this);
     layout->addWidget(body_);
-    loading_ = new QWidget(body_);
-    auto* loadingLayout = new QVBoxLayout(loading_);
-    loadingLayout->addWidget(new ProgressRing(40, loading_), 0, Qt::AlignCenter);
-    body_->addWidget(loading_);
-    const FailurePage failure = failurePage(body_, QStringLiteral("storeFailure"),
-                                            {QStringLiteral("The medicine store could not be loaded."), {}, {}, QStringLiteral("Retry")});
-    failure_ = failure.page;
-    failureText_ = failure.text;
-    connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
-    body_->addWidget(failure_);
+    const LoadPages pages = addLoadPages(body_, this, 40, QStringLiteral("storeFailure"), QStringLiteral("The medicine store could not be loaded."),
+                                         [this] { fireAndForget(load()); });
+    loading_ = pages.loading;
+    failure_ = pages.failure.page;
+    failureText_ = pages.failure.text;
 
     content_ = new QWidget(body_);
     auto* column = new QVBoxLayout(content_);
@@ -124,27 +117,24 @@ MedicineStoreTab::MedicineStoreTab(ServiceRegistry& services, QWidget* parent)
     segmentPages_->addWidget(queueView_);
     body_->addWidget(content_);
 
-    productModel_ = new CardListModel(
-        [](const Json& p) { return CardText{t(p, "name"), S::productRow(p), QStringLiteral("medication"), kTeal, {}, {}}; }, this);
-    products_view_->list()->setModel(productModel_);
-    queueModel_ = new CardListModel(
-        [](const Json& p) {
-            return CardText{patientOf(p),
-                            QStringLiteral("Dr. ") + (json::has(p, "doctor_name") ? t(p, "doctor_name") : QStringLiteral("Doctor")) +
-                                QStringLiteral(" · ") +
-                                (S::queueTotal(p) > 0 ? QStringLiteral("Total: ") + S::rupees2(S::queueTotal(p)) : QStringLiteral("Price: Unquoted")),
-                            QStringLiteral("local_shipping"), S::queueBadgeColor(p), S::queueBadge(p), S::queueBadgeColor(p)};
-        },
-        this);
-    queueView_->list()->setModel(queueModel_);
-    connect(products_view_->list()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-        productId_ = i.isValid() ? t(productModel_->json(i.row()), "id") : QString();
-        showProduct();
-    });
-    connect(queueView_->list()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-        prescriptionId_ = i.isValid() ? t(queueModel_->json(i.row()), "id") : QString();
-        showPrescription();
-    });
+    productModel_ = cardList(
+        products_view_, this,
+        {.describe = [](const Json& p) { return CardText{t(p, "name"), S::productRow(p), QStringLiteral("medication"), kTeal, {}, {}}; },
+         .selectedId = &productId_,
+         .chosen = [this] { showProduct(); }});
+    queueModel_ = cardList(
+        queueView_, this,
+        {.describe =
+             [](const Json& p) {
+                 return CardText{patientOf(p),
+                                 QStringLiteral("Dr. ") + (json::has(p, "doctor_name") ? t(p, "doctor_name") : QStringLiteral("Doctor")) +
+                                     QStringLiteral(" · ") +
+                                     (S::queueTotal(p) > 0 ? QStringLiteral("Total: ") + S::rupees2(S::queueTotal(p))
+                                                           : QStringLiteral("Price: Unquoted")),
+                                 QStringLiteral("local_shipping"), S::queueBadgeColor(p), S::queueBadge(p), S::queueBadgeColor(p)};
+             },
+         .selectedId = &prescriptionId_,
+         .chosen = [this] { showPrescription(); }});
     connect(segments_, &QButtonGroup::buttonClicked, this, [this] { segmentPages_->setCurrentIndex(queueSegment_->isChecked() ? 1 : 0); });
     connect(add_, &QPushButton::clicked, this, [this] { fireAndForget(edit(std::nullopt)); });
     connect(ordersButton_, &QPushButton::clicked, this, [this] { fireAndForget(orders()); });
@@ -192,22 +182,18 @@ void MedicineStoreTab::redraw() {
     catalogueSegment_->setText(QStringLiteral("Catalogue (%1)").arg(products_.size()));
     queueSegment_->setText(QStringLiteral("Shipping Prescriptions (%1)").arg(queue_.size()));
     fillInsights();
-    const QString keepProduct = productId_;
-    productModel_->setAll(&products_);
-    if (products_.empty()) products_view_->showEmpty();
-    else products_view_->showRows();
-    productId_.clear();
-    for (int r = 0; r < productModel_->rowCount() && !keepProduct.isEmpty(); ++r)
-        if (t(productModel_->json(r), "id") == keepProduct) products_view_->list()->setCurrentIndex(productModel_->index(r));
-    if (productId_.isEmpty()) showProduct();
-    const QString keepPrescription = prescriptionId_;
-    queueModel_->setAll(&queue_);
-    if (queue_.empty()) queueView_->showEmpty();
-    else queueView_->showRows();
-    prescriptionId_.clear();
-    for (int r = 0; r < queueModel_->rowCount() && !keepPrescription.isEmpty(); ++r)
-        if (t(queueModel_->json(r), "id") == keepPrescription) queueView_->list()->setCurrentIndex(queueModel_->index(r));
-    if (prescriptionId_.isEmpty()) showPrescription();
+    // Each list keeps its chosen row across a reload; with that row gone, its pane shows the hint.
+    const auto refill = [](MasterDetail* view, CardListModel* model, const std::vector<Json>& rows, QString& chosenId,
+                           const std::function<void()>& showChosen) {
+        const QString keep = chosenId;
+        model->setAll(&rows);
+        if (rows.empty()) view->showEmpty();
+        else view->showRows();
+        chosenId.clear();
+        if (!view->reselect(keep, [model](int r) { return t(model->json(r), "id"); })) showChosen();
+    };
+    refill(products_view_, productModel_, products_, productId_, [this] { showProduct(); });
+    refill(queueView_, queueModel_, queue_, prescriptionId_, [this] { showPrescription(); });
 }
 
 void MedicineStoreTab::fillInsights() {
@@ -264,19 +250,12 @@ void MedicineStoreTab::fillInsights() {
 }
 
 void MedicineStoreTab::showProduct() {
-    const QModelIndex index = products_view_->list()->currentIndex();
-    if (!index.isValid() || productId_.isEmpty()) {
-        products_view_->setDetail(nullptr);
-        return;
-    }
-    const Json product = productModel_->json(index.row());
+    const std::optional<int> chosen = products_view_->chosenRow(!productId_.isEmpty());
+    if (!chosen) return;
+    const Json product = productModel_->json(*chosen);
     const QString id = productId_;
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("storeProductDetail"));
-    auto* outer = new QVBoxLayout(page);
     QVBoxLayout* c = nullptr;
-    outer->addWidget(card(page, &c));
-    outer->addStretch(1);
+    QWidget* page = detailPage(QStringLiteral("storeProductDetail"), &c, std::nullopt);
     c->addWidget(heading(t(product, "name"), page));
     c->addWidget(plain(S::productRow(product), page, QStringLiteral("storeProductRow"), "bodySmall"));
     QPushButton* editButton = button(QStringLiteral("Edit"), "outlined", QStringLiteral("edit"), page, QStringLiteral("storeEditMedicine"));
@@ -291,19 +270,12 @@ void MedicineStoreTab::showProduct() {
 }
 
 void MedicineStoreTab::showPrescription() {
-    const QModelIndex index = queueView_->list()->currentIndex();
-    if (!index.isValid() || prescriptionId_.isEmpty()) {
-        queueView_->setDetail(nullptr);
-        return;
-    }
-    const Json p = queueModel_->json(index.row());
+    const std::optional<int> chosen = queueView_->chosenRow(!prescriptionId_.isEmpty());
+    if (!chosen) return;
+    const Json p = queueModel_->json(*chosen);
     const bool busy = busy_.contains(QStringLiteral("rx:") + prescriptionId_);
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("prescriptionDetail"));
-    auto* outer = new QVBoxLayout(page);
     QVBoxLayout* c = nullptr;
-    outer->addWidget(card(page, &c));
-    outer->addStretch(1);
+    QWidget* page = detailPage(QStringLiteral("prescriptionDetail"), &c, std::nullopt);
     auto* head = new QHBoxLayout();
     auto* who = new QVBoxLayout();
     who->addWidget(heading(patientOf(p), page, "titleLarge"));
@@ -368,13 +340,9 @@ QCoro::Task<void> MedicineStoreTab::edit(std::optional<Json> product) {
     const QString key = QStringLiteral("save");
     if (busy_.contains(key)) co_return;
     QPointer<MedicineStoreTab> self(this);
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("shortEditor"));
-    const QString title = product ? QStringLiteral("Edit medicine") : QStringLiteral("Add medicine");
-    dialog->setWindowTitle(title);
-    dialog->setMinimumWidth(420);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(heading(title, dialog, "titleMedium"));
+    QVBoxLayout* column = nullptr;
+    QPointer<QDialog> dialog = titledDialog(this, QStringLiteral("shortEditor"),
+                                            product ? QStringLiteral("Edit medicine") : QStringLiteral("Add medicine"), 420, &column);
     const Json p = product.value_or(Json::object());
     const auto num = [&](const char* k) { return json::has(p, k) ? t(p, k) : QStringLiteral("0"); };
     QLineEdit* sku = dialogField(column, dialog, QStringLiteral("SKU"), QStringLiteral("shortSku"), t(p, "sku"));
@@ -426,22 +394,9 @@ QCoro::Task<void> MedicineStoreTab::edit(std::optional<Json> product) {
 
 QCoro::Task<void> MedicineStoreTab::remove(QString id) {
     const QString key = QStringLiteral("delete:") + id;
-    if (busy_.contains(key)) co_return;
-    QPointer<MedicineStoreTab> self(this);
-    busy_.insert(key);
-    showProduct();
-    const Outcome<std::monostate> done = co_await attempt(catalogue_.remove(id));
-    if (!self) co_return;
-    if (done.error) {
-        busy_.remove(key);
-        showProduct();
-        snack(this, errorText(done.error), true);
-        co_return;
-    }
-    co_await load();
-    if (!self) co_return;
-    busy_.remove(key);
-    showProduct();
+    const auto redraw = [this] { showProduct(); };
+    if (!markBusy(busy_, key, redraw)) co_return;
+    co_await finishBusyWrite(this, busy_, key, catalogue_.remove(id), {.redraw = redraw, .afterSuccess = [this] { return load(); }});
 }
 
 QCoro::Task<void> MedicineStoreTab::orders() {
@@ -454,12 +409,8 @@ QCoro::Task<void> MedicineStoreTab::orders() {
         snack(this, errorText(listed.error), true);
         co_return;
     }
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("storeOrdersDialog"));
-    dialog->setWindowTitle(QStringLiteral("Medicine order operations"));
-    dialog->setMinimumWidth(600);
-    auto* outer = new QVBoxLayout(dialog);
-    outer->addWidget(heading(QStringLiteral("Medicine order operations"), dialog, "titleMedium"));
+    QVBoxLayout* outer = nullptr;
+    QPointer<QDialog> dialog = titledDialog(this, QStringLiteral("storeOrdersDialog"), QStringLiteral("Medicine order operations"), 600, &outer);
     auto* scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(560);
@@ -546,12 +497,8 @@ QCoro::Task<void> MedicineStoreTab::quote(Json p) {
     const QString key = QStringLiteral("rx:") + id;
     if (busy_.contains(key)) co_return;
     QPointer<MedicineStoreTab> self(this);
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("quoteDialog"));
-    dialog->setWindowTitle(QStringLiteral("Quote for ") + patientOf(p));
-    dialog->setMinimumWidth(480);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(heading(QStringLiteral("Quote for ") + patientOf(p), dialog, "titleMedium"));
+    QVBoxLayout* column = nullptr;
+    QPointer<QDialog> dialog = titledDialog(this, QStringLiteral("quoteDialog"), QStringLiteral("Quote for ") + patientOf(p), 480, &column);
     column->addWidget(plain(QStringLiteral("Doctor: ") + (json::has(p, "doctor_name") ? t(p, "doctor_name") : QStringLiteral("Doctor")) +
                                 QStringLiteral(" (") + (json::has(p, "medical_system") ? t(p, "medical_system") : QStringLiteral("homeopathy")) +
                                 QStringLiteral(")"),
@@ -594,14 +541,11 @@ QCoro::Task<void> MedicineStoreTab::quote(Json p) {
     const double b = S::feeValue(courier->text());
     busy_.insert(key);
     showPrescription();
-    const Outcome<std::monostate> sent = co_await attempt(store_.requestPayment(id, a, b, notes->text().trimmed()));
-    if (!self) co_return;
-    busy_.remove(key);
-    if (sent.error) {
-        showPrescription();
-        snack(this, QStringLiteral("Failed to quote prescription: ") + errorText(sent.error), true);
-        co_return;
-    }
+    const bool sent = co_await finishBusyWrite(this, busy_, key, store_.requestPayment(id, a, b, notes->text().trimmed()),
+                                               {.redraw = [] {},  // the reload below draws the queue again
+                                                .redrawOnFailure = [this] { showPrescription(); },
+                                                .failurePrefix = QStringLiteral("Failed to quote prescription: ")});
+    if (!sent) co_return;
     snack(this, QStringLiteral("Quotation of ") + S::rupees2(a + b) + QStringLiteral(" sent to ") + patientOf(p) + QStringLiteral(" successfully!"));
     co_await load();
 }
@@ -611,12 +555,8 @@ QCoro::Task<void> MedicineStoreTab::ship(Json p) {
     const QString key = QStringLiteral("rx:") + id;
     if (busy_.contains(key)) co_return;
     QPointer<MedicineStoreTab> self(this);
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("rxDispatchDialog"));
-    dialog->setWindowTitle(QStringLiteral("Dispatch for ") + patientOf(p));
-    dialog->setMinimumWidth(440);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(heading(QStringLiteral("Dispatch for ") + patientOf(p), dialog, "titleMedium"));
+    QVBoxLayout* column = nullptr;
+    QPointer<QDialog> dialog = titledDialog(this, QStringLiteral("rxDispatchDialog"), QStringLiteral("Dispatch for ") + patientOf(p), 440, &column);
     column->addWidget(plain(QStringLiteral("Patient has paid ₹") + (json::has(p, "total_payable") ? t(p, "total_payable") : QStringLiteral("0")) +
                                 QStringLiteral(". Enter dispatch tracking details:"),
                             dialog, QStringLiteral("rxPaidLine")));
@@ -634,14 +574,11 @@ QCoro::Task<void> MedicineStoreTab::ship(Json p) {
     if (result != QDialog::Accepted) co_return;
     busy_.insert(key);
     showPrescription();
-    const Outcome<std::monostate> sent = co_await attempt(store_.markShipped(id, carrier->text().trimmed(), tracking->text().trimmed()));
-    if (!self) co_return;
-    busy_.remove(key);
-    if (sent.error) {
-        showPrescription();
-        snack(this, QStringLiteral("Failed to update shipment: ") + errorText(sent.error), true);
-        co_return;
-    }
+    const bool sent = co_await finishBusyWrite(this, busy_, key, store_.markShipped(id, carrier->text().trimmed(), tracking->text().trimmed()),
+                                               {.redraw = [] {},  // the reload below draws the queue again
+                                                .redrawOnFailure = [this] { showPrescription(); },
+                                                .failurePrefix = QStringLiteral("Failed to update shipment: ")});
+    if (!sent) co_return;
     snack(this, QStringLiteral("Prescription marked as shipped!"));
     co_await load();
 }

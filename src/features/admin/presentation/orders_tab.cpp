@@ -42,17 +42,9 @@ void tealMessage(QWidget* w, const QString& text) {
 
 OrdersTab::OrdersTab(ServiceRegistry& services, QWidget* parent)
     : QWidget(parent), services_(services), repository_(services) {
-    setObjectName(QStringLiteral("ordersTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    body_ = new MasterDetail(QStringLiteral("orders"), QStringLiteral("No matching orders found."), this);
-    layout->addWidget(body_);
+    body_ = reviewBody(this, QStringLiteral("ordersTab"), QStringLiteral("orders"), QStringLiteral("No matching orders found."));
     auto* top = new QHBoxLayout();
-    search_ = new QLineEdit(this);
-    search_->setObjectName(QStringLiteral("ordersSearch"));
-    search_->setPlaceholderText(QStringLiteral("Search by order #, customer name, phone, or AWB..."));
-    search_->setClearButtonEnabled(true);
-    AccessibleNames::addDecoration(search_, MaterialIcons::icon(u"search", AppTheme::current().colors.onSurfaceVariant));
+    search_ = searchField(this, QStringLiteral("ordersSearch"), QStringLiteral("Search by order #, customer name, phone, or AWB..."));
     top->addWidget(search_, 1);
     QPushButton* refresh = button(QStringLiteral("Refresh"), "outlined", QStringLiteral("refresh"), this, QStringLiteral("ordersRefresh"));
     top->addWidget(refresh);
@@ -71,29 +63,27 @@ OrdersTab::OrdersTab(ServiceRegistry& services, QWidget* parent)
     placed_->setChecked(true);
     chips->addStretch(1);
     body_->top()->addLayout(chips);
-    model_ = new CardListModel(
-        [](const Json& o) {
-            const QString status = S::orderStatus(o);
-            const QString total = json::has(o, "total_amount") ? t(o, "total_amount") : QStringLiteral("0");
-            const QString date = t(o, "created_at").section(QLatin1Char('T'), 0, 0);
-            return CardText{QStringLiteral("#") + S::orderNumber(o) + QStringLiteral("  ·  ₹") + total,
-                            (json::has(o, "patient_name") ? t(o, "patient_name") : QStringLiteral("Customer")) +
-                                (date.isEmpty() ? QString() : QStringLiteral(" · ") + date),
-                            QStringLiteral("local_shipping"), S::statusColor(status), t(o, "status").toUpper(), S::statusColor(status)};
-        },
-        this);
-    body_->list()->setModel(model_);
-    connect(body_->list()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        selectedId_ = index.isValid() ? t(model_->json(index.row()), "id") : QString();
-        showDetail();
-    });
+    model_ = cardList(body_, this,
+                      {.describe =
+                           [](const Json& o) {
+                               const QString status = S::orderStatus(o);
+                               const QString total = json::has(o, "total_amount") ? t(o, "total_amount") : QStringLiteral("0");
+                               const QString date = t(o, "created_at").section(QLatin1Char('T'), 0, 0);
+                               return CardText{QStringLiteral("#") + S::orderNumber(o) + QStringLiteral("  ·  ₹") + total,
+                                               (json::has(o, "patient_name") ? t(o, "patient_name") : QStringLiteral("Customer")) +
+                                                   (date.isEmpty() ? QString() : QStringLiteral(" · ") + date),
+                                               QStringLiteral("local_shipping"), S::statusColor(status), t(o, "status").toUpper(),
+                                               S::statusColor(status)};
+                           },
+                       .selectedId = &selectedId_,
+                       .chosen = [this] { showDetail(); },
+                       .retry = [this] { fireAndForget(load()); }});
     connect(search_, &QLineEdit::textChanged, this, [this] { applyFilter(); });
     connect(groups_, &QButtonGroup::buttonClicked, this, [this] { applyFilter(); });
     connect(refresh, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
     auto* f5 = new QShortcut(QKeySequence::Refresh, this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, [this] { fireAndForget(load()); });
-    connect(body_->retry(), &QPushButton::clicked, this, [this] { fireAndForget(load()); });
     setFocusProxy(search_);
     applyFilter();
     fireAndForget(load());
@@ -138,22 +128,14 @@ void OrdersTab::applyFilter() {
 }
 
 void OrdersTab::showDetail() {
-    const QModelIndex index = body_->list()->currentIndex();
-    if (!index.isValid() || selectedId_.isEmpty()) {
-        body_->setDetail(nullptr);
-        return;
-    }
-    const Json order = model_->json(index.row());
+    const std::optional<int> chosen = body_->chosenRow(!selectedId_.isEmpty());
+    if (!chosen) return;
+    const Json order = model_->json(*chosen);
     const bool failedView = failedGroup();
     const QString status = S::orderStatus(order);
     const bool busy = busy_.contains(selectedId_);
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("orderDetail"));
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(8, 12, 16, 12);
     QVBoxLayout* c = nullptr;
-    outer->addWidget(card(page, &c));
-    outer->addStretch(1);
+    QWidget* page = detailPage(QStringLiteral("orderDetail"), &c);
 
     auto* head = new QHBoxLayout();
     head->addWidget(tag(QStringLiteral("#") + S::orderNumber(order), QColor(0x37, 0x47, 0x4F), page, QStringLiteral("orderNumber")));
@@ -262,30 +244,21 @@ QCoro::Task<void> OrdersTab::choose(Json order, QString status) {
 
 QCoro::Task<void> OrdersTab::update(Json order, QString status, std::optional<DispatchDetails> details) {
     const QString id = t(order, "id");
-    if (busy_.contains(id)) co_return;
-    QPointer<OrdersTab> self(this);
-    busy_.insert(id);
-    showDetail();
+    const auto redraw = [this] { showDetail(); };
+    if (!markBusy(busy_, id, redraw)) co_return;
     Json body = {{"status", json::toStd(status)}};
     if (details) {
         body["carrier_name"] = json::toStd(details->carrier);
         body["tracking_number"] = json::toStd(details->tracking);
         body["courier_website"] = json::toStd(details->website);
     }
-    const Outcome<std::monostate> sent = co_await attempt(repository_.update(id, body));
-    if (!self) co_return;
-    if (sent.error) {
-        busy_.remove(id);
-        showDetail();
-        snack(this, errorText(sent.error), true);
-        co_return;
-    }
-    tealMessage(this, QStringLiteral("Order #") + (json::has(order, "order_number") ? t(order, "order_number") : id) +
-                          QStringLiteral(" updated to ") + status.toUpper());
-    co_await load();
-    if (!self) co_return;
-    busy_.remove(id);
-    showDetail();
+    const QString done = QStringLiteral("Order #") + (json::has(order, "order_number") ? t(order, "order_number") : id) +
+                         QStringLiteral(" updated to ") + status.toUpper();
+    co_await finishBusyWrite(this, busy_, id, repository_.update(id, body),
+                             {.redraw = redraw, .afterSuccess = [this, done] {
+                                  tealMessage(this, done);
+                                  return load();
+                              }});
 }
 
 QCoro::Task<std::optional<DispatchDetails>> OrdersTab::askDispatch(QWidget* parent, Json order, bool editOnly) {

@@ -63,13 +63,7 @@ void colourMessage(QWidget* w, const QString& text, const QColor& background) {
 PromotionsTab::PromotionsTab(ServiceRegistry& services, QWidget* parent)
     : QWidget(parent), services_(services) {
     setObjectName(QStringLiteral("promotionsTab"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    outer->addWidget(scroll);
+    QScrollArea* scroll = tabScroll(this);
     auto* holder = new QWidget(scroll);
     auto* centre = new QHBoxLayout(holder);
     auto* form = new QWidget(holder);
@@ -120,17 +114,18 @@ PromotionsTab::PromotionsTab(ServiceRegistry& services, QWidget* parent)
     testRow_ = new QWidget(form);
     auto* testLayout = new QHBoxLayout(testRow_);
     testLayout->setContentsMargins(0, 0, 0, 0);
-    phoneBox_ = new QWidget(testRow_);
-    auto* phoneColumn = new QVBoxLayout(phoneBox_);
-    phoneColumn->setContentsMargins(0, 0, 0, 0);
-    testPhone_ = field(phoneColumn, phoneBox_, QStringLiteral("Test WhatsApp Phone Number"), QStringLiteral("promoTestPhone"),
-                       QStringLiteral("e.g. 9876543210 or 919876543210"));
+    // A test address in a box of its own, shown only for the channels that use it.
+    const auto boxedField = [&](QWidget*& box, const QString& label, const QString& name, const QString& hint) {
+        box = new QWidget(testRow_);
+        auto* boxColumn = new QVBoxLayout(box);
+        boxColumn->setContentsMargins(0, 0, 0, 0);
+        return field(boxColumn, box, label, name, hint);
+    };
+    testPhone_ = boxedField(phoneBox_, QStringLiteral("Test WhatsApp Phone Number"), QStringLiteral("promoTestPhone"),
+                            QStringLiteral("e.g. 9876543210 or 919876543210"));
     testPhone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    emailBox_ = new QWidget(testRow_);
-    auto* emailColumn = new QVBoxLayout(emailBox_);
-    emailColumn->setContentsMargins(0, 0, 0, 0);
-    testEmail_ = field(emailColumn, emailBox_, QStringLiteral("Test Gmail / Email Address"), QStringLiteral("promoTestEmail"),
-                       QStringLiteral("e.g. campaigns@example.com"));
+    testEmail_ = boxedField(emailBox_, QStringLiteral("Test Gmail / Email Address"), QStringLiteral("promoTestEmail"),
+                            QStringLiteral("e.g. campaigns@example.com"));
     testEmail_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     testLayout->addWidget(phoneBox_, 1);
     testLayout->addWidget(emailBox_, 1);

@@ -82,12 +82,7 @@ RepertoryBrowser::RepertoryBrowser(ServiceRegistry& services, Variant variant, Q
     const Texts texts = textsOf(variant);
     const AppColors& colors = AppTheme::current().colors;
     setObjectName(variant == Variant::PlatformTab ? QStringLiteral("repertoryCatalogTab") : QStringLiteral("medicalRepertoryTab"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_ = tabScroll(this);
     content_ = new QWidget(scroll_);
     cards_ = new QBoxLayout(QBoxLayout::LeftToRight, content_);
     QBoxLayout* cards = cards_;
@@ -185,7 +180,6 @@ RepertoryBrowser::RepertoryBrowser(ServiceRegistry& services, Variant variant, Q
     right->addWidget(rubricStack_, 1);
     cards->addWidget(rubricsCard, 1);
     scroll_->setWidget(content_);
-    outer->addWidget(scroll_);
 
     connect(filter_, &QLineEdit::textChanged, this, [this] { applyFilter(); });
     // The search runs on Return or the arrow, never while typing.

@@ -4,11 +4,9 @@
 #include "core/app/async.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
-#include "core/widgets/progress_ring.h"
 #include "core/widgets/uppercase_validator.h"
 #include "features/admin/data/store_records.h"
 #include "features/admin/presentation/admin_widgets.h"
@@ -62,17 +60,10 @@ StoreSettingsTab::StoreSettingsTab(ServiceRegistry& services, QWidget* parent)
     stack_ = new QStackedWidget(this);
     outer->addWidget(stack_);
 
-    auto* loading = new QWidget(stack_);
-    loading->setObjectName(QStringLiteral("storeSettingsLoading"));
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new ProgressRing(40, loading), 0, Qt::AlignCenter);
-    stack_->addWidget(loading);
-
-    const FailurePage failure = failurePage(stack_, QStringLiteral("storeSettingsFailure"),
-                                            {QStringLiteral("The store settings could not be loaded."), {}, {}, QStringLiteral("Retry")});
-    failureText_ = failure.text;
-    connect(failure.retry, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
-    stack_->addWidget(failure.page);
+    const LoadPages pages = addLoadPages(stack_, this, 40, QStringLiteral("storeSettingsFailure"),
+                                         QStringLiteral("The store settings could not be loaded."), [this] { fireAndForget(load()); });
+    pages.loading->setObjectName(QStringLiteral("storeSettingsLoading"));
+    failureText_ = pages.failure.text;
 
     auto* scroll = new QScrollArea(stack_);
     scroll->setWidgetResizable(true);
@@ -315,12 +306,8 @@ QCoro::Task<void> StoreSettingsTab::switchCoupon(Json coupon, bool active) {
 QCoro::Task<void> StoreSettingsTab::addCoupon() {
     if (creating_) co_return;
     QPointer<StoreSettingsTab> self(this);
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("couponDialog"));
-    dialog->setWindowTitle(QStringLiteral("Create coupon"));
-    dialog->setMinimumWidth(420);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(heading(QStringLiteral("Create coupon"), dialog, "titleMedium"));
+    QVBoxLayout* column = nullptr;
+    QPointer<QDialog> dialog = titledDialog(this, QStringLiteral("couponDialog"), QStringLiteral("Create coupon"), 420, &column);
     QLineEdit* code = captioned(column, dialog, QStringLiteral("Coupon code"), QStringLiteral("couponCodeField"), QString());
     code->setValidator(new UppercaseValidator(code));
     column->addWidget(plain(QStringLiteral("VL199: 20% off orders over ₹199, maximum discount ₹100"), dialog, {}, "bodySmall"));

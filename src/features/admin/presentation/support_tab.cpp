@@ -67,26 +67,20 @@ QCoro::Task<std::optional<QString>> askResponse(QWidget* parent, const QString& 
 
 SupportTab::SupportTab(ServiceRegistry& services, PlatformAdminState& state, QWidget* parent)
     : QWidget(parent), services_(services), state_(state) {
-    setObjectName(QStringLiteral("supportTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    body_ = new MasterDetail(QStringLiteral("tickets"), QString::fromLatin1(kEmptyText), this);
-    layout->addWidget(body_);
-    model_ = new CardListModel(
-        [](const Json& ticket) {
-            const QString status = R::ticketStatus(ticket);
-            const QString subject = json::has(ticket, "subject") ? t(ticket, "subject") : QStringLiteral("No Subject");
-            return CardText{R::incidentNumber(ticket) + QStringLiteral(" · ") + subject,
-                            R::ticketCaller(ticket) + QStringLiteral(" · ") + R::ticketPriority(ticket),
-                            QStringLiteral("support_agent"), kGreenTeal, R::statusTagText(status), R::statusTagColor(status)};
-        },
-        this);
-    body_->list()->setModel(model_);
-    connect(body_->list()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        selectedId_ = index.isValid() ? t(model_->json(index.row()), "id") : QString();
-        showDetail();
-    });
-    connect(body_->retry(), &QPushButton::clicked, this, [this] { fireAndForget(state_.load()); });
+    body_ = reviewBody(this, QStringLiteral("supportTab"), QStringLiteral("tickets"), QString::fromLatin1(kEmptyText));
+    model_ = cardList(body_, this,
+                      {.describe =
+                           [](const Json& ticket) {
+                               const QString status = R::ticketStatus(ticket);
+                               const QString subject = json::has(ticket, "subject") ? t(ticket, "subject") : QStringLiteral("No Subject");
+                               return CardText{R::incidentNumber(ticket) + QStringLiteral(" · ") + subject,
+                                               R::ticketCaller(ticket) + QStringLiteral(" · ") + R::ticketPriority(ticket),
+                                               QStringLiteral("support_agent"), kGreenTeal, R::statusTagText(status),
+                                               R::statusTagColor(status)};
+                           },
+                       .selectedId = &selectedId_,
+                       .chosen = [this] { showDetail(); },
+                       .retry = [this] { fireAndForget(state_.load()); }});
     refresh();
 }
 
@@ -100,22 +94,14 @@ void SupportTab::refresh() {
 }
 
 void SupportTab::showDetail() {
-    const QModelIndex index = body_->list()->currentIndex();
-    if (!index.isValid() || selectedId_.isEmpty()) {
-        body_->setDetail(nullptr);
-        return;
-    }
-    const Json ticket = model_->json(index.row());
+    const std::optional<int> chosen = body_->chosenRow(!selectedId_.isEmpty());
+    if (!chosen) return;
+    const Json ticket = model_->json(*chosen);
     const QString id = selectedId_;
     const QString status = R::ticketStatus(ticket);
     const QString incident = R::incidentNumber(ticket);
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("ticketDetail"));
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(8, 12, 16, 12);
     QVBoxLayout* c = nullptr;
-    outer->addWidget(card(page, &c));
-    outer->addStretch(1);
+    QWidget* page = detailPage(QStringLiteral("ticketDetail"), &c);
 
     QLabel* number = tag(incident, Qt::white, page, QStringLiteral("incidentNumber"));
     number->setStyleSheet(QStringLiteral("QLabel { color: white; background: #263238; border-radius: 6px; padding: 2px 8px;"
@@ -230,33 +216,22 @@ void SupportTab::updateBusy() {
 
 QCoro::Task<void> SupportTab::setStatus(QString ticketId, QString status) {
     const QString key = QStringLiteral("status:") + ticketId;
-    if (busy_.contains(key)) co_return;
-    QPointer<SupportTab> self(this);
-    busy_.insert(key);
-    updateBusy();
+    const auto redraw = [this] { updateBusy(); };
+    if (!markBusy(busy_, key, redraw)) co_return;
     SupportDeskRepository repository(state_.services());
-    const Outcome<std::monostate> sent = co_await attempt(repository.setStatus(ticketId, status));
-    if (!self) co_return;
-    if (sent.error) {
-        busy_.remove(key);
-        // The menu shows the recorded state again.
-        showDetail();
-        snack(this, errorText(sent.error), true);
-        co_return;
-    }
-    co_await state_.load();
-    if (!self) co_return;
-    busy_.remove(key);
-    updateBusy();
+    // A refused change draws the menu again with the recorded state.
+    const bool sent = co_await finishBusyWrite(
+        this, busy_, key, repository.setStatus(ticketId, status),
+        {.redraw = redraw, .afterSuccess = [this] { return state_.load(); }, .redrawOnFailure = [this] { showDetail(); }});
+    if (!sent) co_return;
     snack(this, QStringLiteral("Incident state updated to ") + status.toUpper());
 }
 
 QCoro::Task<void> SupportTab::addComment(QString ticketId, QString incident, QString subject) {
     const QString key = QStringLiteral("comment:") + ticketId;
-    if (busy_.contains(key)) co_return;
+    const auto redraw = [this] { updateBusy(); };
+    if (!markBusy(busy_, key, redraw)) co_return;
     QPointer<SupportTab> self(this);
-    busy_.insert(key);
-    updateBusy();
     const std::optional<QString> text = co_await askResponse(this, incident, subject);
     if (!self) co_return;
     if (!text || text->isEmpty()) {
@@ -265,27 +240,16 @@ QCoro::Task<void> SupportTab::addComment(QString ticketId, QString incident, QSt
         co_return;
     }
     SupportDeskRepository repository(state_.services());
-    const Outcome<std::monostate> sent = co_await attempt(repository.addComment(ticketId, *text));
-    if (!self) co_return;
-    if (sent.error) {
-        busy_.remove(key);
-        updateBusy();
-        snack(this, errorText(sent.error), true);
-        co_return;
-    }
-    co_await state_.load();
-    if (!self) co_return;
-    busy_.remove(key);
-    updateBusy();
+    const bool sent = co_await finishBusyWrite(this, busy_, key, repository.addComment(ticketId, *text),
+                                               {.redraw = redraw, .afterSuccess = [this] { return state_.load(); }});
+    if (!sent) co_return;
     snack(this, QStringLiteral("Official support response sent and emailed to customer."));
 }
 
 QCoro::Task<void> SupportTab::downloadAttachment(QString ticketId) {
     const QString key = QStringLiteral("attachment:") + ticketId;
-    if (busy_.contains(key)) co_return;
+    if (!markBusy(busy_, key, [this] { updateBusy(); })) co_return;
     QPointer<SupportTab> self(this);
-    busy_.insert(key);
-    updateBusy();
     const auto fetchAndSave = [&]() -> QCoro::Task<bool> {
         SupportDeskRepository repository(state_.services());
         QByteArray bytes = co_await repository.attachment(ticketId);

@@ -18,13 +18,7 @@ using namespace AdminWidgets;
 
 SystemStatsTab::SystemStatsTab(PlatformAdminState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("systemStatsTab"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    outer->addWidget(scroll);
+    QScrollArea* scroll = tabScroll(this);
     auto* page = new QWidget(scroll);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 20, 20, 20);

@@ -30,11 +30,8 @@ QString idOf(const Json& app) { return json::text(json::at(app, "id")); }
 
 // The comment of a hold or a rejection; none when the dialog is cancelled.
 QCoro::Task<std::optional<QString>> askComment(QWidget* parent, const QString& title) {
-    QPointer<QDialog> dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("decisionDialog"));
-    dialog->setWindowTitle(title);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(heading(title, dialog, "titleMedium"));
+    QVBoxLayout* column = nullptr;
+    QPointer<QDialog> dialog = titledDialog(parent, QStringLiteral("decisionDialog"), title, 0, &column);
     co_return co_await askNote(dialog, column,
                                {.caption = QStringLiteral("Comment / reason"),
                                 .fieldName = QStringLiteral("decisionComment"),
@@ -47,27 +44,21 @@ QCoro::Task<std::optional<QString>> askComment(QWidget* parent, const QString& t
 
 VerificationsTab::VerificationsTab(ServiceRegistry& services, PlatformAdminState& state, QWidget* parent)
     : QWidget(parent), services_(services), state_(state) {
-    setObjectName(QStringLiteral("verificationsTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    body_ = new MasterDetail(QStringLiteral("applications"), QString::fromLatin1(kEmptyText), this);
-    layout->addWidget(body_);
-    model_ = new CardListModel(
-        [](const Json& app) {
-            const bool student = AdminRecords::applicationIsStudent(app);
-            return CardText{AdminRecords::applicationTitle(app), AdminRecords::applicationSubtitle(app),
-                            student ? QStringLiteral("school") : QStringLiteral("pending_actions"),
-                            student ? QColor(0x7C, 0x3A, 0xED) : QColor(0x00, 0x69, 0x5C),
-                            student ? QStringLiteral("STUDENT") : QStringLiteral("DOCTOR"),
-                            student ? QColor(0x7C, 0x3A, 0xED) : QColor(0x00, 0x69, 0x5C)};
-        },
-        this);
-    body_->list()->setModel(model_);
-    connect(body_->list()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        selectedId_ = index.isValid() ? idOf(model_->json(index.row())) : QString();
-        showDetail();
-    });
-    connect(body_->retry(), &QPushButton::clicked, this, [this] { fireAndForget(state_.load()); });
+    body_ = reviewBody(this, QStringLiteral("verificationsTab"), QStringLiteral("applications"), QString::fromLatin1(kEmptyText));
+    model_ = cardList(body_, this,
+                      {.describe =
+                           [](const Json& app) {
+                               const bool student = AdminRecords::applicationIsStudent(app);
+                               return CardText{AdminRecords::applicationTitle(app), AdminRecords::applicationSubtitle(app),
+                                               student ? QStringLiteral("school") : QStringLiteral("pending_actions"),
+                                               student ? QColor(0x7C, 0x3A, 0xED) : QColor(0x00, 0x69, 0x5C),
+                                               student ? QStringLiteral("STUDENT") : QStringLiteral("DOCTOR"),
+                                               student ? QColor(0x7C, 0x3A, 0xED) : QColor(0x00, 0x69, 0x5C)};
+                           },
+                       .selectedId = &selectedId_,
+                       .idOf = idOf,
+                       .chosen = [this] { showDetail(); },
+                       .retry = [this] { fireAndForget(state_.load()); }});
     refresh();
 }
 
@@ -81,20 +72,12 @@ void VerificationsTab::refresh() {
 }
 
 void VerificationsTab::showDetail() {
-    const QModelIndex index = body_->list()->currentIndex();
-    if (!index.isValid() || selectedId_.isEmpty()) {
-        body_->setDetail(nullptr);
-        return;
-    }
-    const Json app = model_->json(index.row());
+    const std::optional<int> chosen = body_->chosenRow(!selectedId_.isEmpty());
+    if (!chosen) return;
+    const Json app = model_->json(*chosen);
     const QString id = selectedId_;
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("applicationDetail"));
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(8, 12, 16, 12);
     QVBoxLayout* c = nullptr;
-    outer->addWidget(card(page, &c));
-    outer->addStretch(1);
+    QWidget* page = detailPage(QStringLiteral("applicationDetail"), &c);
     c->addWidget(heading(AdminRecords::applicationTitle(app), page));
     c->addWidget(plain(AdminRecords::applicationSubtitle(app), page, QStringLiteral("applicationSubtitle"), "bodySmall"));
     const auto row = [&](const QString& label, const QString& value, const QString& name) {
@@ -135,35 +118,26 @@ void VerificationsTab::updateBusy() {
 }
 
 QCoro::Task<void> VerificationsTab::decide(QString applicationId, QString status) {
-    if (busy_.contains(applicationId)) co_return;
+    const auto redraw = [this] { updateBusy(); };
+    // The decision's buttons stay off while its comment is asked for, so no second decision starts.
+    if (!markBusy(busy_, applicationId, redraw)) co_return;
     QPointer<VerificationsTab> self(this);
     QString comment;
     if (status != QLatin1String("approved")) {
-        busy_.insert(applicationId);
-        updateBusy();
         const std::optional<QString> typed = co_await askComment(
             this, status == QLatin1String("rejected") ? QStringLiteral("Reject application") : QStringLiteral("Hold application"));
         if (!self) co_return;
-        busy_.remove(applicationId);
-        updateBusy();
-        if (!typed) co_return;
+        if (!typed) {
+            busy_.remove(applicationId);
+            redraw();
+            co_return;
+        }
         comment = *typed;
     }
-    busy_.insert(applicationId);
-    updateBusy();
     VerificationRepository repository(state_.services());
-    const Outcome<std::monostate> sent = co_await attempt(repository.decide(applicationId, status, comment));
-    if (!self) co_return;
-    if (sent.error) {
-        busy_.remove(applicationId);
-        updateBusy();
-        snack(this, errorText(sent.error), true);
-        co_return;
-    }
-    co_await state_.load();
-    if (!self) co_return;
-    busy_.remove(applicationId);
-    updateBusy();
+    const bool sent = co_await finishBusyWrite(this, busy_, applicationId, repository.decide(applicationId, status, comment),
+                                               {.redraw = redraw, .afterSuccess = [this] { return state_.load(); }});
+    if (!sent) co_return;
     snack(this, AdminRecords::decisionMessage(status));
 }
 
@@ -180,12 +154,8 @@ QCoro::Task<void> VerificationsTab::documents(QString applicationId) {
         co_return;
     }
 
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("documentsDialog"));
-    dialog->setWindowTitle(QStringLiteral("Submitted Documents"));
-    dialog->setMinimumWidth(520);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(heading(QStringLiteral("Submitted Documents"), dialog, "titleMedium"));
+    QVBoxLayout* column = nullptr;
+    QPointer<QDialog> dialog = titledDialog(this, QStringLiteral("documentsDialog"), QStringLiteral("Submitted Documents"), 520, &column);
     if (docs.value->empty()) {
         column->addWidget(plain(QStringLiteral("No documents uploaded."), dialog, QStringLiteral("noDocuments")));
     }
