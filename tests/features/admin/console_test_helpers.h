@@ -3,7 +3,6 @@
 // A signed-in administrator with a console as the window's root page, against the fake server.
 
 #include "app/velmora_app.h"
-#include "core/widgets/message_bar.h"
 #include "support/async_test.h"
 #include "support/message_bar_text.h"
 #include "support/test_services.h"
