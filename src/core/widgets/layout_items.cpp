@@ -10,6 +10,8 @@ void discardWidgets(QLayout* layout) {
         if (QWidget* w = item->widget()) {
             w->hide();
             w->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            discardWidgets(inner);
         }
         delete item;
     }

@@ -9,6 +9,7 @@
 #include "core/widgets/accessible_names.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_keys.h"
+#include "core/widgets/layout_items.h"
 #include "core/widgets/material_icons.h"
 #include "features/admin/data/store_records.h"
 #include "features/admin/presentation/admin_widgets.h"
@@ -197,10 +198,7 @@ QCoro::Task<void> ProductEditorDialog::pickPhotos() {
 }
 
 void ProductEditorDialog::showPhotos() {
-    while (QLayoutItem* item = newPhotosRow_->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    LayoutItems::discardWidgets(newPhotosRow_);
     for (int i = 0; i < photos_.size(); ++i) {
         auto* tile = new QLabel(newPhotos_);
         tile->setObjectName(QStringLiteral("newPhoto%1").arg(i));

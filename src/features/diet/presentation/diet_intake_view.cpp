@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/form_keys.h"
+#include "core/widgets/layout_items.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/multi_select_sheet.h"
@@ -390,10 +391,7 @@ QWidget* ComprehensiveDietIntakeView::buildStep0() {
 }
 
 void ComprehensiveDietIntakeView::rebuildVitaminCards() {
-    while (QLayoutItem* item = vitaminCards_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    LayoutItems::discardWidgets(vitaminCards_);
     for (const QString& v : answers_.vitaminDeficiencies) {
         if (v == kNone) continue;
         auto* card = new QFrame(vitaminCards_->parentWidget());
@@ -424,10 +422,7 @@ void ComprehensiveDietIntakeView::rebuildVitaminCards() {
 }
 
 void ComprehensiveDietIntakeView::rebuildDiseaseCards() {
-    while (QLayoutItem* item = diseaseCards_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    LayoutItems::discardWidgets(diseaseCards_);
     bool any = false;
     for (const QString& c : answers_.existingDiseases) {
         if (c == kNone) continue;

@@ -7,6 +7,7 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/layout_items.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
@@ -434,12 +435,7 @@ void MealPlanTab::syncRules() {
     dos_ = dos;
     donts_ = donts;
     shownDay_ = day;
-    for (QVBoxLayout* list : {dosList_, dontsList_}) {
-        while (QLayoutItem* item = list->takeAt(0)) {
-            if (QWidget* w = item->widget()) w->deleteLater();
-            delete item;
-        }
-    }
+    for (QVBoxLayout* list : {dosList_, dontsList_}) LayoutItems::discardWidgets(list);
     for (const QString& d : dos_) dosList_->addWidget(text(QStringLiteral("• ") + d, AppTheme::current().text.bodyMedium, rulesBody_, QStringLiteral("doEntry")));
     for (const QString& d : donts_)
         dontsList_->addWidget(text(QStringLiteral("• ") + d, AppTheme::current().text.bodyMedium, rulesBody_, QStringLiteral("dontEntry")));

@@ -12,6 +12,7 @@
 #include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
+#include "core/widgets/layout_items.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
 #include "core/widgets/progress_ring.h"
@@ -100,15 +101,6 @@ QWidget* centred(QWidget* parent, QVBoxLayout** column) {
     return page;
 }
 
-void clearLayout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 QLabel* smallChip(const QString& text, QWidget* parent) {
     const AppColors& c = AppTheme::current().colors;
@@ -404,7 +396,7 @@ void PrescriptionScreen::showCart() {
     results_->setCartRemedies(std::move(ids));
 
     const bool focusInCards = cartCards_->isAncestorOf(QApplication::focusWidget());
-    clearLayout(cartCardsLayout_);
+    LayoutItems::discardWidgets(cartCardsLayout_);
     QList<QWidget*> order = {search_, resultView_};
     for (const Json& line : cart_) {
         QWidget* card = buildCartItem(line, cartCards_);

@@ -9,6 +9,7 @@
 #include "core/widgets/failure_page.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
+#include "core/widgets/layout_items.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_button.h"
@@ -61,13 +62,6 @@ QString buttonText(const QString& text) {
     return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        if (QLayout* l = item->layout()) clearLayout(l);
-        delete item;
-    }
-}
 
 // A card that acts as one button: a click, Return or Space emits clicked.
 class ClickableCard : public QFrame {
@@ -498,7 +492,7 @@ void RepertorizationPanel::rebuildBreadcrumbs() {
     if (crumbs == shownCrumbs_) return;
     shownCrumbs_ = crumbs;
     auto* layout = static_cast<QHBoxLayout*>(breadcrumbHost_->layout());
-    clearLayout(layout);
+    LayoutItems::discardWidgets(layout);
     const AppColors& c = AppTheme::current().colors;
     for (int i = 0; i < static_cast<int>(crumbs.size()); ++i) {
         if (i > 0) layout->addWidget(MaterialIcons::label(u"chevron_right", c.onSurfaceVariant, 16, breadcrumbHost_));
@@ -773,7 +767,7 @@ void RepertorizationPanel::syncTray() {
             }
         }
     }
-    clearLayout(trayRows_);
+    LayoutItems::discardWidgets(trayRows_);
     const AppColors& c = AppTheme::current().colors;
     for (std::size_t i = 0; i < tray.size(); ++i) {
         const SelectedRubric& entry = tray[i];
@@ -859,7 +853,7 @@ void RepertorizationPanel::syncResults() {
     }
     if (next == shownResult_) return;
     shownResult_ = next;
-    clearLayout(resultsLayout_);
+    LayoutItems::discardWidgets(resultsLayout_);
     if (next.kind == 1) resultsLayout_->addWidget(rankingView(next.result));
     if (next.kind == 2) resultsLayout_->addWidget(aiView(next.result));
 }
