@@ -587,8 +587,9 @@ QCoro::Task<void> InventoryScreen::showItemDialog(std::optional<Json> item) {
     expiry->setReadOnly(true);
     auto* pick = new QToolButton(content);
     pick->setObjectName(QStringLiteral("pickExpiry"));
-    pick->setText(QStringLiteral("📅"));
+    pick->setIcon(MaterialIcons::icon(u"calendar_today", AppTheme::current().colors.primary, 20));
     pick->setToolTip(QStringLiteral("Choose the expiry date"));
+    pick->setAccessibleName(pick->toolTip());
     auto expiryPair = field(QStringLiteral("Expiry date"), QStringLiteral("itemExpiry"), text("expiry_date", {}), expiry);
     auto* expiryEdit = expiryPair.first;
     auto* expiryRow = new QHBoxLayout();

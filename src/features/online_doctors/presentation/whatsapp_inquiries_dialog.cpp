@@ -244,7 +244,11 @@ void WhatsAppMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     QFontMetrics fm(option.font);
     int x = g.head.left();
     const QColor dirColour = inbound ? kWhatsAppDark : kBlueGrey;
-    const QString dirText = inbound ? QStringLiteral("↓ FROM: ") : QStringLiteral("↑ TO: ");
+    const QString dirText = inbound ? QStringLiteral("FROM: ") : QStringLiteral("TO: ");
+    const int arrow = bfm.height();
+    MaterialIcons::paint(*p, QRectF(x, g.head.top() + (g.head.height() - arrow) / 2.0, arrow, arrow),
+                         inbound ? u"arrow_downward" : u"arrow_upward", dirColour);
+    x += arrow + 2;
     p->setFont(bold);
     p->setPen(dirColour);
     p->drawText(QRect(x, g.head.top(), bfm.horizontalAdvance(dirText), g.head.height()), Qt::AlignVCenter, dirText);
@@ -445,7 +449,7 @@ WhatsAppInquiriesDialog::WhatsAppInquiriesDialog(OnlineDoctorsRepository reposit
     cancel_->setObjectName(QStringLiteral("whatsAppCancel"));
     cancel_->setProperty("variant", QStringLiteral("text"));
     connect(cancel_, &QPushButton::clicked, this, [this] { select(std::nullopt); });
-    to->addWidget(replyIcon_, 0, Qt::AlignTop);
+    to->addWidget(replyIcon_, 0, Qt::AlignVCenter);
     to->addWidget(replyingTo_, 1);
     to->addWidget(cancel_);
     replyColumn->addLayout(to);
