@@ -135,7 +135,9 @@ private Q_SLOTS:
         QVERIFY(s->showsFinalised());
         QVERIFY(waitUntil([&] { return s->findChildren<QWidget*>(QStringLiteral("caseRxCard")).size() == 2; }));
         QCOMPARE(texts(s, "rxCode"), (QStringList{"RX-1987", "RX-2003"}));
-        QCOMPARE(texts(s, "rxState"), (QStringList{"✓ Dispensed & Billed", "With Medical Staff"}));
+        QCOMPARE(texts(s, "rxState"), (QStringList{"Dispensed & Billed", "With Medical Staff"}));
+        // The green check marks only the billed one.
+        QCOMPARE(s->findChildren<QLabel*>(QStringLiteral("rxStateCheck")).size(), 1);
         QCOMPARE(texts(s, "rxDate"), QStringList{"2026-11-02"});  // ten characters alone show no date
         QCOMPARE(texts(s, "rxLinesHeading"), (QStringList{"Medicines Prescribed (2):", "Medicines Prescribed (1):"}));
         QCOMPARE(texts(s, "rxLineName"), (QStringList{"Sulphur (Sulph.)", "Graphites", "Rhus Toxicodendron"}));

@@ -385,7 +385,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return host.find("remedyCard_2") && (add = host.find("remedyCard_2")->findChild<QAbstractButton*>("addRankedRemedy")); }));
         QCOMPARE(plainText(add), QStringLiteral("Add R2 to Prescription"));
         QCOMPARE(host.find("remedyCard_2")->findChildren<QLabel*>("matchedRubric").size(), 2);
-        QCOMPARE(host.find("remedyCard_2")->findChildren<QLabel*>("matchedRubric").last()->text(), QStringLiteral("✓ MIND - fear"));
+        QCOMPARE(host.find("remedyCard_2")->findChildren<QLabel*>("matchedRubric").last()->text(), QStringLiteral("MIND - fear"));
         add->click();
         QCOMPARE(host.handed.size(), 1u);
         QCOMPARE(host.handed[0].dump(), Json({{"id", "m2"}, {"name", "Remedy 2"}, {"abbreviation", "R2"}}).dump());

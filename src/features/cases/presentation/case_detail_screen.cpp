@@ -23,6 +23,7 @@
 #include "features/prescription/presentation/rich_billing_dialog.h"
 #include "features/repertorization/presentation/repertorization_panel.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -331,9 +332,26 @@ QWidget* CaseDetailScreen::prescriptionCard(const Json& rx, QWidget* parent) {
     head->addWidget(badge(json::str(rx, "prescription_code", QStringLiteral("RX")), c.primaryContainer, c.onPrimaryContainer, card,
                           QStringLiteral("rxCode")));
     const bool billed = json::has(rx, "medicine_charges");
-    QLabel* state = badge(billed ? QStringLiteral("✓ Dispensed & Billed") : QStringLiteral("With Medical Staff"),
+    QLabel* state = badge(billed ? QStringLiteral("Dispensed & Billed") : QStringLiteral("With Medical Staff"),
                           billed ? kGreenLight : kPurpleLight, billed ? kGreen : kPurple, card, QStringLiteral("rxState"));
-    head->addWidget(state);
+    if (billed) {
+        // The check sits inside the badge's colour, before its words.
+        auto* frame = new QFrame(card);
+        frame->setObjectName(QStringLiteral("rxStateBadge"));
+        frame->setStyleSheet(QStringLiteral("QFrame#rxStateBadge { background-color: %1; border-radius: 8px; }").arg(AppTheme::cssColor(kGreenLight)));
+        auto* pair = new QHBoxLayout(frame);
+        pair->setContentsMargins(8, 2, 8, 2);
+        pair->setSpacing(4);
+        auto* check = MaterialIcons::label(u"check", kGreen, 14, frame);
+        check->setObjectName(QStringLiteral("rxStateCheck"));
+        state->setParent(frame);
+        state->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(AppTheme::cssColor(kGreen)));
+        pair->addWidget(check);
+        pair->addWidget(state);
+        head->addWidget(frame);
+    } else {
+        head->addWidget(state);
+    }
     head->addStretch(1);
     const QString created = json::str(rx, "created_at");
     if (created.size() >= 11) {

@@ -446,7 +446,7 @@ void InventoryScreen::refresh() {
     for (const Json& t : transactions_) {
         const qint64 change = json::integer(t, "quantity_change");
         CardRow row;
-        row.leading = change < 0 ? QStringLiteral("↑") : QStringLiteral("↓");
+        row.icon = change < 0 ? u"arrow_upward" : u"arrow_downward";
         row.leadingColor = change < 0 ? kRed : DispensaryUi::green();
         row.title = json::str(t, "item_name", QStringLiteral("Item"));
         row.subtitle = json::str(t, "transaction_type") + QStringLiteral(" • ") + json::str(t, "created_at") + QLatin1Char('\n') +

@@ -1,6 +1,7 @@
 #include "features/prescription/presentation/add_medicine_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/material_icons.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_keys.h"
 
@@ -162,7 +163,8 @@ QPushButton* AddMedicineDialog::timeChip(const QString& label, bool on, std::fun
                                        "QPushButton:checked { background: %3; border-color: %3; color: %4; }")
                             .arg(AppTheme::cssColor(c.outlineVariant), AppTheme::cssColor(c.onSurface), AppTheme::cssColor(c.primary),
                                  AppTheme::cssColor(c.onPrimary)));
-    const auto mark = [chip, label](bool checked) { chip->setText(checked ? QStringLiteral("✓ ") + label : label); };
+    const QIcon check = MaterialIcons::icon(u"check", c.onPrimary, 16);
+    const auto mark = [chip, check](bool checked) { chip->setIcon(checked ? check : QIcon()); };
     mark(on);
     connect(chip, &QPushButton::toggled, this, [mark, toggled = std::move(toggled)](bool checked) {
         mark(checked);

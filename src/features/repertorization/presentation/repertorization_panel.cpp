@@ -960,10 +960,14 @@ QWidget* RepertorizationPanel::remedyCard(const Json& entry, int rank, bool open
         if (matched.is_array() && !matched.empty()) {
             layout->addWidget(plain(QStringLiteral("Matched:"), "labelLarge", card));
             for (const Json& m : matched) {
-                auto* line = plain(QStringLiteral("✓ ") + rubricLine(m), "bodySmall", card, QStringLiteral("matchedRubric"));
+                auto* row = new QHBoxLayout();
+                row->setSpacing(4);
+                row->addWidget(MaterialIcons::label(u"check", QColor(0x2E, 0x7D, 0x32), 14, card), 0, Qt::AlignTop);
+                auto* line = plain(rubricLine(m), "bodySmall", card, QStringLiteral("matchedRubric"));
                 line->setWordWrap(true);
                 line->setStyleSheet(QStringLiteral("color: #2E7D32;"));
-                layout->addWidget(line);
+                row->addWidget(line, 1);
+                layout->addLayout(row);
             }
         }
         const Json missing = json::at(entry, "missing_rubrics");

@@ -56,11 +56,7 @@ QWidget* emptyPage(const QString& icon, const QString& text, QWidget* parent, co
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
     layout->addStretch();
-    if (!icon.isEmpty()) {
-        auto* mark = label(icon, page, QStringLiteral("displaySmall"), DispensaryUi::green());
-        mark->setAlignment(Qt::AlignCenter);
-        layout->addWidget(mark);
-    }
+    if (!icon.isEmpty()) layout->addWidget(MaterialIcons::label(icon, DispensaryUi::green(), 48, page), 0, Qt::AlignCenter);
     auto* note = label(text, page, QStringLiteral("titleMedium"));
     note->setObjectName(objectName);
     note->setAlignment(Qt::AlignCenter);
@@ -135,7 +131,7 @@ void DispensaryScreen::buildIncoming(QWidget* page) {
     layout->setContentsMargins(16, 12, 16, 12);
     incomingStack_ = new QStackedWidget(page);
     incomingStack_->addWidget(busyPage(incomingStack_));
-    incomingStack_->addWidget(emptyPage(QStringLiteral("✓"), QStringLiteral("No pending prescriptions"), incomingStack_,
+    incomingStack_->addWidget(emptyPage(QStringLiteral("check_circle"), QStringLiteral("No pending prescriptions"), incomingStack_,
                                         QStringLiteral("pendingEmpty")));
     pendingList_ = new CardListView(incomingStack_);
     pendingList_->setObjectName(QStringLiteral("pendingList"));
