@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 using namespace doctor_profiles;
 
 namespace {
@@ -209,15 +211,22 @@ void DoctorProfileDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     const QFont small = smallFont(option.font);
     p->setFont(small);
     QFontMetrics sfm(small);
-    QStringList chips{feeText(profile), QStringLiteral("🗣 ") + json::text(json::at(profile, "languages"))};
+    struct Chip {
+        QStringView icon;
+        QString text;
+    };
+    std::vector<Chip> chips{{u"currency_rupee", feeText(profile)}, {u"translate", json::text(json::at(profile, "languages"))}};
     const QString spec = json::text(json::at(profile, "specializations"));
-    if (!spec.isEmpty()) chips << QStringLiteral("✚ ") + spec;
+    if (!spec.isEmpty()) chips.push_back({u"medical_services", spec});
+    const int iconSize = sfm.height();
     int x = l.chips.left();
     p->setPen(c.outline);
-    for (const QString& chip : chips) {
-        const int room = l.chips.right() - x;
+    for (const Chip& chip : chips) {
+        const int room = l.chips.right() - x - iconSize - 3;
         if (room < 30) break;
-        const QString shown = sfm.elidedText(chip, Qt::ElideRight, std::min(room, 220));
+        MaterialIcons::paint(*p, QRectF(x, l.chips.center().y() - iconSize / 2.0, iconSize, iconSize), chip.icon, c.outline);
+        x += iconSize + 3;
+        const QString shown = sfm.elidedText(chip.text, Qt::ElideRight, std::min(room, 220));
         p->drawText(QRect(x, l.chips.top(), room, l.chips.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         x += sfm.horizontalAdvance(shown) + 18;
     }
@@ -233,10 +242,7 @@ void DoctorProfileDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         p->drawRoundedRect(r, 8, 8);
         p->setPen(QPen(c.primary, 1.2));
         p->setBrush(Qt::NoBrush);
-        const QRectF clock(r.left() + 8, r.center().y() - 5.5, 11, 11);
-        p->drawEllipse(clock);
-        p->drawLine(clock.center(), clock.center() - QPointF(0, 3.5));
-        p->drawLine(clock.center(), clock.center() + QPointF(3, 0));
+        MaterialIcons::paint(*p, QRectF(r.left() + 6, r.center().y() - 6.5, 13, 13), u"schedule", c.primary);
         p->drawText(r.adjusted(24, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, sfm.elidedText(labels.at(i), Qt::ElideRight, r.width() - 30));
     }
 

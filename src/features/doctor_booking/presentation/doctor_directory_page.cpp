@@ -389,7 +389,7 @@ void DoctorDirectoryPage::build(const QString& initialQuery) {
     searchByBox_->setCurrentIndex(choice < 0 ? 0 : choice);
     refresh_ = new QToolButton(panel);
     refresh_->setObjectName(QStringLiteral("refreshDoctors"));
-    refresh_->setText(QStringLiteral("⟳"));
+    refresh_->setIcon(MaterialIcons::icon(u"refresh", AppTheme::current().colors.primary, 20));
     refresh_->setToolTip(QStringLiteral("Refresh doctors"));
     refresh_->setAccessibleName(QStringLiteral("Refresh doctors"));
     refresh_->setMinimumSize(40, 40);

@@ -767,10 +767,18 @@ void CheckoutDialog::syncSummary() {
     big.weight = 900;
     headingRow->addWidget(label(QStringLiteral("Order summary"), big, summary_), 1);
     if (earn > 0) {
-        QLabel* pill = label(QStringLiteral("★ +%1 Coins").arg(earn), theme.text.labelSmall, summary_, QStringLiteral("checkoutEarnPill"));
+        auto* pillFrame = new QFrame(summary_);
+        pillFrame->setObjectName(QStringLiteral("checkoutEarnPillFrame"));
+        pillFrame->setStyleSheet(QStringLiteral("QFrame#checkoutEarnPillFrame { background: #FB8C00; border-radius: 10px; }"));
+        auto* pillRow = new QHBoxLayout(pillFrame);
+        pillRow->setContentsMargins(8, 2, 8, 2);
+        pillRow->setSpacing(3);
+        pillRow->addWidget(MaterialIcons::label(u"star", Qt::white, 14, pillFrame));
+        QLabel* pill = label(QStringLiteral("+%1 Coins").arg(earn), theme.text.labelSmall, pillFrame, QStringLiteral("checkoutEarnPill"));
         pill->setWordWrap(false);
-        pill->setStyleSheet(QStringLiteral("QLabel { background: #FB8C00; color: white; border-radius: 10px; padding: 2px 8px; }"));
-        headingRow->addWidget(pill);
+        pill->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
+        pillRow->addWidget(pill);
+        headingRow->addWidget(pillFrame, 0, Qt::AlignVCenter);
     }
     summaryLayout_->addLayout(headingRow);
     const auto amountRow = [&](const cr::SummaryRow& row, const QString& name) {
@@ -828,10 +836,17 @@ void CheckoutDialog::syncSummary() {
         TextStyle note = theme.text.bodySmall;
         note.weight = 700;
         note.color = kAmber;
-        QLabel* earnNote = label(QStringLiteral("★ 🎉 You will earn 10% (%1 CareCoins) on this order (₹299+ purchase)!").arg(earn), note,
-                                 summary_, QStringLiteral("checkoutEarnNote"));
-        earnNote->setStyleSheet(QStringLiteral("QLabel { background: #FFF8E1; border: 1px solid #FFE082; border-radius: 10px; padding: 8px; }"));
-        summaryLayout_->addWidget(earnNote);
+        auto* noteFrame = new QFrame(summary_);
+        noteFrame->setObjectName(QStringLiteral("checkoutEarnNoteFrame"));
+        noteFrame->setStyleSheet(QStringLiteral("QFrame#checkoutEarnNoteFrame { background: #FFF8E1; border: 1px solid #FFE082; border-radius: 10px; }"));
+        auto* noteRow = new QHBoxLayout(noteFrame);
+        noteRow->setContentsMargins(8, 8, 8, 8);
+        noteRow->setSpacing(6);
+        noteRow->addWidget(MaterialIcons::label(u"star", kAmber, 18, noteFrame), 0, Qt::AlignTop);
+        QLabel* earnNote = label(QStringLiteral("🎉 You will earn 10% (%1 CareCoins) on this order (₹299+ purchase)!").arg(earn), note,
+                                 noteFrame, QStringLiteral("checkoutEarnNote"));
+        noteRow->addWidget(earnNote, 1);
+        summaryLayout_->addWidget(noteFrame);
     }
     auto* eta = new QFrame(summary_);
     eta->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 10px; }")

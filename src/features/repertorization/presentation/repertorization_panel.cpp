@@ -921,8 +921,8 @@ QWidget* RepertorizationPanel::remedyCard(const Json& entry, int rank, bool open
     score->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 10px;")
                              .arg(css(c.primaryContainer), css(c.onPrimaryContainer)));
     top->addWidget(score, 0, Qt::AlignTop);
-    auto* arrow = plain(open ? QStringLiteral("▲") : QStringLiteral("▼"), "labelMedium", card, QStringLiteral("remedyArrow"));
-    arrow->setStyleSheet(QStringLiteral("color: %1;").arg(css(c.onSurfaceVariant)));
+    auto* arrow = MaterialIcons::label(open ? u"arrow_drop_up" : u"arrow_drop_down", c.onSurfaceVariant, 22, card);
+    arrow->setObjectName(QStringLiteral("remedyArrow"));
     top->addWidget(arrow, 0, Qt::AlignTop);
     layout->addLayout(top);
 

@@ -409,6 +409,42 @@ private Q_SLOTS:
         QCOMPARE(cr::etaLabel(quote), eta);
     }
 
+    void theEarnPillAndNoteFollowTheQuotedSubtotal_data() {
+        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("299 earns 29") << 299.0 << "+29 Coins"
+                                      << "🎉 You will earn 10% (29 CareCoins) on this order (₹299+ purchase)!";
+        QTest::newRow("298.99 earns nothing") << 298.99 << "" << "";
+    }
+    void theEarnPillAndNoteFollowTheQuotedSubtotal() {
+        QFETCH(double, subtotal);
+        QFETCH(QString, pill);
+        QFETCH(QString, note);
+        CheckoutHarness h;
+        h.env.server.on("POST", kQuote, [subtotal](const RecordedRequest& r) {
+            Json quote = quoteFor(r.json());
+            quote["subtotal_amount"] = subtotal;
+            return FakeReply::json(quote);
+        });
+        h.open();
+        auto* pillLabel = h.find<QLabel>(QStringLiteral("checkoutEarnPill"));
+        auto* noteLabel = h.find<QLabel>(QStringLiteral("checkoutEarnNote"));
+        QCOMPARE(pillLabel ? pillLabel->text() : QString(), pill);
+        QCOMPARE(noteLabel ? noteLabel->text() : QString(), note);
+        if (!pill.isEmpty()) {
+            // The star is a symbol of the icon set beside the words, not a character in them.
+            for (const char* frame : {"checkoutEarnPillFrame", "checkoutEarnNoteFrame"}) {
+                auto* box = h.find<QFrame>(QString::fromLatin1(frame));
+                QVERIFY(box);
+                QVERIFY(!box->findChildren<QLabel*>().isEmpty());
+                bool symbol = false;
+                for (QLabel* l : box->findChildren<QLabel*>()) symbol |= !l->pixmap().isNull();
+                QVERIFY2(symbol, frame);
+            }
+        }
+    }
+
     void theAddressSummary() {
         QCOMPARE(cr::addressSummary(address("a", "Home", true)), QStringLiteral("B-204, Lake View, Bengaluru, Karnataka, 560038, Phone: 9876543210"));
         QCOMPARE(cr::addressSummary(Json{{"recipient_name", "Asha"}, {"label", "Home"}}), QString());
