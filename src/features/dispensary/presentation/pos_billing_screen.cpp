@@ -265,6 +265,7 @@ PosBillingScreen::PosBillingScreen(ServiceRegistry& services, QString clinicId, 
     noticeButton_ = new QPushButton(noticeBox);
     noticeButton_->setObjectName(QStringLiteral("codedToggle"));
     noticeButton_->setProperty("variant", QStringLiteral("text"));
+    nl->addWidget(MaterialIcons::label(u"info", QColor(0x15, 0x65, 0xC0), 18, noticeBox));
     nl->addWidget(notice_, 1);
     nl->addWidget(noticeButton_);
     layout->addWidget(noticeBox);
@@ -462,7 +463,7 @@ void PosBillingScreen::recompute() {
 void PosBillingScreen::setCoded(bool coded) {
     coded_ = coded;
     if (codedSwitch_->isChecked() != coded) codedSwitch_->setChecked(coded);
-    notice_->setText(coded ? QStringLiteral("ℹ 🔒 PDFs use CODED names (patient-safe)") : QStringLiteral("ℹ ⚠ PDFs show REAL medicine names"));
+    notice_->setText(coded ? QStringLiteral("🔒 PDFs use CODED names (patient-safe)") : QStringLiteral("⚠ PDFs show REAL medicine names"));
     noticeButton_->setText(coded ? QStringLiteral("Show Names") : QStringLiteral("Use Codes"));
     printBill_->setText(coded ? QStringLiteral("Print Bill (Coded)") : QStringLiteral("Print Bill (Names)"));
 }
