@@ -18,7 +18,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoroSignal>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -56,9 +55,12 @@ public:
 
   std::shared_ptr<QHash<QString, QString>> values = std::make_shared<QHash<QString, QString>>();
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  // Every call the store was asked, answered or not.
+  std::shared_ptr<int> calls = std::make_shared<int>(0);
 
 private:
   QCoro::Task<void> answer() {
+    ++*calls;
     if (mode_ == Keyring::refuses) throw SecretStoreError(QString::fromLatin1(kStoreWords));
     if (mode_ == Keyring::silent) {
       const std::shared_ptr<Gate> keep = gate;
@@ -115,6 +117,7 @@ private Q_SLOTS:
     options.secretStoreTimeout = std::chrono::milliseconds(300);
     std::shared_ptr<QHash<QString, QString>> kept;
     std::shared_ptr<Gate> gate;
+    std::shared_ptr<int> calls;
     if (keyring == Keyring::noBus) {
       // main() took the session bus away from this process.
       options.secretStore = std::make_unique<KeychainSecretStore>(QStringLiteral("velmora-test-no-bus"));
@@ -122,6 +125,7 @@ private Q_SLOTS:
       auto store = std::make_unique<ScriptedKeyring>(keyring);
       kept = store->values;
       gate = store->gate;
+      calls = store->calls;
       options.secretStore = std::move(store);
     }
     VelmoraApp window(createAppServices(std::move(options)));
@@ -132,8 +136,6 @@ private Q_SLOTS:
     // A start-up that cannot read the keyring ends signed out, at the sign-in screen.
     QVERIFY(waitUntil([&] { return auth.status() == AuthStatus::unauthenticated; }, 3000));
     QVERIFY(waitUntil([&] { return window.findChild<QLineEdit*>(QStringLiteral("loginIdField")) != nullptr; }));
-    QElapsedTimer clock;
-    clock.start();
     auto* id = find<QLineEdit>(&window, QStringLiteral("loginIdField"));
     id->setFocus();
     QTest::keyClicks(id, QStringLiteral("asha@example.in"));
@@ -150,7 +152,9 @@ private Q_SLOTS:
     QTest::keyClicks(code, QStringLiteral("123456"));
     find<QAbstractButton>(&window, QStringLiteral("loginMainButton"))->click();
     QVERIFY(waitUntil([&] { return auth.status() == AuthStatus::authenticated; }, 3000));
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    // A keyring that failed or kept silent once is never asked again, so no later step of the
+    // sign-in waits for it.
+    if (calls && !remembered) QCOMPARE(*calls, 1);
     auto* router = qobject_cast<RootRouter*>(window.navigator().root());
     QVERIFY(waitUntil([&] {
       return router->currentScreen() && QByteArray(router->currentScreen()->metaObject()->className()) == "PremiumPatientPortal";

@@ -158,7 +158,8 @@ void FallbackSecretStoreTest::silentStoreIsGivenUpAfterTheTimeOut() {
   QVERIFY(id.ok());
   // One read waited out its time; the write that follows no longer asks the store.
   QVERIFY(clock.elapsed() >= 140);
-  QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+  // Its own time-out, not the default one, however loaded the machine.
+  QVERIFY2(clock.elapsed() < FallbackSecretStore::kDefaultTimeout.count() / 2, qPrintable(QString::number(clock.elapsed())));
   QCOMPARE(f.desktop->calls, QStringList{QStringLiteral("read ") + TokenStorage::kDeviceIdKey});
   QVERIFY(!f.store->remembers());
   QCOMPARE(f.givenUp, 1);
