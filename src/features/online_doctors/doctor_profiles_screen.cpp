@@ -12,6 +12,7 @@
 #include "core/widgets/failure_page.h"
 #include "core/widgets/form_keys.h"
 #include "core/widgets/image_cropper_dialog.h"
+#include "core/widgets/list_pages.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
@@ -414,15 +415,8 @@ DoctorProfilesScreen::DoctorProfilesScreen(ServiceRegistry& services, QString cl
 DoctorProfilesScreen::~DoctorProfilesScreen() = default;
 
 void DoctorProfilesScreen::sync() {
-    switch (state_.view(!model_->rows().empty())) {
-        case ListLoadState::View::Loading: body_->setCurrentWidget(progressPage_); break;
-        case ListLoadState::View::Rows: body_->setCurrentWidget(list_); break;
-        case ListLoadState::View::Empty: body_->setCurrentWidget(emptyPage_); break;
-        case ListLoadState::View::Failure:
-            failureText_->setText(state_.error().value_or(QString()));
-            body_->setCurrentWidget(failurePage_);
-            break;
-    }
+    ListPages{progressPage_, list_, emptyPage_, failurePage_, failureText_}.show(body_, state_.view(!model_->rows().empty()),
+                                                                             state_.error());
     // A new profile is offered only against a list known to be complete.
     add_->setVisible(state_.holds(QString()));
 }
