@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -200,6 +201,12 @@ QWidget* firstTabStop(QWidget* form) {
         if (form->isAncestorOf(w) && canTakeFocus(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) return w;
     }
     return nullptr;
+}
+
+void reloadOn(QWidget* page, std::function<void()> reload, const QKeySequence& keys) {
+    auto* shortcut = new QShortcut(keys, page);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, page, std::move(reload));
 }
 
 }  // namespace FormKeys

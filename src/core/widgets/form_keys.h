@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
+
+#include <functional>
 
 class QAbstractButton;
 class QLineEdit;
@@ -54,5 +57,9 @@ QWidget* firstTabStop(QWidget* form);
 // focused link or secondary button ignored it and the key fell through to the form around it.
 // Check boxes and radio buttons keep Space alone; a held key presses once.
 void installButtonReturn();
+
+// The key (F5 unless told) anywhere inside page runs reload: the desktop's way to load a page
+// again, where a phone would pull it down.
+void reloadOn(QWidget* page, std::function<void()> reload, const QKeySequence& keys = QKeySequence(Qt::Key_F5));
 
 }  // namespace FormKeys

@@ -4,6 +4,7 @@
 #include "core/app/service_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/progress_ring.h"
 #include "features/admin/presentation/admin_widgets.h"
@@ -19,7 +20,6 @@
 #include "features/admin/presentation/verifications_tab.h"
 #include "features/auth/presentation/auth_provider.h"
 
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -106,9 +106,7 @@ PlatformAdminScreen::PlatformAdminScreen(ServiceRegistry& services, QWidget* par
         if (QWidget* page = slots_[index]) page->setFocus();
     });
     connect(refresh, &QToolButton::clicked, this, [this] { reload(); });
-    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { reload(); });
+    FormKeys::reloadOn(this, [this] { reload(); }, QKeySequence::Refresh);
     connect(logout, &QToolButton::clicked, this, [this] { fireAndForget(services_.get<AuthProvider>().logout()); });
     connect(state_, &PlatformAdminState::changed, this, [this] { onStateChanged(); });
 

@@ -24,7 +24,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -67,9 +66,7 @@ DoctorOnlineConsultationsScreen::DoctorOnlineConsultationsScreen(ServiceRegistry
         services_.get<UrlLauncher>().openWebLink(repository_.navigationGuideLink());
     });
     connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(load(false)); });
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { fireAndForget(load(false)); });
+    FormKeys::reloadOn(this, [this] { fireAndForget(load(false)); });
 
     body_ = new QStackedWidget(this);
     progressPage_ = ProgressRing::centredPage(body_, c.primary);

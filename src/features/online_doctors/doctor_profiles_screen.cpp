@@ -28,7 +28,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -337,9 +336,7 @@ DoctorProfilesScreen::DoctorProfilesScreen(ServiceRegistry& services, QString cl
     bar->addAction(refresh);
     layout->addWidget(bar);
     connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(load()); });
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { fireAndForget(load()); });
+    FormKeys::reloadOn(this, [this] { fireAndForget(load()); });
 
     body_ = new QStackedWidget(this);
     progressPage_ = ProgressRing::centredPage(body_, c.primary);

@@ -22,7 +22,6 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace AdminWidgets;
@@ -81,9 +80,7 @@ OrdersTab::OrdersTab(ServiceRegistry& services, QWidget* parent)
     connect(search_, &QLineEdit::textChanged, this, [this] { applyFilter(); });
     connect(groups_, &QButtonGroup::buttonClicked, this, [this] { applyFilter(); });
     connect(refresh, &QPushButton::clicked, this, [this] { fireAndForget(load()); });
-    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { fireAndForget(load()); });
+    FormKeys::reloadOn(this, [this] { fireAndForget(load()); }, QKeySequence::Refresh);
     setFocusProxy(search_);
     applyFilter();
     fireAndForget(load());

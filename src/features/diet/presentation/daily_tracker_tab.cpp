@@ -28,7 +28,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -110,9 +109,7 @@ void DailyTrackerTab::build() {
                                      foot, page.column, QStringLiteral("journalFootnote")));
     column->addStretch(1);
 
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, refresh_, &QPushButton::click);
+    FormKeys::reloadOn(this, [this] { refresh_->click(); });
 }
 
 QWidget* DailyTrackerTab::buildDayRow() {

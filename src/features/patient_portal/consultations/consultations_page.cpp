@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/failure_page.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "core/widgets/progress_ring.h"
@@ -26,7 +27,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -400,9 +400,7 @@ ConsultationsPage::ConsultationsPage(ServiceRegistry& services, QWidget* parent)
     column->addWidget(tabs_, 1);
     stack_->addWidget(content_);
 
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { fireAndForget(load(false)); });
+    FormKeys::reloadOn(this, [this] { fireAndForget(load(false)); });
 
     // Showing the page again reloads with the progress indicator; the poll never shows it.
     connect(this, &PortalActivePage::activated, this, [this] { fireAndForget(load(false)); });

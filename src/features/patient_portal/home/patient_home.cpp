@@ -12,6 +12,7 @@
 #include "core/widgets/accessible_names.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/message_bar.h"
 #include "features/auth/presentation/auth_provider.h"
 #include "features/doctor_booking/presentation/doctor_directory_page.h"
@@ -36,7 +37,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -344,9 +344,7 @@ PatientHome::PatientHome(ServiceRegistry& services, PortalLoaders& loaders, cons
     // The sign-in reply may lack the name that the session's own read or the profile brings later.
     connect(&services_.get<AuthProvider>(), &Observable::changed, this, &PatientHome::redrawGreeting);
     connect(loaders_.profile, &Observable::changed, this, &PatientHome::redrawGreeting);
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, &PatientHome::refresh);
+    FormKeys::reloadOn(this, [this] { refresh(); });
 }
 
 void PatientHome::redrawGreeting() {

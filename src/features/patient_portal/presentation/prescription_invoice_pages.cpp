@@ -8,6 +8,7 @@
 #include "core/platform/protected_file_opener.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/failure_page.h"
+#include "core/widgets/form_keys.h"
 #include "core/widgets/material_icons.h"
 #include "core/widgets/message_bar.h"
 #include "features/patient_portal/delivery/delivery_payment_sheet.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -57,9 +57,7 @@ PortalCardListPanel::PortalCardListPanel(PortalListState* list, PortalCardModel:
     bar->addWidget(refresh_);
     layout->addLayout(bar);
     connect(refresh_, &QPushButton::clicked, this, &PortalCardListPanel::refresh);
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, &PortalCardListPanel::refresh);
+    FormKeys::reloadOn(this, [this] { refresh(); });
 
     stack_ = new QStackedWidget(this);
     stack_->addWidget(centred(QStringLiteral("Loading…"), stack_));

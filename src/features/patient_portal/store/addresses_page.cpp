@@ -22,7 +22,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -129,7 +128,7 @@ void AddressesPage::build() {
 
     connect(add, &QPushButton::clicked, this, [this] { fireAndForget(edit(std::nullopt)); });
     connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(load()); });
-    StorePageParts::reloadOnF5(this, [this] { fireAndForget(load()); });
+    FormKeys::reloadOn(this, [this] { fireAndForget(load()); });
     FormKeys::focusOnShow(this, add);
     sync();
 }

@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -295,7 +294,7 @@ void MedicineDetailPage::build() {
     column->addStretch(1);
 
     connect(refresh_, &QToolButton::clicked, this, [this] { fireAndForget(load(false)); });
-    StorePageParts::reloadOnF5(this, [this] { fireAndForget(load(false)); });
+    FormKeys::reloadOn(this, [this] { fireAndForget(load(false)); });
     connect(heart_, &QToolButton::clicked, this, [this] { fireAndForget(toggleWishlist()); });
     connect(wishlist_, &QPushButton::clicked, this, [this] { fireAndForget(toggleWishlist()); });
     connect(minus_, &QToolButton::clicked, this, [this] {

@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -193,7 +192,7 @@ void OrderDetailPage::build() {
     content_->setSpacing(14);
     stack_->addWidget(scroll_);
 
-    StorePageParts::reloadOnF5(this, [this] { fireAndForget(load(false)); });
+    FormKeys::reloadOn(this, [this] { fireAndForget(load(false)); });
     FormKeys::focusOnShow(this);
     sync();
 }

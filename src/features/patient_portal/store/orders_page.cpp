@@ -27,7 +27,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTextLayout>
@@ -435,7 +434,7 @@ void OrdersPage::build() {
     });
     stack_->addWidget(list_);
 
-    StorePageParts::reloadOnF5(this, [this] { fireAndForget(load(false)); });
+    FormKeys::reloadOn(this, [this] { fireAndForget(load(false)); });
     FormKeys::focusOnShow(this, list_);
     sync();
 }

@@ -4,7 +4,6 @@
 #include "core/widgets/material_icons.h"
 
 #include <QLabel>
-#include <QShortcut>
 #include <QToolButton>
 
 namespace StorePageParts {
@@ -26,12 +25,6 @@ QToolButton* refreshButton(QWidget* parent, const QString& name, const QSize& ic
     refresh->setAccessibleName(QStringLiteral("Refresh"));
     refresh->setAutoRaise(true);
     return refresh;
-}
-
-void reloadOnF5(QWidget* page, std::function<void()> reload) {
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), page);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(f5, &QShortcut::activated, page, std::move(reload));
 }
 
 }  // namespace StorePageParts

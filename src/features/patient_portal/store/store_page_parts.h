@@ -3,8 +3,6 @@
 #include <QSize>
 #include <QString>
 
-#include <functional>
-
 class QLabel;
 class QToolButton;
 class QWidget;
@@ -16,7 +14,5 @@ namespace StorePageParts {
 QLabel* pageTitle(const QString& text, QWidget* parent);
 // The page's flat Refresh button; an invalid iconSize keeps the style's size.
 QToolButton* refreshButton(QWidget* parent, const QString& name, const QSize& iconSize = {});
-// F5 anywhere in page runs reload.
-void reloadOnF5(QWidget* page, std::function<void()> reload);
 
 }  // namespace StorePageParts

@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -114,7 +113,7 @@ void WishlistTab::build() {
     stack_->addWidget(failure_);
 
     connect(refresh_, &QToolButton::clicked, this, [this] { fireAndForget(load()); });
-    StorePageParts::reloadOnF5(this, [this] { fireAndForget(load()); });
+    FormKeys::reloadOn(this, [this] { fireAndForget(load()); });
     FormKeys::tabOrder({refresh_, grid_});
     FormKeys::focusOnShow(this, grid_);
     sync();
