@@ -9,9 +9,35 @@
 #include "core/storage/preference_store.h"
 
 #include <QFile>
+#include <QNetworkProxyFactory>
 #include <QTest>
 
+namespace {
+
+// Tests reach the loopback interface only. A fixture's picture on an outside host (a CDN's
+// address in a product record) goes to a proxy address that refuses at once, so no test waits
+// on, or depends on, the machine's name resolution or network.
+class LoopbackOnlyProxies final : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+        const QString host = query.peerHostName();
+        const bool outside = query.queryType() == QNetworkProxyQuery::UrlRequest && !host.isEmpty() &&
+                             host != QLatin1String("127.0.0.1") && host != QLatin1String("localhost") &&
+                             host != QLatin1String("::1");
+        if (!outside) return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9)};
+    }
+};
+
+}  // namespace
+
 TestServices::TestServices() {
+    // Once per process: the factory is the application's, shared by every network manager.
+    static const bool loopbackOnly = [] {
+        QNetworkProxyFactory::setApplicationProxyFactory(new LoopbackOnlyProxies);
+        return true;
+    }();
+    (void)loopbackOnly;
     // As in the application: no number or date of a test follows the machine's locale.
     AppConfig::applyLocale();
     if (!server.start()) qFatal("The fake API server could not listen on the loopback interface.");
